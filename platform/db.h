@@ -1,0 +1,152 @@
+// Database access: one named connection to SQLite or PostgreSQL, statements
+// with :name parameters bound by value, and transactions that roll back
+// unless committed.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <stdexcept>
+
+namespace tavk {
+
+enum class DbEngine { Sqlite, Postgres };
+
+// Where a connection goes.
+struct DbParams {
+    DbEngine engine = DbEngine::Sqlite;
+    // SQLite: the file. Attached files are reached as <schema>.<table> and,
+    // for names the main file lacks, unqualified.
+    QString file;
+    QVector<QPair<QString, QString>> attach;  // schema name, file
+    // PostgreSQL.
+    QString host;
+    int port = 5432;
+    QString user;
+    QString password;
+    QString database;
+    int connectTimeoutSeconds = 60;
+
+    static DbParams sqlite(const QString &file) {
+        DbParams p;
+        p.engine = DbEngine::Sqlite;
+        p.file = file;
+        return p;
+    }
+    // Parses "host=.. port=.. user=.. password=.. dbname=.." (libpq keywords).
+    static DbParams fromPgKeywords(const QString &text);
+};
+
+// A failed open or statement. what() is for the log; message() is the
+// database's own text, shown to the user behind a Chinese lead-in.
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString &message, const QString &sql = {})
+        : std::runtime_error((message + QStringLiteral(" [") + sql + QStringLiteral("]")).toStdString()),
+          m_message(message), m_sql(sql) {}
+    QString message() const { return m_message; }
+    QString sql() const { return m_sql; }
+
+private:
+    QString m_message;
+    QString m_sql;
+};
+
+// Parameter values by name ("a" for :a). Values are bound as given:
+// int/qlonglong/double/QString/QByteArray/bool, Money (as exact decimal),
+// QDate ("yyyy-MM-dd") and QDateTime ("yyyy-MM-dd HH:mm:ss"), or a null
+// QVariant for NULL.
+using DbParamList = QVector<QPair<QString, QVariant>>;
+
+// The rows of one select, read in full.
+struct DbRows {
+    QStringList columns;             // as the engine names them
+    QVector<QVariantList> rows;
+    int columnIndex(const QString &name) const;  // case-insensitive, -1 if absent
+    bool isEmpty() const { return rows.isEmpty(); }
+    int size() const { return rows.size(); }
+    QVariant value(int row, const QString &column) const;
+};
+
+class Db {
+public:
+    // Opens a connection under the given name (unique per process).
+    // Throws DbError when the database can't be reached.
+    static std::shared_ptr<Db> open(const QString &name, const DbParams &params);
+    ~Db();
+
+    Db(const Db &) = delete;
+    Db &operator=(const Db &) = delete;
+
+    QString name() const { return m_name; }
+    DbEngine engine() const { return m_params.engine; }
+    bool isSqlite() const { return m_params.engine == DbEngine::Sqlite; }
+    bool isPostgres() const { return m_params.engine == DbEngine::Postgres; }
+    const DbParams &params() const { return m_params; }
+    QSqlDatabase handle() const;
+
+    // A statement that returns no rows; the number of rows it changed.
+    int exec(const QString &sql, const DbParamList &params = {});
+    // Runs a script of statements separated by ";" at line ends, without
+    // parameters (DDL). Plain exec on both engines.
+    void execScript(const QString &script);
+    DbRows select(const QString &sql, const DbParamList &params = {});
+    // The first column of the first row, or an invalid QVariant.
+    QVariant scalar(const QString &sql, const DbParamList &params = {});
+    // The key the last insert gave a counter column (SQLite rowid; on
+    // PostgreSQL lastval()).
+    qint64 lastInsertId();
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_depth > 0; }
+
+    bool tableExists(const QString &table);
+    QStringList columnsOf(const QString &table);
+
+    // The value as the engine should receive it (used by the binder and by
+    // callers that build literal lists).
+    QVariant toDbValue(const QVariant &v) const;
+    // A value as read, converted to what the dataset layer expects: money
+    // columns come back as text on PostgreSQL and as doubles on SQLite.
+    static QVariant fromDb(const QVariant &v);
+
+private:
+    Db(const QString &name, const DbParams &params);
+    void configure();
+    QSqlQuery prepare(const QString &sql, const DbParamList &params);
+
+    QString m_name;
+    DbParams m_params;
+    int m_depth = 0;
+};
+
+using DbPtr = std::shared_ptr<Db>;
+
+// Rolls back on destruction unless commit() was called. Nested scopes on one
+// connection join the outer transaction: only the outermost commits.
+class Transaction {
+public:
+    explicit Transaction(Db &db);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    Db &m_db;
+    bool m_outer;
+    bool m_done = false;
+};
+
+// Rewrites ":name" placeholders to "?" outside quotes and "::" casts;
+// returns the names in order of appearance (a name may repeat).
+QString rewritePlaceholders(const QString &sql, QStringList *names);
+
+}  // namespace tavk

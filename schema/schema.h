@@ -1,0 +1,20 @@
+// The schema: one source for every table, view and system row of the main
+// database and of the local file, and the DDL generated from it per engine.
+#pragma once
+
+#include "platform/db.h"
+
+#include <QStringList>
+
+namespace tavk::schema {
+
+enum class Target { Main, Local };
+
+// The DDL statements (tables, indexes, functions, views) for an engine.
+QStringList ddl(DbEngine engine, Target target);
+// The statements that insert the system rows.
+QStringList systemRows(DbEngine engine, Target target);
+// Runs ddl() and systemRows() on an empty database in one transaction.
+void create(Db &db, Target target);
+
+}  // namespace tavk::schema

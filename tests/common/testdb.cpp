@@ -1,0 +1,147 @@
+#include "tests/common/testdb.h"
+
+#include "schema/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace tavk::test {
+
+namespace {
+
+int g_counter = 0;
+QStringList g_pgCreated;
+
+QString uniqueName(const QString &stem)
+{
+    return QStringLiteral("%1_%2_%3").arg(stem).arg(QCoreApplication::applicationPid()).arg(++g_counter);
+}
+
+DbParams pgServer()
+{
+    return DbParams::fromPgKeywords(QString::fromLocal8Bit(qgetenv("TAVK_PG")));
+}
+
+DbPtr g_admin;
+
+DbPtr pgAdmin()
+{
+    DbPtr &admin = g_admin;
+    if (!admin) {
+        DbParams p = pgServer();
+        p.database = QStringLiteral("postgres");
+        admin = Db::open(QStringLiteral("test_pg_admin"), p);
+    }
+    return admin;
+}
+
+DbPtr openPg(const QString &database)
+{
+    DbParams p = pgServer();
+    p.database = database;
+    return Db::open(uniqueName(QStringLiteral("conn")), p);
+}
+
+// A template per process so each fresh database is a cheap copy.
+QString sqliteTemplate(schema::Target target)
+{
+    static QString mainTpl, localTpl;
+    QString &tpl = target == schema::Target::Main ? mainTpl : localTpl;
+    if (tpl.isEmpty()) {
+        tpl = tempDir() + (target == schema::Target::Main ? QStringLiteral("/tpl_main.db") : QStringLiteral("/tpl_local.db"));
+        auto db = Db::open(uniqueName(QStringLiteral("tpl")), DbParams::sqlite(tpl));
+        schema::create(*db, target);
+        db->execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+    }
+    return tpl;
+}
+
+QString pgTemplate()
+{
+    static QString tpl;
+    if (tpl.isEmpty()) {
+        tpl = QStringLiteral("tavk_tpl_%1").arg(QCoreApplication::applicationPid());
+        pgAdmin()->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + tpl);
+        pgAdmin()->exec(QStringLiteral("CREATE DATABASE ") + tpl + QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0"));
+        g_pgCreated << tpl;
+        {
+            auto db = openPg(tpl);
+            schema::create(*db, schema::Target::Main);
+        }
+    }
+    return tpl;
+}
+
+DbPtr freshSqliteCopy(schema::Target target)
+{
+    QString file = tempDir() + QLatin1Char('/') + uniqueName(QStringLiteral("db")) + QStringLiteral(".db");
+    QFile::copy(sqliteTemplate(target), file);
+    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return Db::open(uniqueName(QStringLiteral("conn")), DbParams::sqlite(file));
+}
+
+}  // namespace
+
+DbEngine currentEngine()
+{
+    return qgetenv("TAVK_TEST_ENGINE") == "pg" ? DbEngine::Postgres : DbEngine::Sqlite;
+}
+
+bool pgAvailable() { return !qgetenv("TAVK_PG").trimmed().isEmpty(); }
+
+QString tempDir()
+{
+    static QTemporaryDir dir;
+    return dir.path();
+}
+
+DbPtr freshMainDb()
+{
+    if (currentEngine() == DbEngine::Sqlite)
+        return freshSqliteCopy(schema::Target::Main);
+    QString name = uniqueName(QStringLiteral("tavk_test"));
+    pgAdmin()->exec(QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" TEMPLATE ") + pgTemplate());
+    g_pgCreated << name;
+    return openPg(name);
+}
+
+DbPtr freshLocalDb() { return freshSqliteCopy(schema::Target::Local); }
+
+DbPtr freshEmptyDb()
+{
+    if (currentEngine() == DbEngine::Sqlite) {
+        QString file = tempDir() + QLatin1Char('/') + uniqueName(QStringLiteral("empty")) + QStringLiteral(".db");
+        return Db::open(uniqueName(QStringLiteral("conn")), DbParams::sqlite(file));
+    }
+    QString name = uniqueName(QStringLiteral("tavk_empty"));
+    pgAdmin()->exec(QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0"));
+    g_pgCreated << name;
+    return openPg(name);
+}
+
+DbPtr secondConnection(const Db &db)
+{
+    return Db::open(uniqueName(QStringLiteral("conn2")), db.params());
+}
+
+void dropCreatedDatabases()
+{
+    if (g_pgCreated.isEmpty()) {
+        g_admin.reset();
+        return;
+    }
+    // Connections of this process must be gone first; the tests' own
+    // pointers have been released by now.
+    for (auto it = g_pgCreated.crbegin(); it != g_pgCreated.crend(); ++it) {
+        try {
+            pgAdmin()->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + *it + QStringLiteral(" WITH (FORCE)"));
+        } catch (const DbError &) {
+        }
+    }
+    g_pgCreated.clear();
+    g_admin.reset();  // before Qt's connection registry goes away
+}
+
+}  // namespace tavk::test

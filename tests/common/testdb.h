@@ -1,0 +1,30 @@
+// Fresh databases for tests. The engine comes from TAVK_TEST_ENGINE
+// ("sqlite" or "pg"); the PostgreSQL server from TAVK_PG (libpq keywords,
+// e.g. "host=127.0.0.1 port=5432 user=postgres password=x").
+#pragma once
+
+#include "platform/db.h"
+
+#include <QString>
+
+namespace tavk::test {
+
+DbEngine currentEngine();
+bool pgAvailable();
+
+// A main database made from the schema: every table and view with the
+// system rows, nothing else. Each call gives a new one.
+DbPtr freshMainDb();
+// A local file (always SQLite) made from the schema's local part.
+DbPtr freshLocalDb();
+// An empty database of the current engine, for tests of the platform layer.
+DbPtr freshEmptyDb();
+// Another connection to the same database as db (for concurrency tests).
+DbPtr secondConnection(const Db &db);
+
+// A temporary folder that lives until the process ends.
+QString tempDir();
+
+void dropCreatedDatabases();
+
+}  // namespace tavk::test
