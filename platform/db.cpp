@@ -321,8 +321,11 @@ DbRows Db::select(const QString &sql, const DbParamList &params)
     const QSqlRecord rec = q.record();
     const int nc = rec.count();
     r.columns.reserve(nc);
-    for (int i = 0; i < nc; ++i)
+    r.types.reserve(nc);
+    for (int i = 0; i < nc; ++i) {
         r.columns << rec.fieldName(i);
+        r.types << rec.field(i).metaType();
+    }
     while (q.next()) {
         QVariantList row;
         row.reserve(nc);
@@ -376,7 +379,7 @@ void Db::rollback()
 bool Db::tableExists(const QString &table)
 {
     if (isSqlite()) {
-        return scalar(QStringLiteral("select count(*) from sqlite_master where type in ('table','view') and name=:a"),
+        return scalar(QStringLiteral("select count(*) from sqlite_master where type in ('table','view') and name=:a collate nocase"),
                       {{QStringLiteral("a"), table}}).toInt() > 0;
     }
     return scalar(QStringLiteral("select count(*) from information_schema.tables where table_schema='public' and table_name=:a"),

@@ -66,6 +66,7 @@ using DbParamList = QVector<QPair<QString, QVariant>>;
 // The rows of one select, read in full.
 struct DbRows {
     QStringList columns;             // as the engine names them
+    QVector<QMetaType> types;        // as the driver declares them, per column
     QVector<QVariantList> rows;
     int columnIndex(const QString &name) const;  // case-insensitive, -1 if absent
     bool isEmpty() const { return rows.isEmpty(); }

@@ -1,10 +1,570 @@
 #include "schema/schema.h"
 
+#include <QDate>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <stdexcept>
+
 namespace tavk::schema {
 
-// Placeholder until the schema source lands.
-QStringList ddl(DbEngine, Target) { return {}; }
-QStringList systemRows(DbEngine, Target) { return {}; }
-void create(Db &, Target) {}
+namespace {
+
+// ---------------------------------------------------------------------------
+// The parsed schema source (schema/tavk.schema, compiled in as a resource).
+// ---------------------------------------------------------------------------
+
+enum class Kind { Text, Memo, Integer, SmallInt, Counter, Money, Decimal, YesNo, DateTime, Blob };
+
+struct Column {
+    QString name;
+    Kind kind = Kind::Text;
+    int length = 0;           // text(n); 0 = width not fixed
+    int precision = 0;        // decimal(p,s)
+    int scale = 0;
+    bool key = false;
+    bool autoKey = false;     // key numbered as max + 1 when inserted without it
+    bool notNull = false;
+    bool index = false;
+    bool unique = false;
+    QString defaultValue;     // as written in the source; empty = none
+};
+
+struct Table {
+    QString name;
+    bool inMain = false;
+    bool inLocal = false;
+    QVector<Column> columns;
+    QVector<QStringList> indexes;  // indexes over several columns
+
+    const Column *column(const QString &n) const
+    {
+        for (const Column &c : columns)
+            if (c.name.compare(n, Qt::CaseInsensitive) == 0)
+                return &c;
+        return nullptr;
+    }
+};
+
+struct View {
+    QString name;
+    QString sql;
+};
+
+struct RowSet {
+    QString table;
+    QStringList columns;
+    QVector<QStringList> rows;
+};
+
+struct Source {
+    QVector<Table> tables;
+    QVector<View> views;
+    QVector<RowSet> rowSets;
+
+    const Table *table(const QString &n) const
+    {
+        for (const Table &t : tables)
+            if (t.name.compare(n, Qt::CaseInsensitive) == 0)
+                return &t;
+        return nullptr;
+    }
+};
+
+[[noreturn]] void fail(int line, const QString &what)
+{
+    throw std::runtime_error(QStringLiteral("tavk.schema:%1: %2").arg(line).arg(what).toStdString());
+}
+
+// Lower-cases the ASCII letters only: PostgreSQL folds unquoted names that
+// way, and the Chinese names stay as they are.
+QString asciiLower(const QString &s)
+{
+    QString out = s;
+    for (QChar &c : out)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return out;
+}
+
+// The same for SQL text, leaving quoted literals alone.
+QString asciiLowerSql(const QString &sql)
+{
+    QString out = sql;
+    bool quoted = false;
+    for (QChar &c : out) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    }
+    return out;
+}
+
+bool isIdentifier(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
+    return re.match(s).hasMatch();
+}
+
+Column parseColumn(const QString &text, int line)
+{
+    static const QRegularExpression ws(QStringLiteral("\\s+"));
+    QString rest = text.trimmed();
+    Column c;
+    int sp = rest.indexOf(ws);
+    if (sp < 0)
+        fail(line, QStringLiteral("column without a type: ") + rest);
+    c.name = rest.left(sp);
+    if (!isIdentifier(c.name))
+        fail(line, QStringLiteral("bad column name: ") + c.name);
+    rest = rest.mid(sp).trimmed();
+
+    static const QRegularExpression textN(QStringLiteral("^text\\((\\d+)\\)"));
+    static const QRegularExpression decPS(QStringLiteral("^decimal\\((\\d+),(\\d+)\\)"));
+    auto take = [&rest](const QString &word) {
+        if (rest.startsWith(word) && (rest.size() == word.size() || rest[word.size()].isSpace())) {
+            rest = rest.mid(word.size()).trimmed();
+            return true;
+        }
+        return false;
+    };
+    QRegularExpressionMatch m;
+    if ((m = textN.match(rest)).hasMatch()) {
+        c.kind = Kind::Text;
+        c.length = m.captured(1).toInt();
+        rest = rest.mid(m.capturedLength()).trimmed();
+    } else if ((m = decPS.match(rest)).hasMatch()) {
+        c.kind = Kind::Decimal;
+        c.precision = m.captured(1).toInt();
+        c.scale = m.captured(2).toInt();
+        rest = rest.mid(m.capturedLength()).trimmed();
+    } else if (take(QStringLiteral("small integer"))) {
+        c.kind = Kind::SmallInt;
+    } else if (take(QStringLiteral("integer"))) {
+        c.kind = Kind::Integer;
+    } else if (take(QStringLiteral("counter"))) {
+        c.kind = Kind::Counter;
+    } else if (take(QStringLiteral("money"))) {
+        c.kind = Kind::Money;
+    } else if (take(QStringLiteral("yes/no"))) {
+        c.kind = Kind::YesNo;
+    } else if (take(QStringLiteral("date-time"))) {
+        c.kind = Kind::DateTime;
+    } else if (take(QStringLiteral("memo"))) {
+        c.kind = Kind::Memo;
+    } else if (take(QStringLiteral("blob"))) {
+        c.kind = Kind::Blob;
+    } else if (take(QStringLiteral("text"))) {
+        c.kind = Kind::Text;
+    } else {
+        fail(line, QStringLiteral("unknown type word: ") + rest);
+    }
+
+    const QStringList words = rest.split(ws, Qt::SkipEmptyParts);
+    for (int i = 0; i < words.size(); ++i) {
+        const QString &w = words[i];
+        if (w == QLatin1String("key")) {
+            c.key = true;
+        } else if (w == QLatin1String("auto")) {
+            c.autoKey = true;
+        } else if (w == QLatin1String("index")) {
+            c.index = true;
+        } else if (w == QLatin1String("unique")) {
+            c.unique = true;
+        } else if (w == QLatin1String("not") && i + 1 < words.size() && words[i + 1] == QLatin1String("null")) {
+            c.notNull = true;
+            ++i;
+        } else if (w == QLatin1String("default") && i + 1 < words.size()) {
+            c.defaultValue = words[++i];
+        } else {
+            fail(line, QStringLiteral("unknown column option: ") + w);
+        }
+    }
+    if (c.autoKey && (!c.key || c.kind != Kind::Integer))
+        fail(line, QStringLiteral("\"auto\" needs an integer key"));
+    if (c.kind == Kind::Counter && (c.key || !c.defaultValue.isEmpty()))
+        fail(line, QStringLiteral("a counter is its table's key and has no default"));
+    if (!c.defaultValue.isEmpty() && c.kind != Kind::Text) {
+        bool ok = false;
+        c.defaultValue.toDouble(&ok);
+        if (!ok)
+            fail(line, QStringLiteral("default of a number column must be a number"));
+    }
+    return c;
+}
+
+void checkTable(const Table &t, int line)
+{
+    QSet<QString> names;
+    int keys = 0;
+    for (const Column &c : t.columns) {
+        if (names.contains(asciiLower(c.name)))
+            fail(line, QStringLiteral("column %1 twice in %2").arg(c.name, t.name));
+        names.insert(asciiLower(c.name));
+        if (c.key || c.kind == Kind::Counter)
+            ++keys;
+    }
+    if (keys > 1)
+        fail(line, QStringLiteral("%1 has more than one key (a counter is a key)").arg(t.name));
+    for (const QStringList &ix : t.indexes)
+        for (const QString &col : ix)
+            if (!t.column(col))
+                fail(line, QStringLiteral("index of %1 names an unknown column %2").arg(t.name, col));
+}
+
+Source parse(const QString &text)
+{
+    Source src;
+    enum class Block { None, Table, View, Rows } block = Block::None;
+    Table table;
+    int tableLine = 0;
+    View view;
+    RowSet rows;
+    QStringList viewLines;
+
+    auto closeTable = [&] {
+        if (block == Block::Table) {
+            if (table.columns.isEmpty())
+                fail(tableLine, QStringLiteral("table without columns: ") + table.name);
+            checkTable(table, tableLine);
+            src.tables << table;
+        }
+        block = Block::None;
+    };
+
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const int ln = i + 1;
+        QString raw = lines[i];
+        if (raw.endsWith(QLatin1Char('\r')))
+            raw.chop(1);
+        const QString trimmed = raw.trimmed();
+        if (trimmed.startsWith(QLatin1Char('#')))
+            continue;
+
+        if (block == Block::View) {
+            if (trimmed == QLatin1String("end")) {
+                view.sql = viewLines.join(QLatin1Char('\n')).trimmed();
+                if (view.sql.isEmpty())
+                    fail(ln, QStringLiteral("empty view ") + view.name);
+                src.views << view;
+                block = Block::None;
+            } else if (!trimmed.isEmpty()) {
+                viewLines << raw;
+            }
+            continue;
+        }
+        if (block == Block::Rows) {
+            if (trimmed == QLatin1String("end")) {
+                src.rowSets << rows;
+                block = Block::None;
+                continue;
+            }
+            if (trimmed.isEmpty())
+                continue;
+            QStringList cells = trimmed.split(QLatin1Char('|'));
+            for (QString &c : cells)
+                c = c.trimmed();
+            if (rows.columns.isEmpty()) {
+                rows.columns = cells;
+            } else {
+                if (cells.size() != rows.columns.size())
+                    fail(ln, QStringLiteral("row of %1 has %2 cells, the header %3")
+                                 .arg(rows.table).arg(cells.size()).arg(rows.columns.size()));
+                rows.rows << cells;
+            }
+            continue;
+        }
+
+        if (trimmed.isEmpty())
+            continue;
+        const bool indented = raw.at(0).isSpace();
+        if (indented) {
+            if (block != Block::Table)
+                fail(ln, QStringLiteral("indented line outside a table"));
+            if (trimmed.startsWith(QLatin1String("index "))) {
+                QStringList cols = trimmed.mid(6).split(QLatin1Char(','));
+                for (QString &c : cols)
+                    c = c.trimmed();
+                table.indexes << cols;
+            } else {
+                table.columns << parseColumn(trimmed, ln);
+            }
+            continue;
+        }
+
+        closeTable();
+        const QStringList words = trimmed.split(QRegularExpression(QStringLiteral("\\s+")));
+        const QString &kw = words.first();
+        if (words.size() < 2)
+            fail(ln, QStringLiteral("a name is missing after ") + kw);
+        if (kw == QLatin1String("table")) {
+            table = Table();
+            table.name = words[1];
+            tableLine = ln;
+            if (!isIdentifier(table.name))
+                fail(ln, QStringLiteral("bad table name: ") + table.name);
+            if (src.table(table.name))
+                fail(ln, QStringLiteral("table defined twice: ") + table.name);
+            for (int w = 2; w < words.size(); ++w) {
+                if (words[w] == QLatin1String("main"))
+                    table.inMain = true;
+                else if (words[w] == QLatin1String("local"))
+                    table.inLocal = true;
+                else
+                    fail(ln, QStringLiteral("unknown table option: ") + words[w]);
+            }
+            if (!table.inLocal)
+                table.inMain = true;
+            block = Block::Table;
+        } else if (kw == QLatin1String("view")) {
+            view = View();
+            view.name = words[1];
+            viewLines.clear();
+            block = Block::View;
+        } else if (kw == QLatin1String("rows")) {
+            rows = RowSet();
+            rows.table = words[1];
+            block = Block::Rows;
+        } else {
+            fail(ln, QStringLiteral("unknown keyword: ") + kw);
+        }
+    }
+    closeTable();
+    if (block != Block::None)
+        fail(lines.size(), QStringLiteral("a view or rows block is not closed with \"end\""));
+
+    for (const RowSet &r : src.rowSets) {
+        const Table *t = src.table(r.table);
+        if (!t)
+            fail(0, QStringLiteral("rows for an unknown table: ") + r.table);
+        for (const QString &c : r.columns)
+            if (!t->column(c))
+                fail(0, QStringLiteral("rows of %1 name an unknown column %2").arg(r.table, c));
+    }
+    return src;
+}
+
+const Source &source()
+{
+    static const Source src = [] {
+        QFile f(QStringLiteral(":/schema/tavk.schema"));
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("the schema source is not compiled in");
+        return parse(QString::fromUtf8(f.readAll()));
+    }();
+    return src;
+}
+
+// ---------------------------------------------------------------------------
+// DDL
+// ---------------------------------------------------------------------------
+
+bool inTarget(const Table &t, Target target) { return target == Target::Main ? t.inMain : t.inLocal; }
+
+QString sqlType(const Column &c, DbEngine engine)
+{
+    const bool pg = engine == DbEngine::Postgres;
+    switch (c.kind) {
+    case Kind::Text:
+        return QStringLiteral("VARCHAR(%1)").arg(c.length > 0 ? c.length : 255);
+    case Kind::Memo:
+        return QStringLiteral("TEXT");
+    case Kind::Integer:
+    case Kind::Counter:
+        return QStringLiteral("INTEGER");
+    case Kind::SmallInt:
+    case Kind::YesNo:
+        return QStringLiteral("SMALLINT");
+    case Kind::Money:
+        return QStringLiteral("NUMERIC(19,4)");
+    case Kind::Decimal:
+        return QStringLiteral("NUMERIC(%1,%2)").arg(c.precision).arg(c.scale);
+    case Kind::DateTime:
+        return QStringLiteral("TIMESTAMP");
+    case Kind::Blob:
+        return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    }
+    return {};
+}
+
+QString literal(const QString &v) { return QLatin1Char('\'') + QString(v).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); }
+
+QString columnDefinition(const Column &c, DbEngine engine)
+{
+    const bool pg = engine == DbEngine::Postgres;
+    QString d = asciiLower(c.name) + QLatin1Char(' ');
+    if (c.kind == Kind::Counter) {
+        d += pg ? QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        return d;
+    }
+    d += sqlType(c, engine);
+    if (c.key)
+        d += QStringLiteral(" PRIMARY KEY");
+    QString def = c.defaultValue;
+    if (def.isEmpty() && (c.kind == Kind::YesNo || c.kind == Kind::Money || c.kind == Kind::Decimal))
+        def = QStringLiteral("0");
+    if (c.kind == Kind::YesNo || c.notNull)
+        d += QStringLiteral(" NOT NULL");
+    if (!def.isEmpty())
+        d += QStringLiteral(" DEFAULT ") + (c.kind == Kind::Text ? literal(def) : def);
+    return d;
+}
+
+// Index names share one namespace per database and PostgreSQL keeps 63
+// bytes of a name; fall back to a numbered name when the readable one is
+// too long.
+QString indexName(const Table &t, const QStringList &cols, int n)
+{
+    QString name = QStringLiteral("ix_") + asciiLower(t.name) + QLatin1Char('_') + asciiLower(cols.join(QLatin1Char('_')));
+    if (name.toUtf8().size() > 63)
+        name = QStringLiteral("ix_") + asciiLower(t.name) + QStringLiteral("_%1").arg(n);
+    return name;
+}
+
+QStringList tableDdl(const Table &t, DbEngine engine)
+{
+    QStringList out;
+    QStringList defs;
+    for (const Column &c : t.columns)
+        defs << QStringLiteral("    ") + columnDefinition(c, engine);
+    out << QStringLiteral("CREATE TABLE ") + asciiLower(t.name) + QStringLiteral(" (\n") + defs.join(QStringLiteral(",\n"))
+               + QStringLiteral("\n)");
+    int n = 0;
+    for (const Column &c : t.columns) {
+        if (c.index || c.unique) {
+            out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                       .arg(c.unique ? QStringLiteral("UNIQUE ") : QString(), indexName(t, {c.name}, ++n),
+                            asciiLower(t.name), asciiLower(c.name));
+        }
+    }
+    for (const QStringList &ix : t.indexes) {
+        QStringList cols;
+        for (const QString &c : ix)
+            cols << asciiLower(c);
+        out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                   .arg(indexName(t, ix, ++n), asciiLower(t.name), cols.join(QStringLiteral(", ")));
+    }
+    return out;
+}
+
+// PostgreSQL's counterparts of what SQLite does by itself: year(), month()
+// and day() (SQLite gets them from the connection), and keys numbered as the
+// largest key plus 1 (SQLite's INTEGER PRIMARY KEY).
+QStringList pgFunctions()
+{
+    return {
+        QStringLiteral("CREATE OR REPLACE FUNCTION year(timestamp) RETURNS integer AS $$ SELECT CAST(EXTRACT(YEAR FROM $1) AS integer) $$ LANGUAGE sql IMMUTABLE"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION month(timestamp) RETURNS integer AS $$ SELECT CAST(EXTRACT(MONTH FROM $1) AS integer) $$ LANGUAGE sql IMMUTABLE"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION day(timestamp) RETURNS integer AS $$ SELECT CAST(EXTRACT(DAY FROM $1) AS integer) $$ LANGUAGE sql IMMUTABLE"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION tavk_fill_key() RETURNS trigger AS $$\n"
+                       "DECLARE\n"
+                       "    k text := TG_ARGV[0];\n"
+                       "    n integer;\n"
+                       "BEGIN\n"
+                       "    IF (to_jsonb(NEW) ->> k) IS NULL THEN\n"
+                       "        EXECUTE format('SELECT coalesce(max(%I), 0) + 1 FROM %I.%I', k, TG_TABLE_SCHEMA, TG_TABLE_NAME) INTO n;\n"
+                       "        NEW := jsonb_populate_record(NEW, jsonb_build_object(k, n));\n"
+                       "    END IF;\n"
+                       "    RETURN NEW;\n"
+                       "END\n"
+                       "$$ LANGUAGE plpgsql"),
+    };
+}
+
+QString rowValue(const Column &c, const QString &cell, const QString &table)
+{
+    if (cell == QLatin1String("null"))
+        return QStringLiteral("NULL");
+    switch (c.kind) {
+    case Kind::Text:
+    case Kind::Memo:
+        return literal(cell);
+    case Kind::DateTime:
+        if (cell == QLatin1String("today"))
+            return literal(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        return literal(cell);
+    case Kind::Blob:
+        break;
+    default: {
+        bool ok = false;
+        cell.toDouble(&ok);
+        if (ok)
+            return cell;
+        break;
+    }
+    }
+    throw std::runtime_error(QStringLiteral("tavk.schema: bad value \"%1\" for %2.%3").arg(cell, table, c.name).toStdString());
+}
+
+}  // namespace
+
+QStringList ddl(DbEngine engine, Target target)
+{
+    const Source &src = source();
+    QStringList out;
+    for (const Table &t : src.tables)
+        if (inTarget(t, target))
+            out << tableDdl(t, engine);
+    if (engine == DbEngine::Postgres) {
+        out << pgFunctions();
+        for (const Table &t : src.tables) {
+            if (!inTarget(t, target))
+                continue;
+            for (const Column &c : t.columns)
+                if (c.autoKey)
+                    out << QStringLiteral("CREATE TRIGGER tavk_fill_key BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION tavk_fill_key('%2')")
+                               .arg(asciiLower(t.name), asciiLower(c.name));
+        }
+    }
+    // Views read the main database only; the local file holds no document.
+    if (target == Target::Main)
+        for (const View &v : src.views)
+            out << QStringLiteral("CREATE VIEW ") + asciiLower(v.name) + QStringLiteral(" AS\n") + asciiLowerSql(v.sql);
+    return out;
+}
+
+QStringList systemRows(DbEngine engine, Target target)
+{
+    const Source &src = source();
+    QStringList out;
+    for (const RowSet &r : src.rowSets) {
+        const Table *t = src.table(r.table);
+        if (!inTarget(*t, target))
+            continue;
+        QStringList cols;
+        for (const QString &c : r.columns)
+            cols << asciiLower(c);
+        for (const QStringList &row : r.rows) {
+            QStringList values;
+            for (int i = 0; i < row.size(); ++i)
+                values << rowValue(*t->column(r.columns[i]), row[i], t->name);
+            out << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(asciiLower(t->name), cols.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+        }
+        // An identity column does not see explicit values: move it past them.
+        if (engine == DbEngine::Postgres) {
+            for (const Column &c : t->columns) {
+                if (c.kind == Kind::Counter && r.columns.contains(c.name, Qt::CaseInsensitive)) {
+                    out << QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), (SELECT max(%2) FROM %1))")
+                               .arg(asciiLower(t->name), asciiLower(c.name));
+                }
+            }
+        }
+    }
+    return out;
+}
+
+void create(Db &db, Target target)
+{
+    Transaction tx(db);
+    const QStringList statements = ddl(db.engine(), target) + systemRows(db.engine(), target);
+    for (const QString &s : statements)
+        db.exec(s);
+    tx.commit();
+}
 
 }  // namespace tavk::schema

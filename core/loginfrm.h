@@ -1,0 +1,21 @@
+// The login dialog. Shown modally at start-up and by "更换操作员"; closing
+// it without a login at start-up ends the program.
+#pragma once
+
+#include <QDialog>
+
+namespace tavk {
+
+class TLoginFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TLoginFrm(QWidget *parent = nullptr);
+
+    // True once an operator has logged in during this showing.
+    bool loginSucceeded() const { return m_loggedIn; }
+
+protected:
+    bool m_loggedIn = false;
+};
+
+}  // namespace tavk

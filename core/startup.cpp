@@ -1,0 +1,71 @@
+#include "core/startup.h"
+
+#include "core/bmsrfrm.h"
+#include "core/dm.h"
+#include "core/gfoundfrm.h"
+#include "core/gprochangefrm.h"
+#include "core/gsubchangefrm.h"
+#include "core/loginfrm.h"
+#include "core/mainfrm.h"
+#include "core/payfrm.h"
+#include "core/session.h"
+
+#include "platform/desktop_qt.h"
+#include "platform/single_instance.h"
+
+#include <QApplication>
+
+namespace tavk {
+
+const char *singleInstanceName() { return "Velmora-pelo"; }
+
+int runProgram(int argc, char **argv)
+{
+    // 1. One copy only: a second one ends at once, silently, before any
+    //    window exists.
+    SingleInstance single(QString::fromLatin1(singleInstanceName()));
+    if (!single.tryAcquire())
+        return 0;
+
+    // 2. The application and its title.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("【进销存管理系统】"));
+    QApplication::setApplicationDisplayName(QStringLiteral("【进销存管理系统】"));
+    QApplication::setOrganizationName(QStringLiteral("TAVK"));
+    QtDesktop desktopImpl;
+
+    // 3./4. The main window, shown maximised; its show reads the local
+    //       settings and starts the clock.
+    TMainfrm mainfrm;
+    setMainfrm(&mainfrm);
+    try {
+        mainfrm.showMaximized();
+        mainfrm.FormShow();
+    } catch (const DbError &e) {
+        desktop().messages().error(QStringLiteral("温馨提示 "), QStringLiteral("无法打开本地数据文件：") + e.message());
+        return 1;
+    }
+
+    // 5. The data module: where the connections go.
+    TDM dm;
+    setDM(&dm);
+    dm.DataModuleCreate();
+
+    // 6. The dialogs that live for the whole run.
+    TLoginFrm loginFrm(&mainfrm);
+    TPayfrm payfrm(&mainfrm);
+    TGFoundfrm gfoundfrm(&mainfrm);
+    TGProchangefrm gprochangefrm(&mainfrm);
+    TBmsrfrm bmsrfrm(&mainfrm);
+    TGSubchangefrm gsubchangefrm(&mainfrm);
+
+    // 7. The login; without one the program ends.
+    loginFrm.exec();
+    if (!loginFrm.loginSucceeded())
+        return 0;
+
+    // 8. The main loop.
+    return app.exec();
+}
+
+}  // namespace tavk

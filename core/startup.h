@@ -1,0 +1,14 @@
+// The program's entry: one copy only, the main window, the data module, the
+// dialogs that live for the whole run, the login, then the main loop.
+#pragma once
+
+namespace tavk {
+
+// Runs the program; returns the exit code. A second copy returns 0 at once
+// without showing anything.
+int runProgram(int argc, char **argv);
+
+// The name of the lock that keeps a second copy from starting.
+const char *singleInstanceName();
+
+}  // namespace tavk

@@ -1,0 +1,7 @@
+#include "core/startup_env.h"
+
+namespace tavk {
+
+QString vendorAddress() { return QStringLiteral("www.velmora.cn"); }
+
+}  // namespace tavk

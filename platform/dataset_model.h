@@ -1,0 +1,109 @@
+// A DataSet as a Qt table model: cells read the rows in memory (no query per
+// painted cell); in-place edits go through the dataset's edit and post.
+#pragma once
+
+#include "platform/dataset_values.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QVector>
+
+namespace tavk {
+
+class DataSet;
+
+enum class FooterKind { None, Sum, Count, Min, Max, Text };
+
+struct GridColumn {
+    QString field;
+    QString caption;          // the field name when empty
+    int width = 80;
+    Qt::Alignment alignment;  // empty: numbers right, the rest left
+    QString mask;             // number display mask, as formatNumber() reads it
+    FooterKind footer = FooterKind::None;
+    QString footerMask;       // the column's mask when empty
+    QString footerText;       // FooterKind::Text, e.g. "合计"
+    bool readOnly = false;
+
+    static GridColumn text(const QString &field, const QString &caption, int width = 80)
+    {
+        GridColumn c;
+        c.field = field;
+        c.caption = caption;
+        c.width = width;
+        return c;
+    }
+    static GridColumn number(const QString &field, const QString &caption, const QString &mask, int width = 80,
+                             FooterKind footer = FooterKind::None)
+    {
+        GridColumn c;
+        c.field = field;
+        c.caption = caption;
+        c.mask = mask;
+        c.width = width;
+        c.footer = footer;
+        return c;
+    }
+};
+
+class DataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DataSetModel(QObject *parent = nullptr);
+
+    void setDataSet(DataSet *dataSet);
+    DataSet *dataSet() const { return m_dataSet; }
+    // Without declared columns every field shows under its own name.
+    void setColumns(const QVector<GridColumn> &columns);
+    const QVector<GridColumn> &columns() const { return m_columns; }
+    int columnOfField(const QString &field) const;
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return m_readOnly; }
+
+    // The text a cell shows: numbers through the column's mask, Money
+    // without a mask in its shortest form, a date-time at midnight as a date.
+    QString displayText(int row, int column) const;
+    // The footer cell of a column: its text, or the sum / count / min / max
+    // over the rows the dataset shows, through the footer's mask.
+    QString footerText(int column) const;
+    bool hasFooter() const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+Q_SIGNALS:
+    void footerChanged();
+    // An in-place edit was refused (bad text, a failed post).
+    void errorOccurred(const QString &message);
+
+private:
+    struct ResolvedColumn {
+        int field = -1;
+        FieldType type = FieldType::String;
+        bool editable = false;
+    };
+    void resolve();
+    void onAboutToReset();
+    void onReset();
+    void footersDirty();
+    Qt::Alignment alignmentOf(int column) const;
+
+    QPointer<DataSet> m_dataSet;
+    QVector<GridColumn> m_columns;
+    bool m_autoColumns = true;
+    QVector<ResolvedColumn> m_resolved;
+    QList<QMetaObject::Connection> m_connections;
+    bool m_readOnly = true;
+    bool m_resetting = false;
+    mutable QVector<QString> m_footerCache;
+    mutable bool m_footerValid = false;
+};
+
+// A value as a grid shows it (see DataSetModel::displayText).
+QString displayValue(const QVariant &value, FieldType type, const QString &mask);
+
+}  // namespace tavk

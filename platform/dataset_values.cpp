@@ -1,0 +1,275 @@
+#include "platform/dataset_values.h"
+
+#include <QByteArray>
+
+namespace tavk {
+
+QString fieldTypeName(FieldType t)
+{
+    switch (t) {
+    case FieldType::String: return QStringLiteral("文本");
+    case FieldType::Integer: return QStringLiteral("整数");
+    case FieldType::Money: return QStringLiteral("数值");
+    case FieldType::Boolean: return QStringLiteral("是否");
+    case FieldType::Date: return QStringLiteral("日期");
+    case FieldType::DateTime: return QStringLiteral("日期时间");
+    case FieldType::Blob: return QStringLiteral("二进制");
+    }
+    return {};
+}
+
+namespace values {
+
+bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
+bool isNumber(const QVariant &v)
+{
+    if (isNull(v))
+        return false;
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return true;
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<Money> toNumber(const QVariant &v)
+{
+    if (isNull(v))
+        return std::nullopt;
+    if (isNumber(v))
+        return Money::fromVariant(v);
+    if (v.metaType().id() == QMetaType::QString || v.metaType().id() == QMetaType::QByteArray) {
+        const QString t = v.toString().trimmed();
+        if (t.isEmpty())
+            return std::nullopt;
+        // Plain numbers only: "1,234" or "￥3" in a text column stay text.
+        bool ok = false;
+        t.toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        return Money::parse(t);
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> parseDateTimeText(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.size() < 8)
+        return std::nullopt;
+    t.replace(QLatin1Char('T'), QLatin1Char(' '));
+    t.replace(QLatin1Char('/'), QLatin1Char('-'));
+    // Drop fractions of a second and a zone suffix; dates here are local.
+    int dot = t.indexOf(QLatin1Char('.'), 10);
+    if (dot > 0)
+        t.truncate(dot);
+    if (t.endsWith(QLatin1Char('Z')))
+        t.chop(1);
+    static const char *const formats[] = {"yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-d"};
+    for (const char *f : formats) {
+        QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
+        if (dt.isValid())
+            return dt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> toDateTime(const QVariant &v)
+{
+    if (isNull(v))
+        return std::nullopt;
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime: {
+        QDateTime dt = v.toDateTime();
+        if (!dt.isValid())
+            return std::nullopt;
+        // Keep the wall-clock time the database holds, whatever zone the
+        // driver attached.
+        return QDateTime(dt.date(), dt.time());
+    }
+    case QMetaType::QDate: {
+        QDate d = v.toDate();
+        if (!d.isValid())
+            return std::nullopt;
+        return QDateTime(d, QTime(0, 0));
+    }
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return parseDateTimeText(v.toString());
+    default:
+        return std::nullopt;
+    }
+}
+
+static bool isDateLike(const QVariant &v)
+{
+    const int id = v.metaType().id();
+    return id == QMetaType::QDateTime || id == QMetaType::QDate;
+}
+
+int compare(const QVariant &a, const QVariant &b, Qt::CaseSensitivity cs)
+{
+    if (isNull(a) || isNull(b))
+        return isNull(a) == isNull(b) ? 0 : (isNull(a) ? -1 : 1);
+    if (isDateLike(a) || isDateLike(b)) {
+        auto da = toDateTime(a), db = toDateTime(b);
+        if (da && db)
+            return *da < *db ? -1 : (*da == *db ? 0 : 1);
+    }
+    if (isNumber(a) || isNumber(b)) {
+        auto na = toNumber(a), nb = toNumber(b);
+        if (na && nb)
+            return *na < *nb ? -1 : (*na == *nb ? 0 : 1);
+    }
+    return QString::compare(toText(a), toText(b), cs);
+}
+
+bool equal(const QVariant &a, const QVariant &b, Qt::CaseSensitivity cs) { return compare(a, b, cs) == 0; }
+
+QString key(const QVariant &v)
+{
+    if (isNull(v))
+        return QString();
+    if (isNumber(v))
+        return QLatin1Char('n') + QString::number(Money::fromVariant(v).raw());
+    if (isDateLike(v)) {
+        if (auto dt = toDateTime(v))
+            return QLatin1Char('d') + dt->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    return QLatin1Char('s') + v.toString();
+}
+
+QString toText(const QVariant &v)
+{
+    if (isNull(v))
+        return QString();
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>().toPlainString();
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime: {
+        auto dt = toDateTime(v);
+        return dt ? dt->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    }
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Money::fromDouble(v.toDouble()).toPlainString();
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return v.toString();
+    }
+}
+
+QVariant convertForField(const QVariant &v, FieldType type, const QString &fieldName)
+{
+    if (isNull(v))
+        return QVariant();
+    const bool isText = v.metaType().id() == QMetaType::QString;
+    auto fail = [&]() -> QVariant {
+        throw DataSetError(QStringLiteral("“%1”不是字段 %2 的有效%3值").arg(v.toString(), fieldName, fieldTypeName(type)));
+    };
+    switch (type) {
+    case FieldType::Money: {
+        if (v.metaType() == QMetaType::fromType<Money>())
+            return v;
+        if (isText) {
+            if (v.toString().trimmed().isEmpty())
+                return QVariant();
+            auto m = Money::parse(v.toString());
+            if (!m)
+                return fail();
+            return m->toVariant();
+        }
+        if (isNumber(v))
+            return Money::fromVariant(v).toVariant();
+        return fail();
+    }
+    case FieldType::Integer: {
+        if (isText) {
+            const QString t = v.toString().trimmed();
+            if (t.isEmpty())
+                return QVariant();
+            bool ok = false;
+            qlonglong n = t.toLongLong(&ok);
+            if (ok)
+                return n;
+            auto m = Money::parse(t);
+            if (!m || m->raw() % Money::Scale != 0)
+                return fail();
+            return qlonglong(m->raw() / Money::Scale);
+        }
+        if (v.metaType() == QMetaType::fromType<Money>()) {
+            Money m = v.value<Money>();
+            if (m.raw() % Money::Scale != 0)
+                return fail();
+            return qlonglong(m.raw() / Money::Scale);
+        }
+        if (v.metaType().id() == QMetaType::Bool)
+            return qlonglong(v.toBool() ? 1 : 0);
+        if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float) {
+            double d = v.toDouble();
+            if (d != qlonglong(d))
+                return fail();
+            return qlonglong(d);
+        }
+        if (isNumber(v))
+            return v;
+        return fail();
+    }
+    case FieldType::Boolean:
+        if (isText) {
+            const QString t = v.toString().trimmed();
+            if (t.isEmpty())
+                return QVariant();
+            if (auto n = toNumber(t))
+                return !n->isZero();
+            if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                return true;
+            if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+                return false;
+            return fail();
+        }
+        if (isNumber(v))
+            return !Money::fromVariant(v).isZero();
+        return fail();
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        if (isText && v.toString().trimmed().isEmpty())
+            return QVariant();
+        if (v.metaType().id() == QMetaType::QDate)
+            return type == FieldType::Date ? v : QVariant(QDateTime(v.toDate(), QTime(0, 0)));
+        auto dt = toDateTime(v);
+        if (!dt)
+            return fail();
+        if (type == FieldType::Date)
+            return dt->date();
+        return *dt;
+    }
+    case FieldType::Blob:
+        if (v.metaType().id() == QMetaType::QByteArray)
+            return v;
+        return fail();
+    case FieldType::String:
+        if (v.metaType().id() == QMetaType::QString)
+            return v;
+        return toText(v);
+    }
+    return v;
+}
+
+}  // namespace values
+}  // namespace tavk

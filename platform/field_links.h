@@ -1,0 +1,158 @@
+// One widget bound to one field of a data source's dataset. Made by the
+// DataSource::bind* helpers.
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace tavk {
+
+class DataSet;
+class DataSource;
+
+class FieldLink : public QObject {
+    Q_OBJECT
+public:
+    FieldLink(DataSource *source, const QString &field, QWidget *widget, bool readOnly);
+    QString fieldName() const { return m_field; }
+    DataSource *source() const { return m_source; }
+    bool isReadOnly() const { return m_readOnly; }
+    // Applies the read-only setting and shows the value (called once by the
+    // bind helpers).
+    void initialize();
+    // Shows the current row's value (empty when there is no row).
+    void load();
+    // Writes a change the user made and that is not stored yet.
+    void flush();
+
+protected:
+    virtual void showValue(const QVariant &value, bool hasRow) = 0;
+    virtual QVariant widgetValue() const = 0;
+    virtual void setWidgetReadOnly(bool readOnly) = 0;
+    // The user changed the widget: enter edit state, remember the change.
+    bool userChanged();
+    // userChanged() and store at once (lists, check boxes, dates).
+    void userChose();
+    DataSet *dataSet() const;
+    bool isLoading() const { return m_loading; }
+
+private:
+    void onStateChanged();
+    void onUpdateRecord();
+    bool store(bool fromPost);
+
+    QPointer<DataSource> m_source;
+    QString m_field;
+    bool m_readOnly;
+    bool m_loading = false;
+    bool m_pending = false;
+};
+
+class LineEditLink : public FieldLink {
+    Q_OBJECT
+public:
+    LineEditLink(DataSource *source, const QString &field, QLineEdit *edit, bool readOnly);
+
+protected:
+    void showValue(const QVariant &value, bool hasRow) override;
+    QVariant widgetValue() const override;
+    void setWidgetReadOnly(bool readOnly) override;
+
+private:
+    QLineEdit *m_edit;
+};
+
+class LookupComboLink : public FieldLink {
+    Q_OBJECT
+public:
+    LookupComboLink(DataSource *source, const QString &field, QComboBox *combo, DataSet *lookup, const QString &keyField,
+                    const QString &displayField, bool readOnly);
+    // Fills the list again from the lookup's rows.
+    void reloadList();
+
+protected:
+    void showValue(const QVariant &value, bool hasRow) override;
+    QVariant widgetValue() const override;
+    void setWidgetReadOnly(bool readOnly) override;
+
+private:
+    QComboBox *m_combo;
+    QPointer<DataSet> m_lookup;
+    QString m_keyField;
+    QString m_displayField;
+};
+
+class CheckBoxLink : public FieldLink {
+    Q_OBJECT
+public:
+    CheckBoxLink(DataSource *source, const QString &field, QCheckBox *box, bool readOnly);
+
+protected:
+    void showValue(const QVariant &value, bool hasRow) override;
+    QVariant widgetValue() const override;
+    void setWidgetReadOnly(bool readOnly) override;
+
+private:
+    QCheckBox *m_box;
+};
+
+class DateEditLink : public FieldLink {
+    Q_OBJECT
+public:
+    DateEditLink(DataSource *source, const QString &field, QDateTimeEdit *edit, bool readOnly);
+
+protected:
+    void showValue(const QVariant &value, bool hasRow) override;
+    QVariant widgetValue() const override;
+    void setWidgetReadOnly(bool readOnly) override;
+
+private:
+    bool dateOnly() const;
+    QDateTimeEdit *m_edit;
+};
+
+class MemoLink : public FieldLink {
+    Q_OBJECT
+public:
+    MemoLink(DataSource *source, const QString &field, QPlainTextEdit *edit, bool readOnly);
+
+protected:
+    void showValue(const QVariant &value, bool hasRow) override;
+    QVariant widgetValue() const override;
+    void setWidgetReadOnly(bool readOnly) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPlainTextEdit *m_edit;
+};
+
+class PictureLink : public FieldLink {
+    Q_OBJECT
+public:
+    PictureLink(DataSource *source, const QString &field, QLabel *label);
+    QImage image() const { return m_image; }
+
+protected:
+    void showValue(const QVariant &value, bool hasRow) override;
+    QVariant widgetValue() const override { return QVariant(); }
+    void setWidgetReadOnly(bool) override {}
+
+private:
+    QLabel *m_label;
+    QImage m_image;
+};
+
+// Picture bytes as stored in a blob column (BMP, JPEG, GIF, ICO, PNG); a
+// null image when they are empty or not a picture.
+QImage imageFromBytes(const QByteArray &bytes);
+
+}  // namespace tavk

@@ -1,0 +1,35 @@
+#include "platform/print_device_fake.h"
+
+#include "platform/report_engine.h"
+
+namespace tavk {
+
+bool FakePrintDevice::print(const PrintJob &job, bool withDialog)
+{
+    const bool printed = !withDialog || acceptDialog;
+    jobs.append({withDialog ? PrintMode::Dialog : PrintMode::Direct, job, printed});
+    return printed;
+}
+
+void FakePrintDevice::preview(const PrintJob &job)
+{
+    jobs.append({PrintMode::Preview, job, false});
+}
+
+bool FakePrintDevice::design(ReportEngine &engine)
+{
+    jobs.append({PrintMode::Design, engine.job(), false});
+    return false;
+}
+
+QList<PrintJob> FakePrintDevice::printed() const
+{
+    QList<PrintJob> out;
+    for (const CapturedPrint &c : jobs) {
+        if (c.printed)
+            out.append(c.job);
+    }
+    return out;
+}
+
+}  // namespace tavk

@@ -1,0 +1,303 @@
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
+#include "platform/datasource.h"
+#include "platform/field_links.h"
+#include "platform/number_format.h"
+#include "tests/common/testdb.h"
+#include "tests/common/testmain.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+using namespace tavk;
+
+namespace {
+
+Money M(const char *text) { return *Money::parse(QString::fromUtf8(text)); }
+
+DbPtr linesDb()
+{
+    auto db = test::freshEmptyDb();
+    db->exec("create table 单据明细 (id integer primary key, 品名 varchar(20), 数量 numeric(19,4) not null default 0, "
+             "仓库 integer, 赠品 smallint not null default 0, 日期 timestamp, 备注 text)");
+    db->exec("create table 仓库资料 (编号 integer primary key, 名称 varchar(20), 停用 smallint not null default 0)");
+    db->exec("insert into 仓库资料 values (1, '总仓', 0)");
+    db->exec("insert into 仓库资料 values (2, '门店', 0)");
+    db->exec("insert into 仓库资料 values (3, '旧仓', 1)");
+    const char *const names[] = {"甲", "乙", "丙"};
+    const char *const qty[] = {"0.1", "0.2", "0.3"};
+    for (int i = 0; i < 3; ++i)
+        db->exec("insert into 单据明细 (id,品名,数量,仓库) values (:a,:b,:c,1)",
+                 {{"a", i + 1}, {"b", QString::fromUtf8(names[i])}, {"c", M(qty[i]).toVariant()}});
+    return db;
+}
+
+std::unique_ptr<DataSet> lines(const DbPtr &db)
+{
+    auto ds = std::make_unique<DataSet>(db);
+    ds->setSql("select * from 单据明细 order by id");
+    ds->setUpdateTable("单据明细");
+    ds->setKeyFields("id");
+    ds->open();
+    return ds;
+}
+
+QVector<GridColumn> columns()
+{
+    GridColumn name = GridColumn::text("品名", "品名", 120);
+    name.footer = FooterKind::Text;
+    name.footerText = "合计";
+    GridColumn qty = GridColumn::number("数量", "数量", "0.00", 90, FooterKind::Sum);
+    GridColumn count = GridColumn::number("id", "行数", "", 60, FooterKind::Count);
+    GridColumn most = GridColumn::number("数量", "最多", "", 60, FooterKind::Max);
+    return {name, qty, count, most};
+}
+
+QByteArray encode(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    image.save(&buf, format);
+    return bytes;
+}
+
+}  // namespace
+
+class DataGridTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void footerTotalsFollowTheRows()
+    {
+        auto db = linesDb();
+        auto ds = lines(db);
+        DataGrid grid;
+        grid.setColumns(columns());
+        grid.setDataSet(ds.get());
+        QCOMPARE(grid.model()->rowCount(), 3);
+        QCOMPARE(grid.footerText(0), QString("合计"));
+        QCOMPARE(grid.footerText(1), formatNumber(M("0.6"), "0.00"));
+        QCOMPARE(grid.footerText(2), QString("3"));
+        QCOMPARE(grid.footerText(3), QString("0.3"));
+        QCOMPARE(grid.model()->displayText(0, 1), formatNumber(M("0.1"), "0.00"));
+        QCOMPARE(grid.model()->data(grid.model()->index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                 Qt::AlignRight | Qt::AlignVCenter);
+
+        ds->append();
+        ds->setValue("id", 4);
+        ds->setValue("数量", "0.1");
+        ds->post();
+        QCOMPARE(grid.model()->rowCount(), 4);
+        QCOMPARE(grid.footerText(1), formatNumber(M("0.7"), "0.00"));
+        QCOMPARE(grid.footerText(2), QString("4"));
+        ds->setFilter("数量<0.3");
+        ds->setFiltered(true);
+        QCOMPARE(grid.model()->rowCount(), 3);
+        QCOMPARE(grid.footerText(1), formatNumber(M("0.4"), "0.00"));
+        QCOMPARE(grid.footerText(3), QString("0.2"));
+    }
+
+    void currentRowAndInPlaceEdits()
+    {
+        auto db = linesDb();
+        auto ds = lines(db);
+        DataGrid grid;
+        grid.setColumns(columns());
+        grid.setDataSet(ds.get());
+        QTableView *view = grid.view();
+
+        ds->setRecNo(2);
+        QCOMPARE(view->currentIndex().row(), 1);
+        view->setCurrentIndex(grid.model()->index(2, 0));
+        QCOMPARE(ds->recNo(), 3);
+
+        // Read-only: nothing is edited.
+        const QModelIndex qty = grid.model()->index(0, 1);
+        QVERIFY(!(grid.model()->flags(qty) & Qt::ItemIsEditable));
+        QVERIFY(!grid.model()->setData(qty, "5"));
+
+        grid.setReadOnly(false);
+        QVERIFY(grid.model()->flags(qty) & Qt::ItemIsEditable);
+        QVERIFY(grid.model()->setData(qty, "5.5"));
+        QCOMPARE(ds->state(), DataSet::Browse);
+        QCOMPARE(ds->recNo(), 1);
+        QCOMPARE(Money::fromVariant(db->scalar("select 数量 from 单据明细 where id=1")), M("5.5"));
+        QCOMPARE(view->currentIndex().row(), 0);
+
+        // A bad number is refused with a message and nothing changes.
+        QSignalSpy errors(&grid, &DataGrid::errorOccurred);
+        QVERIFY(!grid.model()->setData(grid.model()->index(1, 1), "abc"));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(ds->state(), DataSet::Browse);
+        QCOMPARE(Money::fromVariant(db->scalar("select 数量 from 单据明细 where id=2")), M("0.2"));
+
+        // A vetoed post is cancelled quietly.
+        connect(ds.get(), &DataSet::beforePost, this, [](bool *abort) { *abort = true; });
+        QVERIFY(!grid.model()->setData(grid.model()->index(2, 1), "9"));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(ds->fieldByName("数量").asMoney(), M("0.3"));
+    }
+
+    void columnLayoutIsKeptPerUser()
+    {
+        auto db = linesDb();
+        auto ds = lines(db);
+        const QString file = test::tempDir() + "/layout.ini";
+        {
+            DataGrid grid;
+            grid.setColumns(columns());
+            grid.setDataSet(ds.get());
+            QHeaderView *h = grid.view()->horizontalHeader();
+            QCOMPARE(h->sectionSize(0), 120);
+            h->moveSection(1, 0);  // 数量 first
+            h->resizeSection(0, 150);
+            QSettings s(file, QSettings::IniFormat);
+            grid.saveLayout(s, "grids/单据明细");
+        }
+        DataGrid grid;
+        grid.setColumns(columns());
+        grid.setDataSet(ds.get());
+        QSettings s(file, QSettings::IniFormat);
+        grid.restoreLayout(s, "grids/单据明细");
+        QHeaderView *h = grid.view()->horizontalHeader();
+        QCOMPARE(h->logicalIndex(0), 1);
+        QCOMPARE(h->logicalIndex(1), 0);
+        QCOMPARE(h->sectionSize(0), 150);
+        QCOMPARE(h->sectionSize(1), 90);
+        // The layout survives the dataset being reopened.
+        ds->refresh();
+        QCOMPARE(h->sectionSize(0), 150);
+        QCOMPARE(h->logicalIndex(0), 1);
+    }
+
+    void bindersDriveTheDataSet()
+    {
+        auto db = linesDb();
+        auto ds = lines(db);
+        auto stores = std::make_unique<DataSet>(db);
+        stores->setSql("select * from 仓库资料 order by 编号");
+        stores->open();
+        stores->setFilter("停用=0");
+        stores->setFiltered(true);
+
+        DataSource source(ds.get());
+        QWidget form;
+        auto *name = new QLineEdit(&form);
+        auto *qty = new QLineEdit(&form);
+        auto *store = new QComboBox(&form);
+        auto *gift = new QCheckBox(&form);
+        auto *date = new QDateEdit(&form);
+        auto *memo = new QPlainTextEdit(&form);
+        auto *idEdit = new QLineEdit(&form);
+        source.bindLineEdit(name, "品名");
+        source.bindLineEdit(qty, "数量");
+        source.bindLookupCombo(store, "仓库", stores.get(), "编号", "名称");
+        source.bindCheckBox(gift, "赠品");
+        source.bindDateEdit(date, "日期");
+        source.bindMemo(memo, "备注");
+        source.bindLineEdit(idEdit, "id", true);
+        QCOMPARE(name->text(), QString("甲"));
+        QCOMPARE(qty->text(), QString("0.1"));
+        QCOMPARE(store->count(), 2);
+        QCOMPARE(store->currentText(), QString("总仓"));
+        QVERIFY(idEdit->isReadOnly());
+
+        // Typing starts the edit; leaving the box stores the value.
+        QTest::keyClicks(name, "B");
+        QCOMPARE(ds->state(), DataSet::Edit);
+        QCOMPARE(ds->fieldByName("品名").asString(), QString("甲"));
+        Q_EMIT name->editingFinished();
+        QCOMPARE(ds->fieldByName("品名").asString(), QString("甲B"));
+        // A box still holding typed text is stored by the post itself.
+        qty->selectAll();
+        QTest::keyClicks(qty, "2.50");
+        store->setCurrentIndex(1);
+        Q_EMIT store->activated(1);
+        gift->click();
+        date->setDate(QDate(2026, 4, 30));
+        memo->setPlainText("备注一行");
+        ds->post();
+        QCOMPARE(ds->state(), DataSet::Browse);
+        auto row = db->select("select 品名,数量,仓库,赠品,日期,备注 from 单据明细 where id=1");
+        QCOMPARE(row.value(0, "品名").toString(), QString("甲B"));
+        QCOMPARE(Money::fromVariant(row.value(0, "数量")), M("2.5"));
+        QCOMPARE(row.value(0, "仓库").toInt(), 2);
+        QCOMPARE(row.value(0, "赠品").toInt(), 1);
+        QCOMPARE(row.value(0, "日期").toDate(), QDate(2026, 4, 30));
+        QCOMPARE(row.value(0, "备注").toString(), QString("备注一行"));
+        QCOMPARE(qty->text(), QString("2.5"));
+
+        // Scrolling shows the next row; cancel brings back what was stored.
+        ds->next();
+        QCOMPARE(name->text(), QString("乙"));
+        QVERIFY(!gift->isChecked());
+        QTest::keyClicks(name, "X");
+        ds->cancel();
+        QCOMPARE(name->text(), QString("乙"));
+
+        // A stopped warehouse is not offered, yet its name still shows.
+        db->exec("update 单据明细 set 仓库=3 where id=3");
+        ds->refresh();
+        ds->last();
+        QCOMPARE(store->currentIndex(), -1);
+        QCOMPARE(store->placeholderText(), QString("旧仓"));
+
+        // Text that is not a number makes the post fail and keeps the edit.
+        qty->selectAll();
+        QTest::keyClicks(qty, "abc");
+        QVERIFY_THROWS_EXCEPTION(DataSetError, ds->post());
+        QCOMPARE(ds->state(), DataSet::Edit);
+        ds->cancel();
+        QCOMPARE(qty->text(), QString("0.3"));
+
+        // Read-only boxes never start an edit.
+        QTest::keyClicks(idEdit, "9");
+        QCOMPARE(ds->state(), DataSet::Browse);
+    }
+
+    void picturesFromBlobs_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QImage image(3, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QTest::newRow("bmp") << encode(image, "BMP");
+        QTest::newRow("jpeg") << encode(image, "JPG");
+        QTest::newRow("ico") << encode(image, "ICO");
+        // A 1×1 GIF (Qt reads GIF but does not write it).
+        QTest::newRow("gif") << QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
+    }
+    void picturesFromBlobs()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty());
+        DataSet ds;
+        ds.setMode(DataSet::Unconnected);
+        ds.addField("图片", FieldType::Blob);
+        ds.open();
+        ds.append();
+        ds.setValue("图片", bytes);
+        ds.post();
+        DataSource source(&ds);
+        QLabel label;
+        auto *link = static_cast<PictureLink *>(source.bindPicture(&label, "图片"));
+        QVERIFY(!link->image().isNull());
+        QVERIFY(!label.pixmap().isNull());
+        ds.setValue("图片", QByteArray("not a picture"));
+        QVERIFY(link->image().isNull());
+        QVERIFY(label.pixmap().isNull());
+    }
+};
+
+TAVK_DB_TEST_CLASS(DataGridTest)
+
+#include "data_grid_test.moc"
