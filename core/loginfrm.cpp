@@ -21,4 +21,10 @@ TLoginFrm::TLoginFrm(QWidget *parent) : QDialog(parent)
     lay->addWidget(buttons);
 }
 
+bool TLoginFrm::HasRight(int right)
+{
+    Q_UNUSED(right);
+    return true;
+}
+
 }  // namespace tavk

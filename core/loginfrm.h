@@ -14,6 +14,13 @@ public:
     // True once an operator has logged in during this showing.
     bool loginSucceeded() const { return m_loggedIn; }
 
+    // The rights check: menu handlers and guarded actions pass the number
+    // of the right they need. Every right is granted; the call sites stay
+    // so that a rights table can be put behind it.
+    static bool HasRight(int right);
+
+    // ---- Helpers the screens call (loginfrm_helpers.cpp) ----
+
 protected:
     bool m_loggedIn = false;
 };

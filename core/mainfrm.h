@@ -36,6 +36,11 @@ public:
     // The initial caption: "Velmora管理软件 - " and the vendor's address.
     static QString initialCaption();
 
+    // Builds the menu bar, the tool bar and the window menu (main_menu.cpp).
+    void createMenus();
+
+    // ---- Shared screen helpers (mainfrm_helpers.cpp) ----
+
 protected:
     void closeEvent(QCloseEvent *e) override;
 

@@ -50,7 +50,7 @@ class InitDbFileTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
+    void init()
     {
         if (buildDir().isEmpty() || !QFile::exists(initdbPath()))
             QSKIP("tavk-initdb is not built (TAVK_BUILD_DIR)");
@@ -141,20 +141,28 @@ class InitDbPostgresTest : public QObject {
         db->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + m_catalog + QStringLiteral(" WITH (FORCE)"));
     }
 
+    // Only the PostgreSQL run has a server to make a catalog on.
+    bool ready() const
+    {
+        return test::currentEngine() == DbEngine::Postgres && !buildDir().isEmpty() && QFile::exists(initdbPath());
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
-        if (test::currentEngine() != DbEngine::Postgres)
-            QSKIP("PostgreSQL run only");
-        if (buildDir().isEmpty() || !QFile::exists(initdbPath()))
-            QSKIP("tavk-initdb is not built (TAVK_BUILD_DIR)");
         m_server = DbParams::fromPgKeywords(QString::fromLocal8Bit(qgetenv("TAVK_PG")));
         m_catalog = QStringLiteral("tavk_initdb_%1").arg(QCoreApplication::applicationPid());
     }
-    void cleanup() { dropCatalog(); }
+    void cleanup()
+    {
+        if (ready())
+            dropCatalog();
+    }
 
     void makesACatalogFromAPasswordFile()
     {
+        if (!ready())
+            QSKIP("PostgreSQL run with tavk-initdb built");
         const QString pwFile = test::tempDir() + QStringLiteral("/pw%1").arg(uniqueNumber());
         {
             QFile f(pwFile);
@@ -185,6 +193,8 @@ private Q_SLOTS:
     // not even when the login fails.
     void passwordFromEnvironmentIsNeverEchoed()
     {
+        if (!ready())
+            QSKIP("PostgreSQL run with tavk-initdb built");
         const QString wrong = QStringLiteral("wrong-Secret-%1").arg(uniqueNumber());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAVK_PG_PASSWORD"), wrong);
