@@ -20,6 +20,7 @@ public:
     static bool HasRight(int right);
 
     // ---- Helpers the screens call (loginfrm_helpers.cpp) ----
+    // ---- end of helpers ----
 
 protected:
     bool m_loggedIn = false;

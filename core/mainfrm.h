@@ -36,12 +36,19 @@ public:
     // The initial caption: "Velmora管理软件 - " and the vendor's address.
     static QString initialCaption();
 
-    // Builds the menu bar, the tool bar and the window menu (main_menu.cpp).
+    // ---- Menus, tool bar and screen openers (main_menu.cpp) ----
+    // Builds the menu bar, the tool bar and the window menu.
     void createMenus();
+    // ---- end of menus ----
 
     // ---- Shared screen helpers (mainfrm_helpers.cpp) ----
+    // ---- end of shared screen helpers ----
 
 protected:
+    // ---- Menu members (main_menu.cpp) ----
+    // ---- end of menu members ----
+    // ---- Helper members (mainfrm_helpers.cpp) ----
+    // ---- end of helper members ----
     void closeEvent(QCloseEvent *e) override;
 
 private:
