@@ -61,7 +61,7 @@ int runProgram(int argc, char **argv)
 
     // 7. The login; without one the program ends.
     loginFrm.exec();
-    if (!loginFrm.loginSucceeded())
+    if (!loginFrm.loginSucceeded() || loginFrm.terminateRequested())
         return 0;
 
     // 8. The main loop.

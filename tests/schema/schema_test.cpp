@@ -391,9 +391,9 @@ private Q_SLOTS:
         QCOMPARE(m_db->scalar(check).toInt(), 1);
     }
 
-    // Counters number inserts in ascending order; keys numbered as the
-    // largest plus 1 take over after keys the program gave itself, and a
-    // counter continues after the system rows.
+    // Counters number inserts in ascending order; keys the database numbers
+    // continue after keys the program gave itself, and a counter continues
+    // after the system rows.
     void countersNumberInserts()
     {
         m_db->exec(QStringLiteral("insert into 操作流程 (操作员, 操作流程) values ('a', 'x')"));
@@ -407,6 +407,7 @@ private Q_SLOTS:
 
         m_db->exec(QStringLiteral("insert into 商品资料 (商品编号, 品名) values (100, 'a')"));
         m_db->exec(QStringLiteral("insert into 商品资料 (品名) values ('b')"));
+        QCOMPARE(m_db->lastInsertId(), qint64(101));
         QCOMPARE(m_db->scalar(QStringLiteral("select 商品编号 from 商品资料 where 品名='b'")).toInt(), 101);
 
         m_db->exec(QStringLiteral("insert into 操作员 (操作员, 密码, shopid) values ('张三', 'x', 1)"));
