@@ -42,7 +42,7 @@ void TDM::DataModuleCreate()
 {
     Session &s = session();
     m_localParams = DbParams::sqlite(s.gLocalConnStr.isEmpty() ? localDataFile() : s.gLocalConnStr);
-    if (s.gRunMode == QLatin1String("单机")) {
+    if (s.gRunMode == QStringLiteral("单机")) {
         s.gSqlServer = s.gComputerName;
         s.gMachineNo = 1;
         m_mainParams = DbParams::sqlite(mainDataFile());
