@@ -261,10 +261,19 @@ QString digestOf(const QString &password)
 class SchemaMainTest : public QObject {
     Q_OBJECT
 
-    DbPtr m_db;
+    DbPtr m_shared;  // for the checks that only read
+    DbPtr m_db;      // a fresh database for each check that writes
 
 private Q_SLOTS:
-    void init() { m_db = test::freshMainDb(); }
+    void initTestCase() { m_shared = test::freshMainDb(); }
+    void cleanupTestCase() { m_shared.reset(); }
+    void init()
+    {
+        const QByteArray f = QTest::currentTestFunction();
+        m_db = f.startsWith("tableHas") || f.startsWith("viewSelects") || f.startsWith("systemRows") || f.startsWith("localSettings")
+                   ? m_shared
+                   : test::freshMainDb();
+    }
     void cleanup() { m_db.reset(); }
 
     void tableHasItsColumns_data()
