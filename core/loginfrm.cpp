@@ -264,8 +264,10 @@ void TLoginFrm::requestTerminate()
 {
     m_terminate = true;
     // Before the main loop runs the start-up sees the flag; afterwards the
-    // loop ends.
-    QCoreApplication::exit(0);
+    // loop ends. (Asking an application to exit before its loop runs would
+    // make every later loop return at once.)
+    if (mainLoopRunning)
+        QCoreApplication::exit(0);
 }
 
 void TLoginFrm::XPButton2Click() { close(); }

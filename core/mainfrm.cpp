@@ -87,9 +87,8 @@ void TMainfrm::FormShow()
     QImage bg(imageDir() + QStringLiteral("FM.JPG"));
     if (bg.isNull())
         bg = QImage(imageDir() + QStringLiteral("FM.jpg"));
-    if (!bg.isNull()) {
-        m_mdi->setBackground(QBrush(bg));
-    }
+    if (!bg.isNull())
+        setBackgroundPicture(bg);
     m_timer->start();
 }
 

@@ -2,22 +2,11 @@
 
 #include "core/dm.h"
 #include "core/session.h"
+#include "core/sql_name.h"
 
 namespace tavk {
 
 namespace {
-
-// Table and column names come from the program, never from the user; keep
-// it that way by refusing anything but a plain name.
-void checkName(const QString &name)
-{
-    for (QChar c : name) {
-        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
-            throw DbError(QStringLiteral("无效的名称：") + name);
-    }
-    if (name.isEmpty())
-        throw DbError(QStringLiteral("无效的名称"));
-}
 
 // Serialises numbering of one key on PostgreSQL for the rest of the
 // caller's transaction; SQLite's write lock already does.
@@ -29,8 +18,8 @@ void lockKey(Db &db, const QString &key)
 
 QString maxNumber(Db &db, const QString &table, const QString &column, const QString &stem)
 {
-    checkName(table);
-    checkName(column);
+    checkSqlName(table);
+    checkSqlName(column);
     return db.scalar(QStringLiteral("select max(") + column + QStringLiteral(") as ss from ") + table +
                          QStringLiteral(" where ") + column + QStringLiteral(" like :a"),
                      {{QStringLiteral("a"), stem + QLatin1Char('%')}})
@@ -90,8 +79,8 @@ QString MakeBarcode(const QString &number)
 
 int NextId(Db &main, const QString &table, const QString &column)
 {
-    checkName(table);
-    checkName(column);
+    checkSqlName(table);
+    checkSqlName(column);
     QVariant v = main.scalar(QStringLiteral("select max(") + column + QStringLiteral(") as ss from ") + table);
     return v.isNull() ? 1 : v.toInt() + 1;
 }

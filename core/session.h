@@ -95,6 +95,12 @@ struct Session {
     int gNewProductCaller = 0;
     int gReportShopId = 0;
     QString gReportShopCaption;
+    // The repair list tells the repair dialog how to start: gRepairNewKind 2
+    // a plain new job, 1 a new job copied from the list's current one, 0
+    // otherwise; gRepairPaidLock 1 when the job is paid in whole or in part
+    // (its charges and parts bill are then read-only).
+    int gRepairNewKind = 0;
+    int gRepairPaidLock = 0;
 
     // Results of the data module's lookups.
     Money gUnitPrice;

@@ -8,6 +8,7 @@
 #include "core/loginfrm.h"
 #include "core/mainfrm.h"
 #include "core/payfrm.h"
+#include "core/screen_registry.h"
 #include "core/session.h"
 
 #include "platform/desktop_qt.h"
@@ -38,6 +39,9 @@ int runProgram(int argc, char **argv)
     //       settings and starts the clock.
     TMainfrm mainfrm;
     setMainfrm(&mainfrm);
+    // Every area's screens into the registry, then the menus that open them.
+    registerCoreScreens();
+    mainfrm.createMenus();
     try {
         mainfrm.showMaximized();
         mainfrm.FormShow();
@@ -59,12 +63,16 @@ int runProgram(int argc, char **argv)
     TBmsrfrm bmsrfrm(&mainfrm);
     TGSubchangefrm gsubchangefrm(&mainfrm);
 
+    loginFrm.afterLogin = [&dm] { dm.OpenAllLookups(); };
+    mainfrm.setChangeOperatorHandler([&loginFrm] { loginFrm.exec(); });
+
     // 7. The login; without one the program ends.
     loginFrm.exec();
     if (!loginFrm.loginSucceeded() || loginFrm.terminateRequested())
         return 0;
 
     // 8. The main loop.
+    loginFrm.mainLoopRunning = true;
     return app.exec();
 }
 

@@ -4,9 +4,18 @@
 //   tavk-initdb [--force] [--main FILE] [--local FILE]
 //   tavk-initdb --pg --host H [--port P] --user U [--password-file F] --catalog C [--force]
 //   tavk-initdb --print-ddl sqlite|pg main|local
+//   tavk-initdb --set-local FILE [--mode 单机|局域网|互联网] [--host H [--port P]] [--user U]
+//               [--password-file F] [--catalog C] [--title T] [--help-url U]
 //
 // The PostgreSQL password comes from the file given or from the environment
 // variable TAVK_PG_PASSWORD; it is never printed.
+//
+// --set-local writes the installation's settings into the local file's
+// settings row (一般数据表, 编号 1), which the program reads before it
+// connects to anything: the run mode, the server (web1, "host" or
+// "host:port"), user (web2), password (web3, only from --password-file),
+// catalog (web4), the title shown in the window caption (web5) and the
+// help address (web7). Only the options given change.
 
 #include "platform/db.h"
 #include "schema/schema.h"
@@ -18,6 +27,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 
 using namespace tavk;
 
@@ -35,7 +45,10 @@ int usage()
              "  tavk-initdb [--force] [--main 文件] [--local 文件]\n"
              "  tavk-initdb --pg --host 主机 [--port 端口] --user 用户 [--password-file 文件] --catalog 数据库 [--force]\n"
              "  tavk-initdb --print-ddl sqlite|pg main|local\n"
-             "PostgreSQL 密码取自 --password-file 指定的文件或环境变量 TAVK_PG_PASSWORD。\n";
+             "  tavk-initdb --set-local 本地文件 [--mode 单机|局域网|互联网] [--host 主机 [--port 端口]] [--user 用户]\n"
+             "              [--password-file 文件] [--catalog 数据库] [--title 标题] [--help-url 帮助地址]\n"
+             "PostgreSQL 密码取自 --password-file 指定的文件或环境变量 TAVK_PG_PASSWORD；\n"
+             "--set-local 只从 --password-file 读取密码。\n";
     err().flush();
     return 2;
 }
@@ -143,6 +156,71 @@ int makePgCatalog(DbParams server, const QString &catalog, bool force)
     return 0;
 }
 
+// The settings an installer gives for the local file; an empty optional
+// leaves the stored value alone.
+struct LocalSettingsChange {
+    std::optional<QString> mode, server, user, password, catalog, title, helpUrl;
+};
+
+int setLocalSettings(const QString &path, const LocalSettingsChange &change)
+{
+    static const QStringList modes{QStringLiteral("单机"), QStringLiteral("局域网"), QStringLiteral("互联网")};
+    if (change.mode && !modes.contains(*change.mode))
+        return fail(QStringLiteral("运行模式只能是 单机、局域网 或 互联网: ") + *change.mode);
+    // The column widths of 一般数据表.
+    struct Column {
+        const char *name;
+        const std::optional<QString> &value;
+        int width;
+        bool secret;
+    };
+    const QList<Column> columns = {
+        {"type", change.mode, 10, false},     {"web1", change.server, 100, false}, {"web2", change.user, 50, false},
+        {"web3", change.password, 100, true}, {"web4", change.catalog, 50, false}, {"web5", change.title, 100, false},
+        {"web7", change.helpUrl, 200, false},
+    };
+    QStringList sets;
+    DbParamList params;
+    for (const Column &c : columns) {
+        if (!c.value)
+            continue;
+        if (c.value->size() > c.width)
+            return fail(QStringLiteral("%1 太长（最多 %2 个字符）").arg(QLatin1String(c.secret ? "密码" : c.name)).arg(c.width));
+        sets << QLatin1String(c.name) + QStringLiteral("=:") + QLatin1String(c.name);
+        params.append({QLatin1String(c.name), *c.value});
+    }
+    if (sets.isEmpty())
+        return usage();
+
+    // An existing local file only: opening a missing path would make an
+    // empty database under that name.
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return fail(QStringLiteral("本地数据文件不存在: ") + path);
+    try {
+        auto db = Db::open(QStringLiteral("initdb_local_settings"), DbParams::sqlite(path));
+        if (!db->tableExists(QStringLiteral("一般数据表")))
+            return fail(QStringLiteral("这不是本地数据文件（没有 一般数据表）: ") + path);
+        if (db->exec(QStringLiteral("update 一般数据表 set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where 编号=1"),
+                     params) == 0)
+            return fail(QStringLiteral("本地数据文件没有设置记录（一般数据表 编号=1）: ") + path);
+        // What is stored now; the password only as set or not.
+        const DbRows r = db->select(QStringLiteral("select type,web1,web2,web3,web4,web5,web7 from 一般数据表 where 编号=1"));
+        QTextStream out(stdout);
+        auto text = [&](const char *column) { return r.value(0, QLatin1String(column)).toString(); };
+        out << "运行模式(type): " << text("type") << "\n"
+            << "服务器(web1): " << text("web1") << "\n"
+            << "用户(web2): " << text("web2") << "\n"
+            << "密码(web3): " << (text("web3").isEmpty() ? QStringLiteral("未设置") : QStringLiteral("已设置")) << "\n"
+            << "数据库(web4): " << text("web4") << "\n"
+            << "标题(web5): " << text("web5") << "\n"
+            << "帮助地址(web7): " << text("web7") << "\n";
+    } catch (const std::exception &e) {
+        return fail(QStringLiteral("写入本地设置失败: ") + QString::fromUtf8(e.what()));
+    }
+    return 0;
+}
+
 int printDdl(const QString &engineWord, const QString &targetWord)
 {
     DbEngine engine;
@@ -178,14 +256,16 @@ int main(int argc, char **argv)
     QStringList args = app.arguments();
     args.removeFirst();
 
-    QString mainFile, localFile, host, user, passwordFile, catalog;
+    QString mainFile, localFile, host, user, passwordFile, catalog, settingsFile, mode, title, helpUrl;
     int port = 5432;
-    bool force = false, pg = false;
+    bool force = false, pg = false, portGiven = false;
+    QStringList given;  // the options named, for the --set-local checks
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         auto value = [&](QString &into) {
             if (i + 1 >= args.size())
                 return false;
+            given << a;
             into = args[++i];
             return true;
         };
@@ -220,10 +300,53 @@ int main(int argc, char **argv)
             bool ok = false;
             if (!value(p) || (port = p.toInt(&ok), !ok) || port <= 0 || port > 65535)
                 return usage();
+            portGiven = true;
+        } else if (a == QLatin1String("--set-local")) {
+            if (!value(settingsFile))
+                return usage();
+        } else if (a == QLatin1String("--mode")) {
+            if (!value(mode))
+                return usage();
+        } else if (a == QLatin1String("--title")) {
+            if (!value(title))
+                return usage();
+        } else if (a == QLatin1String("--help-url")) {
+            if (!value(helpUrl))
+                return usage();
         } else {
             return usage();
         }
     }
+
+    if (!settingsFile.isEmpty()) {
+        if (pg || force || !mainFile.isEmpty() || !localFile.isEmpty() || (portGiven && !given.contains(QStringLiteral("--host"))))
+            return usage();
+        LocalSettingsChange change;
+        auto take = [&](const char *option, const QString &v, std::optional<QString> &into) {
+            if (given.contains(QLatin1String(option)))
+                into = v;
+        };
+        take("--mode", mode, change.mode);
+        take("--user", user, change.user);
+        take("--catalog", catalog, change.catalog);
+        take("--title", title, change.title);
+        take("--help-url", helpUrl, change.helpUrl);
+        if (given.contains(QStringLiteral("--host")))
+            change.server = portGiven ? host + QLatin1Char(':') + QString::number(port) : host;
+        if (given.contains(QStringLiteral("--password-file"))) {
+            // Never from the environment here: the stored password changes
+            // only when the installer names the file that holds it.
+            if (passwordFile.isEmpty())
+                return usage();
+            bool ok = false;
+            change.password = readPassword(passwordFile, &ok);
+            if (!ok)
+                return fail(QStringLiteral("无法读取密码文件: ") + passwordFile);
+        }
+        return setLocalSettings(settingsFile, change);
+    }
+    if (!mode.isEmpty() || !title.isEmpty() || !helpUrl.isEmpty())
+        return usage();
 
     if (pg) {
         if (!mainFile.isEmpty() || !localFile.isEmpty() || host.isEmpty() || user.isEmpty() || catalog.isEmpty())

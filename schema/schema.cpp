@@ -37,6 +37,7 @@ struct Table {
     bool inLocal = false;
     QVector<Column> columns;
     QVector<QStringList> indexes;  // indexes over several columns
+    QVector<QStringList> uniqueIndexes;  // unique ones over several columns
 
     const Column *column(const QString &n) const
     {
@@ -208,7 +209,7 @@ void checkTable(const Table &t, int line)
     }
     if (keys > 1)
         fail(line, QStringLiteral("%1 has more than one key (a counter is a key)").arg(t.name));
-    for (const QStringList &ix : t.indexes)
+    for (const QStringList &ix : t.indexes + t.uniqueIndexes)
         for (const QString &col : ix)
             if (!t.column(col))
                 fail(line, QStringLiteral("index of %1 names an unknown column %2").arg(t.name, col));
@@ -284,11 +285,12 @@ Source parse(const QString &text)
         if (indented) {
             if (block != Block::Table)
                 fail(ln, QStringLiteral("indented line outside a table"));
-            if (trimmed.startsWith(QLatin1String("index "))) {
-                QStringList cols = trimmed.mid(6).split(QLatin1Char(','));
+            if (trimmed.startsWith(QLatin1String("index ")) || trimmed.startsWith(QLatin1String("unique "))) {
+                const bool unique = trimmed.startsWith(QLatin1String("unique "));
+                QStringList cols = trimmed.mid(unique ? 7 : 6).split(QLatin1Char(','));
                 for (QString &c : cols)
                     c = c.trimmed();
-                table.indexes << cols;
+                (unique ? table.uniqueIndexes : table.indexes) << cols;
             } else {
                 table.columns << parseColumn(trimmed, ln);
             }
@@ -443,13 +445,18 @@ QStringList tableDdl(const Table &t, DbEngine engine)
                             asciiLower(t.name), asciiLower(c.name));
         }
     }
-    for (const QStringList &ix : t.indexes) {
-        QStringList cols;
-        for (const QString &c : ix)
-            cols << asciiLower(c);
-        out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                   .arg(indexName(t, ix, ++n), asciiLower(t.name), cols.join(QStringLiteral(", ")));
-    }
+    const auto severalColumns = [&](const QVector<QStringList> &list, bool unique) {
+        for (const QStringList &ix : list) {
+            QStringList cols;
+            for (const QString &c : ix)
+                cols << asciiLower(c);
+            out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                       .arg(unique ? QStringLiteral("UNIQUE ") : QString(), indexName(t, ix, ++n), asciiLower(t.name),
+                            cols.join(QStringLiteral(", ")));
+        }
+    };
+    severalColumns(t.indexes, false);
+    severalColumns(t.uniqueIndexes, true);
     return out;
 }
 

@@ -1,0 +1,15 @@
+// Synthetic shop data for the benchmark: products with Chinese names made
+// of brand, flavour or colour, product word and pack size, their categories,
+// barcodes and mnemonics, and one main-unit price row each.
+#pragma once
+
+#include "platform/db.h"
+
+namespace tavk::bench {
+
+// Adds products 1..count (and their 商品价格 main-unit rows) to a database
+// made from the schema, in one transaction. The same seed gives the same
+// data.
+void generateProducts(Db &db, int count, quint32 seed = 20260301);
+
+}  // namespace tavk::bench

@@ -1,0 +1,734 @@
+#include "core/document_screen.h"
+
+#include "core/dm.h"
+#include "core/loginfrm.h"
+#include "core/mainfrm.h"
+#include "core/numbering.h"
+#include "core/session.h"
+#include "core/sql_name.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
+#include "platform/dataset_error.h"
+#include "platform/desktop.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace tavk {
+
+namespace {
+
+// The columns of a table, asked once per connection and table.
+QStringList tableColumns(Db &db, const QString &table)
+{
+    static QHash<QString, QStringList> cache;
+    const QString key = db.name() + QLatin1Char('|') + table;
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, db.columnsOf(table));
+    return *it;
+}
+
+bool hasColumn(const QStringList &columns, const QString &name)
+{
+    for (const QString &c : columns)
+        if (c.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The data columns of the dataset that the table has, minus the skipped
+// ones (counters the database numbers).
+QVector<int> writableFields(const DataSet &ds, const QStringList &tableCols, const QStringList &skip)
+{
+    QVector<int> out;
+    const auto &fields = ds.fields();
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].kind != FieldKind::Data)
+            continue;
+        if (!hasColumn(tableCols, fields[i].name))
+            continue;
+        bool skipped = false;
+        for (const QString &s : skip)
+            if (!s.isEmpty() && s.compare(fields[i].name, Qt::CaseInsensitive) == 0)
+                skipped = true;
+        if (!skipped)
+            out << i;
+    }
+    return out;
+}
+
+// Inserts one row of values into a table; null values are left to the
+// column defaults.
+void insertRow(Db &db, const QString &table, const QStringList &names, const QVariantList &values)
+{
+    QStringList cols, marks;
+    DbParamList params;
+    for (int i = 0; i < names.size(); ++i) {
+        if (!values[i].isValid() || values[i].isNull())
+            continue;
+        const QString p = QStringLiteral("p%1").arg(i);
+        cols << names[i];
+        marks << QLatin1Char(':') + p;
+        params.append({p, values[i]});
+    }
+    db.exec(QStringLiteral("insert into ") + table + QStringLiteral(" (") + cols.join(QLatin1Char(',')) +
+                QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+            params);
+}
+
+// Writes every row of the dataset into the table, with the number column
+// set to no.
+void copyLinesInto(Db &db, const DataSet &lines, const QString &table, const QString &numberColumn,
+                   const QString &counterColumn, const QString &no)
+{
+    const QStringList cols = tableColumns(db, table);
+    const QVector<int> idx = writableFields(lines, cols, {counterColumn});
+    QStringList names;
+    for (int i : idx)
+        names << lines.fields()[i].name;
+    const int numberAt = names.indexOf(numberColumn);
+    for (int r = 0; r < lines.recordCount(); ++r) {
+        QVariantList values;
+        for (int i : idx)
+            values << lines.valueAt(r, i);
+        if (numberAt >= 0)
+            values[numberAt] = no;
+        else {
+            names << numberColumn;
+            values << no;
+        }
+        insertRow(db, table, names, values);
+        if (numberAt < 0)
+            names.removeLast();
+    }
+}
+
+void info(const QString &text) { TMainfrm::ShowInfo(text); }
+
+}  // namespace
+
+DocumentScreen::DocumentScreen(const DocumentSpec &spec, QWidget *parent) : QWidget(parent), m_spec(spec)
+{
+    checkSqlName(spec.headerTable);
+    checkSqlName(spec.numberColumn);
+    checkSqlName(spec.lineTable);
+    checkSqlName(spec.lineNumberColumn);
+    setObjectName(spec.formClass);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_header = new DataSet(this);
+    m_header->setObjectName(QStringLiteral("q1"));
+    m_lines = new DataSet(this);
+    m_lines->setObjectName(QStringLiteral("q2"));
+
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    AddButton = button("AddButton", QStringLiteral("新增"));
+    ModifyButton = button("ModifyButton", QStringLiteral("修改"));
+    DeleteButton = button("DeleteButton", QStringLiteral("删除"));
+    PrintButton = button("PrintButton", QStringLiteral("打印"));
+    PriorButton = button("PriorButton", QStringLiteral("前单"));
+    NextButton = button("NextButton", QStringLiteral("后单"));
+    SearchBox = new QLineEdit(this);
+    SearchBox->setObjectName(QStringLiteral("SearchBox"));
+    SearchBox->setPlaceholderText(QStringLiteral("业务单号"));
+    SearchBox->setMaximumWidth(160);
+    SearchButton = button("SearchButton", QStringLiteral("查找"));
+    DesignBox = new QCheckBox(QStringLiteral("打印格式设计"), this);
+    DesignBox->setObjectName(QStringLiteral("DesignBox"));
+    AuditStamp = button("AuditStamp", QString());
+    AuditStamp->setFlat(true);
+    AuditStamp->setFixedSize(72, 72);
+    AuditStamp->setIconSize(QSize(64, 64));
+    SettledStamp = button("SettledStamp", QString());
+    SettledStamp->setFlat(true);
+    SettledStamp->setFixedSize(72, 72);
+    SettledStamp->setIconSize(QSize(64, 64));
+    SettledStamp->setVisible(spec.isBill);
+
+    auto *bar = new QHBoxLayout;
+    for (QWidget *w : {static_cast<QWidget *>(AddButton), static_cast<QWidget *>(ModifyButton),
+                       static_cast<QWidget *>(DeleteButton), static_cast<QWidget *>(PrintButton),
+                       static_cast<QWidget *>(PriorButton), static_cast<QWidget *>(NextButton)})
+        bar->addWidget(w);
+    bar->addSpacing(12);
+    bar->addWidget(SearchBox);
+    bar->addWidget(SearchButton);
+    bar->addStretch();
+    bar->addWidget(DesignBox);
+
+    headerArea = new QWidget(this);
+    headerLayout = new QVBoxLayout(headerArea);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    auto *top = new QHBoxLayout;
+    top->addWidget(headerArea, 1);
+    auto *stamps = new QVBoxLayout;
+    stamps->addWidget(AuditStamp);
+    stamps->addWidget(SettledStamp);
+    stamps->addStretch();
+    top->addLayout(stamps);
+
+    entryPanel = new QWidget(this);
+    entryPanel->setObjectName(QStringLiteral("entryPanel"));
+    entryLayout = new QHBoxLayout(entryPanel);
+    entryLayout->setContentsMargins(0, 0, 0, 0);
+    E_tm = new QLineEdit(entryPanel);
+    E_tm->setObjectName(QStringLiteral("E_tm"));
+    E_tm->setPlaceholderText(QStringLiteral("条码/助记码/品名"));
+    entryLayout->addWidget(new QLabel(QStringLiteral("商品:"), entryPanel));
+    entryLayout->addWidget(E_tm);
+    entryLayout->addStretch();
+    entryPanel->setVisible(false);
+
+    g3 = new DataGrid(this);
+    g3->setObjectName(QStringLiteral("g3"));
+    g3->setReadOnly(true);
+    g3->setVisible(false);
+    g3->setMaximumHeight(180);
+
+    lineGrid = new DataGrid(this);
+    lineGrid->setObjectName(QStringLiteral("lineGrid"));
+    lineGrid->setReadOnly(true);
+    lineGrid->setDataSet(m_lines);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(bar);
+    lay->addLayout(top);
+    lay->addWidget(entryPanel);
+    lay->addWidget(g3);
+    lay->addWidget(lineGrid, 1);
+
+    connect(AddButton, &QPushButton::clicked, this, [this] { AddButtonClick(); });
+    connect(ModifyButton, &QPushButton::clicked, this, [this] { ModifyButtonClick(); });
+    connect(DeleteButton, &QPushButton::clicked, this, [this] { DeleteButtonClick(); });
+    connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
+    connect(PriorButton, &QPushButton::clicked, this, [this] { PriorButtonClick(); });
+    connect(NextButton, &QPushButton::clicked, this, [this] { NextButtonClick(); });
+    connect(SearchButton, &QPushButton::clicked, this, [this] { SearchButtonClick(); });
+    connect(AuditStamp, &QPushButton::clicked, this, [this] { AuditStampClick(); });
+    connect(SettledStamp, &QPushButton::clicked, this, [this] { SettledStampClick(); });
+    connect(DesignBox, &QCheckBox::toggled, this, [this] { TMainfrm::CheckDesignRight(DesignBox); });
+    connect(m_header, &DataSet::afterScroll, this, [this] {
+        if (!isEditing())
+            numberChanged();
+    });
+    connect(E_tm, &QLineEdit::textEdited, this, [this] {
+        // Outside 互联网 the hits follow every keystroke; there only Enter
+        // searches, to spare the line.
+        if (session().gRunMode != QStringLiteral("互联网"))
+            findProducts();
+    });
+    connect(E_tm, &QLineEdit::returnPressed, this, [this] { findProducts(); });
+    connect(g3->view(), &QTableView::activated, this, [this] {
+        if (DM() && DM()->Q_foundpro && !DM()->Q_foundpro->isEmpty())
+            productChosen(*DM()->Q_foundpro);
+    });
+    session().setEditState(m_spec.formClass, 0);
+}
+
+DocumentScreen::~DocumentScreen()
+{
+    session().setEditState(m_spec.formClass, 0);
+}
+
+int DocumentScreen::editState() const { return session().editState(m_spec.formClass); }
+
+QString DocumentScreen::currentNumber() const
+{
+    if (!m_header->isOpen() || m_header->isEmpty())
+        return QString();
+    return m_header->value(m_spec.numberColumn).toString().trimmed();
+}
+
+void DocumentScreen::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void DocumentScreen::FormShow()
+{
+    Session &s = session();
+    setEditing(0);
+    m_header->close();
+    DM()->connectMain();
+    m_header->setDb(DM()->Connection1);
+    m_header->setMode(DataSet::Batch);
+    m_header->setUpdateTable(m_spec.headerTable);
+    m_header->setKeyFields(m_spec.numberColumn);
+    m_header->setCounterField(QStringLiteral("流水号"));
+    if (s.gViewOnly == 10) {
+        for (QWidget *w : {static_cast<QWidget *>(AddButton), static_cast<QWidget *>(ModifyButton),
+                           static_cast<QWidget *>(DeleteButton), static_cast<QWidget *>(SettledStamp)})
+            w->setEnabled(false);
+    }
+    if (s.gOpenByNo == 10) {
+        reloadHeader(QStringLiteral("select * from ") + m_spec.headerTable + QStringLiteral(" where ") +
+                         m_spec.numberColumn + QStringLiteral("=:a"),
+                     {{QStringLiteral("a"), s.gOpenNo}});
+    } else {
+        // The latest 30 documents by entry sequence, oldest first.
+        reloadHeader(QStringLiteral("select * from ") + m_spec.headerTable +
+                         QStringLiteral(" where 流水号 in (select 流水号 from ") + m_spec.headerTable +
+                         QStringLiteral(" order by 流水号 desc limit 30)") + s.gShopAndFilter +
+                         QStringLiteral(" order by 流水号"),
+                     {});
+    }
+}
+
+void DocumentScreen::reloadHeader(const QString &sql, const DbParamList &params)
+{
+    m_header->close();
+    m_header->setSql(sql);
+    m_header->clearParams();
+    for (const auto &p : params)
+        m_header->setParam(p.first, p.second);
+    m_header->open();
+    m_header->last();
+    numberChanged();
+}
+
+void DocumentScreen::showDocument(const QString &no)
+{
+    reloadHeader(QStringLiteral("select * from ") + m_spec.headerTable + QStringLiteral(" where ") +
+                     m_spec.numberColumn + QStringLiteral("=:a"),
+                 {{QStringLiteral("a"), no}});
+}
+
+void DocumentScreen::numberChanged()
+{
+    if (isEditing())
+        return;
+    bindLinesForBrowsing();
+    const QString no = currentNumber();
+    TMainfrm::ShowAuditStamp(AuditStamp, no);
+    if (m_spec.isBill)
+        TMainfrm::ShowSettledStamp(SettledStamp, no);
+}
+
+void DocumentScreen::bindLinesForBrowsing()
+{
+    m_lines->close();
+    m_lines->setDb(DM()->Connection1);
+    m_lines->setMode(DataSet::Immediate);
+    m_lines->setUpdateTable(QString());
+    m_lines->setSql(QStringLiteral("select * from ") + m_spec.lineTable + QStringLiteral(" where ") +
+                    m_spec.lineNumberColumn + QStringLiteral("=:a"));
+    m_lines->clearParams();
+    m_lines->setParam(QStringLiteral("a"), currentNumber());
+    m_lines->open();
+}
+
+void DocumentScreen::bindLinesForEditing(bool copySavedLines)
+{
+    const QString selectLines = QStringLiteral("select * from ") + m_spec.lineTable + QStringLiteral(" where ") +
+                                m_spec.lineNumberColumn + QStringLiteral("=:a");
+    m_lines->close();
+    m_lines->clearParams();
+    switch (m_spec.lineMode) {
+    case DocumentSpec::LineMode::ScratchCopy: {
+        // The scratch copy in the local file holds one document at a time.
+        DM()->ClearScratchTable(m_spec.lineTable);
+        Db &local = DM()->local();
+        if (copySavedLines) {
+            DataSet saved(DM()->Connection1);
+            saved.setSql(selectLines);
+            saved.setParam(QStringLiteral("a"), m_editNumber);
+            saved.open();
+            Transaction tr(local);
+            copyLinesInto(local, saved, m_spec.lineTable, m_spec.lineNumberColumn, m_spec.lineCounterColumn,
+                          m_editNumber);
+            tr.commit();
+        }
+        m_lines->setDb(DM()->Connection2);
+        m_lines->setMode(DataSet::Immediate);
+        m_lines->setUpdateTable(m_spec.lineTable);
+        m_lines->setKeyFields(m_spec.lineCounterColumn);
+        m_lines->setCounterField(m_spec.lineCounterColumn);
+        m_lines->setSql(selectLines);
+        m_lines->setParam(QStringLiteral("a"), m_editNumber);
+        m_lines->open();
+        break;
+    }
+    case DocumentSpec::LineMode::DirectBatch:
+        // Held in the dataset until the save writes them.
+        m_lines->setDb(DM()->Connection1);
+        m_lines->setMode(DataSet::Batch);
+        m_lines->setUpdateTable(m_spec.lineTable);
+        m_lines->setKeyFields(m_spec.lineCounterColumn);
+        m_lines->setCounterField(m_spec.lineCounterColumn);
+        m_lines->setSql(selectLines);
+        m_lines->setParam(QStringLiteral("a"), copySavedLines ? m_editNumber : QString());
+        m_lines->open();
+        break;
+    case DocumentSpec::LineMode::InMemory: {
+        DataSet saved(DM()->Connection1);
+        saved.setSql(selectLines);
+        saved.setParam(QStringLiteral("a"), copySavedLines ? m_editNumber : QString());
+        saved.open();
+        m_lines->copyFrom(saved);
+        break;
+    }
+    }
+}
+
+void DocumentScreen::setEditing(int state)
+{
+    session().setEditState(m_spec.formClass, state);
+    session().gFormMode = state == 0 ? 1 : 0;
+    TMainfrm::SetEditButtons4(AddButton, ModifyButton, DeleteButton, PrintButton, PriorButton, NextButton);
+    SearchButton->setEnabled(state == 0);
+    entryPanel->setVisible(state != 0);
+    g3->setVisible(false);
+    lineGrid->setReadOnly(state == 0);
+}
+
+bool DocumentScreen::runGuards(bool forDelete)
+{
+    TDM *dm = DM();
+    if (dm->CheckOtherBranch(m_header))
+        return false;
+    if (!TLoginFrm::HasRight(forDelete ? m_spec.rightDelete : m_spec.rightModify))
+        return false;
+    const QString no = currentNumber();
+    if (dm->CheckAudited(no))
+        return false;
+    if (m_spec.isBill && dm->CheckSettled(no))
+        return false;
+    if (forDelete && m_spec.hasSerials && dm->CheckDocumentSerials(no))
+        return false;
+    return true;
+}
+
+void DocumentScreen::AddButtonClick()
+{
+    if (isEditing()) {
+        save();
+        return;
+    }
+    if (!TLoginFrm::HasRight(m_spec.rightAdd))
+        return;
+    Session &s = session();
+    try {
+        const QString no = m_spec.prefix.size() >= 2
+                               ? TMainfrm::NewSequenceNo(m_spec.prefix, m_spec.headerTable, m_spec.numberColumn)
+                               : TMainfrm::NewDocumentNo(m_spec.prefix, m_spec.headerTable, m_spec.numberColumn);
+        m_editNumber = no;
+        setEditing(1);
+        m_header->append();
+        m_header->setValue(m_spec.numberColumn, no);
+        Field f = m_header->findField(QStringLiteral("输入日期"));
+        if (f.isValid())
+            f.setValue(s.gToday);
+        f = m_header->findField(QStringLiteral("shopid"));
+        if (f.isValid())
+            f.setValue(s.gShopId);
+        fillDefaults(*m_header);
+        bindLinesForEditing(false);
+    } catch (const std::exception &e) {
+        desktop().messages().error(QStringLiteral("温馨提示 "), QString::fromStdString(e.what()));
+        cancelEdit();
+        return;
+    }
+    E_tm->setFocus();
+}
+
+void DocumentScreen::ModifyButtonClick()
+{
+    if (isEditing()) {
+        cancelEdit();
+        return;
+    }
+    if (m_header->isEmpty()) {
+        TMainfrm::CheckEmpty(m_header);
+        return;
+    }
+    if (!runGuards(false))
+        return;
+    try {
+        m_editNumber = currentNumber();
+        setEditing(2);
+        m_header->edit();
+        bindLinesForEditing(true);
+    } catch (const std::exception &e) {
+        desktop().messages().error(QStringLiteral("温馨提示 "), QString::fromStdString(e.what()));
+        cancelEdit();
+    }
+}
+
+void DocumentScreen::cancelEdit()
+{
+    m_header->cancel();
+    m_header->cancelUpdates();
+    if (m_lines->isOpen()) {
+        if (m_lines->isEditing())
+            m_lines->cancel();
+        if (m_lines->mode() == DataSet::Batch)
+            m_lines->cancelUpdates();
+    }
+    if (m_spec.lineMode == DocumentSpec::LineMode::ScratchCopy && DM()->Connection2)
+        DM()->ClearScratchTable(m_spec.lineTable);
+    m_editNumber.clear();
+    setEditing(0);
+    numberChanged();
+}
+
+QString DocumentScreen::confirmSaveText(bool adding, const QString &no) const
+{
+    return (adding ? QStringLiteral("是否保存新增") : QStringLiteral("是否保存修改的")) + m_spec.screenName +
+           QStringLiteral("-") + no + QStringLiteral("?");
+}
+
+QString DocumentScreen::saveLogText(bool adding, const QString &no) const
+{
+    return (adding ? QStringLiteral("新增") : QStringLiteral("修改")) + m_spec.screenName + QStringLiteral("-") + no;
+}
+
+QString DocumentScreen::deleteLogText(const QString &no) const
+{
+    return QStringLiteral("删除") + m_spec.screenName + QStringLiteral("-") + no;
+}
+
+QString DocumentScreen::savedText(bool adding, const QString &no) const
+{
+    return m_spec.screenName + QStringLiteral("-") + no + (adding ? QStringLiteral(" 保存成功！") : QStringLiteral(" 修改成功！"));
+}
+
+void DocumentScreen::writeLines(Db &main, const QString &no, bool replacing)
+{
+    if (replacing) {
+        main.exec(QStringLiteral("delete from ") + m_spec.lineTable + QStringLiteral(" where ") +
+                      m_spec.lineNumberColumn + QStringLiteral("=:a"),
+                  {{QStringLiteral("a"), m_editNumber}});
+    }
+    copyLinesInto(main, *m_lines, m_spec.lineTable, m_spec.lineNumberColumn, m_spec.lineCounterColumn, no);
+}
+
+void DocumentScreen::save()
+{
+    if (m_lines->isEditing()) {
+        info(QStringLiteral("商品明细正在编辑中,请先确认或取消当前明细行!"));
+        return;
+    }
+    const bool adding = editState() == 1;
+    try {
+        if (m_header->isEditing())
+            m_header->post();  // held: the header is written below
+    } catch (const DataSetAbort &) {
+        return;
+    } catch (const std::exception &e) {
+        info(QString::fromStdString(e.what()));
+        return;
+    }
+    if (!validate())
+        return;
+    QString no = m_editNumber;
+    if (TMainfrm::AskDeclined(confirmSaveText(adding, no)))
+        return;
+
+    TDM *dm = DM();
+    Db &main = dm->main();
+    Session &s = session();
+    try {
+        Transaction tr(main);
+        if (adding) {
+            // The proposed number may have been taken meanwhile (another
+            // window of this workstation): take the next free one, inside
+            // the transaction so nobody else can.
+            const bool taken = main.scalar(QStringLiteral("select count(*) from ") + m_spec.headerTable +
+                                               QStringLiteral(" where ") + m_spec.numberColumn + QStringLiteral("=:a"),
+                                           {{QStringLiteral("a"), no}})
+                                   .toInt() > 0;
+            const QString next = m_spec.prefix.size() >= 2
+                                     ? nextSequenceNo(main, m_spec.prefix, m_spec.headerTable, m_spec.numberColumn, s.gMachineNo)
+                                     : nextDocumentNo(main, m_spec.prefix, m_spec.headerTable, m_spec.numberColumn,
+                                                      s.gToday, s.gMachineNo);
+            if (taken)
+                no = next;
+        }
+        TMainfrm::LogOperation(saveLogText(adding, no));
+        if (m_spec.hasStock && !adding)
+            dm->DeleteQueryRows(QStringLiteral("select * from 商品流通表 where 单号=:a"), {{QStringLiteral("a"), m_editNumber}});
+        writeLines(main, no, !adding);
+
+        // The header from the row the user edited.
+        m_header->disableControls();
+        computeTotals(*m_header, *m_lines);
+        m_header->enableControls();
+        const QStringList cols = tableColumns(main, m_spec.headerTable);
+        const QVector<int> idx = writableFields(*m_header, cols, {QStringLiteral("流水号")});
+        QStringList names;
+        QVariantList values;
+        for (int i : idx) {
+            names << m_header->fields()[i].name;
+            values << m_header->valueAt(m_header->recNo() - 1, i);
+        }
+        const int numberAt = names.indexOf(m_spec.numberColumn);
+        if (numberAt >= 0)
+            values[numberAt] = no;
+        if (adding) {
+            insertRow(main, m_spec.headerTable, names, values);
+        } else {
+            QStringList sets;
+            DbParamList params;
+            for (int i = 0; i < names.size(); ++i) {
+                const QString p = QStringLiteral("p%1").arg(i);
+                sets << names[i] + QStringLiteral("=:") + p;
+                params.append({p, values[i]});
+            }
+            params.append({QStringLiteral("key"), m_editNumber});
+            main.exec(QStringLiteral("update ") + m_spec.headerTable + QStringLiteral(" set ") +
+                          sets.join(QLatin1Char(',')) + QStringLiteral(" where ") + m_spec.numberColumn +
+                          QStringLiteral("=:key"),
+                      params);
+        }
+        if (m_spec.auditCode != 0) {
+            dm->SaveAuditRecord(no, auditNote(), s.gTodayText, m_spec.auditCode, s.gOperatorId, auditAmount());
+        }
+        writeSideRecords(main, no);
+        tr.commit();
+    } catch (const DataSetAbort &) {
+        return;
+    } catch (const std::exception &e) {
+        // Nothing of the save stays: the transaction is rolled back and the
+        // document stays in editing, as the user left it.
+        desktop().messages().error(QStringLiteral("温馨提示 "),
+                                   QStringLiteral("单据保存失败，所有修改已撤销：") + QString::fromStdString(e.what()));
+        return;
+    }
+
+    m_header->cancelUpdates();
+    if (m_lines->mode() == DataSet::Batch)
+        m_lines->cancelUpdates();
+    if (m_spec.lineMode == DocumentSpec::LineMode::ScratchCopy)
+        dm->ClearScratchTable(m_spec.lineTable);
+    m_editNumber.clear();
+    setEditing(0);
+    if (session().gOpenByNo == 10)
+        showDocument(no);
+    else
+        FormShow();
+    m_header->locate(m_spec.numberColumn, no);
+    numberChanged();
+    info(savedText(adding, no));
+}
+
+void DocumentScreen::DeleteButtonClick()
+{
+    if (isEditing())
+        return;
+    if (TMainfrm::CheckEmpty(m_header) || m_header->isEmpty())
+        return;
+    if (!runGuards(true))
+        return;
+    if (!TMainfrm::ConfirmDelete())
+        return;
+    const QString no = currentNumber();
+    TDM *dm = DM();
+    Db &main = dm->main();
+    try {
+        Transaction tr(main);
+        TMainfrm::LogOperation(deleteLogText(no));
+        if (m_spec.hasStock)
+            dm->DeleteQueryRows(QStringLiteral("select * from 商品流通表 where 单号=:a"), {{QStringLiteral("a"), no}});
+        dm->DeleteWhere(QStringLiteral("财_借贷表"), QStringLiteral("单号"), no);
+        dm->DeleteWhere(QStringLiteral("财_审核"), QStringLiteral("单号"), no);
+        deleteSideRecords(main, no);
+        dm->DeleteWhere(m_spec.lineTable, m_spec.lineNumberColumn, no);
+        dm->DeleteWhere(m_spec.headerTable, m_spec.numberColumn, no);
+        tr.commit();
+    } catch (const std::exception &e) {
+        desktop().messages().error(QStringLiteral("温馨提示 "),
+                                   QStringLiteral("单据删除失败，数据没有改变：") + QString::fromStdString(e.what()));
+        return;
+    }
+    TMainfrm::ShowDeleted();
+    if (session().gOpenByNo == 10)
+        showDocument(no);
+    else
+        FormShow();
+}
+
+void DocumentScreen::PriorButtonClick() { TMainfrm::PriorRecord(m_header); }
+void DocumentScreen::NextButtonClick() { TMainfrm::NextRecord(m_header); }
+
+void DocumentScreen::SearchButtonClick()
+{
+    TMainfrm::SearchDocuments(AddButton, SearchBox, m_header,
+                              QStringLiteral("select * from ") + m_spec.headerTable + QStringLiteral(" where ") +
+                                  m_spec.numberColumn + QStringLiteral(" like :a escape '!' order by 流水号"),
+                              {{QStringLiteral("a"), containsPattern(SearchBox->text().trimmed())}});
+    numberChanged();
+}
+
+void DocumentScreen::AuditStampClick()
+{
+    const QString no = currentNumber();
+    if (no.isEmpty())
+        return;
+    TLoginFrm::ToggleAudit(no, AuditStamp, AddButton);
+}
+
+void DocumentScreen::SettledStampClick()
+{
+    if (!m_spec.isBill || isEditing() || currentNumber().isEmpty())
+        return;
+    openPayment();
+    TMainfrm::ShowSettledStamp(SettledStamp, currentNumber());
+}
+
+void DocumentScreen::PrintButtonClick()
+{
+    if (isEditing() || m_header->isEmpty() || !Mainfrm())
+        return;
+    Mainfrm()->printTemplate(m_spec.templateName.isEmpty() ? m_spec.screenName : m_spec.templateName,
+                             {{m_header, m_spec.headerTable}, {m_lines, m_spec.lineTable}}, printVariables(),
+                             DesignBox->isChecked());
+}
+
+void DocumentScreen::findProducts()
+{
+    TDM *dm = DM();
+    const QString text = E_tm->text().trimmed();
+    if (text.isEmpty()) {
+        g3->setVisible(false);
+        return;
+    }
+    try {
+        dm->FindProducts(text);
+    } catch (const std::exception &e) {
+        info(QString::fromStdString(e.what()));
+        return;
+    }
+    if (g3->dataSet() != dm->Q_foundpro)
+        g3->setDataSet(dm->Q_foundpro);
+    g3->setVisible(!dm->Q_foundpro->isEmpty());
+}
+
+void DocumentScreen::closeEvent(QCloseEvent *e)
+{
+    if (isEditing()) {
+        info(QStringLiteral("业务正在进行,请先保存或取消-") + m_spec.screenName + QStringLiteral("!"));
+        e->ignore();
+        return;
+    }
+    session().gOpenByNo = 0;
+    session().gViewOnly = 0;
+    e->accept();
+}
+
+}  // namespace tavk

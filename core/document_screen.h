@@ -1,0 +1,176 @@
+// The common frame of every document screen (orders, receipts, bills,
+// returns, stock and production documents, settlements, quotations): the
+// latest documents in a header query, the current document's lines, a
+// button bar that switches between browsing and editing, the guard chain
+// before a change, the audit and settled stamps, the product entry box and
+// printing. A document type derives from DocumentScreen, describes itself in
+// a DocumentSpec and fills in the hooks for its own fields, checks and
+// postings.
+//
+// Saving and deleting run in one transaction on the main database, side
+// records (audit row, open bill, stock movements) included: a failure
+// anywhere rolls everything back and says so, and "No" at the confirmation
+// writes nothing at all.
+#pragma once
+
+#include "core/bmsrfrm.h"
+#include "platform/db.h"
+#include "platform/money.h"
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tavk {
+
+class DataGrid;
+class DataSet;
+
+struct DocumentSpec {
+    // How a document keeps its lines while it is added or modified.
+    enum class LineMode {
+        ScratchCopy,  // a scratch copy of the line table in the local file
+        DirectBatch,  // the main line table, changes held and sent at save
+        InMemory      // a dataset without connection, written at save
+    };
+
+    QString formClass;      // the screen's class name ("TPur_DJfrm"): edit state, opener
+    QString screenName;     // as the close refusal names it
+    QString headerTable;    // 主表
+    QString numberColumn;   // its number column
+    QString prefix;         // "K", "JC", ...; two letters: undated numbers
+    QString lineTable;      // 明细
+    QString lineNumberColumn = QStringLiteral("单号");
+    QString lineCounterColumn = QStringLiteral("自动编号");  // never copied; empty when none
+    LineMode lineMode = LineMode::ScratchCopy;
+    int rightAdd = 0;
+    int rightModify = 0;
+    int rightDelete = 0;
+    bool isBill = false;       // settled guard and settled stamp
+    bool hasSerials = false;   // serial-number guard before delete
+    bool hasStock = false;     // its stock movements are taken back on modify and delete
+    // The unaudited 财_审核 row every saved document gets (0 = none).
+    int auditCode = 0;
+    QString templateName;      // print template (without ".apt")
+};
+
+class DocumentScreen : public QWidget, public OpenableByNumber {
+    Q_OBJECT
+public:
+    DocumentScreen(const DocumentSpec &spec, QWidget *parent = nullptr);
+    ~DocumentScreen() override;
+
+    const DocumentSpec &spec() const { return m_spec; }
+
+    // 0 browsing, 1 adding, 2 modifying (also in the session under the
+    // screen's class name, where the document opener reads it).
+    int editState() const;
+    bool isEditing() const { return editState() != 0; }
+    // The current document's number ("" when none).
+    QString currentNumber() const;
+
+    // The queries: the latest documents, and the current document's lines.
+    DataSet *headerQuery() const { return m_header; }
+    DataSet *lineQuery() const { return m_lines; }
+
+    // Events of every document screen.
+    void FormShow();
+    void numberChanged();
+    void AddButtonClick();      // "新增" starts a document, "确定" saves it
+    void ModifyButtonClick();   // "修改" starts a change, "取消" drops it
+    void DeleteButtonClick();
+    void PriorButtonClick();
+    void NextButtonClick();
+    void SearchButtonClick();
+    void AuditStampClick();
+    void SettledStampClick();
+    void PrintButtonClick();
+    // Loads only the document of this number (the document opener).
+    void showDocument(const QString &no);
+    void openByNumber(const QString &no) override { showDocument(no); }
+
+    // The button bar and the shared widgets (laid out by the base).
+    QPushButton *AddButton = nullptr;
+    QPushButton *ModifyButton = nullptr;
+    QPushButton *DeleteButton = nullptr;
+    QPushButton *PrintButton = nullptr;
+    QPushButton *PriorButton = nullptr;
+    QPushButton *NextButton = nullptr;
+    QLineEdit *SearchBox = nullptr;
+    QPushButton *SearchButton = nullptr;
+    QPushButton *AuditStamp = nullptr;
+    QPushButton *SettledStamp = nullptr;
+    QCheckBox *DesignBox = nullptr;
+    QLineEdit *E_tm = nullptr;     // product entry box
+    DataGrid *g3 = nullptr;         // its hits
+    DataGrid *lineGrid = nullptr;
+    QWidget *headerArea = nullptr;  // the document type lays out its header fields here
+    QWidget *entryPanel = nullptr;  // the line-entry panel, shown while editing
+    QVBoxLayout *headerLayout = nullptr;
+    QHBoxLayout *entryLayout = nullptr;
+
+protected:
+    // ---- Hooks of the document type ----
+    // Defaults of a new header row (number, dates, operator and shopid are
+    // already set).
+    virtual void fillDefaults(DataSet &header) { Q_UNUSED(header); }
+    // The document's own checks before the confirmation; show a message and
+    // return false to stop.
+    virtual bool validate() { return true; }
+    // The confirmation question before a save.
+    virtual QString confirmSaveText(bool adding, const QString &no) const;
+    virtual QString saveLogText(bool adding, const QString &no) const;
+    virtual QString deleteLogText(const QString &no) const;
+    virtual QString savedText(bool adding, const QString &no) const;
+    // Header totals from the lines, before the header is written.
+    virtual void computeTotals(DataSet &header, DataSet &lines) { Q_UNUSED(header); Q_UNUSED(lines); }
+    // Side records inside the saving transaction, after lines and header
+    // (stock movements, open bill, ...). The audit row of auditCode is
+    // written by the base.
+    virtual void writeSideRecords(Db &main, const QString &no) { Q_UNUSED(main); Q_UNUSED(no); }
+    // What the audit row says and counts.
+    virtual QString auditNote() const { return m_spec.screenName; }
+    virtual Money auditAmount() const { return Money(); }
+    // Side records of the document to drop inside the deleting transaction
+    // (the base already takes back stock movements, the open bill and the
+    // audit row).
+    virtual void deleteSideRecords(Db &main, const QString &no) { Q_UNUSED(main); Q_UNUSED(no); }
+    // A product chosen in the entry box (its row is current in the hits).
+    virtual void productChosen(DataSet &hit) { Q_UNUSED(hit); }
+    // The settled stamp of a bill: the receive/pay dialog.
+    virtual void openPayment() {}
+    // Variables and datasets of the print.
+    virtual QList<QPair<QString, QString>> printVariables() const { return {}; }
+
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+    // Switches the bar and the entry panel between browsing and editing.
+    void setEditing(int state);
+    // The lines' connection and mode for the current state.
+    void bindLinesForBrowsing();
+    void bindLinesForEditing(bool copySavedLines);
+
+private:
+    bool runGuards(bool forDelete);
+    void save();
+    void cancelEdit();
+    void writeLines(Db &main, const QString &no, bool replacing);
+    void reloadHeader(const QString &sql, const DbParamList &params);
+    void findProducts();
+
+    DocumentSpec m_spec;
+    DataSet *m_header = nullptr;
+    DataSet *m_lines = nullptr;
+    QString m_editNumber;  // the number of the document being added or changed
+    bool m_shown = false;
+};
+
+}  // namespace tavk

@@ -1,0 +1,187 @@
+#include "core/stock_posting.h"
+
+#include "core/stock_totals.h"
+
+#include "platform/dataset_values.h"
+
+#include <QMap>
+#include <set>
+
+namespace tavk {
+
+namespace {
+
+using StockKey = QPair<int, int>;  // product, warehouse
+
+// One statement for "add to the row, or make it": two first postings at
+// once meet on the unique key of 仓库库存 instead of making two rows. Valid
+// on SQLite (3.24 and later) and PostgreSQL alike.
+void upsertStock(Db &db, int productId, int warehouseId, const Money &delta)
+{
+    db.exec(QStringLiteral("insert into 仓库库存 (商品编号,仓库编号,数量) values (:a,:b,:c) "
+                           "on conflict (商品编号,仓库编号) do update "
+                           "set 数量=round(coalesce(仓库库存.数量,0)+excluded.数量,4)"),
+            {{QStringLiteral("a"), productId}, {QStringLiteral("b"), warehouseId}, {QStringLiteral("c"), delta.toVariant()}});
+}
+
+// Applies the changes in key order, then the totals in product order, so
+// that two postings at once lock the rows in the same order and can't
+// deadlock each other.
+void applyStockChanges(Db &db, const QMap<StockKey, Money> &changes, bool skipZero)
+{
+    std::set<int> products;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        if (skipZero && it.value().isZero())
+            continue;
+        upsertStock(db, it.key().first, it.key().second, it.value());
+        products.insert(it.key().first);
+    }
+    for (int productId : products)
+        recomputeProductStock(db, productId);
+}
+
+void insertMovement(Db &db, const QString &no, int productId, const QVariant &isoDate, int warehouseId,
+                    const Money &inQty, const Money &outQty, const QString &kind, const Money &price)
+{
+    db.exec(QStringLiteral("insert into 商品流通表 (单号,商品编号,日期,进出仓,进数量,出数量,类型,价格) "
+                           "values (:a,:b,:c,:d,:e,:f,:g,:h)"),
+            {{QStringLiteral("a"), no},
+             {QStringLiteral("b"), productId},
+             {QStringLiteral("c"), isoDate},
+             {QStringLiteral("d"), warehouseId},
+             {QStringLiteral("e"), inQty.toVariant()},
+             {QStringLiteral("f"), outQty.toVariant()},
+             {QStringLiteral("g"), kind},
+             {QStringLiteral("h"), price.toVariant()}});
+}
+
+}  // namespace
+
+QVariant isoDateParam(const QVariant &date)
+{
+    if (!date.isValid() || date.isNull())
+        return QVariant();
+    const int type = date.metaType().id();
+    if (type == QMetaType::QDate) {
+        const QDate d = date.toDate();
+        return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+    }
+    if (type == QMetaType::QDateTime) {
+        const QDateTime dt = date.toDateTime();
+        return dt.isValid() ? QVariant(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : QVariant();
+    }
+    const QString text = date.toString().trimmed();
+    if (text.isEmpty())
+        return QVariant();
+    // Whatever the dataset layer reads as a date (ISO, with "T" or "/").
+    if (const auto dt = values::parseDateTimeText(text)) {
+        if (text.contains(QLatin1Char(':')))
+            return dt->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return dt->date().toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    throw DbError(QStringLiteral("日期无效：") + text);
+}
+
+Money warehouseStock(Db &db, int productId, int warehouseId)
+{
+    return Money::fromVariant(db.scalar(QStringLiteral("select 数量 from 仓库库存 where 商品编号=:a and 仓库编号=:b"),
+                                        {{QStringLiteral("a"), productId}, {QStringLiteral("b"), warehouseId}}));
+}
+
+bool adjustWarehouseStock(Db &db, int productId, int warehouseId, const Money &delta)
+{
+    if (productId == 0 || warehouseId == 0)
+        return false;
+    Transaction tx(db);
+    upsertStock(db, productId, warehouseId, delta);
+    recomputeProductStock(db, productId);
+    tx.commit();
+    return true;
+}
+
+void postStockMovements(Db &db, const QVector<StockMovement> &movements)
+{
+    // Dates are checked before anything is written.
+    QVector<QVariant> dates(movements.size());
+    bool any = false;
+    for (int i = 0; i < movements.size(); ++i) {
+        const StockMovement &m = movements[i];
+        if (m.productId == 0 || m.warehouseId == 0)
+            continue;
+        dates[i] = isoDateParam(m.date);
+        any = true;
+    }
+    if (!any)
+        return;
+
+    Transaction tx(db);
+    QMap<StockKey, Money> changes;
+    for (int i = 0; i < movements.size(); ++i) {
+        const StockMovement &m = movements[i];
+        if (m.productId == 0 || m.warehouseId == 0)
+            continue;
+        insertMovement(db, m.no, m.productId, dates[i], m.warehouseId, m.inQty, m.outQty, m.kind, m.price);
+        changes[{m.productId, m.warehouseId}] += m.inQty - m.outQty;
+    }
+    applyStockChanges(db, changes, false);
+    tx.commit();
+}
+
+int reverseStockMovementsWhere(Db &db, const QString &whereClause, const DbParamList &params)
+{
+    const QString condition = whereClause.trimmed();
+    const bool isWhere = condition.size() > 5 && condition.at(5).isSpace() &&
+                         condition.startsWith(QStringLiteral("where"), Qt::CaseInsensitive);
+    if (!condition.isEmpty() && !isWhere)
+        throw DbError(QStringLiteral("无法冲回库存：条件须以 where 开头"), condition);
+
+    Transaction tx(db);
+    const DbRows rows =
+        db.select(QStringLiteral("select 编号,商品编号,进出仓,进数量,出数量 from 商品流通表 ") + condition, params);
+    QMap<StockKey, Money> changes;
+    int removed = 0;
+    for (const QVariantList &row : rows.rows) {
+        // Row by row, counting only what this connection really deleted: a
+        // row another workstation took back meanwhile is not taken back twice.
+        if (db.exec(QStringLiteral("delete from 商品流通表 where 编号=:a"), {{QStringLiteral("a"), row[0]}}) == 0)
+            continue;
+        ++removed;
+        const int productId = row[1].toInt();
+        const int warehouseId = row[2].toInt();
+        if (productId == 0 || warehouseId == 0)
+            continue;  // such a row never moved stock
+        changes[{productId, warehouseId}] -= Money::fromVariant(row[3]) - Money::fromVariant(row[4]);
+    }
+    applyStockChanges(db, changes, true);
+    tx.commit();
+    return removed;
+}
+
+int reverseStockMovements(Db &db, const QString &no, const QString &kind)
+{
+    if (kind.isEmpty())
+        return reverseStockMovementsWhere(db, QStringLiteral("where 单号=:a"), {{QStringLiteral("a"), no}});
+    return reverseStockMovementsWhere(db, QStringLiteral("where 单号=:a and 类型=:b"),
+                                      {{QStringLiteral("a"), no}, {QStringLiteral("b"), kind}});
+}
+
+Money postCountedStock(Db &db, const QString &no, int productId, int warehouseId, const Money &counted,
+                       const QVariant &date, const Money &price, const QString &kind)
+{
+    if (productId == 0 || warehouseId == 0)
+        return Money();
+    const QVariant isoDate = isoDateParam(date);
+    Transaction tx(db);
+    // Make sure the row exists and hold it, so that no posting slips in
+    // between reading the booked stock and writing the difference.
+    upsertStock(db, productId, warehouseId, Money());
+    const Money booked = warehouseStock(db, productId, warehouseId);
+    const Money difference = counted - booked;
+    insertMovement(db, no, productId, isoDate, warehouseId, counted, booked, kind, price);
+    upsertStock(db, productId, warehouseId, difference);
+    recomputeProductStock(db, productId);
+    tx.commit();
+    return difference;
+}
+
+}  // namespace tavk

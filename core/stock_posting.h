@@ -1,0 +1,85 @@
+// Stock posting: the one place that changes stock per warehouse (仓库库存)
+// and the products' totals (商品资料.现有库存).
+//
+// A stock document's save writes one movement row into 商品流通表 per line
+// and warehouse and moves the stock of that product and warehouse by
+// +进数量 −出数量; taking the document back deletes its movement rows and
+// undoes exactly what they added. So the stock of a product in a warehouse
+// is always the sum of its movement rows, and the product's total the sum
+// of its stock rows.
+//
+// Quantities are in the product's main unit. A document line counts in the
+// unit of its 单位编号: callers convert with that 商品价格 row's 比例
+// (main-unit quantity = 数量 × 比例) before they post.
+//
+// Every operation runs its statements in a Transaction scope on the given
+// connection: inside the screen's transaction it simply joins it (nothing is
+// begun or committed there), and called alone it is still all or nothing.
+// Database errors are not caught.
+#pragma once
+
+#include "platform/db.h"
+#include "platform/money.h"
+
+#include <QVector>
+
+namespace tavk {
+
+// One movement row: what one document line does to one warehouse.
+struct StockMovement {
+    QString no;           // 单号: the document
+    int productId = 0;    // 商品编号
+    int warehouseId = 0;  // 进出仓
+    QVariant date;        // 日期: QDate, QDateTime or ISO text
+    Money inQty;          // 进数量 (main unit)
+    Money outQty;         // 出数量 (main unit)
+    QString kind;         // 类型: the movement kind, e.g. "销售出仓"
+    Money price;          // 价格
+};
+
+// The movement kind that stock-taking writes.
+inline const QString kStockTakingKind = QStringLiteral("仓库盘点");
+
+// Adds delta (negative to take away) to the stock of the product in the
+// warehouse, making the row when there is none, and brings the product's
+// total into line. Stock may go below zero. False, and nothing written,
+// when either id is 0. This is the primitive behind TDM::AddStock and
+// TDM::SubtractStock; it writes no movement row, so documents post through
+// postStockMovements instead.
+bool adjustWarehouseStock(Db &db, int productId, int warehouseId, const Money &delta);
+
+// Writes the movement rows and moves the stock of each product and
+// warehouse by their +进数量 −出数量, then the totals of the products
+// touched. Movements whose product or warehouse is 0 are left out whole
+// (no row, no stock), as the stock primitive refuses them.
+void postStockMovements(Db &db, const QVector<StockMovement> &movements);
+
+// Deletes the movement rows of the document (of that kind only, when a kind
+// is given) and takes back the stock they added. Returns how many rows went.
+int reverseStockMovements(Db &db, const QString &no, const QString &kind = QString());
+// The same for the movement rows that "select * from 商品流通表 <where>"
+// lists: whereClause is the program's own "where ..." text (empty for every
+// row) with its parameters. A row taken back by another connection at the
+// same moment is taken back once only.
+int reverseStockMovementsWhere(Db &db, const QString &whereClause, const DbParamList &params = {});
+
+// Stock-taking: sets the stock of the product in the warehouse to the
+// counted quantity through a movement row of the difference. The row
+// records the count as a receipt of the counted quantity (进数量) against an
+// issue of the stock booked until now (出数量), so its net is the gain or
+// loss and the stock still equals its movement rows. Returns the difference
+// (counted − booked). False ids write nothing and return 0.
+Money postCountedStock(Db &db, const QString &no, int productId, int warehouseId, const Money &counted,
+                       const QVariant &date, const Money &price, const QString &kind = kStockTakingKind);
+
+// The stock of the product in the warehouse (0 when there is no row).
+Money warehouseStock(Db &db, int productId, int warehouseId);
+
+// A date as the writers store it in a date-time column: QDate → "yyyy-MM-dd",
+// QDateTime → "yyyy-MM-dd HH:mm:ss", text the dataset layer reads as a date
+// (ISO, with a blank or "T", or "/" between the parts) → the same forms;
+// null or empty → NULL. Any other text is refused with DbError, so no
+// unreadable date is ever stored.
+QVariant isoDateParam(const QVariant &date);
+
+}  // namespace tavk

@@ -1,0 +1,12 @@
+#include "core/stock_totals.h"
+
+namespace tavk {
+
+void recomputeProductStock(Db &db, int productId)
+{
+    db.exec(QStringLiteral("update 商品资料 set 现有库存=(select round(coalesce(sum(数量),0),4) as qty from 仓库库存 "
+                           "where 商品编号=:a) where 商品编号=:a"),
+            {{QStringLiteral("a"), productId}});
+}
+
+}  // namespace tavk

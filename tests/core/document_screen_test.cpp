@@ -1,0 +1,331 @@
+#include "core/bmsrfrm.h"
+#include "core/dm.h"
+#include "core/document_screen.h"
+#include "core/screen_registry.h"
+#include "core/session.h"
+#include "core/stock_posting.h"
+#include "platform/dataset.h"
+#include "tests/common/testdb.h"
+#include "tests/common/testdesktop.h"
+#include "tests/common/testmain.h"
+
+#include <QPushButton>
+#include <QTest>
+
+using namespace tavk;
+
+namespace {
+
+// A transfer between two warehouses: lines in a scratch copy, stock out of
+// one warehouse and into the other, an unaudited audit row.
+class TransferScreen : public DocumentScreen {
+public:
+    static DocumentSpec makeSpec()
+    {
+        DocumentSpec s;
+        s.formClass = QStringLiteral("TPurTrunfrm");
+        s.screenName = QStringLiteral("仓库调拨");
+        s.headerTable = QStringLiteral("仓库调拨主表");
+        s.numberColumn = QStringLiteral("单号");
+        s.prefix = QStringLiteral("H");
+        s.lineTable = QStringLiteral("仓库调拨明细");
+        s.lineMode = DocumentSpec::LineMode::ScratchCopy;
+        s.hasStock = true;
+        s.auditCode = 90110;
+        return s;
+    }
+    explicit TransferScreen(QWidget *parent = nullptr) : DocumentScreen(makeSpec(), parent) {}
+
+    bool failInSideRecords = false;
+
+    void addLine(int product, const char *qty)
+    {
+        DataSet *l = lineQuery();
+        l->append();
+        l->setValue("单号", QString());
+        l->setValue("商品编号", product);
+        l->setValue("数量", Money::parse(qty)->toVariant());
+        l->setValue("商品价格", Money(10).toVariant());
+        l->post();
+    }
+
+protected:
+    void fillDefaults(DataSet &h) override
+    {
+        h.setValue("调出仓", 1);
+        h.setValue("调入仓", 2);
+        h.setValue("日期", session().gToday);
+        h.setValue("开单人", session().gOperatorName);
+    }
+    void writeSideRecords(Db &main, const QString &no) override
+    {
+        DataSet *h = headerQuery();
+        const int from = h->value("调出仓").toInt(), to = h->value("调入仓").toInt();
+        QVector<StockMovement> moves;
+        DataSet *l = lineQuery();
+        for (int r = 0; r < l->recordCount(); ++r) {
+            const int product = l->valueAt(r, l->fieldIndex("商品编号")).toInt();
+            const Money qty = Money::fromVariant(l->valueAt(r, l->fieldIndex("数量")));
+            moves.append({no, product, from, session().gToday, Money(), qty, "调拨出仓", Money(10)});
+            moves.append({no, product, to, session().gToday, qty, Money(), "调拨进仓", Money(10)});
+        }
+        postStockMovements(main, moves);
+        if (failInSideRecords)
+            throw DbError("模拟的写入失败");
+    }
+};
+
+Money stockOf(Db &db, int product, int warehouse) { return warehouseStock(db, product, warehouse); }
+
+int count(Db &db, const QString &sql) { return db.scalar(sql).toInt(); }
+
+struct Fixture {
+    DbPtr db = test::freshMainDb();
+    DbPtr local = test::freshLocalDb();
+    TDM dm;
+
+    Fixture()
+    {
+        resetSession();
+        Session &s = session();
+        s.gOperatorName = "张三";
+        s.gOperatorId = 1;
+        s.gMachineNo = 3;
+        s.setSingleBranch();
+        s.gToday = QDate(2026, 12, 13);
+        s.gTodayText = "2026-12-13";
+        setDM(&dm);
+        dm.Connection1 = db;
+        dm.Connection2 = local;
+        db->exec("insert into 仓库资料 (仓库编号,仓库名字) values (2,'二号库')");
+        db->exec("insert into 商品资料 (商品编号,品名,单位) values (1,'螺丝','个')");
+        db->exec("insert into 商品资料 (商品编号,品名,单位) values (2,'螺母','个')");
+        // Stock there before the transfer, so taking back is seen exactly.
+        postStockMovements(*db, {{"期初", 1, 1, s.gToday, Money(20), Money(), "期初", Money()}});
+    }
+    ~Fixture() { setDM(nullptr); }
+};
+
+}  // namespace
+
+class DocumentScreenTest : public QObject {
+    Q_OBJECT
+
+    // Adds a transfer of 5 + 2.5 from warehouse 1 to 2 and saves it.
+    QString addTransfer(test::TestDesktop &desk, TransferScreen &w)
+    {
+        w.AddButtonClick();
+        const QString no = w.headerQuery()->value("单号").toString();
+        w.addLine(1, "5");
+        w.addLine(2, "2.5");
+        desk.messages().expectQuestion("是否保存新增仓库调拨-" + no, true);
+        desk.messages().expectInformation("保存成功");
+        w.AddButtonClick();
+        return no;
+    }
+
+private Q_SLOTS:
+    void saveWritesEverything()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        TransferScreen w;
+        w.show();
+        QCOMPARE(w.editState(), 0);
+        const QString no = addTransfer(desk, w);
+        QCOMPARE(no, QString("H03202612131001"));
+        QCOMPARE(w.editState(), 0);
+        Db &db = *f.db;
+        QCOMPARE(count(db, "select count(*) from 仓库调拨主表 where 单号='H03202612131001'"), 1);
+        QCOMPARE(count(db, "select count(*) from 仓库调拨明细 where 单号='H03202612131001'"), 2);
+        QCOMPARE(count(db, "select count(*) from 财_审核 where 单号='H03202612131001' and 审核=0"), 1);
+        QCOMPARE(count(db, "select count(*) from 商品流通表 where 单号='H03202612131001'"), 4);
+        QCOMPARE(count(db, "select count(*) from 操作流程"), 1);
+        QCOMPARE(stockOf(db, 1, 1), Money(15));
+        QCOMPARE(stockOf(db, 1, 2), Money(5));
+        QCOMPARE(stockOf(db, 2, 1), *Money::parse("-2.5"));
+        // The scratch copy is empty again; the saved lines show.
+        QCOMPARE(count(*f.local, "select count(*) from 仓库调拨明细"), 0);
+        QCOMPARE(w.currentNumber(), no);
+        QCOMPARE(w.lineQuery()->recordCount(), 2);
+        // The next one numbers on.
+        w.AddButtonClick();
+        QCOMPARE(w.headerQuery()->value("单号").toString(), QString("H03202612131002"));
+        desk.messages().expectInformation("业务正在进行,请先保存或取消-仓库调拨!");
+        QVERIFY(!w.close());
+        w.ModifyButtonClick();  // cancel
+        QCOMPARE(w.editState(), 0);
+    }
+
+    void noAtConfirmationWritesNothing()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        TransferScreen w;
+        w.show();
+        w.AddButtonClick();
+        w.addLine(1, "5");
+        desk.messages().expectQuestion("是否保存新增", false);
+        w.AddButtonClick();
+        QCOMPARE(w.editState(), 1);
+        Db &db = *f.db;
+        for (const char *t : {"仓库调拨主表", "仓库调拨明细", "财_审核", "操作流程"})
+            QCOMPARE(count(db, QString("select count(*) from ") + t), 0);
+        QCOMPARE(count(db, "select count(*) from 商品流通表 where 单号<>'期初'"), 0);
+        QCOMPARE(stockOf(db, 1, 1), Money(20));
+    }
+
+    void failedSaveLeavesNothing()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        TransferScreen w;
+        w.show();
+        w.failInSideRecords = true;
+        w.AddButtonClick();
+        w.addLine(1, "5");
+        desk.messages().expectQuestion("是否保存新增", true);
+        desk.messages().expectError("单据保存失败");
+        w.AddButtonClick();
+        QCOMPARE(w.editState(), 1);  // still editing, nothing lost on screen
+        QCOMPARE(w.lineQuery()->recordCount(), 1);
+        Db &db = *f.db;
+        for (const char *t : {"仓库调拨主表", "仓库调拨明细", "财_审核", "操作流程"})
+            QCOMPARE(count(db, QString("select count(*) from ") + t), 0);
+        QCOMPARE(count(db, "select count(*) from 商品流通表 where 单号<>'期初'"), 0);
+        QCOMPARE(stockOf(db, 1, 1), Money(20));
+        QCOMPARE(stockOf(db, 1, 2), Money(0));
+        // Mended, it saves.
+        w.failInSideRecords = false;
+        desk.messages().expectQuestion("是否保存新增", true);
+        desk.messages().expectInformation("保存成功");
+        w.AddButtonClick();
+        QCOMPARE(count(db, "select count(*) from 仓库调拨主表"), 1);
+        QCOMPARE(stockOf(db, 1, 2), Money(5));
+    }
+
+    void modifyCancelAndDelete()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        TransferScreen w;
+        w.show();
+        const QString no = addTransfer(desk, w);
+        Db &db = *f.db;
+
+        // Cancelling a change leaves the saved lines as they were.
+        w.ModifyButtonClick();
+        QCOMPARE(w.editState(), 2);
+        QCOMPARE(w.lineQuery()->recordCount(), 2);  // copied into the scratch copy
+        w.lineQuery()->first();
+        w.lineQuery()->remove();
+        w.ModifyButtonClick();  // 取消
+        QCOMPARE(w.editState(), 0);
+        QCOMPARE(count(db, "select count(*) from 仓库调拨明细 where 单号='" + no + "'"), 2);
+
+        // A change: one line dropped, the other doubled.
+        w.ModifyButtonClick();
+        DataSet *l = w.lineQuery();
+        QVERIFY(l->locate("商品编号", 2));
+        l->remove();
+        QVERIFY(l->locate("商品编号", 1));
+        l->edit();
+        l->setValue("数量", Money(10).toVariant());
+        l->post();
+        desk.messages().expectQuestion("是否保存修改的仓库调拨-" + no, true);
+        desk.messages().expectInformation("修改成功");
+        w.AddButtonClick();
+        QCOMPARE(count(db, "select count(*) from 仓库调拨明细 where 单号='" + no + "'"), 1);
+        QCOMPARE(stockOf(db, 1, 1), Money(10));
+        QCOMPARE(stockOf(db, 1, 2), Money(10));
+        QCOMPARE(stockOf(db, 2, 1), Money(0));
+        QCOMPARE(count(db, "select count(*) from 仓库调拨主表"), 1);
+
+        // Delete: everything goes and the stock is as before the transfer.
+        desk.messages().expectQuestion("数据被删除后将不能恢复", true);
+        desk.messages().expectInformation("数据删除成功");
+        w.DeleteButtonClick();
+        for (const char *t : {"仓库调拨主表", "仓库调拨明细", "财_审核"})
+            QCOMPARE(count(db, QString("select count(*) from ") + t), 0);
+        QCOMPARE(stockOf(db, 1, 1), Money(20));
+        QCOMPARE(stockOf(db, 1, 2), Money(0));
+        QCOMPARE(stockOf(db, 2, 1), Money(0));
+        QCOMPARE(db.scalar("select 现有库存 from 商品资料 where 商品编号=1").toString().toDouble(), 20.0);
+    }
+
+    void guardsRefuseChanges()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        TransferScreen w;
+        w.show();
+        const QString no = addTransfer(desk, w);
+        Db &db = *f.db;
+
+        db.exec("update 财_审核 set 审核=-1 where 单号=:a", {{"a", no}});
+        desk.messages().expectInformation("业务已审核,不能更改或删除");
+        w.ModifyButtonClick();
+        QCOMPARE(w.editState(), 0);
+        desk.messages().expectInformation("业务已审核,不能更改或删除");
+        w.DeleteButtonClick();
+        QCOMPARE(count(db, "select count(*) from 仓库调拨主表"), 1);
+
+        // Another branch's document can be seen but not changed.
+        db.exec("update 财_审核 set 审核=0 where 单号=:a", {{"a", no}});
+        db.exec("update 仓库调拨主表 set shopid=2");
+        w.FormShow();
+        QCOMPARE(w.currentNumber(), no);
+        desk.messages().expectInformation("当前操作人员不能操作非所属机构业务单据");
+        w.ModifyButtonClick();
+        QCOMPARE(w.editState(), 0);
+    }
+
+    void openerRoutes_data()
+    {
+        QTest::addColumn<QString>("no");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("J dated") << "J01202612131001" << "TIn_profrm";
+        QTest::newRow("JC undated") << "JC0110000001" << "TInWarefrm";
+        QTest::newRow("PF opens nothing") << "PF0110000001" << "";
+        QTest::newRow("K") << "K01202612131001" << "TPur_DJfrm";
+        QTest::newRow("X") << "X01202612131001" << "TSell_frm";
+        QTest::newRow("S") << "S01202612131001" << "Tkfskfrm";
+        QTest::newRow("W") << "W01202612131001" << "TZServicefrm";
+        QTest::newRow("4") << "401202612131001" << "TKfgzfrm";
+        QTest::newRow("other length") << "X0120261213100" << "";
+    }
+    void openerRoutes()
+    {
+        QFETCH(QString, no);
+        QFETCH(QString, screen);
+        auto r = TBmsrfrm::routeOf(no);
+        QCOMPARE(r ? r->formClass : QString(), screen);
+    }
+
+    void openerShowsOneDocumentAndRefusesWhileEditing()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        TransferScreen w;
+        w.show();
+        const QString first = addTransfer(desk, w);
+        addTransfer(desk, w);
+        QVERIFY(w.currentNumber() != first);
+        QCOMPARE(w.headerQuery()->recordCount(), 2);
+        // The registry finds the open screen; the opener shows only the
+        // document asked for.
+        w.openByNumber(first);
+        QCOMPARE(w.headerQuery()->recordCount(), 1);
+        QCOMPARE(w.currentNumber(), first);
+
+        w.AddButtonClick();
+        desk.messages().expectInformation("业务正在进行中,请先保存单据!");
+        QVERIFY(!TBmsrfrm::OpenDocument(first));
+        w.ModifyButtonClick();
+        QCOMPARE(session().gOpenByNo, 10);
+        QCOMPARE(session().gOpenNo, first);
+    }
+};
+
+TAVK_DB_TEST_CLASS(DocumentScreenTest)
+#include "document_screen_test.moc"

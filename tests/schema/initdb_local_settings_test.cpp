@@ -1,0 +1,127 @@
+// tavk-initdb --set-local: how an installation puts the run mode, the
+// server fields, the title and the help address into the local file.
+#include "platform/db.h"
+#include "tests/common/testdb.h"
+#include "tests/common/testmain.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace tavk;
+
+namespace {
+
+QString buildDir() { return QString::fromLocal8Bit(qgetenv("TAVK_BUILD_DIR")); }
+QString initdbPath() { return buildDir() + QStringLiteral("/tavk-initdb"); }
+
+struct Run {
+    int code = -1;
+    QString output;
+};
+
+Run runInitdb(const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Never taken from the environment by --set-local.
+    env.insert(QStringLiteral("TAVK_PG_PASSWORD"), QStringLiteral("env-Secret-9"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(initdbPath(), args);
+    Run r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.output = QString::fromUtf8(p.readAll());
+    return r;
+}
+
+QString freshLocalFile()
+{
+    static int n = 0;
+    const QString dir = test::tempDir() + QStringLiteral("/setlocal%1").arg(++n);
+    const QString file = dir + QStringLiteral("/local.db");
+    const Run r = runInitdb({QStringLiteral("--local"), file});
+    return r.code == 0 ? file : QString();
+}
+
+QStringList settingsRow(const QString &file)
+{
+    auto db = Db::open(QStringLiteral("setlocal_check"), DbParams::sqlite(file));
+    const DbRows r = db->select(QStringLiteral("select type,web1,web2,web3,web4,web5,web7 from 一般数据表 where 编号=1"));
+    QStringList out;
+    for (const QVariant &v : r.rows.value(0))
+        out << v.toString();
+    return out;
+}
+
+}  // namespace
+
+class InitDbLocalSettingsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        if (buildDir().isEmpty() || !QFile::exists(initdbPath()))
+            QSKIP("tavk-initdb is not built (TAVK_BUILD_DIR)");
+    }
+
+    // Every field can be set; the password comes from its file and is never
+    // printed; a later run changes only what it names.
+    void setsTheInstallationFields()
+    {
+        const QString file = freshLocalFile();
+        QVERIFY(!file.isEmpty());
+        const QString pwFile = test::tempDir() + QStringLiteral("/setlocal-pw");
+        {
+            QFile f(pwFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("file-Secret-7\n");
+        }
+        Run r = runInitdb({"--set-local", file, "--mode", "局域网", "--host", "db.shop.lan", "--port", "5433", "--user",
+                           "tavk", "--password-file", pwFile, "--catalog", "tavk", "--title", "好运商行", "--help-url",
+                           "http://help.example/"});
+        QVERIFY2(r.code == 0, qPrintable(r.output));
+        QVERIFY(!r.output.contains("file-Secret-7"));
+        QVERIFY(!r.output.contains("env-Secret-9"));
+        QCOMPARE(settingsRow(file), (QStringList{"局域网", "db.shop.lan:5433", "tavk", "file-Secret-7", "tavk", "好运商行",
+                                                 "http://help.example/"}));
+
+        r = runInitdb({"--set-local", file, "--mode", "互联网", "--title", ""});
+        QVERIFY2(r.code == 0, qPrintable(r.output));
+        QCOMPARE(settingsRow(file), (QStringList{"互联网", "db.shop.lan:5433", "tavk", "file-Secret-7", "tavk", "",
+                                                 "http://help.example/"}));
+    }
+
+    // Refused without touching anything: an unknown mode, a file that does
+    // not exist (and is not made), a port without a host, nothing to set.
+    void refusals_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("missingFile");
+        QTest::newRow("unknown mode") << QStringList{"--mode", "外网"} << false;
+        QTest::newRow("no such file") << QStringList{"--mode", "单机"} << true;
+        QTest::newRow("port without host") << QStringList{"--port", "5433"} << false;
+        QTest::newRow("nothing to set") << QStringList{} << false;
+        QTest::newRow("with --pg") << QStringList{"--pg", "--mode", "单机"} << false;
+    }
+    void refusals()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, missingFile);
+        const QString file = missingFile ? test::tempDir() + QStringLiteral("/setlocal-none/local.db") : freshLocalFile();
+        QVERIFY(!file.isEmpty());
+        const QStringList before = missingFile ? QStringList() : settingsRow(file);
+        const Run r = runInitdb(QStringList{"--set-local", file} + args);
+        QVERIFY(r.code != 0);
+        QVERIFY(!r.output.isEmpty());
+        if (missingFile)
+            QVERIFY(!QFile::exists(file));
+        else
+            QCOMPARE(settingsRow(file), before);
+    }
+};
+TAVK_TEST_CLASS(InitDbLocalSettingsTest)
+
+#include "initdb_local_settings_test.moc"
