@@ -276,7 +276,7 @@ TPayfrm::TPayfrm(QWidget *parent) : QDialog(parent)
     followLayout->addWidget(p3, 1, Qt::AlignTop);
 
     connect(p1, &QToolButton::clicked, this, [this] { p1Click(); });
-    connect(e4, &QLineEdit::returnPressed, this, [this] { p1Click(); });
+    connect(e4, &QLineEdit::returnPressed, this, [this] { e4KeyPress(Qt::Key_Return); });
     connect(e0, &QComboBox::activated, this, [this] { e0CloseUp(); });
     connect(e3, &QLineEdit::textChanged, this, [this] { e3Change(); });
     connect(RzShapeButton1, &QPushButton::clicked, this, [this] { RzShapeButton1Click(); });
@@ -536,7 +536,7 @@ void TPayfrm::p1Click()
         info(QStringLiteral("没有可以结算的单据!"));
         return;
     }
-    // 1./2. The account, by the name the box shows.
+    // The account, looked up by the name the box shows.
     const QString accountName = e0->currentText();
     if (accountName.isEmpty()) {
         info(QStringLiteral("请选择结算账户!"));
@@ -558,15 +558,14 @@ void TPayfrm::p1Click()
         desktop().messages().error(kInfoTitle, QStringLiteral("读取结算账户失败：") + e.message());
         return;
     }
-    // 3./4. The amount.
     Money amount;
     if (!readAmount(&amount))
         return;
-    // 5.
     if (!desktop().messages().question(QStringLiteral("提示!"), QStringLiteral("确认-结算!")))
         return;
 
-    // 6.-8. as one transaction: every row of the payment, or none.
+    // The number, the postings and the log line in one transaction: every
+    // row of the payment, or none.
     const int settled = amount == m_due ? -1 : 0;
     QString no;
     try {
@@ -574,12 +573,15 @@ void TPayfrm::p1Click()
         Transaction tx(db);
         no = TMainfrm::NewDocumentNo(u(rules->prefix), numberTable(mode), numberColumn(mode));
         m_settled = settled;
-        if (mode == 1)
-            postServiceFee(no, amount, accountId);
-        else if (isLoanMode(mode))
-            postLoan(mode, no, amount, accountId);
-        else
-            postBill(mode, no, amount, accountId);
+        switch (mode) {
+        case 1: PostServiceFee(no, amount, accountId); break;
+        case 3:
+        case 7: PostReceipt(no, amount, accountId); break;
+        case 4: PostPurchasePayment(no, amount, accountId); break;
+        case 6: PostReturnRefund(no, amount, accountId); break;
+        case 8: PostLoanCollection(no, amount, accountId); break;
+        case 9: PostLoanRepayment(no, amount, accountId); break;
+        }
         TMainfrm::LogOperation(u(rules->logPrefix) + l0->text());
         tx.commit();
     } catch (const DbError &e) {
@@ -590,7 +592,6 @@ void TPayfrm::p1Click()
     m_postedNo = no;
     l2->setText(no);
     updateCaller(mode);
-    // 9.
     info(QStringLiteral("已成功结算！"));
     close();
 }
@@ -654,8 +655,41 @@ void postSettlement(const ModeRules &rules, const QString &no, const QString &bi
 
 }  // namespace
 
-void TPayfrm::postBill(int mode, const QString &no, const Money &amount, int accountId)
+bool TPayfrm::e4KeyPress(int key)
 {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    p1Click();
+    return true;
+}
+
+void TPayfrm::PostReceipt(const QString &no, const Money &amount, int accountId) { postBill(no, amount, accountId); }
+
+void TPayfrm::PostPurchasePayment(const QString &no, const Money &amount, int accountId)
+{
+    postBill(no, amount, accountId);
+}
+
+void TPayfrm::PostReturnRefund(const QString &no, const Money &amount, int accountId)
+{
+    postBill(no, amount, accountId);
+}
+
+void TPayfrm::PostLoanCollection(const QString &no, const Money &amount, int accountId)
+{
+    postLoan(no, amount, accountId);
+}
+
+void TPayfrm::PostLoanRepayment(const QString &no, const Money &amount, int accountId)
+{
+    postLoan(no, amount, accountId);
+}
+
+// Modes 3, 4, 6, 7 differ only by the constants of their mode and by the
+// settlement's remark.
+void TPayfrm::postBill(const QString &no, const Money &amount, int accountId)
+{
+    const int mode = m_mode;
     const ModeRules &rules = *rulesOf(mode);
     const QString billNo = l0->text();
     const QString remark =
@@ -666,7 +700,7 @@ void TPayfrm::postBill(int mode, const QString &no, const Money &amount, int acc
     postAuditAndCashFlow(rules, no, billNo, m_doc.businessDate, m_doc.partnerName, amount, accountId);
 }
 
-void TPayfrm::postServiceFee(const QString &no, const Money &amount, int accountId)
+void TPayfrm::PostServiceFee(const QString &no, const Money &amount, int accountId)
 {
     const ModeRules &rules = *rulesOf(1);
     const QString jobNo = l0->text();
@@ -686,8 +720,9 @@ void TPayfrm::postServiceFee(const QString &no, const Money &amount, int account
         db.exec(QStringLiteral("update Quenda_维护资料 set 收款金额=:b where 维护单号=:a"), jobParams);
 }
 
-void TPayfrm::postLoan(int mode, const QString &no, const Money &amount, int accountId)
+void TPayfrm::postLoan(const QString &no, const Money &amount, int accountId)
 {
+    const int mode = m_mode;
     const ModeRules &rules = *rulesOf(mode);
     const QString loanNo = l0->text();
     Db &db = DM()->main();

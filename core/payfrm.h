@@ -110,6 +110,8 @@ public:
     void FormShow();
     void FormClose();
     void p1Click();
+    // Enter in the amount box confirms; true when the key was used.
+    bool e4KeyPress(int key);
     void e0CloseUp();
     void e3Change();
     void RzShapeButton1Click();
@@ -172,10 +174,16 @@ private:
     // The amount typed into e4; false (after saying why) when it can't be
     // settled.
     bool readAmount(Money *amount);
-    // The postings of one mode, inside the payment's transaction.
-    void postBill(int mode, const QString &no, const Money &amount, int accountId);
-    void postServiceFee(const QString &no, const Money &amount, int accountId);
-    void postLoan(int mode, const QString &no, const Money &amount, int accountId);
+    // The postings of each mode, inside the payment's transaction: no is
+    // the settlement number just drawn.
+    void PostReceipt(const QString &no, const Money &amount, int accountId);          // modes 3, 7
+    void PostPurchasePayment(const QString &no, const Money &amount, int accountId);  // mode 4
+    void PostReturnRefund(const QString &no, const Money &amount, int accountId);     // mode 6
+    void PostServiceFee(const QString &no, const Money &amount, int accountId);       // mode 1
+    void PostLoanCollection(const QString &no, const Money &amount, int accountId);   // mode 8
+    void PostLoanRepayment(const QString &no, const Money &amount, int accountId);    // mode 9
+    void postBill(const QString &no, const Money &amount, int accountId);
+    void postLoan(const QString &no, const Money &amount, int accountId);
     // The caller's stamp, button and list after a committed payment.
     void updateCaller(int mode);
 

@@ -1,5 +1,7 @@
 #include "core/screen_registry.h"
 
+#include "core/settings_screen.h"
+
 #include "core/loginfrm.h"
 #include "core/mainfrm.h"
 #include "core/menu_table.h"
@@ -315,9 +317,9 @@ QString salesOutScreenClass()
 
 void registerCoreScreens()
 {
-    // Core's screens register here as they are built (operators, settings,
-    // company data, the navigation screens...). None is built yet: their
-    // entries tell the user so.
+    // Core's screens register here as they are built (operators, company
+    // data, the navigation screens...); those not built yet tell the user so.
+    registerSettingsScreens();
 }
 
 }  // namespace tavk

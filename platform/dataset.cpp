@@ -26,20 +26,15 @@ void registerMoneyConversions()
 
 FieldType typeFromMeta(QMetaType t)
 {
+    if (values::isIntegerType(t))
+        return FieldType::Integer;
+    if (values::isFloatType(t))
+        return FieldType::Money;
     switch (t.id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
         return FieldType::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FieldType::Money;
     case QMetaType::Bool:
         return FieldType::Boolean;
     case QMetaType::QDate:

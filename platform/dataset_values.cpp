@@ -28,21 +28,25 @@ bool isNumber(const QVariant &v)
         return false;
     if (v.metaType() == QMetaType::fromType<Money>())
         return true;
-    switch (v.metaType().id()) {
+    return isIntegerType(v.metaType()) || isFloatType(v.metaType()) || v.metaType().id() == QMetaType::Bool;
+}
+
+bool isIntegerType(QMetaType t)
+{
+    switch (t.id()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
         return true;
     default:
         return false;
     }
 }
+
+bool isFloatType(QMetaType t) { return t.id() == QMetaType::Double || t.id() == QMetaType::Float; }
 
 std::optional<Money> toNumber(const QVariant &v)
 {

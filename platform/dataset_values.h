@@ -24,6 +24,9 @@ namespace values {
 bool isNull(const QVariant &v);
 // True for integers, doubles, Money and bool.
 bool isNumber(const QVariant &v);
+// Whole-number and floating-point value types as drivers deliver them.
+bool isIntegerType(QMetaType t);
+bool isFloatType(QMetaType t);
 // A number (or text that reads as one) as Money; nullopt when it is neither.
 std::optional<Money> toNumber(const QVariant &v);
 // Dates and date-times as PostgreSQL returns them (QDateTime/QDate) or as

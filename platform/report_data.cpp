@@ -1,5 +1,7 @@
 #include "platform/report_data.h"
 
+#include "platform/dataset_values.h"
+
 #include "platform/money.h"
 
 #include <QDate>
@@ -87,17 +89,11 @@ ReportColumnKind reportValueKind(const QVariant &value)
         return ReportColumnKind::Text;
     if (value.metaType() == QMetaType::fromType<Money>())
         return ReportColumnKind::Decimal;
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (values::isIntegerType(value.metaType()))
         return ReportColumnKind::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    if (values::isFloatType(value.metaType()))
         return ReportColumnKind::Decimal;
+    switch (value.metaType().id()) {
     case QMetaType::QDate:
     case QMetaType::QDateTime:
         return ReportColumnKind::DateTime;
