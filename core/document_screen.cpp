@@ -323,6 +323,7 @@ void DocumentScreen::numberChanged()
 void DocumentScreen::bindLinesForBrowsing()
 {
     m_lines->close();
+    m_lines->clearFields();  // fields of an in-memory copy
     m_lines->setDb(DM()->Connection1);
     m_lines->setMode(DataSet::Immediate);
     m_lines->setUpdateTable(QString());
@@ -338,6 +339,7 @@ void DocumentScreen::bindLinesForEditing(bool copySavedLines)
     const QString selectLines = QStringLiteral("select * from ") + m_spec.lineTable + QStringLiteral(" where ") +
                                 m_spec.lineNumberColumn + QStringLiteral("=:a");
     m_lines->close();
+    m_lines->clearFields();
     m_lines->clearParams();
     switch (m_spec.lineMode) {
     case DocumentSpec::LineMode::ScratchCopy: {
@@ -380,6 +382,9 @@ void DocumentScreen::bindLinesForEditing(bool copySavedLines)
         saved.setSql(selectLines);
         saved.setParam(QStringLiteral("a"), copySavedLines ? m_editNumber : QString());
         saved.open();
+        m_lines->setSql(QString());
+        m_lines->setUpdateTable(QString());
+        m_lines->setMode(DataSet::Unconnected);
         m_lines->copyFrom(saved);
         break;
     }

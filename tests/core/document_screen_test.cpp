@@ -75,6 +75,37 @@ protected:
     }
 };
 
+// A bill whose lines are held in a batch on the main table and whose
+// in-memory twin keeps them without any connection.
+class BillScreen : public DocumentScreen {
+public:
+    static DocumentSpec makeSpec(DocumentSpec::LineMode mode)
+    {
+        DocumentSpec s;
+        s.formClass = QStringLiteral("TBillFixture");
+        s.screenName = QStringLiteral("销售出仓");
+        s.headerTable = QStringLiteral("销售主表");
+        s.numberColumn = QStringLiteral("销售单号");
+        s.prefix = QStringLiteral("X");
+        s.lineTable = QStringLiteral("销售明细");
+        s.lineMode = mode;
+        s.isBill = true;
+        s.auditCode = 10901;
+        return s;
+    }
+    explicit BillScreen(DocumentSpec::LineMode mode) : DocumentScreen(makeSpec(mode)) {}
+
+    void addLine(int product, int qty)
+    {
+        DataSet *l = lineQuery();
+        l->append();
+        l->setValue("商品编号", product);
+        l->setValue("数量", Money(qty).toVariant());
+        l->setValue("商品价格", Money(3).toVariant());
+        l->post();
+    }
+};
+
 Money stockOf(Db &db, int product, int warehouse) { return warehouseStock(db, product, warehouse); }
 
 int count(Db &db, const QString &sql) { return db.scalar(sql).toInt(); }
@@ -276,6 +307,50 @@ private Q_SLOTS:
         w.FormShow();
         QCOMPARE(w.currentNumber(), no);
         desk.messages().expectInformation("当前操作人员不能操作非所属机构业务单据");
+        w.ModifyButtonClick();
+        QCOMPARE(w.editState(), 0);
+    }
+
+    // The batch and in-memory variants write their lines only at the save,
+    // and a bill with money settled against it can't be changed.
+    void batchAndMemoryLines_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("direct batch") << int(DocumentSpec::LineMode::DirectBatch);
+        QTest::newRow("in memory") << int(DocumentSpec::LineMode::InMemory);
+    }
+    void batchAndMemoryLines()
+    {
+        QFETCH(int, mode);
+        test::TestDesktop desk;
+        Fixture f;
+        Db &db = *f.db;
+        BillScreen w{DocumentSpec::LineMode(mode)};
+        w.show();
+        w.AddButtonClick();
+        const QString no = w.currentNumber();
+        w.addLine(1, 2);
+        w.addLine(2, 5);
+        QCOMPARE(count(db, "select count(*) from 销售明细"), 0);  // nothing written yet
+        desk.messages().expectQuestion("是否保存新增销售出仓-" + no, true);
+        desk.messages().expectInformation("保存成功");
+        w.AddButtonClick();
+        QCOMPARE(count(db, "select count(*) from 销售明细 where 单号='" + no + "'"), 2);
+        QCOMPARE(count(db, "select count(*) from 财_审核 where 单号='" + no + "' and 业务编号=10901"), 1);
+
+        // Change: one line less.
+        w.ModifyButtonClick();
+        QCOMPARE(w.lineQuery()->recordCount(), 2);
+        QVERIFY(w.lineQuery()->locate("商品编号", 2));
+        w.lineQuery()->remove();
+        desk.messages().expectQuestion("是否保存修改的", true);
+        desk.messages().expectInformation("修改成功");
+        w.AddButtonClick();
+        QCOMPARE(count(db, "select count(*) from 销售明细 where 单号='" + no + "'"), 1);
+
+        // Money received against it: no more changes.
+        db.exec("insert into 财_结算明细 (单号,单据号,总金额,本次款项,结算金额) values ('S1',:a,6,1,1)", {{"a", no}});
+        desk.messages().expectInformation("本单据已收或付款,不能更改或删除");
         w.ModifyButtonClick();
         QCOMPARE(w.editState(), 0);
     }
