@@ -1,7 +1,7 @@
 // Print templates: our own readable format (JSON, UTF-8) stored under the
 // template names the screens load ("商品进货单.apt" in the print folder).
 // Measures are millimetres; item positions are relative to their band, x
-// from the left margin. docs/print-engine.md shows a complete template.
+// from the left margin. docs/ARCHITECTURE.md (Printing) describes the format.
 #pragma once
 
 #include <QByteArray>

@@ -6,6 +6,7 @@
 #include "platform/dataset.h"
 #include "platform/dataset_values.h"
 #include "tests/common/testdb.h"
+#include "tests/common/testhome.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 
@@ -79,30 +80,6 @@ void seed(Db &db)
     db.exec(followUp, {{"a", kSale}, {"b", "销售业务"}});
 }
 
-// A program folder whose PritFiles holds the settled stamps.
-class ProgramHome {
-public:
-    void enter()
-    {
-        m_saved = qgetenv("TAVK_HOME");
-        const QString home = test::tempDir() + "/payhome";
-        QDir().mkpath(home + "/PritFiles");
-        const QString src = qEnvironmentVariable("TAVK_SOURCE_DIR") + "/templates/";
-        for (const char *f : {"yjs.bmp", "wjs.bmp"})
-            QFile::copy(src + f, home + "/PritFiles/" + f);
-        qputenv("TAVK_HOME", home.toLocal8Bit());
-    }
-    void leave()
-    {
-        if (m_saved.isEmpty())
-            qunsetenv("TAVK_HOME");
-        else
-            qputenv("TAVK_HOME", m_saved);
-    }
-
-private:
-    QByteArray m_saved;
-};
 
 QImage rgb(const QImage &i) { return i.convertToFormat(QImage::Format_RGB32); }
 QImage stampImage(const QPushButton &b) { return rgb(b.icon().pixmap(b.iconSize()).toImage()); }
@@ -249,7 +226,7 @@ struct Fixture {
 
 class PayDialogTest : public QObject {
     Q_OBJECT
-    ProgramHome m_home;
+    test::ProgramHome m_home{QStringLiteral("payhome")};
 
 private Q_SLOTS:
     void initTestCase() { m_home.enter(); }

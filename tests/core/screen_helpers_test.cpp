@@ -9,6 +9,7 @@
 #include "platform/print_device_fake.h"
 #include "platform/report_engine.h"
 #include "tests/common/testdb.h"
+#include "tests/common/testhome.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 
@@ -30,32 +31,6 @@ using namespace tavk;
 
 namespace {
 
-// A program folder whose PritFiles holds the stamp pictures of the source
-// tree; TAVK_HOME points at it while a test class runs.
-class ProgramHome {
-public:
-    void enter()
-    {
-        m_saved = qgetenv("TAVK_HOME");
-        m_home = test::tempDir() + QStringLiteral("/home");
-        QDir().mkpath(m_home + QStringLiteral("/PritFiles"));
-        const QString src = qEnvironmentVariable("TAVK_SOURCE_DIR") + QStringLiteral("/templates/");
-        for (const char *f : {"ysk.bmp", "wsk.bmp", "yjs.bmp", "wjs.bmp"})
-            QFile::copy(src + QLatin1String(f), m_home + QStringLiteral("/PritFiles/") + QLatin1String(f));
-        qputenv("TAVK_HOME", m_home.toLocal8Bit());
-    }
-    void leave()
-    {
-        if (m_saved.isEmpty())
-            qunsetenv("TAVK_HOME");
-        else
-            qputenv("TAVK_HOME", m_saved);
-    }
-
-private:
-    QByteArray m_saved;
-    QString m_home;
-};
 
 QImage rgb(const QImage &i) { return i.convertToFormat(QImage::Format_RGB32); }
 
@@ -687,7 +662,7 @@ private Q_SLOTS:
     }
 
 private:
-    ProgramHome m_home;
+    test::ProgramHome m_home{QStringLiteral("home")};
     DbPtr m_db;
     std::unique_ptr<TDM> m_dm;
 };
