@@ -1234,12 +1234,8 @@ QString whereKeys(const QStringList &keys, const QVector<int> &idx, const QVaria
 
 }  // namespace
 
-void DataSet::writeUpdate(const QVariantList &before, const Row &row)
+QVector<int> DataSet::keyFieldIndexes(const QStringList &keys) const
 {
-    loadTableColumns();
-    if (m_tableColumns.isEmpty())
-        throw DataSetError(QStringLiteral("表“%1”不存在").arg(m_updateTable));
-    const QStringList keys = effectiveKeys();
     QVector<int> idx;
     for (const QString &k : keys) {
         int i = fieldIndex(k);
@@ -1247,6 +1243,16 @@ void DataSet::writeUpdate(const QVariantList &before, const Row &row)
             throw DataSetError(QStringLiteral("关键字段“%1”不在数据集“%2”中").arg(k, displayName()));
         idx << i;
     }
+    return idx;
+}
+
+void DataSet::writeUpdate(const QVariantList &before, const Row &row)
+{
+    loadTableColumns();
+    if (m_tableColumns.isEmpty())
+        throw DataSetError(QStringLiteral("表“%1”不存在").arg(m_updateTable));
+    const QStringList keys = effectiveKeys();
+    const QVector<int> idx = keyFieldIndexes(keys);
     QStringList sets;
     DbParamList params;
     for (int i = 0; i < m_dataFieldCount; ++i) {
@@ -1269,13 +1275,7 @@ void DataSet::writeUpdate(const QVariantList &before, const Row &row)
 void DataSet::writeDelete(const QVariantList &before)
 {
     const QStringList keys = effectiveKeys();
-    QVector<int> idx;
-    for (const QString &k : keys) {
-        int i = fieldIndex(k);
-        if (i < 0 || i >= m_dataFieldCount)
-            throw DataSetError(QStringLiteral("关键字段“%1”不在数据集“%2”中").arg(k, displayName()));
-        idx << i;
-    }
+    const QVector<int> idx = keyFieldIndexes(keys);
     DbParamList params;
     const QString sql = QStringLiteral("delete from %1 where %2").arg(m_updateTable, whereKeys(keys, idx, before, params));
     m_db->exec(sql, params);

@@ -3,38 +3,25 @@
 #include "platform/db.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testmain.h"
+#include "tests/schema/initdb_run.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTest>
 
 using namespace tavk;
+using test::Run;
+using test::buildDir;
+using test::initdbPath;
 
 namespace {
 
-QString buildDir() { return QString::fromLocal8Bit(qgetenv("TAVK_BUILD_DIR")); }
-QString initdbPath() { return buildDir() + QStringLiteral("/tavk-initdb"); }
-
-struct Run {
-    int code = -1;
-    QString output;
-};
-
 Run runInitdb(const QStringList &args)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Never taken from the environment by --set-local.
     env.insert(QStringLiteral("TAVK_PG_PASSWORD"), QStringLiteral("env-Secret-9"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(initdbPath(), args);
-    Run r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.output = QString::fromUtf8(p.readAll());
-    return r;
+    return test::runInitdb(args, env);
 }
 
 QString freshLocalFile()

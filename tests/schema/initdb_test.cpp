@@ -4,6 +4,7 @@
 #include "platform/db.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testmain.h"
+#include "tests/schema/initdb_run.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,31 +13,13 @@
 #include <QTest>
 
 using namespace tavk;
+using test::Run;
+using test::buildDir;
+using test::initdbPath;
+using test::runInitdb;
 
 namespace {
 
-QString buildDir() { return QString::fromLocal8Bit(qgetenv("TAVK_BUILD_DIR")); }
-
-QString initdbPath() { return buildDir() + QStringLiteral("/tavk-initdb"); }
-
-struct Run {
-    int code = -1;
-    QString output;  // stdout and stderr
-};
-
-Run runInitdb(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(initdbPath(), args);
-    Run r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.output = QString::fromUtf8(p.readAll());
-    return r;
-}
 
 int uniqueNumber()
 {
