@@ -1338,6 +1338,30 @@ void DataSet::post()
     Q_EMIT afterPost();
 }
 
+// Takes the row at view position pos out of the view (and, when asked, out
+// of the stored rows), telling widgets, and moves to the nearest row.
+void DataSet::dropRow(int pos, bool fromStorage)
+{
+    Row *row = m_view[pos];
+    if (m_disableCount > 0)
+        m_pendingReset = true;
+    else
+        Q_EMIT rowAboutToBeRemoved(pos);
+    m_view.removeAt(pos);
+    if (fromStorage) {
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i].get() == row) {
+                m_rows.removeAt(i);
+                break;
+            }
+        }
+    }
+    if (m_disableCount == 0)
+        Q_EMIT rowRemoved(pos);
+    m_cur = -1;
+    moveTo(qMin(pos, int(m_view.size()) - 1), false);
+}
+
 void DataSet::cancel()
 {
     if (!isEditing())
@@ -1345,22 +1369,8 @@ void DataSet::cancel()
     if (m_state == Insert) {
         Row *row = m_insertRow;
         const int pos = int(m_view.indexOf(row));
-        if (m_disableCount > 0)
-            m_pendingReset = true;
-        else
-            Q_EMIT rowAboutToBeRemoved(pos);
-        m_view.removeAt(pos);
-        for (int i = 0; i < m_rows.size(); ++i) {
-            if (m_rows[i].get() == row) {
-                m_rows.removeAt(i);
-                break;
-            }
-        }
-        if (m_disableCount == 0)
-            Q_EMIT rowRemoved(pos);
+        dropRow(pos, true);
         m_insertRow = nullptr;
-        m_cur = -1;
-        moveTo(qMin(pos, int(m_view.size()) - 1), false);
         m_bof = m_eof = m_view.isEmpty();
         m_modified = false;
         setState(Browse);
@@ -1405,23 +1415,7 @@ void DataSet::remove()
         row->status = RowStatus::Deleted;
         dropFromStorage = false;
     }
-    if (m_disableCount > 0)
-        m_pendingReset = true;
-    else
-        Q_EMIT rowAboutToBeRemoved(pos);
-    m_view.removeAt(pos);
-    if (dropFromStorage) {
-        for (int i = 0; i < m_rows.size(); ++i) {
-            if (m_rows[i].get() == row) {
-                m_rows.removeAt(i);
-                break;
-            }
-        }
-    }
-    if (m_disableCount == 0)
-        Q_EMIT rowRemoved(pos);
-    m_cur = -1;
-    moveTo(qMin(pos, int(m_view.size()) - 1), false);
+    dropRow(pos, dropFromStorage);
     m_bof = m_view.isEmpty();
     m_eof = m_view.isEmpty();
     notifyCurrent();

@@ -277,6 +277,7 @@ private:
     QVariant lookupFieldValue(int field, const QVariant &key);
     void requestUpdateRecord();
     void writeInsert(Row &row, qint64 *counter);
+    void dropRow(int pos, bool fromStorage);
     QVector<int> keyFieldIndexes(const QStringList &keys) const;
     void writeUpdate(const QVariantList &before, const Row &row);
     void writeDelete(const QVariantList &before);
