@@ -1,3 +1,11 @@
 #include "core/startup.h"
+#include "sales/sales_screens.h"
+#include "stock/stock_screens.h"
 
-int main(int argc, char **argv) { return tavk::runProgram(argc, argv); }
+int main(int argc, char **argv)
+{
+    return tavk::runProgram(argc, argv, [] {
+        tavk::registerStockScreens();
+        tavk::registerSalesScreens();
+    });
+}

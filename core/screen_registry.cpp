@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "platform/desktop.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -300,6 +301,17 @@ ScreenRegistry &screenRegistry()
 OpenOutcome openScreen(const QString &className, const ScreenOpening &opening)
 {
     return screenRegistry().open(className, opening);
+}
+
+QWidget *findCallerScreen(const QString &className)
+{
+    if (QWidget *w = screenRegistry().findOpen(className))
+        return w;
+    const auto all = QApplication::allWidgets();
+    for (QWidget *w : all)
+        if (w->isVisible() && ScreenRegistry::screenClassOf(w) == className)
+            return w;
+    return nullptr;
 }
 
 QString notAvailableText(const QString &caption)

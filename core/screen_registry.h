@@ -124,6 +124,13 @@ ScreenRegistry &screenRegistry();
 // Shorthand for screenRegistry().open().
 OpenOutcome openScreen(const QString &className, const ScreenOpening &opening = {});
 
+// The screen a shared dialog writes into (the product picker, the quick
+// new-product dialog, the serial-number register find their caller by the
+// class that their mode names): the open screen of the class in the registry,
+// else any visible widget of the application that is a screen of that class
+// (a screen a test shows by itself). Null when none is open.
+QWidget *findCallerScreen(const QString &className);
+
 // The text shown for a screen that is not available yet.
 QString notAvailableText(const QString &caption);
 

@@ -20,7 +20,7 @@ namespace tavk {
 
 const char *singleInstanceName() { return "Velmora-pelo"; }
 
-int runProgram(int argc, char **argv)
+int runProgram(int argc, char **argv, const std::function<void()> &registerAreaScreens)
 {
     // 1. One copy only: a second one ends at once, silently, before any
     //    window exists.
@@ -41,6 +41,8 @@ int runProgram(int argc, char **argv)
     setMainfrm(&mainfrm);
     // Every area's screens into the registry, then the menus that open them.
     registerCoreScreens();
+    if (registerAreaScreens)
+        registerAreaScreens();
     mainfrm.createMenus();
     try {
         mainfrm.showMaximized();
