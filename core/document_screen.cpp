@@ -324,6 +324,7 @@ void DocumentScreen::bindLinesForBrowsing()
 {
     m_lines->close();
     m_lines->clearFields();  // fields of an in-memory copy
+    declareLineFields(*m_lines);
     m_lines->setDb(DM()->Connection1);
     m_lines->setMode(DataSet::Immediate);
     m_lines->setUpdateTable(QString());
@@ -340,6 +341,7 @@ void DocumentScreen::bindLinesForEditing(bool copySavedLines)
                                 m_spec.lineNumberColumn + QStringLiteral("=:a");
     m_lines->close();
     m_lines->clearFields();
+    declareLineFields(*m_lines);
     m_lines->clearParams();
     switch (m_spec.lineMode) {
     case DocumentSpec::LineMode::ScratchCopy: {
@@ -416,7 +418,7 @@ bool DocumentScreen::runGuards(bool forDelete)
         return false;
     if (forDelete && m_spec.hasSerials && dm->CheckDocumentSerials(no))
         return false;
-    return true;
+    return allowChange(forDelete);
 }
 
 void DocumentScreen::AddButtonClick()

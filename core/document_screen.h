@@ -148,6 +148,12 @@ protected:
     virtual void openPayment() {}
     // Variables and datasets of the print.
     virtual QList<QPair<QString, QString>> printVariables() const { return {}; }
+    // Calculated and lookup fields of the line query, declared again each
+    // time the lines are bound (rebinding drops declared fields).
+    virtual void declareLineFields(DataSet &lines) { Q_UNUSED(lines); }
+    // The document's own refusals after the shared guard chain passed
+    // (before the delete confirmation); show a message and return false.
+    virtual bool allowChange(bool forDelete) { Q_UNUSED(forDelete); return true; }
 
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
