@@ -370,6 +370,8 @@ void TSell_Djfrm::showEvent(QShowEvent *e)
         connect(e4, &QComboBox::activated, this, [this] { FillCustomerInfo(); });
         connect(a9, &QComboBox::activated, this, [this] { FillCustomerInfo(); });
         TMainfrm::LoadButtonImage(headerPicture, QStringLiteral("B-2.bmp"));
+        // The quick new-product dialog refills the search and shows g3.
+        g3->setDataSet(dm->Q_foundpro);
     }
     DocumentScreen::showEvent(e);  // the shared show: the latest orders
     if (!first)
@@ -750,6 +752,8 @@ void TSell_Djfrm::SpeedButton2Click()
     }
     ScreenOpening opening;
     opening.setBefore = [] { session().gFormMode = 6; };
+    opening.how = ScreenHow::Modal;
+    opening.caption = QStringLiteral("商品查找");
     openScreen(QStringLiteral("Tggfoundprofrm"), opening);
     session().gFormMode = 0;  // the bar's state while editing
 }

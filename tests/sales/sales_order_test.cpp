@@ -1,4 +1,7 @@
 #include "core/dm.h"
+#include "core/gfoundfrm.h"
+#include "core/lookup_target.h"
+#include "core/screen_registry.h"
 #include "core/mainfrm.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -12,10 +15,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace tavk;
 
@@ -507,6 +512,122 @@ private Q_SLOTS:
         QCOMPARE(f.count("select count(*) from 财_审核"), 0);
         if (w.isEditing())
             w.ModifyButton->click();  // 取消
+    }
+
+    // The lookup dialog, the product picker and the quick new-product
+    // dialog find the order by its class and write by control name.
+    void sharedDialogsWriteIntoTheOrder()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        TSell_Djfrm w;
+        w.show();
+        w.AddButton->click();
+        desk.messages().expectInformation("请选择销售客户!");
+        w.SpeedButton2->click();
+
+        // Kind 23: the customer and its data.
+        TGFoundfrm dlg(&f.mainfrm);
+        QTimer::singleShot(0, &dlg, [&dlg] {
+            dlg.E_found->setText("甲公司");
+            dlg.BtnOKClick();
+        });
+        w.SB1->click();
+        QCOMPARE(w.headerQuery()->value("客户").toInt(), 11);
+        QCOMPARE(w.l2->text(), QString("张经理"));
+        QCOMPARE(w.a7->text().remove(QRegularExpression("[^0-9.]")).toDouble(), 100.0);
+        QCOMPARE(w.e4->currentText(), QString("甲公司"));
+        chooseCombo(w.a9, 5);
+
+        // The picker in mode 6 fills the entry line.
+        int modeSeen = -1;
+        screenRegistry().registerFactory("Tggfoundprofrm", [&modeSeen](QWidget *p) -> QWidget * {
+            modeSeen = session().gFormMode;
+            auto *d = new QDialog(p);
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            QTimer::singleShot(0, d, [d] {
+                FormLookupTarget t(findCallerScreen("TSell_Djfrm"));
+                t.setControlValue("E_tm", 2);
+                t.setControlValue("e_proname", "螺母");
+                t.setControlValue("e_type", "五金");
+                t.setControlValue("e_cd", "-");
+                t.setControlValue("e_bz", "保一年");
+                t.setControlValue("e8", "件");
+                t.focusControl("e7");
+                d->accept();
+            });
+            return d;
+        });
+        w.SpeedButton2->click();
+        screenRegistry().unregisterFactory("Tggfoundprofrm");
+        QCOMPARE(modeSeen, 6);
+        QCOMPARE(w.e_unit->currentText(), QString("个"));
+        QCOMPARE(w.e_price->text(), QString("5"));
+        w.e7->setText("4");
+        w.SubmitButton->click();
+        QCOMPARE(w.lineQuery()->recordCount(), 1);
+        QCOMPARE(Money::fromVariant(w.lineQuery()->value("数量")), Money(4));
+        QCOMPARE(w.lineQuery()->value("商品备注").toString(), QString("保一年"));
+
+        // Enter on a search that found nothing: the quick new product
+        // (caller code 3), whose product is then taken from the hits.
+        int callerSeen = -1;
+        screenRegistry().registerFactory("TproPFfrm", [&callerSeen, &f](QWidget *p) -> QWidget * {
+            callerSeen = session().gNewProductCaller;
+            auto *d = new QDialog(p);
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            QTimer::singleShot(0, d, [d, &f] {
+                f.db->exec("insert into 商品资料 (商品编号,品名,类别,停用) values (4,'垫圈','五金',0)");
+                f.db->exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (41,4,'片',0.2,1,1)");
+                DM()->FindProducts("垫圈");
+                QWidget *caller = findCallerScreen("TSell_Djfrm");
+                FormLookupTarget(caller).setControlValue("E_tm", "垫圈");
+                caller->findChild<QWidget *>("g3")->setVisible(true);
+                d->accept();
+            });
+            return d;
+        });
+        type(w.E_tm, "垫圈");
+        QVERIFY(w.g3->isHidden());
+        Q_EMIT w.E_tm->returnPressed();
+        screenRegistry().unregisterFactory("TproPFfrm");
+        QCOMPARE(callerSeen, 3);
+        QVERIFY(!w.g3->isHidden());
+        Q_EMIT w.E_tm->returnPressed();  // takes the hit
+        QCOMPARE(w.E_tm->text(), QString("4"));
+        QCOMPARE(w.e_proname->text(), QString("垫圈"));
+        QCOMPARE(w.e_unit->currentText(), QString("片"));
+        QCOMPARE(w.e8->text(), QString("件"));
+    }
+
+    // Over the internet the list starts empty and products are searched
+    // only on Enter.
+    void internetMode()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        f.db->exec("insert into 销售订单主表 (订单号,客户订单号,客户) values ('D03202612011001','D03202612011001',11)");
+        session().gRunMode = "互联网";
+        TSell_Djfrm w;
+        w.show();
+        QCOMPARE(w.headerQuery()->recordCount(), 0);
+        w.SearchBox->setText("202612");
+        desk.messages().expectInformation("共查询业务单据共：1 单");
+        w.OrderSearchClick();
+        QCOMPARE(w.currentNumber(), QString("D03202612011001"));
+
+        startOrder(w);
+        type(w.E_tm, "螺");
+        QVERIFY(w.g3->isHidden());
+        Q_EMIT w.E_tm->returnPressed();
+        QVERIFY(!w.g3->isHidden());
+        QCOMPARE(DM()->Q_foundpro->recordCount(), 2);
+        Q_EMIT w.E_tm->returnPressed();
+        QVERIFY(w.g3->isHidden());
+        QVERIFY(w.E_tm->text().toInt() > 0);
+        QVERIFY(!w.e_proname->text().isEmpty());
+        QCOMPARE(w.e8->text(), QString("件"));
+        w.ModifyButton->click();
     }
 
     void searchAndPrint()
