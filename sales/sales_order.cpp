@@ -107,6 +107,9 @@ TSell_Djfrm::TSell_Djfrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
 
     m_source = new DataSource(headerQuery(), this);
     m_source->setAutoEdit(false);
+    // Text a header field can't hold (a prepaid amount that is no number)
+    // is reported as soon as the box is left; the save refuses it again.
+    connect(m_source, &DataSource::errorOccurred, this, [](const QString &m) { info(m); });
     buildHeader();
     buildEntryPanel();
 
@@ -991,6 +994,8 @@ void TSell_Djfrm::linesBeforePost(bool *abort)
         message = QStringLiteral("请输入正确件数数量!");
     else if (l->value(QStringLiteral("件单位")).toString().trimmed().isEmpty())
         message = QStringLiteral("请输入件数单位!");
+    else if (l->value(QStringLiteral("件单位")).toString().size() > 4)
+        message = QStringLiteral("件单位最多4个字,请修改!");
     else if (perPiece.isNull() || Money::fromVariant(perPiece) <= Money())
         message = QStringLiteral("请输入件数规格数量!");
     else if (Money::fromVariant(l->value(QStringLiteral("数量"))).isZero())

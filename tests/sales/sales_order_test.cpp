@@ -441,6 +441,8 @@ private Q_SLOTS:
         QTest::newRow("grid: half a piece") << "grid:件数量:0.5" << "请输入正确件数数量!";
         QTest::newRow("grid: negative price") << "grid:商品价格:-3" << "请输入正确的商品售价!";
         QTest::newRow("grid: price not a number") << "grid:商品价格:abc" << "";
+        QTest::newRow("grid: piece unit too long") << "grid:件单位:大号纸箱子" << "件单位最多4个字";
+        QTest::newRow("save: prepaid not a number") << "save:prepaid" << "不是字段 预付款 的有效";
         QTest::newRow("save: no lines") << "save:nolines" << "请输入订单明细数据!";
         QTest::newRow("save: disabled customer") << "save:customer2" << "该收货单位已停用";
         QTest::newRow("save: no customer") << "save:nocustomer" << "收货单位不能为空";
@@ -475,6 +477,10 @@ private Q_SLOTS:
                 chooseCombo(w.a9, 5);
             if (how != "nolines")
                 enterLine(w, {1, "1", "1"});
+            if (how == "prepaid") {
+                desk.messages().expectInformation(message);  // on leaving the box
+                type(w.a7, "一百");
+            }
             desk.messages().expectInformation(message);
             w.AddButton->click();
             QCOMPARE(w.editState(), 1);
