@@ -72,11 +72,16 @@ struct Fixture {
 
 // What the product picker (mode 6) writes, then the user's piece figures.
 struct LineInput {
-    int product = 1;
-    QString pieces = "1";
-    QString perPiece = "1";
-    QString unit;        // another unit than the main one
-    QString price;       // empty: the unit's price stays
+    LineInput(int product = 1, const QString &pieces = "1", const QString &perPiece = "1", const QString &unit = {},
+              const QString &price = {})
+        : product(product), pieces(pieces), perPiece(perPiece), unit(unit), price(price)
+    {
+    }
+    int product;
+    QString pieces;
+    QString perPiece;
+    QString unit;   // another unit than the main one
+    QString price;  // empty: the unit's price stays
     QString pieceUnit = "件";
 };
 
