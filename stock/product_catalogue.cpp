@@ -105,12 +105,26 @@ Tproglfrm::Tproglfrm(QWidget *parent) : QWidget(parent)
     connect(Qpro, &DataSet::fieldChanged, this, [this](const QString &field) {
         if (field == QStringLiteral("关联商品"))
             relatedChanged();
+        else if (field == QStringLiteral("品名") && isEditing())
+            nameChanged(Qpro->value(field).toString());
     });
+    auto showName = [this] {
+        WebSearchButton->setText(QStringLiteral("网上查询商品-") + (Qpro->isEmpty() ? QString() : text(QStringLiteral("品名"))));
+    };
+    connect(Qpro, &DataSet::afterScroll, this, showName);
+    connect(Qpro, &DataSet::afterOpen, this, showName);
     connect(Qpro, &DataSet::afterScroll, this, &Tproglfrm::relatedChanged);
     connect(Qpro, &DataSet::afterOpen, this, &Tproglfrm::relatedChanged);
 }
 
-Tproglfrm::~Tproglfrm() = default;
+Tproglfrm::~Tproglfrm()
+{
+    // The children go after this part of the screen: nothing of theirs may
+    // call back into it.
+    Qpro->disconnect(this);
+    Qhit->disconnect(this);
+    e_name->disconnect(this);
+}
 
 void Tproglfrm::buildUi()
 {
@@ -311,7 +325,6 @@ void Tproglfrm::buildUi()
     connect(UndoRelationButton, &QPushButton::clicked, this, &Tproglfrm::UndoRelationClick);
     connect(hideHitButton, &QToolButton::clicked, G_hit, &QWidget::hide);
     connect(G_hit->view(), &QTableView::doubleClicked, this, &Tproglfrm::HitGridDblClick);
-    connect(e_name, &QLineEdit::textChanged, this, &Tproglfrm::nameChanged);
     // Enter in the sale price saves; in the limits moves on to the unit.
     connect(e_bj, &QLineEdit::returnPressed, this, [this] {
         if (isEditing())
@@ -354,6 +367,8 @@ void Tproglfrm::buildUi()
         DSpro->bindLineEdit(e_gl, QStringLiteral("关联商品"), true),
     };
     m_bz->setReadOnly(true);
+    // After the binding, so the typed name is the link's before we react.
+    connect(e_name, &QLineEdit::textEdited, this, &Tproglfrm::nameChanged);
 
     // ---- list
     G_pro = new DataGrid(this);
@@ -682,6 +697,7 @@ void Tproglfrm::relatedChanged()
     // A loose piece costs its share of the package; a package without a
     // ratio gives no share, and the prices stay as they are.
     if (isEditing() && !ratio.isZero()) {
+        flushLinks();  // typed prices first, so the derived ones win
         const Money cost = Money::fromVariant(Db::fromDb(rows.value(0, QStringLiteral("进价"))));
         const Money average = Money::fromVariant(Db::fromDb(rows.value(0, QStringLiteral("平均价"))));
         Qpro->setValue(QStringLiteral("进价"), (cost / ratio).toVariant());
