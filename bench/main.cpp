@@ -10,8 +10,9 @@
 #include "core/session.h"
 #include "platform/dataset.h"
 #include "schema/schema.h"
+#include "stock/product_catalogue.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -56,7 +57,10 @@ void usage()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The catalogue screen is timed as a widget; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     int products = 100000;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -104,6 +108,14 @@ int main(int argc, char **argv)
         report(QStringLiteral("open Q_Product (%1 rows)").arg(products), medianMs(5, [&] {
                    dm.Q_Product->close();
                    dm.EnsureOpen(dm.Q_Product);
+               }),
+               1000);
+
+        // The product catalogue as it opens: its list and the offers of its
+        // category, unit, loose-unit and quality-note boxes.
+        report(QStringLiteral("open product catalogue Tproglfrm (%1 products)").arg(products), medianMs(5, [&] {
+                   Tproglfrm screen;
+                   screen.FormShow();
                }),
                1000);
         setDM(nullptr);
