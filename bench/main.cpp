@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -118,6 +119,20 @@ int main(int argc, char **argv)
                    screen.FormShow();
                }),
                1000);
+        {
+            // Typing a new product's name lists the products like it.
+            session().gAutoMnemonic = 1;
+            Tproglfrm screen;
+            screen.FormShow();
+            screen.AddButtonClick();
+            report(QStringLiteral("product catalogue name hits \"%1\" (%2 hits)").arg(fragment).arg(hits),
+                   medianMs(20, [&] {
+                       screen.e_name->setText(fragment);
+                       Q_EMIT screen.e_name->textEdited(fragment);
+                   }),
+                   50);
+            screen.ModifyButtonClick();
+        }
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.

@@ -124,6 +124,7 @@ Tproglfrm::~Tproglfrm()
     Qpro->disconnect(this);
     Qhit->disconnect(this);
     e_name->disconnect(this);
+    session().setEditState(kFormClass, 0);
 }
 
 void Tproglfrm::buildUi()
@@ -605,10 +606,12 @@ void Tproglfrm::nameChanged(const QString &name)
         G_hit->setVisible(false);
         return;
     }
+    // 类别||'' as in TDM::FindProducts: sorting the few hits beats walking
+    // the category index over the whole catalogue.
     DM()->OpenSQL(Qhit,
                   QStringLiteral("select 商品编号,品名,类别,规格,产地,停用,进价,平均价,报价,贵宾价,一级价,单位,散单位,散比例,现有库存 "
                                  "from 商品资料 where 条形码=:a or 条码助记 like :b escape '!' or 品名 like :b escape '!' "
-                                 "order by 类别,品名"),
+                                 "order by 类别||'',品名"),
                   {{QStringLiteral("a"), name}, {QStringLiteral("b"), containsPattern(name)}});
     G_hit->setVisible(!Qhit->isEmpty());
 }

@@ -1,4 +1,6 @@
 #include "core/dm.h"
+#include "core/gfoundfrm.h"
+#include "core/lookup_target.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -548,6 +550,31 @@ private Q_SLOTS:
         QVERIFY(w.Qpro->locate("商品编号", 1));
         desk.messages().expectInformation("本商品下有关联商品，不能删除");
         w.DeleteButtonClick();
+    }
+
+    // The lookup dialog's kind 17 writes the chosen product into the
+    // product being edited; the cost follows.
+    void relatedProductThroughTheLookup()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        session().gRunMode = "单机";
+        Tproglfrm w;
+        w.show();
+        fillNew(w, "啤酒", "7");
+        TGFoundfrm dlg;
+        FormLookupTarget target(&w);
+        session().gFindKind = 17;
+        dlg.setCaller(&target);
+        dlg.show();
+        dlg.E_found->setText("啤酒整箱");
+        QVERIFY(dlg.query1->recordCount() >= 1);
+        dlg.BtnOKClick();
+        QCOMPARE(w.Qpro->value("关联商品").toInt(), 1);
+        QCOMPARE(w.e_gl->text(), QString("1"));
+        QCOMPARE(w.relName->text(), QString("啤酒整箱"));
+        QCOMPARE(Money::fromVariant(w.Qpro->value("进价")), Money(5));
+        w.ModifyButtonClick();
     }
 
     void looseUnitOfRatioOneIsDash()
