@@ -810,11 +810,17 @@ bool Tproglfrm::checkNumberBoxes()
 
 bool Tproglfrm::checkTextLengths()
 {
+    const QHash<QString, QWidget *> boxes = {
+        {QStringLiteral("品名"), e_name},   {QStringLiteral("条码助记"), e_zjm}, {QStringLiteral("规格"), e_gg},
+        {QStringLiteral("类别"), cb_lb},    {QStringLiteral("产地"), e_cd},      {QStringLiteral("单位"), cb_dw},
+        {QStringLiteral("条形码"), e_tm},   {QStringLiteral("散单位"), cb_sdw},  {QStringLiteral("保修备注"), cb_bx},
+        {QStringLiteral("备注"), m_bz},
+    };
     for (const TextLimit &l : kTextLimits) {
-        const QString value = Qpro->value(QString::fromUtf8(l.field)).toString();
-        if (charCount(value) > l.chars) {
+        const QString field = QString::fromUtf8(l.field);
+        if (charCount(Qpro->value(field).toString()) > l.chars) {
             refuse(QStringLiteral("%1最多只能输入%2个字,请重新输入!").arg(QString::fromUtf8(l.caption)).arg(l.chars),
-                   nullptr);
+                   boxes.value(field));
             return false;
         }
     }

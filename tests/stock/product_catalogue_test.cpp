@@ -173,6 +173,26 @@ private Q_SLOTS:
         QVERIFY(w.close());
     }
 
+    // Another workstation saved a product under the proposed number
+    // meanwhile: the next free one is used.
+    void proposedNumberTakenMeanwhile()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        Tproglfrm w;
+        w.show();
+        fillNew(w, "牛肉干");
+        QCOMPARE(w.e_id->text(), QString("3"));
+        f.db->exec("insert into 商品资料 (商品编号,品名,单位,报价) values (3,'别处新增','个',1)");
+        desk.messages().expectQuestion("是否新增商品资料!", true);
+        w.AddButtonClick();
+        QCOMPARE(w.editState(), 0);
+        QCOMPARE(f.column(3, "品名").toString(), QString("别处新增"));
+        QCOMPARE(f.column(4, "品名").toString(), QString("牛肉干"));
+        f.checkMainUnit(4);
+        QCOMPARE(f.count("select count(*) from 商品价格 where 商品编号=3"), 0);
+    }
+
     void copyTakesTheDescriptionNotThePrices()
     {
         test::TestDesktop desk;
