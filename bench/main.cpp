@@ -10,9 +10,11 @@
 #include "core/session.h"
 #include "platform/dataset.h"
 #include "schema/schema.h"
+#include "stock/product_catalogue.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -56,7 +58,10 @@ void usage()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The catalogue screen is timed as a widget; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     int products = 100000;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -106,6 +111,28 @@ int main(int argc, char **argv)
                    dm.EnsureOpen(dm.Q_Product);
                }),
                1000);
+
+        // The product catalogue as it opens: its list and the offers of its
+        // category, unit, loose-unit and quality-note boxes.
+        report(QStringLiteral("open product catalogue Tproglfrm (%1 products)").arg(products), medianMs(5, [&] {
+                   Tproglfrm screen;
+                   screen.FormShow();
+               }),
+               1000);
+        {
+            // Typing a new product's name lists the products like it.
+            session().gAutoMnemonic = 1;
+            Tproglfrm screen;
+            screen.FormShow();
+            screen.AddButtonClick();
+            report(QStringLiteral("product catalogue name hits \"%1\" (%2 hits)").arg(fragment).arg(hits),
+                   medianMs(20, [&] {
+                       screen.e_name->setText(fragment);
+                       Q_EMIT screen.e_name->textEdited(fragment);
+                   }),
+                   50);
+            screen.ModifyButtonClick();
+        }
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.
