@@ -4,6 +4,7 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "stock/product_picker.h"
+#include "stock/stock_screens.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -14,7 +15,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QApplication>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 using namespace tavk;
 
@@ -162,6 +166,36 @@ private Q_SLOTS:
             QCOMPARE(session().gSellLineCost, c.sellCost.isEmpty() ? Money() : m(qPrintable(c.sellCost)));
             QCOMPARE(session().gQySellLineCost, c.qySellCost.isEmpty() ? Money() : m(qPrintable(c.qySellCost)));
         }
+    }
+
+    // The shared dialogs open modally through the registry, as the callers
+    // open them, and are freed when they close.
+    void openedModallyAndFreed()
+    {
+        Fixture f;
+        test::TestDesktop desk;
+        registerStockScreens();
+        for (const char *cls : {"Tggfoundprofrm", "TproPFfrm", "Txlhjlfrm"}) {
+            QCOMPARE(screenRegistry().how(cls), ScreenHow::Modal);
+            QVERIFY(screenRegistry().hasFactory(cls));
+        }
+        QPointer<QWidget> seen;
+        bool wasPicker = false;
+        QTimer::singleShot(0, [&seen, &wasPicker] {
+            seen = QApplication::activeModalWidget();
+            wasPicker = qobject_cast<Tggfoundprofrm *>(seen.data()) != nullptr;
+            if (seen)
+                seen->close();
+        });
+        ScreenOpening opening;
+        opening.setBefore = [] {
+            session().gFormMode = 2;
+            session().gOpenByNo = 1;
+        };
+        QCOMPARE(openScreen("Tggfoundprofrm", opening).result, OpenResult::ShownModal);
+        QVERIFY(wasPicker);
+        QTRY_VERIFY(!seen);
+        screenRegistry().clearFactories();
     }
 
     // The purchase documents see the last purchase price without the box;
