@@ -71,6 +71,7 @@ TGfbhsfrm::TGfbhsfrm(QWidget *parent) : QDialog(parent)
     g1->setObjectName(QStringLiteral("g1"));
     e1 = new QLineEdit(this);
     e1->setObjectName(QStringLiteral("e1"));
+    e1->setMaxLength(50);
     e2 = new QLineEdit(this);
     e2->setObjectName(QStringLiteral("e2"));
     auto *boxes = new QFormLayout;

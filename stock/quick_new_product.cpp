@@ -144,6 +144,18 @@ TproPFfrm::TproPFfrm(QWidget *parent) : QDialog(parent)
     e_linked = box(page, "e_linked");
     bLinked = button(page, "bLinked", "选择关联商品，自动扣减关联商品库存");
 
+    // The column widths of 商品资料, so both engines take what the box holds.
+    const struct {
+        QLineEdit *box;
+        int length;
+    } lengths[] = {
+        {e_name, 50},  {e_mnemonic, 50}, {e_spec, 30}, {e_place, 40}, {e_barcode, 25}, {e_note, 100},
+        {e_category->lineEdit(), 30}, {e_unit->lineEdit(), 8}, {e_looseUnit->lineEdit(), 8},
+        {e_warranty->lineEdit(), 100},
+    };
+    for (const auto &l : lengths)
+        l.box->setMaxLength(l.length);
+
     int row = 0;
     auto add = [&](const char *label, QWidget *w, int col, QWidget *extra = nullptr) {
         grid->addWidget(new QLabel(QString::fromUtf8(label), page), row, col * 3);
@@ -184,6 +196,7 @@ TproPFfrm::TproPFfrm(QWidget *parent) : QDialog(parent)
     e27 = new QLabel(linkedPanel);
     e27->setObjectName(QStringLiteral("e27"));
     e29 = box(linkedPanel, "e29");
+    e29->setMaxLength(8);
     e30 = box(linkedPanel, "e30");
     b15 = button(linkedPanel, "b15", "修改关联商品资料");
     linked->addWidget(e27, 1);
