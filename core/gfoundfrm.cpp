@@ -351,6 +351,8 @@ void TGFoundfrm::b1Click()
     switch (action) {
     case LookupNewAction::QuickNewProduct:
         opening.rights = {47};
+        // No document receives this product: not the last one that asked.
+        opening.setBefore = [] { session().gNewProductCaller = 0; };
         opening.how = ScreenHow::Modal;
         opening.caption = QStringLiteral("商品管理系统");
         openScreen(QStringLiteral("TproPFfrm"), opening);

@@ -1,6 +1,7 @@
 #include "core/screen_registry.h"
 
 #include "core/settings_screen.h"
+#include "core/type_lists.h"
 
 #include "core/loginfrm.h"
 #include "core/mainfrm.h"
@@ -332,6 +333,7 @@ void registerCoreScreens()
     // Core's screens register here as they are built (operators, company
     // data, the navigation screens...); those not built yet tell the user so.
     registerSettingsScreens();
+    registerTypeListScreens();
 }
 
 }  // namespace tavk

@@ -93,6 +93,10 @@ struct Session {
     int gReturnSettleKind = 0;
     int gAnomalyShopId = 0;
     int gNewProductCaller = 0;
+    // The average cost of the product on the entry line of the sales-out
+    // bill and of the piece-entry bill (the product picker sets them).
+    Money gSellLineCost;
+    Money gQySellLineCost;
     int gReportShopId = 0;
     QString gReportShopCaption;
     // The repair list tells the repair dialog how to start: gRepairNewKind 2

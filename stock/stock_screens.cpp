@@ -2,13 +2,36 @@
 
 #include "core/screen_registry.h"
 #include "stock/product_catalogue.h"
+#include "stock/product_picker.h"
+#include "stock/quick_new_product.h"
+#include "stock/serial_register.h"
 
 namespace tavk {
 
+namespace {
+
+// The shared dialogs are shown modally and freed when they close.
+template <class Dialog> ScreenFactory modalFactory()
+{
+    return [](QWidget *parent) -> QWidget * {
+        auto *dlg = new Dialog(parent);
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        return dlg;
+    };
+}
+
+}  // namespace
+
 void registerStockScreens()
 {
-    // Each screen of the area adds its factory here as it is built.
-    screenRegistry().registerFactory(QStringLiteral("Tproglfrm"), [](QWidget *p) -> QWidget * { return new Tproglfrm(p); });
+    ScreenRegistry &r = screenRegistry();
+    r.registerFactory(QStringLiteral("Tproglfrm"), [](QWidget *p) -> QWidget * { return new Tproglfrm(p); });
+    r.declare(QStringLiteral("Tggfoundprofrm"), ScreenHow::Modal, QStringLiteral("商品查找"));
+    r.registerFactory(QStringLiteral("Tggfoundprofrm"), modalFactory<Tggfoundprofrm>());
+    r.declare(QStringLiteral("TproPFfrm"), ScreenHow::Modal, QStringLiteral("商品管理系统"));
+    r.registerFactory(QStringLiteral("TproPFfrm"), modalFactory<TproPFfrm>());
+    r.declare(QStringLiteral("Txlhjlfrm"), ScreenHow::Modal, QStringLiteral("商品序列号录入管理"));
+    r.registerFactory(QStringLiteral("Txlhjlfrm"), modalFactory<Txlhjlfrm>());
 }
 
 }  // namespace tavk
