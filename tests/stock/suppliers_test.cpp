@@ -113,8 +113,17 @@ private Q_SLOTS:
         const QString inUse = "本条记录已产生数据,不能更改或删除!";
         QTest::newRow("open bill") << "insert into 财_借贷表 (单号,单位编号1,结算) values ('J1',5,0)" << inUse;
         QTest::newRow("settled bill") << "insert into 财_借贷表 (单号,单位编号1,结算) values ('J1',5,-1)" << inUse;
-        for (const UsageColumn &c : supplierUsage()) {
-            const QString t = QString::fromUtf8(c.table), col = QString::fromUtf8(c.column);
+        // Every table that names the id (written out here, not taken from the
+        // screen's own list, so that a column dropped there shows).
+        const char *const uses[][2] = {
+            {"财_借贷表", "单位编号1"},
+            {"进货主表", "进货商编号"},
+            {"进货退货主表", "编号"},
+            {"进货订单主表", "客户"},
+            {"财_供应商预付", "供应商编号"},
+        };
+        for (const auto &c : uses) {
+            const QString t = QString::fromUtf8(c[0]), col = QString::fromUtf8(c[1]);
             QTest::newRow(qPrintable(t + "." + col)) << "insert into " + t + " (" + col + ") values (5)" << inUse;
         }
     }

@@ -2,7 +2,6 @@
 // deleted; the delete guards as a table of cases (the system warehouse,
 // stock rows, documents that name it); the checks that refuse bad input.
 #include "platform/dataset.h"
-#include "stock/master_data.h"
 #include "stock/warehouses.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -94,10 +93,31 @@ private Q_SLOTS:
         QTest::newRow("system warehouse") << 1 << "" << "系统仓库,不可删除!";
         const QString inUse = "本仓库已有数据,不可删除!";
         QTest::newRow("stock row of 0") << 5 << "insert into 仓库库存 (商品编号,仓库编号,数量) values (1,5,0)" << inUse;
-        for (const UsageColumn &c : warehouseUsage()) {
-            const QString t = QString::fromUtf8(c.table), col = QString::fromUtf8(c.column);
-            if (t == QStringLiteral("仓库库存"))
-                continue;
+        // Every table that names the id (written out here, not taken from the
+        // screen's own list, so that a column dropped there shows).
+        const char *const uses[][2] = {
+            {"商品流通表", "进出仓"},
+            {"进货主表", "仓库编号"},
+            {"进货退货主表", "仓号"},
+            {"仓库盘点主表", "盘点仓库"},
+            {"产品报损溢主表", "所属仓库"},
+            {"仓库调拨主表", "调出仓"},
+            {"仓库调拨主表", "调入仓"},
+            {"仓库进仓主表", "进仓仓库"},
+            {"产品拆分主表", "拆分仓库"},
+            {"产品组装主表", "组装仓库"},
+            {"仓库领料主表", "领料仓"},
+            {"仓库退料主表", "退料仓"},
+            {"仓库领用主表", "领用仓"},
+            {"生产管理主表", "生产仓"},
+            {"销售主表", "销售仓库"},
+            {"销售退货主表", "仓号"},
+            {"销售POS主表", "销售仓库"},
+            {"Quenda_销售主表", "仓库"},
+            {"POS积分换领表", "仓库"},
+        };
+        for (const auto &c : uses) {
+            const QString t = QString::fromUtf8(c[0]), col = QString::fromUtf8(c[1]);
             QTest::newRow(qPrintable(t + "." + col)) << 5 << "insert into " + t + " (" + col + ") values (5)" << inUse;
         }
     }
