@@ -91,6 +91,19 @@ const QList<UsageColumn> &customerUsage()
     return list;
 }
 
+int freeId(Db &db, const QString &table, const QString &column, int proposed)
+{
+    checkSqlName(table);
+    checkSqlName(column);
+    const QVariant taken = db.scalar(QStringLiteral("select 1 from ") + table + QStringLiteral(" where ") + column +
+                                         QStringLiteral("=:a limit 1"),
+                                     {{QStringLiteral("a"), proposed}});
+    if (!taken.isValid() || taken.isNull())
+        return proposed;
+    const QVariant top = db.scalar(QStringLiteral("select max(") + column + QStringLiteral(") as ss from ") + table);
+    return top.toInt() + 1;
+}
+
 QHash<QString, int> textColumnLimits(Db &db, const QString &table)
 {
     QHash<QString, int> out;

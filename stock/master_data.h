@@ -47,6 +47,11 @@ const QList<UsageColumn> &supplierUsage();
 const QList<UsageColumn> &warehouseUsage();
 const QList<UsageColumn> &customerUsage();
 
+// The proposed id when it is still free, else the next free one: another
+// workstation may have saved a record under it since it was proposed. Call
+// it inside the saving transaction.
+int freeId(Db &db, const QString &table, const QString &column, int proposed);
+
 // Lower-case column name → the most characters its VARCHAR holds, read from
 // the database itself (pragma on SQLite, information_schema on PostgreSQL).
 QHash<QString, int> textColumnLimits(Db &db, const QString &table);

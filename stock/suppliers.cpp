@@ -406,10 +406,14 @@ void TProVfrm::b1Click()
     if (!e_name->text().isEmpty())
         TMainfrm::GetPinyinInitials(e_name->text(), initials);
     const bool adding = m_state == 1;
-    const int id = q1->value(QStringLiteral("编号")).toInt();
+    int id = q1->value(QStringLiteral("编号")).toInt();
     try {
         // The log line and the supplier row go in together or not at all.
         Transaction t(DM()->main());
+        if (adding) {
+            id = freeId(DM()->main(), kTable, QStringLiteral("编号"), id);
+            q1->setValue(QStringLiteral("编号"), id);
+        }
         TMainfrm::LogOperation(adding ? QStringLiteral("新增供货商资料") : QStringLiteral("修改供货商资料"));
         q1->setValue(QStringLiteral("拼音助记"), initials);
         q1->post();

@@ -113,10 +113,8 @@ TWarefrm::TWarefrm(QWidget *parent) : QDialog(parent)
 void TWarefrm::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
+    // Each opening shows the list as it stands now.
+    FormShow();
 }
 
 void TWarefrm::FormShow()
@@ -157,9 +155,15 @@ void TWarefrm::b1Click()
     }
     if (!validate())
         return;
-    const int id = q1->value(QStringLiteral("仓库编号")).toInt();
+    int id = q1->value(QStringLiteral("仓库编号")).toInt();
     try {
+        Transaction t(DM()->main());
+        if (q1->state() == DataSet::Insert) {
+            id = freeId(DM()->main(), kTable, QStringLiteral("仓库编号"), id);
+            q1->setValue(QStringLiteral("仓库编号"), id);
+        }
         q1->post();
+        t.commit();
     } catch (const DbError &e) {
         showPromptBox(QStringLiteral("仓库资料没有保存:") + e.message());
         return;

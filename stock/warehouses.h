@@ -53,7 +53,6 @@ private:
 
     DataSource *m_source = nullptr;
     bool m_editing = false;
-    bool m_shown = false;
 };
 
 }  // namespace tavk

@@ -102,6 +102,24 @@ private Q_SLOTS:
         QVERIFY(!f.dm.Q_Provider->locate("名称", "华南五金"));
     }
 
+    // Another workstation saves a supplier under the number this screen
+    // proposed: the save takes the next free number instead of failing.
+    void proposedNumberTakenMeanwhile()
+    {
+        test::TestDesktop desk;
+        test::MasterFixture f;
+        TProVfrm w;
+        w.show();
+        typeSupplier(w, "甲", "老张", "华东");
+        QCOMPARE(w.e_no->text(), QString("2"));
+        f.main->exec("insert into 供货商资料 (编号,名称,联系人,地区,地址,停用,删除,shopid) values (2,'别处的','x','y','z',0,1,1)");
+        w.b1->click();
+        QCOMPARE(w.b1->text(), QString("新增"));
+        QCOMPARE(f.text("select 名称 from 供货商资料 where 编号=2"), QString("别处的"));
+        QCOMPARE(f.text("select 名称 from 供货商资料 where 编号=3"), QString("甲"));
+        QCOMPARE(w.q1->value("编号").toInt(), 3);
+    }
+
     // What stops a delete: system data, and every table that names the
     // supplier (a bill counts whether or not it is settled).
     void deleteGuards_data()
