@@ -277,30 +277,30 @@ void TCusfrm::buildUi()
         m_source->bindLookupCombo(cb_shop, QStringLiteral("shopid"), dm->Q_qyjg, QStringLiteral("autoid"),
                                   QStringLiteral("shop"));
     }
-    connect(m_source, &DataSource::dataChanged, this, &TCusfrm::currentChanged);
+    connect(m_source, &DataSource::dataChanged, this, [this] { runGuarded([this] { currentChanged(); }); });
     connect(m_source, &DataSource::errorOccurred, this, [](const QString &m) { showPromptBox(m); });
 
     connect(b0, &QToolButton::clicked, this, &QWidget::close);
-    connect(b1, &QToolButton::clicked, this, &TCusfrm::b1Click);
-    connect(b2, &QToolButton::clicked, this, &TCusfrm::b2Click);
-    connect(b3, &QToolButton::clicked, this, &TCusfrm::b3Click);
-    connect(b5, &QToolButton::clicked, this, &TCusfrm::deletePictureClick);
-    connect(b6, &QToolButton::clicked, this, &TCusfrm::detailToggleClick);
-    connect(b7, &QToolButton::clicked, this, &TCusfrm::webSearchClick);
-    connect(b8, &QToolButton::clicked, this, &TCusfrm::customerTypesClick);
-    connect(searchButton, &QToolButton::clicked, this, &TCusfrm::searchClick);
+    connect(b1, &QToolButton::clicked, this, [this] { runGuarded([this] { b1Click(); }); });
+    connect(b2, &QToolButton::clicked, this, [this] { runGuarded([this] { b2Click(); }); });
+    connect(b3, &QToolButton::clicked, this, [this] { runGuarded([this] { b3Click(); }); });
+    connect(b5, &QToolButton::clicked, this, [this] { runGuarded([this] { deletePictureClick(); }); });
+    connect(b6, &QToolButton::clicked, this, [this] { runGuarded([this] { detailToggleClick(); }); });
+    connect(b7, &QToolButton::clicked, this, [this] { runGuarded([this] { webSearchClick(); }); });
+    connect(b8, &QToolButton::clicked, this, [this] { runGuarded([this] { customerTypesClick(); }); });
+    connect(searchButton, &QToolButton::clicked, this, [this] { runGuarded([this] { searchClick(); }); });
     connect(E1, &QLineEdit::returnPressed, this, [this] {
         if (!E1->text().isEmpty())
-            searchClick();
+            runGuarded([this] { searchClick(); });
     });
     connect(E1, &QLineEdit::textChanged, this, [this] {
         // Over the internet every keystroke would be a round trip.
         if (session().gRunMode != QStringLiteral("互联网"))
-            searchClick();
+            runGuarded([this] { searchClick(); });
     });
-    connect(regionButton, &QToolButton::clicked, this, &TCusfrm::regionButtonClick);
-    connect(regionList, &QListWidget::itemDoubleClicked, this, &TCusfrm::regionListDblClick);
-    connect(picture, &PictureBox::doubleClicked, this, &TCusfrm::pictureDblClick);
+    connect(regionButton, &QToolButton::clicked, this, [this] { runGuarded([this] { regionButtonClick(); }); });
+    connect(regionList, &QListWidget::itemDoubleClicked, this, [this] { runGuarded([this] { regionListDblClick(); }); });
+    connect(picture, &PictureBox::doubleClicked, this, [this] { runGuarded([this] { pictureDblClick(); }); });
     // The caption follows every change; the mnemonic only what the user
     // types, after the box's own link has taken the text (writing the row
     // earlier would reload the box with the old name).
@@ -319,7 +319,7 @@ void TCusfrm::showEvent(QShowEvent *e)
     QWidget::showEvent(e);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        runGuarded([this] { FormShow(); });
     }
 }
 
@@ -585,8 +585,12 @@ void TCusfrm::b3Click()
         q1->remove();
         t.commit();
     } catch (const DbError &e) {
-        q1->refresh();
         showPromptBox(QStringLiteral("客户资料没有删除:") + e.message());
+        try {
+            // The list shows again what the database holds.
+            q1->refresh();
+        } catch (const DbError &) {
+        }
         return;
     }
     m_shownId = -1;

@@ -3,6 +3,7 @@
 #include "core/dm.h"
 #include "core/mainfrm.h"
 #include "core/sql_name.h"
+#include "platform/dataset_error.h"
 #include "platform/db.h"
 #include "platform/desktop.h"
 
@@ -127,6 +128,17 @@ QHash<QString, int> textColumnLimits(Db &db, const QString &table)
             out.insert(row.value(0).toString().toLower(), row.value(1).toInt());
     }
     return out;
+}
+
+void runGuarded(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const DbError &e) {
+        showPromptBox(QStringLiteral("数据库操作没有完成:") + e.message());
+    } catch (const DataSetError &e) {
+        showPromptBox(QStringLiteral("数据库操作没有完成:") + e.message());
+    }
 }
 
 void showPromptBox(const QString &text) { desktop().messages().information(QStringLiteral("操作提示!"), text); }

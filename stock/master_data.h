@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 class QWidget;
 
@@ -67,6 +68,10 @@ struct TextInput {
 // False (after a box titled "操作提示!" and the focus on the box) when a
 // text is longer than its column holds.
 bool checkTextLengths(Db &db, const QString &table, const QList<TextInput> &inputs);
+
+// Runs a user's action; a database error it lets through is shown in a box
+// instead of ending the program.
+void runGuarded(const std::function<void()> &action);
 
 // A box titled "操作提示!" with the information icon (the screens' own
 // checks).

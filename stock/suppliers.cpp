@@ -252,26 +252,26 @@ void TProVfrm::buildUi()
     m_source->bindMemo(m_account, QStringLiteral("账号"));
     m_source->bindMemo(m_intro, QStringLiteral("简介"));
     m_source->bindCheckBox(c_disabled, QStringLiteral("停用"));
-    connect(m_source, &DataSource::dataChanged, this, &TProVfrm::currentChanged);
+    connect(m_source, &DataSource::dataChanged, this, [this] { runGuarded([this] { currentChanged(); }); });
     connect(m_source, &DataSource::errorOccurred, this, [](const QString &m) { showPromptBox(m); });
 
-    connect(b1, &QToolButton::clicked, this, &TProVfrm::b1Click);
-    connect(b2, &QToolButton::clicked, this, &TProVfrm::b2Click);
-    connect(b3, &QToolButton::clicked, this, &TProVfrm::b3Click);
+    connect(b1, &QToolButton::clicked, this, [this] { runGuarded([this] { b1Click(); }); });
+    connect(b2, &QToolButton::clicked, this, [this] { runGuarded([this] { b2Click(); }); });
+    connect(b3, &QToolButton::clicked, this, [this] { runGuarded([this] { b3Click(); }); });
     connect(b5, &QToolButton::clicked, this, &QWidget::close);
-    connect(b6, &QToolButton::clicked, this, &TProVfrm::webSearchClick);
-    connect(b7, &QToolButton::clicked, this, &TProVfrm::deletePictureClick);
-    connect(b8, &QToolButton::clicked, this, &TProVfrm::historyClick);
-    connect(searchButton, &QToolButton::clicked, this, &TProVfrm::searchClick);
-    connect(E1, &QLineEdit::returnPressed, this, &TProVfrm::searchClick);
+    connect(b6, &QToolButton::clicked, this, [this] { runGuarded([this] { webSearchClick(); }); });
+    connect(b7, &QToolButton::clicked, this, [this] { runGuarded([this] { deletePictureClick(); }); });
+    connect(b8, &QToolButton::clicked, this, [this] { runGuarded([this] { historyClick(); }); });
+    connect(searchButton, &QToolButton::clicked, this, [this] { runGuarded([this] { searchClick(); }); });
+    connect(E1, &QLineEdit::returnPressed, this, [this] { runGuarded([this] { searchClick(); }); });
     connect(E1, &QLineEdit::textChanged, this, [this](const QString &t) {
         // Over the internet every keystroke would be a round trip.
         if (!t.isEmpty() && session().gRunMode != QStringLiteral("互联网"))
-            searchClick();
+            runGuarded([this] { searchClick(); });
     });
-    connect(regionButton, &QToolButton::clicked, this, &TProVfrm::regionButtonClick);
-    connect(regionList, &QListWidget::itemDoubleClicked, this, &TProVfrm::regionListDblClick);
-    connect(picture, &PictureBox::doubleClicked, this, &TProVfrm::pictureDblClick);
+    connect(regionButton, &QToolButton::clicked, this, [this] { runGuarded([this] { regionButtonClick(); }); });
+    connect(regionList, &QListWidget::itemDoubleClicked, this, [this] { runGuarded([this] { regionListDblClick(); }); });
+    connect(picture, &PictureBox::doubleClicked, this, [this] { runGuarded([this] { pictureDblClick(); }); });
     // The caption follows every change; the mnemonic only what the user
     // types, after the box's own link has taken the text (writing the row
     // earlier would reload the box with the old name).
@@ -292,7 +292,7 @@ void TProVfrm::showEvent(QShowEvent *e)
     // maximised: the opening runs once.
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        runGuarded([this] { FormShow(); });
     }
 }
 
@@ -531,8 +531,12 @@ void TProVfrm::b3Click()
         q1->remove();
         t.commit();
     } catch (const DbError &e) {
-        q1->refresh();
         showPromptBox(QStringLiteral("供货商资料没有删除:") + e.message());
+        try {
+            // The list shows again what the database holds.
+            q1->refresh();
+        } catch (const DbError &) {
+        }
         return;
     }
     m_shownId = -1;

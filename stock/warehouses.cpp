@@ -103,9 +103,9 @@ TWarefrm::TWarefrm(QWidget *parent) : QDialog(parent)
                                   QStringLiteral("shop"));
     connect(m_source, &DataSource::errorOccurred, this, [](const QString &m) { showPromptBox(m); });
 
-    connect(b1, &QToolButton::clicked, this, &TWarefrm::b1Click);
-    connect(b2, &QToolButton::clicked, this, &TWarefrm::b2Click);
-    connect(b3, &QToolButton::clicked, this, &TWarefrm::b3Click);
+    connect(b1, &QToolButton::clicked, this, [this] { runGuarded([this] { b1Click(); }); });
+    connect(b2, &QToolButton::clicked, this, [this] { runGuarded([this] { b2Click(); }); });
+    connect(b3, &QToolButton::clicked, this, [this] { runGuarded([this] { b3Click(); }); });
     connect(b4, &QToolButton::clicked, this, &QDialog::close);
     setEditing(false);
 }
@@ -114,7 +114,7 @@ void TWarefrm::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     // Each opening shows the list as it stands now.
-    FormShow();
+    runGuarded([this] { FormShow(); });
 }
 
 void TWarefrm::FormShow()
@@ -236,8 +236,12 @@ void TWarefrm::b3Click()
     try {
         q1->remove();
     } catch (const DbError &e) {
-        q1->refresh();
         showPromptBox(QStringLiteral("仓库资料没有删除:") + e.message());
+        try {
+            // The list shows again what the database holds.
+            q1->refresh();
+        } catch (const DbError &) {
+        }
         return;
     }
     refreshWarehouses();

@@ -202,6 +202,25 @@ private Q_SLOTS:
         QCOMPARE(f.num("select count(*) from 图片库 where 类别='客户'"), deleted ? 0 : 1);
     }
 
+    // A delete the database refuses keeps the picture and writes no log.
+    void failedDeleteKeepsEverything()
+    {
+        test::TestDesktop desk;
+        test::MasterFixture f;
+        addCustomer(f, 5, "五号");
+        f.main->exec("insert into 图片库 (类别,图片编号) values ('客户',5)");
+        TCusfrm w;
+        w.show();
+        QVERIFY(w.q1->locate("编号", 5));
+        f.main->exec("alter table Quenda_客户资料 rename column 编号 to 编号旧");
+        desk.messages().expectQuestion("数据被删除后将不能恢复", true).expectInformation("客户资料没有删除");
+        w.b3->click();
+        f.main->exec("alter table Quenda_客户资料 rename column 编号旧 to 编号");
+        QCOMPARE(f.num("select count(*) from Quenda_客户资料 where 编号=5"), 1);
+        QCOMPARE(f.num("select count(*) from 图片库 where 类别='客户' and 图片编号=5"), 1);
+        QCOMPARE(f.num("select count(*) from 操作流程"), 0);
+    }
+
     void badInputRefused_data()
     {
         QTest::addColumn<QString>("name");

@@ -120,6 +120,30 @@ private Q_SLOTS:
         QCOMPARE(w.q1->value("编号").toInt(), 3);
     }
 
+    // A save the database refuses takes its log line back with it and
+    // leaves the screen editing with the input intact.
+    void failedSaveWritesNothing()
+    {
+        test::TestDesktop desk;
+        test::MasterFixture f;
+        f.main->exec("insert into 供货商资料 (编号,名称,联系人,地区,地址,停用,删除,shopid) values (5,'五号','x','y','z',0,1,1)");
+        TProVfrm w;
+        w.show();
+        QVERIFY(w.q1->locate("编号", 5));
+        w.b2->click();
+        type(w.e_phone, "123");
+        f.main->exec("alter table 供货商资料 rename column 电话 to 电话旧");
+        desk.messages().expect(MessageKind::Information, "供货商资料没有保存", MessageAnswer::Ok, "操作提示!");
+        w.b1->click();
+        QCOMPARE(w.b1->text(), QString("确定"));
+        QCOMPARE(w.e_phone->text(), QString("123"));
+        QCOMPARE(f.num("select count(*) from 操作流程"), 0);
+        f.main->exec("alter table 供货商资料 rename column 电话旧 to 电话");
+        w.b1->click();
+        QCOMPARE(f.text("select 电话 from 供货商资料 where 编号=5"), QString("123"));
+        QCOMPARE(f.log(), QStringList{"修改供货商资料"});
+    }
+
     // What stops a delete: system data, and every table that names the
     // supplier (a bill counts whether or not it is settled).
     void deleteGuards_data()
