@@ -100,6 +100,7 @@ private Q_SLOTS:
 
         w.b2->click();
         type(w.e_name, "");
+        QCOMPARE(w.q1->value("拼音助记").toString(), QString());
         type(w.e_name, "王记");
         type(w.e_card, "");
         w.b1->click();
