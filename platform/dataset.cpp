@@ -1369,11 +1369,14 @@ void DataSet::cancel()
     if (m_state == Insert) {
         Row *row = m_insertRow;
         const int pos = int(m_view.indexOf(row));
-        dropRow(pos, true);
+        // Out of insert state before the row goes: a grid that moves its
+        // current row while the row is removed must find nothing to post.
         m_insertRow = nullptr;
-        m_bof = m_eof = m_view.isEmpty();
         m_modified = false;
-        setState(Browse);
+        m_state = Browse;
+        dropRow(pos, true);
+        m_bof = m_eof = m_view.isEmpty();
+        Q_EMIT stateChanged();
         notifyCurrent();
         Q_EMIT afterCancel();
         Q_EMIT afterScroll();

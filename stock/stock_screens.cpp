@@ -5,6 +5,8 @@
 #include "stock/product_picker.h"
 #include "stock/quick_new_product.h"
 #include "stock/serial_register.h"
+#include "stock/suppliers.h"
+#include "stock/warehouses.h"
 
 namespace tavk {
 
@@ -32,6 +34,8 @@ void registerStockScreens()
     r.registerFactory(QStringLiteral("TproPFfrm"), modalFactory<TproPFfrm>());
     r.declare(QStringLiteral("Txlhjlfrm"), ScreenHow::Modal, QStringLiteral("商品序列号录入管理"));
     r.registerFactory(QStringLiteral("Txlhjlfrm"), modalFactory<Txlhjlfrm>());
+    r.registerFactory(QStringLiteral("TProVfrm"), [](QWidget *p) -> QWidget * { return new TProVfrm(p); });
+    r.registerFactory(QStringLiteral("TWarefrm"), modalFactory<TWarefrm>());
 }
 
 }  // namespace tavk

@@ -148,6 +148,26 @@ private Q_SLOTS:
         QCOMPARE(ds->fieldByName("数量").asMoney(), M("0.3"));
     }
 
+    // Cancelling a new row the grid shows as current: the view moves to a
+    // neighbour while the row goes, and that move must not post it.
+    void cancelledNewRowIsNotWritten()
+    {
+        auto db = linesDb();
+        auto ds = lines(db);
+        DataGrid grid;
+        grid.setColumns(columns());
+        grid.setDataSet(ds.get());
+        ds->append();
+        ds->setValue("id", 9);
+        ds->setValue("品名", "丁");
+        QCOMPARE(grid.view()->currentIndex().row(), 3);
+        ds->cancel();
+        QCOMPARE(ds->state(), DataSet::Browse);
+        QCOMPARE(ds->recordCount(), 3);
+        QCOMPARE(db->scalar("select count(*) from 单据明细").toInt(), 3);
+        QCOMPARE(grid.model()->rowCount(), 3);
+    }
+
     void columnLayoutIsKeptPerUser()
     {
         auto db = linesDb();

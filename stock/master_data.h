@@ -1,0 +1,117 @@
+// What the master-data screens (suppliers, warehouses, customers) share: the
+// delete guards over the tables that name a record, the column widths of the
+// text boxes, the owner's picture in 图片库, and the public web search.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+namespace tavk {
+
+// The picture box of a master record: shows an image scaled to fit and
+// reports a double-click.
+class PictureBox : public QLabel {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget *parent = nullptr);
+    void showImage(const QImage &image);
+
+Q_SIGNALS:
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+};
+
+class Db;
+
+// A column of some table that holds the id of a master record.
+struct UsageColumn {
+    const char *table;
+    const char *column;
+};
+
+// The first usage column that names id, or nullptr when none does.
+const UsageColumn *findUsage(Db &db, const QList<UsageColumn> &columns, int id);
+
+// The tables that name a supplier, a warehouse or a customer. Deleting one
+// they name would leave those rows pointing at nothing.
+const QList<UsageColumn> &supplierUsage();
+const QList<UsageColumn> &warehouseUsage();
+const QList<UsageColumn> &customerUsage();
+
+// The proposed id when it is still free, else the next free one: another
+// workstation may have saved a record under it since it was proposed. Call
+// it inside the saving transaction.
+int freeId(Db &db, const QString &table, const QString &column, int proposed);
+
+// Lower-case column name → the most characters its VARCHAR holds, read from
+// the database itself (pragma on SQLite, information_schema on PostgreSQL).
+QHash<QString, int> textColumnLimits(Db &db, const QString &table);
+
+// One text box checked against its column before a save.
+struct TextInput {
+    const char *column;
+    QString caption;  // the box's label without its colon
+    QWidget *box;     // gets the focus when the text is too long
+    QString text;
+};
+
+// False (after a box titled "操作提示!" and the focus on the box) when a
+// text is longer than its column holds.
+bool checkTextLengths(Db &db, const QString &table, const QList<TextInput> &inputs);
+
+// Runs a user's action; a database error it lets through is shown in a box
+// instead of ending the program.
+void runGuarded(const std::function<void()> &action);
+
+// A box titled "操作提示!" with the information icon (the screens' own
+// checks).
+void showPromptBox(const QString &text);
+
+// The search engine's start page for an empty name, else its search page
+// with the name as the value of "word", percent-encoded in UTF-8 (so "&",
+// "+", "#" and spaces stay part of the name).
+QUrl webSearchUrl(const QString &name);
+// Opens it in the system's browser; a refusal is said in a box.
+void openWebSearch(const QString &name);
+
+// The one picture of an owner (类别 "供货商", "客户" ... and its number) in
+// 图片库 on the main database.
+class OwnerPicture {
+public:
+    explicit OwnerPicture(QString category) : m_category(std::move(category)) {}
+
+    // Reads the owner's first picture row; a null image when there is none.
+    QImage load(int ownerId);
+    bool hasRow() const { return m_rowId != 0; }
+    int ownerId() const { return m_ownerId; }
+    QImage image() const { return m_image; }
+
+    // Asks "是否修改图片？" or "是否新增图片？", then for a file (JPEG
+    // dialog). A file that can't be read or is no picture is refused with a
+    // message and nothing is written. True when a picture was stored.
+    bool chooseAndStore();
+    // Asks "是否删除图片!"; Yes deletes the loaded row. True when deleted.
+    bool askAndRemove();
+
+    // The bytes as stored in pic: shown from the first FF D8 pair when the
+    // bytes hold one, else as they are.
+    static QImage imageFromStored(const QByteArray &bytes);
+
+private:
+    QString m_category;
+    int m_ownerId = 0;
+    qint64 m_rowId = 0;
+    QImage m_image;
+};
+
+}  // namespace tavk

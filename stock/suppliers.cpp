@@ -1,0 +1,688 @@
+#include "stock/suppliers.h"
+
+#include "core/dm.h"
+#include "core/loginfrm.h"
+#include "core/mainfrm.h"
+#include "core/session.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
+#include "platform/datasource.h"
+#include "platform/desktop.h"
+#include "stock/master_data.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavk {
+
+namespace {
+
+const QString kTable = QStringLiteral("供货商资料");
+const QString kPictureKind = QStringLiteral("供货商");
+const QString kWebCaption = QStringLiteral("在线查询-");
+
+QToolButton *toolButton(const char *name, const QString &text, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+QLineEdit *lineEdit(const char *name, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+bool blank(const QString &s) { return s.trimmed().isEmpty(); }
+
+}  // namespace
+
+TProVfrm::TProVfrm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ProVfrm"));
+    setWindowTitle(QStringLiteral("供货商档案管理"));
+
+    q1 = new DataSet(this);
+    q1->setObjectName(QStringLiteral("q1"));
+    q1->setUpdateTable(kTable);
+    q1->setKeyFields(QStringLiteral("编号"));
+    q2 = new DataSet(this);
+    q2->setObjectName(QStringLiteral("q2"));
+    q2->addCalculatedField(QStringLiteral("采购金额"), FieldType::Money);
+    connect(q2, &DataSet::calcFields, this, [this] {
+        q2->fieldByName(QStringLiteral("采购金额"))
+            .setMoney(q2->fieldByName(QStringLiteral("数量")).asMoney() *
+                      q2->fieldByName(QStringLiteral("商品价格")).asMoney());
+    });
+    m_source = new DataSource(q1, this);
+    m_source->setAutoEdit(false);
+    m_picture = new OwnerPicture(kPictureKind);
+    buildUi();
+}
+
+TProVfrm::~TProVfrm()
+{
+    // The datasets go after this body; their last signals must not reach
+    // a half-destroyed screen.
+    disconnect(m_source, nullptr, this, nullptr);
+    delete m_picture;
+}
+
+void TProVfrm::buildUi()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(2, 2, 2, 2);
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("toolbar"));
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(2, 2, 2, 2);
+    b5 = toolButton("b5", QStringLiteral("退出"), bar);
+    b1 = toolButton("b1", QStringLiteral("新增"), bar);
+    b2 = toolButton("b2", QStringLiteral("修改"), bar);
+    b3 = toolButton("b3", QStringLiteral("删除"), bar);
+    b4 = toolButton("b4", QStringLiteral("打印"), bar);
+    printMenu = new QMenu(b4);
+    printMenu->addAction(QStringLiteral("导出EXCEL报表"), this, &TProVfrm::exportClick);
+    printMenu->addAction(QStringLiteral("打印供应商明细表"), this, &TProVfrm::printAllClick);
+    printMenu->addAction(QStringLiteral("供货商返修资料打印"), this, &TProVfrm::printRepairClick);
+    QAction *one = printMenu->addAction(QStringLiteral("单个供应商记录打印"), this, &TProVfrm::printOneClick);
+    one->setVisible(false);
+    b4->setMenu(printMenu);
+    b4->setPopupMode(QToolButton::InstantPopup);
+    b7 = toolButton("b7", QStringLiteral("删除图片"), bar);
+    b6 = toolButton("b6", QStringLiteral("网上查询---"), bar);
+    b8 = toolButton("b8", QStringLiteral("查询最近1000条取货历史"), bar);
+    b8->setVisible(false);
+    for (QWidget *w : {(QWidget *)b5, (QWidget *)b1, (QWidget *)b2, (QWidget *)b3, (QWidget *)b4, (QWidget *)b7,
+                       (QWidget *)b6, (QWidget *)b8})
+        barLayout->addWidget(w);
+    barLayout->addStretch();
+    root->addWidget(bar);
+
+    auto *search = new QWidget(this);
+    auto *searchLayout = new QHBoxLayout(search);
+    searchLayout->setContentsMargins(2, 0, 2, 0);
+    E1 = lineEdit("E1", search);
+    searchButton = toolButton("searchButton", QStringLiteral("查询"), search);
+    r1 = new QRadioButton(QStringLiteral("供应商名称或联系人"), search);
+    r1->setObjectName(QStringLiteral("r1"));
+    r1->setChecked(true);
+    r2 = new QRadioButton(QStringLiteral("地区或地址"), search);
+    r2->setObjectName(QStringLiteral("r2"));
+    r3 = new QRadioButton(QStringLiteral("备注"), search);
+    r3->setObjectName(QStringLiteral("r3"));
+    c1 = new QCheckBox(QStringLiteral("包括停用"), search);
+    c1->setObjectName(QStringLiteral("c1"));
+    for (QWidget *w : {(QWidget *)E1, (QWidget *)searchButton, (QWidget *)r1, (QWidget *)r2, (QWidget *)r3, (QWidget *)c1})
+        searchLayout->addWidget(w);
+    searchLayout->addStretch();
+    root->addWidget(search);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    auto *left = new QWidget(split);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    g1 = new DataGrid(left);
+    g1->setObjectName(QStringLiteral("g1"));
+    GridColumn nameColumn = GridColumn::text(QStringLiteral("名称"), QStringLiteral("供应商名称"), 160);
+    nameColumn.footer = FooterKind::Count;
+    g1->setColumns({GridColumn::text(QStringLiteral("停用"), QStringLiteral("停用"), 40), nameColumn,
+                    GridColumn::text(QStringLiteral("联系人"), QStringLiteral("联系人")),
+                    GridColumn::text(QStringLiteral("电话"), QStringLiteral("电话"), 100),
+                    GridColumn::text(QStringLiteral("传真"), QStringLiteral("传真"), 100),
+                    GridColumn::text(QStringLiteral("地区"), QStringLiteral("地区")),
+                    GridColumn::text(QStringLiteral("地址"), QStringLiteral("地址"), 180)});
+    g1->setDataSet(q1);
+    leftLayout->addWidget(g1);
+    g2 = new DataGrid(left);
+    g2->setObjectName(QStringLiteral("g2"));
+    g2->setColumns({GridColumn::text(QStringLiteral("单号"), QStringLiteral("单号"), 120),
+                    GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别")),
+                    GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 160),
+                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##")),
+                    GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
+                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.00")),
+                    GridColumn::number(QStringLiteral("采购金额"), QStringLiteral("采购金额"), QStringLiteral("0.00"), 80,
+                                       FooterKind::Sum)});
+    g2->setDataSet(q2);
+    g2->setVisible(false);
+    leftLayout->addWidget(g2);
+
+    auto *detail = new QWidget(split);
+    detail->setObjectName(QStringLiteral("detailPanel"));
+    auto *form = new QGridLayout(detail);
+    int row = 0;
+    auto add = [&](const QString &caption, QWidget *w, int col = 0, int span = 1) {
+        form->addWidget(new QLabel(caption, detail), row, col * 2);
+        form->addWidget(w, row, col * 2 + 1, 1, span);
+    };
+    e_no = lineEdit("e_no", detail);
+    e_name = lineEdit("e_name", detail);
+    e_contact = lineEdit("e_contact", detail);
+    e_sex = new QComboBox(detail);
+    e_sex->setObjectName(QStringLiteral("e_sex"));
+    e_sex->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    e_dept = lineEdit("e_dept", detail);
+    e_position = lineEdit("e_position", detail);
+    e_phone = lineEdit("e_phone", detail);
+    e_fax = lineEdit("e_fax", detail);
+    e_region = lineEdit("e_region", detail);
+    regionButton = toolButton("regionButton", QStringLiteral("▼"), detail);
+    regionList = new QListWidget(detail);
+    regionList->setObjectName(QStringLiteral("regionList"));
+    regionList->setVisible(false);
+    e_address = lineEdit("e_address", detail);
+    m_account = new QPlainTextEdit(detail);
+    m_account->setObjectName(QStringLiteral("m_account"));
+    m_account->setMaximumHeight(50);
+    e_email = lineEdit("e_email", detail);
+    m_intro = new QPlainTextEdit(detail);
+    m_intro->setObjectName(QStringLiteral("m_intro"));
+    c_disabled = new QCheckBox(QStringLiteral("系统停用"), detail);
+    c_disabled->setObjectName(QStringLiteral("c_disabled"));
+    picture = new PictureBox(detail);
+    picture->setObjectName(QStringLiteral("picture"));
+
+    add(QStringLiteral("供应商编号:"), e_no);
+    form->addWidget(c_disabled, row++, 3);
+    add(QStringLiteral("供货商名称:"), e_name, 0, 3);
+    ++row;
+    add(QStringLiteral("联 系 人:"), e_contact);
+    add(QStringLiteral("性别:"), e_sex, 1);
+    ++row;
+    add(QStringLiteral("所属部门:"), e_dept);
+    add(QStringLiteral("工作职务:"), e_position, 1);
+    ++row;
+    add(QStringLiteral("联系电话:"), e_phone);
+    add(QStringLiteral("传真电话:"), e_fax, 1);
+    ++row;
+    {
+        auto *regionBox = new QWidget(detail);
+        auto *h = new QHBoxLayout(regionBox);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(e_region);
+        h->addWidget(regionButton);
+        add(QStringLiteral("所属地区:"), regionBox);
+        add(QStringLiteral("电子联系:"), e_email, 1);
+        ++row;
+        form->addWidget(regionList, row++, 1);
+    }
+    add(QStringLiteral("地    址:"), e_address, 0, 3);
+    ++row;
+    add(QStringLiteral("往来账号:"), m_account, 0, 3);
+    ++row;
+    add(QStringLiteral("简\n介"), m_intro, 0, 3);
+    ++row;
+    form->addWidget(picture, row++, 1, 1, 3);
+    form->setRowStretch(row, 1);
+
+    split->addWidget(left);
+    split->addWidget(detail);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    root->addWidget(split, 1);
+
+    m_source->bindLineEdit(e_no, QStringLiteral("编号"), true);
+    m_source->bindLineEdit(e_name, QStringLiteral("名称"));
+    m_source->bindLineEdit(e_contact, QStringLiteral("联系人"));
+    m_source->bindLineEdit(e_dept, QStringLiteral("部门"));
+    m_source->bindLineEdit(e_position, QStringLiteral("职位"));
+    m_source->bindLineEdit(e_phone, QStringLiteral("电话"));
+    m_source->bindLineEdit(e_fax, QStringLiteral("传真"));
+    m_source->bindLineEdit(e_region, QStringLiteral("地区"));
+    m_source->bindLineEdit(e_address, QStringLiteral("地址"));
+    m_source->bindLineEdit(e_email, QStringLiteral("电子联系"));
+    m_source->bindMemo(m_account, QStringLiteral("账号"));
+    m_source->bindMemo(m_intro, QStringLiteral("简介"));
+    m_source->bindCheckBox(c_disabled, QStringLiteral("停用"));
+    connect(m_source, &DataSource::dataChanged, this, [this] { runGuarded([this] { currentChanged(); }); });
+    connect(m_source, &DataSource::errorOccurred, this, [](const QString &m) { showPromptBox(m); });
+
+    connect(b1, &QToolButton::clicked, this, [this] { runGuarded([this] { b1Click(); }); });
+    connect(b2, &QToolButton::clicked, this, [this] { runGuarded([this] { b2Click(); }); });
+    connect(b3, &QToolButton::clicked, this, [this] { runGuarded([this] { b3Click(); }); });
+    connect(b5, &QToolButton::clicked, this, &QWidget::close);
+    connect(b6, &QToolButton::clicked, this, [this] { runGuarded([this] { webSearchClick(); }); });
+    connect(b7, &QToolButton::clicked, this, [this] { runGuarded([this] { deletePictureClick(); }); });
+    connect(b8, &QToolButton::clicked, this, [this] { runGuarded([this] { historyClick(); }); });
+    connect(searchButton, &QToolButton::clicked, this, [this] { runGuarded([this] { searchClick(); }); });
+    connect(E1, &QLineEdit::returnPressed, this, [this] { runGuarded([this] { searchClick(); }); });
+    connect(E1, &QLineEdit::textChanged, this, [this](const QString &t) {
+        // Over the internet every keystroke would be a round trip.
+        if (!t.isEmpty() && session().gRunMode != QStringLiteral("互联网"))
+            runGuarded([this] { searchClick(); });
+    });
+    connect(regionButton, &QToolButton::clicked, this, [this] { runGuarded([this] { regionButtonClick(); }); });
+    connect(regionList, &QListWidget::itemDoubleClicked, this, [this] { runGuarded([this] { regionListDblClick(); }); });
+    connect(picture, &PictureBox::doubleClicked, this, [this] { runGuarded([this] { pictureDblClick(); }); });
+    // The caption follows every change; the mnemonic only what the user
+    // types, after the box's own link has taken the text (writing the row
+    // earlier would reload the box with the old name).
+    connect(e_name, &QLineEdit::textChanged, this, [this](const QString &name) { b6->setText(kWebCaption + name); });
+    connect(e_name, &QLineEdit::textEdited, this, &TProVfrm::nameChanged);
+    connect(e_region, &QLineEdit::textChanged, this, &TProVfrm::regionChanged);
+    connect(e_sex, &QComboBox::activated, this, [this] {
+        if (q1->isEditing())
+            q1->setValue(QStringLiteral("性别"), e_sex->currentText());
+    });
+    setEditing(false);
+}
+
+void TProVfrm::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // The work area shows a maximised child again when another one is
+    // maximised: the opening runs once.
+    if (!m_shown) {
+        m_shown = true;
+        runGuarded([this] { FormShow(); });
+    }
+}
+
+void TProVfrm::FormShow()
+{
+    TLoginFrm::LoadTexture(findChild<QWidget *>(QStringLiteral("detailPanel")));
+    TMainfrm::LoadButtonImage(searchButton, QStringLiteral("c-3.bmp"));
+    TMainfrm::LoadButtonImage(regionButton, QStringLiteral("p2.bmp"));
+    TMainfrm::StyleToolbar(findChild<QWidget *>(QStringLiteral("toolbar")));
+    session().gFormMode = 1;
+    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    openList();
+}
+
+void TProVfrm::openList()
+{
+    const Session &s = session();
+    DM()->OpenSQL(q1, QStringLiteral("select * from 供货商资料 where 停用=0 ") + s.gSupplierShopFilter +
+                          s.gShopAndFilter + QStringLiteral(" order by  编号 desc limit 100"));
+    m_shownId = -1;
+    currentChanged();
+}
+
+void TProVfrm::setEditing(bool editing)
+{
+    for (QLineEdit *e : {e_name, e_contact, e_dept, e_position, e_phone, e_fax, e_region, e_address, e_email})
+        e->setReadOnly(!editing);
+    e_no->setReadOnly(true);
+    m_account->setReadOnly(!editing);
+    m_intro->setReadOnly(!editing);
+    e_sex->setEnabled(editing);
+    c_disabled->setEnabled(editing);
+    regionButton->setEnabled(editing);
+    g1->setEnabled(!editing);
+    if (!editing)
+        regionList->setVisible(false);
+}
+
+void TProVfrm::currentChanged()
+{
+    const bool has = q1->isOpen() && !q1->isEmpty();
+    const int id = has ? q1->value(QStringLiteral("编号")).toInt() : 0;
+    if (has) {
+        const QString sex = q1->value(QStringLiteral("性别")).toString();
+        e_sex->setCurrentIndex(sex == QStringLiteral("女") ? 1 : 0);
+    }
+    if (id == m_shownId)
+        return;
+    m_shownId = id;
+    m_intro->setReadOnly(m_state == 0);
+    if (id == 0 || m_state == 1) {
+        // A new supplier has no picture yet.
+        m_picture->load(0);
+        picture->showImage(QImage());
+        return;
+    }
+    picture->showImage(m_picture->load(id));
+}
+
+void TProVfrm::nameChanged(const QString &name)
+{
+    if (m_state == 0 || !q1->isEditing())
+        return;
+    QString initials;
+    if (!name.isEmpty())
+        TMainfrm::GetPinyinInitials(name, initials);
+    q1->setValue(QStringLiteral("拼音助记"), initials);
+}
+
+void TProVfrm::regionChanged(const QString &region)
+{
+    if (m_state == 0 || !q1->isEditing())
+        return;
+    // An empty address takes the region; so does one that only holds what
+    // an earlier region put there (the region is typed one key at a time).
+    const QString address = e_address->text();
+    if (address.isEmpty() || (!m_copiedRegion.isEmpty() && address == m_copiedRegion)) {
+        e_address->setText(region);
+        Q_EMIT e_address->textEdited(region);
+        m_copiedRegion = region;
+    }
+}
+
+// ---- new, modify, save, cancel
+
+void TProVfrm::b1Click()
+{
+    Session &s = session();
+    if (b1->text() == QStringLiteral("新增")) {
+        s.gFormMode = 0;
+        m_state = 1;
+        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+        g2->setVisible(false);
+        const int id = TMainfrm::NextId(kTable, QStringLiteral("编号"));
+        m_copiedRegion.clear();
+        q1->append();
+        q1->setValue(QStringLiteral("编号"), id);
+        q1->setValue(QStringLiteral("性别"), QStringLiteral("男"));
+        q1->setValue(QStringLiteral("停用"), 0);
+        q1->setValue(QStringLiteral("删除"), 1);
+        q1->setValue(QStringLiteral("shopid"), s.gShopId);
+        setEditing(true);
+        e_name->setFocus();
+        return;
+    }
+
+    // 确定
+    if (!validate())
+        return;
+    QString initials;
+    if (!e_name->text().isEmpty())
+        TMainfrm::GetPinyinInitials(e_name->text(), initials);
+    const bool adding = m_state == 1;
+    int id = q1->value(QStringLiteral("编号")).toInt();
+    try {
+        // The log line and the supplier row go in together or not at all.
+        Transaction t(DM()->main());
+        if (adding) {
+            id = freeId(DM()->main(), kTable, QStringLiteral("编号"), id);
+            q1->setValue(QStringLiteral("编号"), id);
+        }
+        TMainfrm::LogOperation(adding ? QStringLiteral("新增供货商资料") : QStringLiteral("修改供货商资料"));
+        q1->setValue(QStringLiteral("拼音助记"), initials);
+        q1->post();
+        t.commit();
+    } catch (const DbError &e) {
+        showPromptBox(QStringLiteral("供货商资料没有保存:") + e.message());
+        return;
+    } catch (const DataSetError &e) {
+        showPromptBox(QStringLiteral("供货商资料没有保存:") + e.message());
+        return;
+    }
+    m_state = 0;
+    s.gFormMode = 1;
+    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    setEditing(false);
+    if (adding) {
+        openList();
+        q1->locate(QStringLiteral("编号"), id);
+    }
+    g1->setFocus();
+    refreshProviders();
+}
+
+bool TProVfrm::validate()
+{
+    const struct {
+        QLineEdit *box;
+        const char *message;
+    } required[] = {
+        {e_contact, "联系人不能为空,请重新输入"},
+        {e_name, "供货商名不能为空,请重新输入"},
+        {e_region, "所属地区不能为空,请重新输入"},
+        {e_address, "地址不能为空,请重新输入"},
+    };
+    for (const auto &r : required) {
+        if (blank(r.box->text())) {
+            showPromptBox(QString::fromUtf8(r.message));
+            r.box->setFocus();
+            return false;
+        }
+    }
+    return checkTextLengths(DM()->main(), kTable,
+                            {{"名称", QStringLiteral("供货商名称"), e_name, e_name->text()},
+                             {"联系人", QStringLiteral("联系人"), e_contact, e_contact->text()},
+                             {"部门", QStringLiteral("所属部门"), e_dept, e_dept->text()},
+                             {"职位", QStringLiteral("工作职务"), e_position, e_position->text()},
+                             {"电话", QStringLiteral("联系电话"), e_phone, e_phone->text()},
+                             {"传真", QStringLiteral("传真电话"), e_fax, e_fax->text()},
+                             {"地区", QStringLiteral("所属地区"), e_region, e_region->text()},
+                             {"地址", QStringLiteral("地址"), e_address, e_address->text()},
+                             {"电子联系", QStringLiteral("电子联系"), e_email, e_email->text()}});
+}
+
+void TProVfrm::b2Click()
+{
+    Session &s = session();
+    if (b2->text() == QStringLiteral("修改")) {
+        if (TMainfrm::CheckEmpty(q1))
+            return;
+        if (q1->value(QStringLiteral("删除")).toInt() == 0) {
+            TMainfrm::ShowSystemData();
+            return;
+        }
+        m_copiedRegion.clear();
+        q1->edit();
+        s.gFormMode = 0;
+        m_state = 2;
+        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+        setEditing(true);
+        e_contact->setFocus();
+        return;
+    }
+    // 取消
+    s.gFormMode = 1;
+    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    m_state = 0;
+    q1->cancel();
+    setEditing(false);
+    m_shownId = -1;
+    currentChanged();
+    b6->setText(kWebCaption + e_name->text());
+    g1->setFocus();
+}
+
+void TProVfrm::refreshProviders()
+{
+    if (DataSet *p = DM()->Q_Provider) {
+        p->close();
+        DM()->EnsureOpen(p);
+    }
+}
+
+// ---- delete
+
+void TProVfrm::b3Click()
+{
+    if (TMainfrm::CheckEmpty(q1))
+        return;
+    if (q1->value(QStringLiteral("删除")).toInt() == 0) {
+        TMainfrm::ShowSystemData();
+        return;
+    }
+    const int id = q1->value(QStringLiteral("编号")).toInt();
+    if (findUsage(DM()->main(), supplierUsage(), id)) {
+        TMainfrm::ShowRecordInUse();
+        return;
+    }
+    if (!TMainfrm::ConfirmDelete())
+        return;
+    try {
+        // Log, pictures and the supplier go together: a failure keeps all.
+        Transaction t(DM()->main());
+        TMainfrm::LogOperation(QStringLiteral("删除供货商资料"));
+        DM()->DeletePictures(kPictureKind, QString::number(id));
+        q1->remove();
+        t.commit();
+    } catch (const DbError &e) {
+        showPromptBox(QStringLiteral("供货商资料没有删除:") + e.message());
+        try {
+            // The list shows again what the database holds.
+            q1->refresh();
+        } catch (const DbError &) {
+        }
+        return;
+    }
+    m_shownId = -1;
+    currentChanged();
+    refreshProviders();
+    TMainfrm::ShowDeleted();
+}
+
+// ---- search
+
+void TProVfrm::searchClick()
+{
+    if (m_state != 0) {
+        TMainfrm::ShowUnsaved();
+        return;
+    }
+    const Session &s = session();
+    const QString inactive = c1->isChecked() ? QString() : QStringLiteral(" and 停用=0 ");
+    QString sql = QStringLiteral("select * from 供货商资料 where ");
+    if (r2->isChecked())
+        sql += QStringLiteral("(地区 like :t escape '!' or 地址 like :t escape '!')") + s.gSupplierShopFilter + inactive;
+    else if (r3->isChecked())
+        sql += QStringLiteral("简介 like :t escape '!'") + inactive;
+    else
+        sql += QStringLiteral("(拼音助记 like :t escape '!' or 名称 like :t escape '!' or 联系人 like :t escape '!')") +
+               s.gSupplierShopFilter + inactive;
+    DM()->OpenSQL(q1, sql, {{QStringLiteral("t"), containsPattern(E1->text())}});
+    m_shownId = -1;
+    currentChanged();
+}
+
+// ---- region pick list
+
+void TProVfrm::regionButtonClick()
+{
+    if (m_state == 0)
+        return;
+    if (regionList->isVisible()) {
+        regionList->setVisible(false);
+        return;
+    }
+    regionList->clear();
+    const DbRows r = DM()->main().select(QStringLiteral("select distinct 地区 from 供货商资料 order by 地区"));
+    for (const auto &row : r.rows) {
+        const QString region = row.value(0).toString();
+        if (!region.isEmpty())
+            regionList->addItem(region);
+    }
+    regionList->setVisible(true);
+}
+
+void TProVfrm::regionListDblClick()
+{
+    QListWidgetItem *item = regionList->currentItem();
+    if (!item || m_state == 0)
+        return;
+    e_region->setText(item->text());
+    Q_EMIT e_region->textEdited(item->text());
+    regionList->setVisible(false);
+}
+
+// ---- picture and web search
+
+void TProVfrm::pictureDblClick()
+{
+    if (m_state != 0 || !q1->isOpen() || q1->isEmpty())
+        return;
+    if (m_picture->ownerId() != q1->value(QStringLiteral("编号")).toInt())
+        m_picture->load(q1->value(QStringLiteral("编号")).toInt());
+    if (m_picture->chooseAndStore())
+        picture->showImage(m_picture->image());
+}
+
+void TProVfrm::deletePictureClick()
+{
+    if (m_picture->askAndRemove())
+        picture->showImage(QImage());
+}
+
+void TProVfrm::webSearchClick() { openWebSearch(e_name->text()); }
+
+// ---- purchase history
+
+void TProVfrm::historyClick()
+{
+    if (!TLoginFrm::HasRight(6))
+        return;
+    if (m_state != 0) {
+        TMainfrm::ShowSaveFirst();
+        return;
+    }
+    if (g2->isVisible()) {
+        g2->setVisible(false);
+        return;
+    }
+    if (!q1->isOpen() || q1->isEmpty())
+        return;
+    DM()->OpenSQL(q2,
+                  QStringLiteral("select 自动编号,单号,进货日期,类别,品名,数量,单位,商品价格 from 进货详细资料视图 "
+                                 "where 单号 in (select 进货单号 from 进货主表 ") +
+                      session().gShopWhereFilter +
+                      QStringLiteral(") and 进货商编号=:a order by 进货日期 desc limit 1000"),
+                  {{QStringLiteral("a"), q1->value(QStringLiteral("编号")).toInt()}});
+    if (q2->isEmpty()) {
+        TMainfrm::ShowInfo(QStringLiteral("本供应商没有采购记录!"));
+        return;
+    }
+    g2->setVisible(true);
+}
+
+// ---- prints
+
+void TProVfrm::printList(const QString &templateName)
+{
+    if (TMainfrm::CheckEmpty(q1) || !Mainfrm())
+        return;
+    Mainfrm()->printTemplate(templateName, {{q1, QStringLiteral("供货商明细记录")}},
+                             {{QStringLiteral("单据标题"), session().gCompanyName + QStringLiteral("供货商资料明细表")}},
+                             false);
+}
+
+void TProVfrm::exportClick()
+{
+    if (!TLoginFrm::HasRight(235) || TMainfrm::CheckEmpty(q1))
+        return;
+    TLoginFrm::ExportGrid(1, QStringLiteral("供货商详细资料"), g1);
+}
+
+void TProVfrm::printAllClick()
+{
+    if (TLoginFrm::HasRight(235))
+        printList(QStringLiteral("供货商资料明细表-所有"));
+}
+
+void TProVfrm::printRepairClick() { printList(QStringLiteral("供货商返修资料")); }
+
+void TProVfrm::printOneClick() { printList(QStringLiteral("供货商资料明细表-单条")); }
+
+void TProVfrm::closeEvent(QCloseEvent *e)
+{
+    if (m_state != 0) {
+        showPromptBox(QStringLiteral("业务正在进行,请先保存或取消-供货商管理!"));
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
+}  // namespace tavk

@@ -1,0 +1,279 @@
+#include "stock/warehouses.h"
+
+#include "core/dm.h"
+#include "core/loginfrm.h"
+#include "core/mainfrm.h"
+#include "core/session.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
+#include "platform/datasource.h"
+#include "stock/master_data.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavk {
+
+namespace {
+
+const QString kTable = QStringLiteral("仓库资料");
+
+QToolButton *toolButton(const char *name, const QString &text, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    return b;
+}
+
+QLineEdit *lineEdit(const char *name, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+}  // namespace
+
+TWarefrm::TWarefrm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Warefrm"));
+    setWindowTitle(QStringLiteral("仓库资料"));
+    setModal(true);
+
+    q1 = new DataSet(this);
+    q1->setObjectName(QStringLiteral("q1"));
+    q1->setUpdateTable(kTable);
+    q1->setKeyFields(QStringLiteral("仓库编号"));
+    m_source = new DataSource(q1, this);
+    m_source->setAutoEdit(false);
+
+    auto *root = new QVBoxLayout(this);
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("toolbar"));
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(2, 2, 2, 2);
+    b1 = toolButton("b1", QStringLiteral("新增"), bar);
+    b2 = toolButton("b2", QStringLiteral("修改"), bar);
+    b3 = toolButton("b3", QStringLiteral("删除"), bar);
+    b4 = toolButton("b4", QStringLiteral("退出"), bar);
+    for (QToolButton *b : {b1, b2, b3, b4})
+        barLayout->addWidget(b);
+    barLayout->addStretch();
+    root->addWidget(bar);
+
+    auto *body = new QHBoxLayout;
+    g1 = new DataGrid(this);
+    g1->setObjectName(QStringLiteral("g1"));
+    g1->setColumns({GridColumn::number(QStringLiteral("仓库编号"), QStringLiteral("仓库编号"), QStringLiteral("0"), 70),
+                    GridColumn::text(QStringLiteral("仓库名字"), QStringLiteral("仓库名字"), 140)});
+    g1->setDataSet(q1);
+    body->addWidget(g1, 1);
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("panel"));
+    auto *form = new QFormLayout(panel);
+    e_no = lineEdit("e_no", panel);
+    e_name = lineEdit("e_name", panel);
+    e_phone = lineEdit("e_phone", panel);
+    e_keeper = lineEdit("e_keeper", panel);
+    e_address = lineEdit("e_address", panel);
+    e_shop = new QComboBox(panel);
+    e_shop->setObjectName(QStringLiteral("e_shop"));
+    form->addRow(QStringLiteral("仓库编号："), e_no);
+    form->addRow(QStringLiteral("仓库名称："), e_name);
+    form->addRow(QStringLiteral("仓库电话："), e_phone);
+    form->addRow(QStringLiteral("仓管员："), e_keeper);
+    form->addRow(QStringLiteral("所在地址："), e_address);
+    form->addRow(QStringLiteral("所属机构："), e_shop);
+    body->addWidget(panel, 1);
+    root->addLayout(body, 1);
+
+    m_source->bindLineEdit(e_no, QStringLiteral("仓库编号"), true);
+    m_source->bindLineEdit(e_name, QStringLiteral("仓库名字"));
+    m_source->bindLineEdit(e_phone, QStringLiteral("电话"));
+    m_source->bindLineEdit(e_keeper, QStringLiteral("仓管员"));
+    m_source->bindLineEdit(e_address, QStringLiteral("地址"));
+    if (DM())
+        m_source->bindLookupCombo(e_shop, QStringLiteral("shopid"), DM()->Q_qyjg, QStringLiteral("autoid"),
+                                  QStringLiteral("shop"));
+    connect(m_source, &DataSource::errorOccurred, this, [](const QString &m) { showPromptBox(m); });
+
+    connect(b1, &QToolButton::clicked, this, [this] { runGuarded([this] { b1Click(); }); });
+    connect(b2, &QToolButton::clicked, this, [this] { runGuarded([this] { b2Click(); }); });
+    connect(b3, &QToolButton::clicked, this, [this] { runGuarded([this] { b3Click(); }); });
+    connect(b4, &QToolButton::clicked, this, &QDialog::close);
+    setEditing(false);
+}
+
+void TWarefrm::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    // Each opening shows the list as it stands now.
+    runGuarded([this] { FormShow(); });
+}
+
+void TWarefrm::FormShow()
+{
+    TMainfrm::LoadButtonImage(b4, QStringLiteral("C-9.bmp"));
+    TLoginFrm::LoadTexture(findChild<QWidget *>(QStringLiteral("panel")));
+    TMainfrm::StyleToolbar(findChild<QWidget *>(QStringLiteral("toolbar")));
+    DM()->EnsureOpen(DM()->Q_qyjg);
+    session().gFormMode = 1;
+    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    openList();
+}
+
+void TWarefrm::openList() { DM()->OpenSQL(q1, QStringLiteral("select * from 仓库资料 order by 仓库编号")); }
+
+void TWarefrm::setEditing(bool editing)
+{
+    m_editing = editing;
+    for (QLineEdit *e : {e_name, e_phone, e_keeper, e_address})
+        e->setReadOnly(!editing);
+    e_no->setReadOnly(true);
+    e_shop->setEnabled(editing);
+    g1->setEnabled(!editing);
+}
+
+void TWarefrm::b1Click()
+{
+    Session &s = session();
+    if (b1->text() == QStringLiteral("新增")) {
+        s.gFormMode = 0;
+        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+        const int id = TMainfrm::NextId(kTable, QStringLiteral("仓库编号"));
+        q1->append();
+        q1->setValue(QStringLiteral("仓库编号"), id);
+        setEditing(true);
+        e_name->setFocus();
+        return;
+    }
+    if (!validate())
+        return;
+    int id = q1->value(QStringLiteral("仓库编号")).toInt();
+    try {
+        Transaction t(DM()->main());
+        if (q1->state() == DataSet::Insert) {
+            id = freeId(DM()->main(), kTable, QStringLiteral("仓库编号"), id);
+            q1->setValue(QStringLiteral("仓库编号"), id);
+        }
+        q1->post();
+        t.commit();
+    } catch (const DbError &e) {
+        showPromptBox(QStringLiteral("仓库资料没有保存:") + e.message());
+        return;
+    } catch (const DataSetError &e) {
+        showPromptBox(QStringLiteral("仓库资料没有保存:") + e.message());
+        return;
+    }
+    openList();
+    q1->locate(QStringLiteral("仓库编号"), id);
+    s.gFormMode = 1;
+    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    setEditing(false);
+    refreshWarehouses();
+}
+
+bool TWarefrm::validate()
+{
+    if (e_name->text().trimmed().isEmpty()) {
+        showPromptBox(QStringLiteral("仓库名字不能为空,请重新输入"));
+        e_name->setFocus();
+        return false;
+    }
+    if (e_keeper->text().trimmed().isEmpty()) {
+        showPromptBox(QStringLiteral("仓库管理员不能为空,请重新输入"));
+        e_keeper->setFocus();
+        return false;
+    }
+    return checkTextLengths(DM()->main(), kTable,
+                            {{"仓库名字", QStringLiteral("仓库名称"), e_name, e_name->text()},
+                             {"电话", QStringLiteral("仓库电话"), e_phone, e_phone->text()},
+                             {"仓管员", QStringLiteral("仓管员"), e_keeper, e_keeper->text()},
+                             {"地址", QStringLiteral("所在地址"), e_address, e_address->text()}});
+}
+
+void TWarefrm::b2Click()
+{
+    Session &s = session();
+    if (b2->text() == QStringLiteral("修改")) {
+        if (TMainfrm::CheckEmpty(q1))
+            return;
+        s.gFormMode = 0;
+        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+        q1->edit();
+        setEditing(true);
+        e_name->setFocus();
+        return;
+    }
+    s.gFormMode = 1;
+    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    q1->cancel();
+    setEditing(false);
+    g1->setFocus();
+}
+
+void TWarefrm::b3Click()
+{
+    if (TMainfrm::CheckEmpty(q1))
+        return;
+    const int id = q1->value(QStringLiteral("仓库编号")).toInt();
+    if (id == 1) {
+        showPromptBox(QStringLiteral("系统仓库,不可删除!"));
+        return;
+    }
+    if (findUsage(DM()->main(), warehouseUsage(), id)) {
+        showPromptBox(QStringLiteral("本仓库已有数据,不可删除!"));
+        return;
+    }
+    if (!TMainfrm::ConfirmDelete())
+        return;
+    try {
+        q1->remove();
+    } catch (const DbError &e) {
+        showPromptBox(QStringLiteral("仓库资料没有删除:") + e.message());
+        try {
+            // The list shows again what the database holds.
+            q1->refresh();
+        } catch (const DbError &) {
+        }
+        return;
+    }
+    refreshWarehouses();
+    TMainfrm::ShowDeleted();
+}
+
+void TWarefrm::refreshWarehouses()
+{
+    if (DataSet *w = DM()->Q_Warehouse) {
+        w->close();
+        DM()->EnsureOpen(w);
+    }
+}
+
+void TWarefrm::closeEvent(QCloseEvent *e)
+{
+    if (m_editing) {
+        showPromptBox(QStringLiteral("业务正在进行,请先保存或取消-仓库管理!"));
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void TWarefrm::reject()
+{
+    // Esc is refused while editing, as the close button is.
+    if (m_editing) {
+        showPromptBox(QStringLiteral("业务正在进行,请先保存或取消-仓库管理!"));
+        return;
+    }
+    QDialog::reject();
+}
+
+}  // namespace tavk

@@ -1,0 +1,94 @@
+// What the supplier, warehouse and customer screen tests share: a
+// logged-in session on fresh databases, typing into boxes, and picture
+// files to choose.
+#pragma once
+
+#include "core/dm.h"
+#include "core/session.h"
+#include "tests/common/testdb.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace tavk::test {
+
+struct MasterFixture {
+    DbPtr main = freshMainDb();
+    DbPtr local = freshLocalDb();
+    TDM dm;
+
+    MasterFixture()
+    {
+        resetSession();
+        Session &s = session();
+        s.gOperatorId = 1;
+        s.gOperatorName = QStringLiteral("系统管理员");
+        s.gMachineNo = 3;
+        s.gShopId = 1;
+        s.gAllBranches = 1;
+        s.gRunMode = QStringLiteral("单机");
+        s.gCompanyName = QStringLiteral("测试公司");
+        s.gToday = QDate(2026, 3, 14);
+        s.gTodayText = QStringLiteral("2026-03-14");
+        setDM(&dm);
+        dm.Connection1 = main;
+        dm.Connection2 = local;
+    }
+    ~MasterFixture() { setDM(nullptr); }
+
+    int num(const QString &sql, const DbParamList &params = {}) { return main->scalar(sql, params).toInt(); }
+    QString text(const QString &sql, const DbParamList &params = {}) { return main->scalar(sql, params).toString(); }
+    QStringList log()
+    {
+        QStringList out;
+        for (const auto &row : main->select(QStringLiteral("select 操作流程 from 操作流程 order by 自动编号")).rows)
+            out << row.value(0).toString();
+        return out;
+    }
+};
+
+// What typing does to a box (QTest types Latin-1 keys only).
+inline void type(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    Q_EMIT edit->textEdited(text);
+}
+
+inline void type(QPlainTextEdit *edit, const QString &text) { edit->setPlainText(text); }
+
+inline bool choose(QComboBox *box, const QString &text)
+{
+    const int i = box->findText(text);
+    if (i < 0)
+        return false;
+    box->setCurrentIndex(i);
+    Q_EMIT box->activated(i);
+    return true;
+}
+
+// A small real JPEG, and a file that only calls itself one.
+inline QString jpegFile(const QString &name)
+{
+    const QString path = tempDir() + QLatin1Char('/') + name;
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    if (!image.save(path, "JPG"))
+        return {};
+    return path;
+}
+
+inline QString fakeJpegFile(const QString &name)
+{
+    const QString path = tempDir() + QLatin1Char('/') + name;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("this is a price list, not a picture\n");
+    return path;
+}
+
+}  // namespace tavk::test
