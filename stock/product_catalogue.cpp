@@ -1,4 +1,5 @@
 #include "stock/product_catalogue.h"
+#include "stock/master_data.h"
 
 #include "core/dm.h"
 #include "core/gfoundfrm.h"
@@ -753,29 +754,7 @@ void Tproglfrm::UndoRelationClick()
 
 // ---- web search -------------------------------------------------------------
 
-QUrl Tproglfrm::webSearchUrl(const QString &name)
-{
-    // The name goes out percent-encoded as UTF-8 (ie tells the engine so):
-    // &, +, # or % in a name stay part of the name.
-    const QString base = QStringLiteral("https://www.baidu.com");
-    QUrl url;
-    if (name.trimmed().isEmpty()) {
-        url = QUrl(base + QStringLiteral("/index.php"));
-        url.setQuery(QStringLiteral("tn=baidu"));
-    } else {
-        url = QUrl(base + QStringLiteral("/baidu"));
-        url.setQuery(QStringLiteral("tn=baidu&ie=utf-8&word=") + QString::fromLatin1(QUrl::toPercentEncoding(name.trimmed())),
-                     QUrl::StrictMode);
-    }
-    return url;
-}
-
-void Tproglfrm::WebSearchClick()
-{
-    const QUrl url = webSearchUrl(e_name->text());
-    if (!desktop().shell().openUrl(url))
-        TMainfrm::ShowInfo(QStringLiteral("无法打开网页：") + url.toString());
-}
+void Tproglfrm::WebSearchClick() { openWebSearch(e_name->text().trimmed()); }
 
 // ---- save ------------------------------------------------------------------
 

@@ -67,8 +67,6 @@ public:
     void WebSearchClick();       // "网上查询商品-" + 品名
     void HitGridDblClick();      // copies the hit's 品名 into the product
 
-    // The address the web search opens for a product name.
-    static QUrl webSearchUrl(const QString &name);
 
     DataSet *Qpro = nullptr;
     DataSet *Qhit = nullptr;

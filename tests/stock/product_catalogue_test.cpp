@@ -5,6 +5,7 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "stock/product_catalogue.h"
+#include "stock/master_data.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -508,10 +509,10 @@ private Q_SLOTS:
         QUrlQuery query(url);
         QCOMPARE(query.queryItemValue("word", QUrl::FullyDecoded), QString("啤酒整箱"));
 
-        const QUrl odd = Tproglfrm::webSearchUrl("A&B+1%#2 牛");
+        const QUrl odd = webSearchUrl("A&B+1%#2 牛");
         const QString encoded = odd.query(QUrl::FullyEncoded);
         QVERIFY2(encoded.endsWith("word=A%26B%2B1%25%232%20%E7%89%9B"), qPrintable(encoded));
-        QCOMPARE(Tproglfrm::webSearchUrl("").path(), QString("/index.php"));
+        QCOMPARE(webSearchUrl("").path(), QString("/index.php"));
     }
 
     void relatedProduct()
