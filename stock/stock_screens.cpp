@@ -1,10 +1,15 @@
 #include "stock/stock_screens.h"
 
+#include "core/screen_registry.h"
+#include "stock/purchase_receipt.h"
+
 namespace tavk {
 
 void registerStockScreens()
 {
     // Each screen of the area adds its factory here as it is built.
+    ScreenRegistry &r = screenRegistry();
+    r.registerFactory(QStringLiteral("TIn_profrm"), [](QWidget *p) -> QWidget * { return new TIn_profrm(p); });
 }
 
 }  // namespace tavk

@@ -1,0 +1,349 @@
+#include "core/dm.h"
+#include "core/payfrm.h"
+#include "core/session.h"
+#include "core/stock_posting.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
+#include "stock/purchase_receipt.h"
+#include "tests/common/testdb.h"
+#include "tests/common/testdesktop.h"
+#include "tests/common/testhome.h"
+#include "tests/common/testmain.h"
+#include "tests/stock/purchase_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace tavk;
+using tavk::test::PurchaseFixture;
+
+namespace {
+
+Money m(const char *text) { return *Money::parse(QString::fromUtf8(text)); }
+
+}  // namespace
+
+class PurchaseReceiptTest : public QObject {
+    Q_OBJECT
+    test::ProgramHome m_home{QStringLiteral("receipthome")};
+
+private Q_SLOTS:
+    void initTestCase() { m_home.enter(); }
+    void cleanupTestCase() { m_home.leave(); }
+
+    // Two lines of one product (3 at 10, 2 at 12) and one of another into
+    // warehouse 2: stock up per warehouse, the last price kept, the payable
+    // open for the total, no audit row.
+    void receiveRaisesStockAndOpensPayable()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        TIn_profrm w;
+        w.show();
+        w.AddButtonClick();
+        QCOMPARE(w.editState(), 1);
+        const QString no = w.currentNumber();
+        QCOMPARE(no, QString("J03202612131001"));
+        // The working lines are q3 while editing (the picker writes there).
+        QCOMPARE(w.findChild<DataSet *>("q3"), w.lineQuery());
+        f.fillHeader(w, 2);
+        // Both above the last price of 9.00: the screen asks each time.
+        desk.messages().expectQuestion("进货价比上次进价高", true).expectQuestion("进货价比上次进价高", true);
+        f.enterLine(w, 1, "3", "10");
+        f.enterLine(w, 1, "2", "12");
+        f.enterLine(w, 2, "4", "5.5");
+        QCOMPARE(w.lineQuery()->recordCount(), 3);
+        QCOMPARE(w.m1->text(), QString("76.00"));
+        QCOMPARE(f.count("select count(*) from 进货明细 where 单号='" + no + "'"), 0);  // nothing before the save
+
+        desk.messages().expectQuestion("是否新增进货单-" + no, true).expectInformation("采购单据新增成功!");
+        w.AddButtonClick();
+        QCOMPARE(w.editState(), 0);
+        QCOMPARE(w.findChild<DataSet *>("q2"), w.lineQuery());
+        Db &db = *f.db;
+        QCOMPARE(f.count("select count(*) from 进货明细 where 单号='" + no + "'"), 3);
+        QCOMPARE(warehouseStock(db, 1, 2), Money(5));
+        QCOMPARE(warehouseStock(db, 2, 2), Money(4));
+        QCOMPARE(warehouseStock(db, 1, 1), Money(7));  // the opening stock elsewhere is untouched
+        QCOMPARE(f.money("select 进价 from 商品资料 where 商品编号=1"), Money(12));
+        QCOMPARE(f.money("select 平均价 from 商品资料 where 商品编号=1"), Money(12));
+        QCOMPARE(f.money("select 现有库存 from 商品资料 where 商品编号=1"), Money(12));
+        QCOMPARE(f.money("select 进货金额 from 进货主表 where 进货单号='" + no + "'"), Money(76));
+        QCOMPARE(f.money("select 应付金额 from 进货主表 where 进货单号='" + no + "'"), Money(76));
+        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号='" + no + "' and 类型='采购进仓' and 进出仓=2"), 3);
+        const DbRows bill = db.select("select * from 财_借贷表 where 单号=:a", {{"a", no}});
+        QCOMPARE(bill.size(), 1);
+        QCOMPARE(Money::fromVariant(bill.value(0, "贷款")), Money(76));
+        QCOMPARE(Money::fromVariant(bill.value(0, "借款")), Money());
+        QCOMPARE(bill.value(0, "单位编号").toInt(), -1);
+        QCOMPARE(bill.value(0, "单位编号1").toInt(), 7);
+        QCOMPARE(bill.value(0, "类别").toString(), QString("贷"));
+        QCOMPARE(bill.value(0, "项目").toInt(), 20301);
+        QCOMPARE(bill.value(0, "备注").toString(), QString("采购未付款项"));
+        // Due: today plus the company's payable days, not the bill's own term.
+        QCOMPARE(bill.value(0, "期限日期").toString().left(10), QString("2027-01-12"));
+        QCOMPARE(f.count("select count(*) from 财_审核"), 0);
+        QCOMPARE(f.count("select count(*) from 操作流程 where 操作流程='新增采购单-" + no + "'"), 1);
+    }
+
+    // A change (one quantity changed, one line removed, another warehouse)
+    // leaves the stock as the new lines say; deleting takes everything back.
+    void modifyAndDeleteTakeStockBackExactly()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        Db &db = *f.db;
+        TIn_profrm w;
+        w.show();
+        const QString no = f.receive(desk, w, 2, {{1, "3", "10"}, {2, "4", "5"}});
+        QCOMPARE(warehouseStock(db, 1, 2), Money(3));
+
+        // Cancelling a change writes nothing.
+        w.ModifyButtonClick();
+        QCOMPARE(w.editState(), 2);
+        w.lineQuery()->first();
+        w.lineQuery()->remove();
+        w.ModifyButtonClick();
+        QCOMPARE(w.editState(), 0);
+        QCOMPARE(f.count("select count(*) from 进货明细 where 单号='" + no + "'"), 2);
+
+        w.ModifyButtonClick();
+        DataSet *l = w.lineQuery();
+        QVERIFY(l->locate("商品编号", 1));
+        l->edit();
+        l->setValue("数量", Money(8).toVariant());
+        l->post();
+        QVERIFY(l->locate("商品编号", 2));
+        w.removeLineClick();
+        QCOMPARE(l->recordCount(), 1);
+        w.headerQuery()->setValue("仓库编号", 1);
+        desk.messages().expectQuestion("是否修改进货单-" + no, true).expectInformation("进货单据修改成功!");
+        w.AddButtonClick();
+        QCOMPARE(w.editState(), 0);
+        QCOMPARE(warehouseStock(db, 1, 2), Money(0));
+        QCOMPARE(warehouseStock(db, 2, 2), Money(0));
+        QCOMPARE(warehouseStock(db, 1, 1), Money(7 + 8));
+        QCOMPARE(f.money("select 现有库存 from 商品资料 where 商品编号=2"), Money(0));
+        QCOMPARE(f.count("select count(*) from 进货明细 where 单号='" + no + "'"), 1);
+        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号='" + no + "'"), 1);
+        QCOMPARE(f.money("select 贷款 from 财_借贷表 where 单号='" + no + "'"), Money(80));
+        QCOMPARE(f.count("select count(*) from 财_借贷表"), 1);
+
+        desk.messages().expectQuestion("数据被删除后将不能恢复", true).expectInformation("数据删除成功");
+        w.DeleteButtonClick();
+        QCOMPARE(f.count("select count(*) from 进货主表 where 进货单号='" + no + "'"), 0);
+        QCOMPARE(f.count("select count(*) from 进货明细 where 单号='" + no + "'"), 0);
+        QCOMPARE(f.count("select count(*) from 财_借贷表"), 0);
+        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号='" + no + "'"), 0);
+        QCOMPARE(warehouseStock(db, 1, 1), Money(7));
+        QCOMPARE(f.money("select 现有库存 from 商品资料 where 商品编号=1"), Money(7));
+        // The prices the bill wrote stay.
+        QCOMPARE(f.money("select 进价 from 商品资料 where 商品编号=1"), Money(10));
+    }
+
+    // Bad entry lines are refused with the screen's messages and add
+    // nothing; a bill without lines, with a zero line or with a product
+    // deleted meanwhile is not saved at all.
+    void badInputIsRefused()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        TIn_profrm w;
+        w.show();
+        w.AddButtonClick();
+        f.fillHeader(w, 2);
+
+        desk.messages().expectInformation("请输入采购明细数据!");
+        w.AddButtonClick();
+        QCOMPARE(w.editState(), 1);
+
+        for (const char *qty : {"0", "abc", ""}) {
+            desk.messages().expectInformation("请输入进货商品数量!");
+            f.enterLine(w, 1, qty, "9");
+        }
+        // Product 3 has no main-unit price row.
+        desk.messages().expectInformation("请重新选择产品或更新商品资料-没有商品主单位!");
+        f.enterLine(w, 3, "1", "10");
+        desk.messages().expectInformation("进价必须是数字");
+        f.enterLine(w, 1, "1", "x");
+        QCOMPARE(w.lineQuery()->recordCount(), 0);
+
+        // Product 1 was bought before at 9: a higher price asks, No adds nothing.
+        desk.messages().expectQuestion("进货价比上次进价高", false);
+        f.enterLine(w, 1, "1", "9.5");
+        QCOMPARE(w.lastPrice(), Money(9));
+        QVERIFY(w.g4->isVisible());
+        QCOMPARE(w.lineQuery()->recordCount(), 0);
+        f.enterLine(w, 1, "1", "9");  // the same price: no question
+        desk.messages().expectQuestion("进货价比上次进价高", true);
+        f.enterLine(w, 1, "1", "11");
+        QCOMPARE(w.lineQuery()->recordCount(), 2);
+
+        // A line put to 0 in the grid, then a product deleted meanwhile.
+        DataSet *l = w.lineQuery();
+        l->first();
+        l->edit();
+        l->setValue("数量", 0);
+        l->post();
+        desk.messages().expectInformation("第1行商品数量为0");
+        w.AddButtonClick();
+        l->edit();
+        l->setValue("数量", 2);
+        l->post();
+        f.db->exec("delete from 商品资料 where 商品编号=1");
+        desk.messages().expectInformation("已不存在");
+        w.AddButtonClick();
+        QCOMPARE(w.editState(), 1);
+        QCOMPARE(f.count("select count(*) from 进货主表"), 1);  // the earlier bill of the fixture only
+        QCOMPARE(f.count("select count(*) from 进货明细"), 1);
+    }
+
+    // 5 % on lines totalling 1234.56.
+    void discountTotals()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        TIn_profrm w;
+        w.show();
+        w.AddButtonClick();
+        f.fillHeader(w, 2);
+        f.enterLine(w, 2, "1", "1234.56");
+        w.e8->setText("5");
+        QCOMPARE(w.m1->text(), QString("1234.56"));
+        QCOMPARE(w.m2->text(), QString("61.73"));
+        QCOMPARE(w.m3->text(), QString("1172.83"));
+        w.headerQuery()->setValue("折扣比例", 5);
+        desk.messages().expectQuestion("是否新增进货单", true).expectInformation("新增成功");
+        w.AddButtonClick();
+        QCOMPARE(f.money("select 折扣金额 from 进货主表 where 进货单号<>'J01202612010001'"), m("61.73"));
+        QCOMPARE(f.money("select 贷款 from 财_借贷表"), m("1172.83"));
+    }
+
+    // Paid in part, then the rest: settled; a third payment is refused.
+    void payPartThenRest()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        TPayfrm pay;
+        TIn_profrm w;
+        w.show();
+        const QString no = f.receive(desk, w, 2, {{2, "10", "50"}});
+
+        desk.messages().expectInformation("业务正在进行,请先保存!");
+        w.AddButtonClick();
+        w.jspicClick();
+        w.ModifyButtonClick();  // cancel
+
+        auto payNow = [&](const QString &amount) {
+            QTimer::singleShot(0, &pay, [&] {
+                QCOMPARE(pay.l0->text(), no);
+                pay.e4->setText(amount);
+                desk.messages().expectQuestion("确认-结算!", true).expectInformation("已成功结算！");
+                pay.p1Click();
+            });
+            w.jspicClick();
+        };
+        payNow("200");
+        QCOMPARE(f.money("select 结算金额 from 财_借贷表 where 单号='" + no + "'"), Money(200));
+        QCOMPARE(f.count("select 结算 from 财_借贷表 where 单号='" + no + "'"), 0);
+        QCOMPARE(session().gPayAmount, Money(500));
+        payNow("300");
+        QCOMPARE(f.money("select 结算金额 from 财_借贷表 where 单号='" + no + "'"), Money(500));
+        QVERIFY(f.count("select 结算 from 财_借贷表 where 单号='" + no + "'") != 0);
+        QCOMPARE(session().gPaidAmount, Money(200));
+        QCOMPARE(f.count("select count(*) from 财_结算明细 where 单据号='" + no + "'"), 2);
+
+        desk.messages().expectInformation("本采购进仓单已结清款项，操作取消~！");
+        w.jspicClick();
+        // Paid bills can be neither changed nor deleted.
+        desk.messages().expectInformation("本单据已收或付款");
+        w.ModifyButtonClick();
+        QCOMPARE(w.editState(), 0);
+    }
+
+    // Lines imported from an order: its open remainder; saving marks the
+    // order's progress and completes it; deleting opens it again.
+    void orderImportAndCompletion()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        Db &db = *f.db;
+        db.exec("insert into 进货订单主表 (订单号,客户,订单金额,完成,终止) values ('K01202612010001',7,0,0,0)");
+        db.exec("insert into 进货订单明细 (单号,商品编号,单位编号,数量,商品价格) values ('K01202612010001',1,11,10,8)");
+        db.exec("insert into 进货订单明细 (单号,商品编号,单位编号,数量,商品价格) values ('K01202612010001',2,12,3,4)");
+        TIn_profrm w;
+        w.show();
+        w.AddButtonClick();
+        f.fillHeader(w, 2);
+        f.enterLine(w, 2, "1", "1");
+        w.e2->setText("K01202612010001");
+        w.headerQuery()->setValue("订单编号", "K01202612010001");
+        w.SB2Click();
+        DataSet *l = w.lineQuery();
+        QCOMPARE(l->recordCount(), 2);  // replaced, not added to
+        QVERIFY(l->locate("商品编号", 1));
+        QCOMPARE(Money::fromVariant(l->value("数量")), Money(10));
+        QCOMPARE(l->value("单位编号").toInt(), 11);
+        QCOMPARE(l->value("订单号").toString(), QString("K01202612010001"));
+        l->edit();
+        l->setValue("数量", 4);
+        l->post();
+        desk.messages().expectQuestion("是否新增进货单", true).expectInformation("新增成功");
+        w.AddButtonClick();
+        QCOMPARE(f.count("select 完成 from 进货订单主表"), 0);
+        QCOMPARE(f.money("select 完成数量 from 进货订单明细 where 商品编号=1"), Money(4));
+        QVERIFY(f.count("select 完成 from 进货订单明细 where 商品编号=2") != 0);
+
+        // The second receipt takes the rest: 6 of product 1.
+        w.AddButtonClick();
+        f.fillHeader(w, 2);
+        w.e2->setText("K01202612010001");
+        w.headerQuery()->setValue("订单编号", "K01202612010001");
+        w.SB2Click();
+        QCOMPARE(l->recordCount(), 1);
+        QCOMPARE(Money::fromVariant(l->value("数量")), Money(6));
+        desk.messages().expectQuestion("是否新增进货单", true).expectInformation("新增成功");
+        w.AddButtonClick();
+        QVERIFY(f.count("select 完成 from 进货订单主表") != 0);
+
+        desk.messages().expectQuestion("数据被删除后将不能恢复", true).expectInformation("数据删除成功");
+        w.DeleteButtonClick();
+        QCOMPARE(f.count("select 完成 from 进货订单主表"), 0);
+        QCOMPARE(f.money("select 完成数量 from 进货订单明细 where 商品编号=1"), Money(4));
+    }
+
+    // A bill with serials recorded can't be deleted; its lines are drawn
+    // maroon while their serial count differs from the quantity.
+    void serialGuardsAndColour()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        Db &db = *f.db;
+        db.exec("update 商品资料 set 条码库存=-1 where 商品编号=2");
+        TIn_profrm w;
+        w.show();
+        const QString no = f.receive(desk, w, 2, {{2, "2", "5"}, {2, "3", "5"}, {1, "1", "9"}});
+        db.exec("insert into 商品条码库 (条形码,商品编号,采购单号,完成) values ('SN1',2,:a,0)", {{"a", no}});
+        w.numberChanged();
+        QVERIFY(w.lineSerialsIncomplete(0));
+        QVERIFY(w.lineSerialsIncomplete(1));
+        QVERIFY(!w.lineSerialsIncomplete(2));  // not serial-managed
+        desk.messages().expectInformation("本单已录入序列号条形码");
+        w.DeleteButtonClick();
+        QCOMPARE(f.count("select count(*) from 进货主表 where 进货单号='" + no + "'"), 1);
+        // Removing a line of that product while editing is refused too.
+        w.ModifyButtonClick();
+        QVERIFY(w.lineQuery()->locate("商品编号", 2));
+        desk.messages().expectInformation("本商品已录入序列号条形码");
+        w.removeLineClick();
+        QCOMPARE(w.lineQuery()->recordCount(), 3);
+        w.ModifyButtonClick();
+    }
+};
+
+TAVK_DB_TEST_CLASS(PurchaseReceiptTest)
+#include "purchase_receipt_test.moc"
