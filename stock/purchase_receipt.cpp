@@ -220,10 +220,14 @@ TIn_profrm::TIn_profrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
 
     // Totals follow the lines and the discount.
     DataSet *l = lineQuery();
-    connect(l, &DataSet::calcFields, this, [l] {
+    connect(l, &DataSet::calcFields, this, [this, l] {
         const Money qty = Money::fromVariant(l->value(QStringLiteral("数量")));
         const Money price = Money::fromVariant(l->value(QStringLiteral("商品价格")));
         l->fieldByName(QStringLiteral("小计")).setValue((qty * price).toVariant());
+        const QVariantList &info = productInfo(l->value(QStringLiteral("商品编号")).toInt());
+        const auto fields = productFields();
+        for (int i = 0; i < fields.size(); ++i)
+            l->fieldByName(fields[i].first).setValue(info.value(i));
     });
     for (auto sig : {&DataSet::afterPost, &DataSet::afterDelete, &DataSet::afterOpen, &DataSet::reset})
         connect(l, sig, this, [this] { recomputeTotals(); });
@@ -398,19 +402,17 @@ void TIn_profrm::prepareLines(DataSet &l, bool editing)
     // picker writes there); otherwise the saved lines q2 (the serial
     // register reads its current line).
     l.setObjectName(editing ? QStringLiteral("q3") : QStringLiteral("q2"));
-    if (TDM *dm = DM()) {
-        DataSet *p = dm->Q_Product;
-        const QString key = QStringLiteral("商品编号");
-        l.addLookupField(QStringLiteral("商品名称"), FieldType::String, key, p, key, QStringLiteral("品名"));
-        l.addLookupField(QStringLiteral("单位"), FieldType::String, key, p, key, QStringLiteral("单位"));
-        l.addLookupField(QStringLiteral("销售价"), FieldType::Money, key, p, key, QStringLiteral("报价"));
-        l.addLookupField(QStringLiteral("贵宾价"), FieldType::Money, key, p, key, QStringLiteral("贵宾价"));
-        l.addLookupField(QStringLiteral("一级价"), FieldType::Money, key, p, key, QStringLiteral("一级价"));
-        l.addLookupField(QStringLiteral("二级价"), FieldType::Money, key, p, key, QStringLiteral("二级价"));
-        l.addLookupField(QStringLiteral("商品类别"), FieldType::String, key, p, key, QStringLiteral("类别"));
-        l.addLookupField(QStringLiteral("条码进仓"), FieldType::Integer, key, p, key, QStringLiteral("条码库存"));
-        l.addLookupField(QStringLiteral("条形码"), FieldType::String, key, p, key, QStringLiteral("条形码"));
+    // What the lines show of their products. These are read for the bill's
+    // own products rather than looked up in the shared product list, which
+    // would index every product of the catalogue at each binding.
+    m_products.clear();
+    if (TDM *dm = DM(); dm && dm->Connection1) {
+        const QString no = currentNumber();
+        if (!no.isEmpty() && (!editing || editState() == 2))
+            loadProducts(QStringLiteral("商品编号 in (select 商品编号 from 进货明细 where 单号=:a)"), no);
     }
+    for (const auto &[name, type] : productFields())
+        l.addCalculatedField(name, type);
     l.addCalculatedField(QStringLiteral("小计"), FieldType::Money);
 
     for (QWidget *w : {static_cast<QWidget *>(SB2), static_cast<QWidget *>(SpeedButton1),
@@ -430,6 +432,48 @@ void TIn_profrm::prepareLines(DataSet &l, bool editing)
         clearEntry();
         loadSerialCounts();
     }
+}
+
+const QList<QPair<QString, FieldType>> &TIn_profrm::productFields()
+{
+    static const QList<QPair<QString, FieldType>> fields = {
+        {QStringLiteral("商品名称"), FieldType::String}, {QStringLiteral("单位"), FieldType::String},
+        {QStringLiteral("销售价"), FieldType::Money},    {QStringLiteral("贵宾价"), FieldType::Money},
+        {QStringLiteral("一级价"), FieldType::Money},    {QStringLiteral("二级价"), FieldType::Money},
+        {QStringLiteral("商品类别"), FieldType::String}, {QStringLiteral("条码进仓"), FieldType::Integer},
+        {QStringLiteral("条形码"), FieldType::String}};
+    return fields;
+}
+
+void TIn_profrm::loadProducts(const QString &condition, const QVariant &value)
+{
+    const DbRows r = DM()->main().select(QStringLiteral("select 商品编号,品名,单位,报价,贵宾价,一级价,二级价,类别,条码库存,条形码 "
+                                                        "from 商品资料 where ") +
+                                             condition,
+                                         {{QStringLiteral("a"), value}});
+    for (int i = 0; i < r.size(); ++i) {
+        QVariantList info = r.rows[i].mid(1);
+        for (int k : {2, 3, 4, 5})
+            info[k] = Money::fromVariant(info[k]).toVariant();
+        info[7] = info[7].toInt();
+        m_products.insert(r.rows[i].value(0).toInt(), info);
+    }
+}
+
+const QVariantList &TIn_profrm::productInfo(int product)
+{
+    auto it = m_products.find(product);
+    if (it == m_products.end()) {
+        // A product new to this bill: read once, also when it is missing.
+        try {
+            loadProducts(QStringLiteral("商品编号=:a"), product);
+        } catch (const std::exception &) {
+        }
+        it = m_products.find(product);
+        if (it == m_products.end())
+            it = m_products.insert(product, QVariantList());
+    }
+    return *it;
 }
 
 void TIn_profrm::loadSerialCounts()
@@ -497,14 +541,12 @@ void TIn_profrm::onProductName()
         // The latest purchases of the product: the entry line warns when
         // the price rises above the last one.
         qhist->close();
-        qhist->clearFields();
         qhist->setDb(dm->Connection1);
-        qhist->addLookupField(QStringLiteral("进货供应商"), FieldType::String, QStringLiteral("进货商编号"), dm->Q_Provider,
-                              QStringLiteral("编号"), QStringLiteral("名称"));
-        qhist->addLookupField(QStringLiteral("单位"), FieldType::String, QStringLiteral("单位编号"), dm->Q_unit,
-                              QStringLiteral("编号"), QStringLiteral("单位"));
-        qhist->setSql(QStringLiteral("select m.单位编号,m.数量,m.商品价格,n.进货日期,n.进货商编号 from 进货明细 m,进货主表 n "
-                                     "where m.商品编号=:a and m.单号=n.进货单号 order by n.进货日期 desc,n.流水号 desc limit 30"));
+        // Supplier and unit names joined in: one statement for the list.
+        qhist->setSql(QStringLiteral("select m.单位编号,m.数量,m.商品价格,n.进货日期,n.进货商编号,s.名称 as 进货供应商,"
+                                     "u.单位 from 进货明细 m join 进货主表 n on m.单号=n.进货单号 "
+                                     "left join 供货商资料 s on s.编号=n.进货商编号 left join 商品价格 u on u.编号=m.单位编号 "
+                                     "where m.商品编号=:a order by n.进货日期 desc,n.流水号 desc limit 30"));
         qhist->clearParams();
         qhist->setParam(QStringLiteral("a"), product);
         qhist->open();

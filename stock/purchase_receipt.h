@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/document_screen.h"
+#include "platform/dataset_values.h"
 #include "platform/money.h"
 
 #include <QSet>
@@ -109,6 +110,11 @@ private:
     void onProductName();
     void clearEntry();
     void loadSerialCounts();
+    // The product columns the lines show, and each product's values in
+    // that order (read from the database once per binding).
+    static const QList<QPair<QString, FieldType>> &productFields();
+    void loadProducts(const QString &condition, const QVariant &value);
+    const QVariantList &productInfo(int product);
     QList<QPair<QString, QString>> receiptVariables() const;
     void printWith(const QString &templateName);
 
@@ -119,6 +125,7 @@ private:
     QSet<QString> m_ordersBefore;          // orders of the saved lines when a change began
     QHash<int, Money> m_serialCounts;      // product → serials recorded under the bill
     QHash<int, bool> m_serialManaged;      // product → 条码库存
+    QHash<int, QVariantList> m_products;   // product → the values of productFields()
 };
 
 }  // namespace tavk

@@ -64,6 +64,11 @@ private Q_SLOTS:
         w.AddButtonClick();
         QCOMPARE(w.editState(), 0);
         QCOMPARE(w.findChild<DataSet *>("q2"), w.lineQuery());
+        // The saved lines show their products (what the serial register reads).
+        QVERIFY(w.lineQuery()->locate("商品编号", 2));
+        QCOMPARE(w.lineQuery()->value("商品名称").toString(), QString("螺母"));
+        QCOMPARE(w.lineQuery()->value("单位").toString(), QString("个"));
+        QCOMPARE(Money::fromVariant(w.lineQuery()->value("小计")), Money(22));
         Db &db = *f.db;
         QCOMPARE(f.count("select count(*) from 进货明细 where 单号='" + no + "'"), 3);
         QCOMPARE(warehouseStock(db, 1, 2), Money(5));
