@@ -1,6 +1,7 @@
 #include "stock/stock_screens.h"
 
 #include "core/screen_registry.h"
+#include "stock/purchase_order.h"
 #include "stock/purchase_receipt.h"
 
 namespace tavk {
@@ -10,6 +11,7 @@ void registerStockScreens()
     // Each screen of the area adds its factory here as it is built.
     ScreenRegistry &r = screenRegistry();
     r.registerFactory(QStringLiteral("TIn_profrm"), [](QWidget *p) -> QWidget * { return new TIn_profrm(p); });
+    r.registerFactory(QStringLiteral("TPur_DJfrm"), [](QWidget *p) -> QWidget * { return new TPur_DJfrm(p); });
 }
 
 }  // namespace tavk
