@@ -1,12 +1,22 @@
 #include "stock/barcode_labels.h"
 
+#include "core/dm.h"
+#include "core/mainfrm.h"
 #include "core/paths.h"
+#include "core/screen_registry.h"
+#include "core/session.h"
+#include "platform/dataset.h"
 #include "platform/dataset_values.h"
 #include "platform/desktop.h"
 #include "platform/gbk.h"
 #include "platform/money.h"
 
 #include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
@@ -77,6 +87,27 @@ QStringList purchaseReceiptLabels(Db &db, const QString &no)
     return out;
 }
 
+QStringList productLabels(Db &db, int productId, int count)
+{
+    const DbRows rows = db.select(QStringLiteral("select 类别,品名,条形码,报价 as 商品价格,一级价 as 数量,商品编号,贵宾价,停用 "
+                                                 "from 商品资料 where 商品编号=:a"),
+                                  {{QStringLiteral("a"), productId}});
+    QStringList out;
+    for (int r = 0; r < rows.size(); ++r) {
+        auto v = [&](const char *c) { return rows.value(r, QString::fromUtf8(c)); };
+        auto num = [&](const char *c) {
+            const QVariant x = v(c);
+            return values::isNull(x) ? QVariant() : Money::fromVariant(x).toVariant();
+        };
+        const bool disabled = Money::fromVariant(v("停用")) != Money();
+        const QString line = labelLine({v("类别"), v("品名"), v("条形码"), num("商品价格"),
+                                        disabled ? QVariant() : num("贵宾价"), num("商品编号"), num("数量")});
+        for (int i = 0; i < count; ++i)
+            out << line;
+    }
+    return out;
+}
+
 bool writeBarcodeLabels(const QStringList &lines)
 {
     const QString path = barcodeLabelFile();
@@ -93,6 +124,62 @@ bool writeBarcodeLabels(const QStringList &lines)
     }
     desktop().shell().openPath(folder);
     return true;
+}
+
+TYprophotofrm::TYprophotofrm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TYprophotofrm"));
+    setWindowTitle(QStringLiteral("询问"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    l1 = new QLabel(this);
+    l1->setObjectName(QStringLiteral("l1"));
+    e1 = new QSpinBox(this);
+    e1->setObjectName(QStringLiteral("e1"));
+    e1->setRange(0, 99999);
+    e1->setGroupSeparatorShown(true);
+    e1->setValue(1);
+    b1 = new QPushButton(QStringLiteral("生成条码打印"), this);
+    b1->setObjectName(QStringLiteral("b1"));
+    b2 = new QPushButton(QStringLiteral("取消退出"), this);
+    b2->setObjectName(QStringLiteral("b2"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(b1);
+    buttons->addWidget(b2);
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(l1);
+    lay->addWidget(e1);
+    lay->addLayout(buttons);
+    connect(b1, &QPushButton::clicked, this, [this] { b1Click(); });
+    connect(b2, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void TYprophotofrm::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (session().gFormMode == 1)
+        l1->setText(QStringLiteral("打印商品条码标签多少个？"));
+    e1->setFocus();
+}
+
+void TYprophotofrm::b1Click()
+{
+    // The catalogue's current product.
+    QWidget *catalogue = findCallerScreen(QStringLiteral("Tproglfrm"));
+    DataSet *qpro = catalogue ? catalogue->findChild<DataSet *>(QStringLiteral("Qpro")) : nullptr;
+    if (!qpro || !qpro->isOpen() || qpro->isEmpty()) {
+        TMainfrm::ShowInfo(QStringLiteral("没有数据可以进行操作,请先输入数据!"));
+        return;
+    }
+    try {
+        const QStringList lines =
+            productLabels(DM()->main(), qpro->value(QStringLiteral("商品编号")).toInt(), e1->value());
+        if (!writeBarcodeLabels(lines))
+            return;  // the dialog stays open
+    } catch (const std::exception &ex) {
+        TMainfrm::ShowInfo(QString::fromStdString(ex.what()));
+        return;
+    }
+    close();
 }
 
 }  // namespace tavk

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QPointer>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace tavk;
@@ -75,6 +77,38 @@ private Q_SLOTS:
         // A second export replaces the whole file.
         QVERIFY(writeBarcodeLabels({labelLine({QString("五金"), QVariant(), Money(12).toVariant()})}));
         QCOMPARE(readAll(path), QByteArray::fromHex("cee5bdf0") + ",,12,\r\n");
+    }
+
+    // The catalogue's dialog: the current product as many times as asked
+    // (its wholesale price last); 0 gives an empty file and still opens the
+    // folder.
+    void catalogueLabelDialog()
+    {
+        test::TestDesktop desk;
+        test::PurchaseFixture f;
+        f.db->exec("update 商品资料 set 一级价=2.05 where 商品编号=1");
+        QWidget catalogue;
+        catalogue.setProperty("tavkScreenClass", "Tproglfrm");
+        DataSet qpro(f.db, &catalogue);
+        qpro.setObjectName("Qpro");
+        qpro.setSql("select * from 商品资料 order by 商品编号");
+        qpro.open();
+        catalogue.show();
+        const QString path = m_home.path() + "/标签打印/条码打印/条码.txt";
+        for (int n : {3, 0}) {
+            session().gFormMode = 1;
+            auto *dlg = new TYprophotofrm;
+            dlg->show();
+            QCOMPARE(dlg->l1->text(), QString("打印商品条码标签多少个？"));
+            dlg->e1->setValue(n);
+            QPointer<TYprophotofrm> alive(dlg);
+            dlg->b1Click();
+            QTRY_VERIFY(alive.isNull());  // closed and freed
+            const QByteArray line = QByteArray::fromHex("cee5bdf0") + "," + QByteArray::fromHex("c2ddcbbf") +
+                                    ",0,2.5,2.2,1,2.05,\r\n";
+            QCOMPARE(readAll(path), line.repeated(n));
+        }
+        QCOMPARE(desk.shell().openedPaths().size(), 2);
     }
 
     // The path is a setting; a file that can't be written is reported, the
