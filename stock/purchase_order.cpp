@@ -520,6 +520,8 @@ void TPur_DJfrm::SpeedButton2Click()
     const int formMode = s.gFormMode;
     ScreenOpening o;
     o.setBefore = [] { session().gFormMode = 4; };
+    o.how = ScreenHow::Modal;
+    o.caption = QStringLiteral("商品查找");
     openScreen(QStringLiteral("Tggfoundprofrm"), o);
     s.gFormMode = formMode;
 }

@@ -742,6 +742,8 @@ void openPicker(int mode, int byNumber)
         session().gFormMode = mode;
         session().gOpenByNo = byNumber;
     };
+    o.how = ScreenHow::Modal;
+    o.caption = QStringLiteral("商品查找");
     openScreen(QStringLiteral("Tggfoundprofrm"), o);
     // The picker is modal: back here it is done with the shared values.
     s.gFormMode = formMode;
@@ -1008,6 +1010,7 @@ void TIn_profrm::b9Click()
         return;
     ScreenOpening o;
     o.setBefore = [] { session().gFormMode = 1; };
+    o.how = ScreenHow::Modal;
     openScreen(QStringLiteral("Txlhjlfrm"), o);
     loadSerialCounts();
     lineGrid->view()->viewport()->update();

@@ -11,7 +11,12 @@
 #include "tests/common/testmain.h"
 #include "tests/stock/purchase_fixture.h"
 
+#include "core/mainfrm.h"
+#include "core/screen_registry.h"
+#include "platform/print_device_fake.h"
+
 #include <QApplication>
+#include <QDialog>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +29,23 @@ using tavk::test::PurchaseFixture;
 namespace {
 
 Money m(const char *text) { return *Money::parse(QString::fromUtf8(text)); }
+
+// What the product picker does in mode 30 and the serial register reads in
+// mode 1, through the receipt's object names only.
+class StandInDialog : public QDialog {
+public:
+    std::function<void()> onShow;
+    StandInDialog() { setAttribute(Qt::WA_DeleteOnClose); }
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QDialog::showEvent(e);
+        if (onShow)
+            onShow();
+        QTimer::singleShot(0, this, [this] { accept(); });
+    }
+};
 
 }  // namespace
 
@@ -319,6 +341,111 @@ private Q_SLOTS:
         w.DeleteButtonClick();
         QCOMPARE(f.count("select 完成 from 进货订单主表"), 0);
         QCOMPARE(f.money("select 完成数量 from 进货订单明细 where 商品编号=1"), Money(4));
+    }
+
+    // The picker adds and changes working lines by name; the serial
+    // register reads the number and the current saved line; the prints
+    // hand over the templates, datasets and variables; missing barcodes
+    // are made.
+    void sharedDialogsPrintsAndBarcodes()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        session().gBarcodePrefix = "69";
+        TIn_profrm w;
+        w.show();
+        QStringList seen;
+        screenRegistry().registerFactory("Tggfoundprofrm", [&](QWidget *) -> QWidget * {
+            auto *d = new StandInDialog;
+            d->onShow = [&] {
+                QWidget *caller = findCallerScreen("TIn_profrm");
+                auto *q3 = caller ? caller->findChild<DataSet *>("q3") : nullptr;
+                QVERIFY(q3);
+                QCOMPARE(session().gFormMode, 30);
+                if (session().gOpenByNo == 1)
+                    q3->append();
+                else
+                    q3->edit();
+                q3->setValue("商品编号", 2);
+                q3->setValue("数量", 6);
+                q3->setValue("商品价格", 4);
+                q3->setValue("单号", caller->findChild<QLineEdit *>("e_id")->text());
+                q3->setValue("订单号", "-");
+                q3->post();
+            };
+            return d;
+        });
+        screenRegistry().registerFactory("Txlhjlfrm", [&](QWidget *) -> QWidget * {
+            auto *d = new StandInDialog;
+            d->onShow = [&] {
+                QWidget *caller = findCallerScreen("TIn_profrm");
+                auto *q2 = caller->findChild<DataSet *>("q2");
+                seen << QString::number(session().gFormMode) << caller->findChild<QLineEdit *>("e_id")->text()
+                     << q2->value("商品名称").toString() << q2->value("数量").toString() << q2->value("商品编号").toString();
+            };
+            return d;
+        });
+        auto unregister = qScopeGuard([] {
+            screenRegistry().unregisterFactory("Tggfoundprofrm");
+            screenRegistry().unregisterFactory("Txlhjlfrm");
+        });
+
+        w.AddButtonClick();
+        const QString no = w.currentNumber();
+        f.fillHeader(w, 2);
+        w.gridDoubleClick();  // add
+        QCOMPARE(w.lineQuery()->recordCount(), 1);
+        QCOMPARE(w.m1->text(), QString("24.00"));
+        w.editLineClick();  // change the current line
+        QCOMPARE(w.lineQuery()->recordCount(), 1);
+        QCOMPARE(w.editState(), 1);
+        desk.messages().expectQuestion("是否新增进货单", true).expectInformation("新增成功");
+        w.AddButtonClick();
+        QCOMPARE(f.money("select 数量 from 进货明细 where 单号='" + no + "'"), Money(6));
+
+        // Serials of a product that is not serial-managed: asked first.
+        desk.messages().expectQuestion("螺母未设置为条码序列号管理,是否继续录入?", true);
+        w.b9Click();
+        QCOMPARE(seen, (QStringList{"1", no, "螺母", "6", "2"}));
+
+        TMainfrm mainfrm;
+        setMainfrm(&mainfrm);
+        auto noMain = qScopeGuard([] { setMainfrm(nullptr); });
+        auto device = std::make_shared<FakePrintDevice>();
+        mainfrm.setPrintDevice(device);
+        w.printBillClick();
+        w.printSerialsClick();
+        QCOMPARE(device->jobs.size(), 2);
+        QVERIFY(device->jobs[0].job.templatePath.endsWith("商品进货单.apt"));
+        QVERIFY(device->jobs[1].job.templatePath.endsWith("采购商品序列号条码.apt"));
+        const PrintJob &job = device->jobs[0].job;
+        QCOMPARE(job.datasets.size(), 2);
+        QCOMPARE(job.datasets[0].name, QString("进货明细"));
+        QCOMPARE(job.datasets[0].data->rowCount(), 1);
+        QCOMPARE(job.datasets[1].name, QString("序列号明细"));
+        QHash<QString, QString> vars;
+        for (const ReportVariable &v : job.variables)
+            vars.insert(v.name, v.value);
+        QCOMPARE(vars.value("供货商名称"), QString("宏达文具厂"));
+        QCOMPARE(vars.value("进货单号"), no);
+        QCOMPARE(vars.value("总金额"), QString("24"));
+        QCOMPARE(vars.value("入库仓库"), QString("二号库"));
+        QCOMPARE(vars.value("业务员"), QString("李四"));
+        QCOMPARE(vars.value("单据标题"), QString("宏图电脑采购单"));
+        QCOMPARE(vars.value("序号单据标题"), QString("宏图电脑采购商品序列号条码明细表"));
+
+        // Barcodes: refused while editing; product 1 gets one, 2 keeps its own.
+        const QString earlier = "J01202612010001";
+        QVERIFY(w.headerQuery()->locate("进货单号", earlier));
+        w.AddButtonClick();
+        desk.messages().expectInformation("业务正在进行中,请先保存单据!");
+        w.batchBarcodesClick();
+        w.ModifyButtonClick();
+        QVERIFY(w.headerQuery()->locate("进货单号", earlier));
+        desk.messages().expectInformation("商品条码成功自动生成");
+        w.batchBarcodesClick();
+        QCOMPARE(f.db->scalar("select 条形码 from 商品资料 where 商品编号=1").toString(), QString("6900001"));
+        QCOMPARE(f.db->scalar("select 条形码 from 商品资料 where 商品编号=2").toString(), QString("6901"));
     }
 
     // A bill with serials recorded can't be deleted; its lines are drawn
