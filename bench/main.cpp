@@ -9,8 +9,10 @@
 #include "core/dm.h"
 #include "core/session.h"
 #include "platform/dataset.h"
+#include "platform/desktop_fake.h"
 #include "schema/schema.h"
 #include "stock/product_catalogue.h"
+#include "stock/purchase_receipt.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,6 +49,61 @@ void report(const QString &name, double ms, double limit)
     std::fflush(stdout);
 }
 
+// Saving a purchase receipt of 100 lines through its screen: lines, header,
+// stock movements, latest prices and the payable in one transaction. Only
+// the save is timed; each run starts a new bill and enters its lines first.
+double receiptSaveMs(Db &db, int products, int runs)
+{
+    Session &s = session();
+    s.gOperatorName = QStringLiteral("测试");
+    s.gOperatorId = 1;
+    s.gMachineNo = 1;
+    s.setSingleBranch();
+    s.gToday = QDate::currentDate();
+    s.gTodayText = s.gToday.toString(Qt::ISODate);
+    s.gDefaultWarehouseId = 1;
+    s.gPayableDays = 30;
+    // A supplier and a buyer of our own, after whatever the generator made.
+    const int supplier = db.scalar(QStringLiteral("select coalesce(max(编号),0)+1 from 供货商资料")).toInt();
+    const int buyer = db.scalar(QStringLiteral("select coalesce(max(编号),0)+1 from 雇员资料")).toInt();
+    db.exec(QStringLiteral("insert into 供货商资料 (编号,名称) values (:a,'测试供应商')"), {{QStringLiteral("a"), supplier}});
+    db.exec(QStringLiteral("insert into 雇员资料 (编号,名字,标志,离职) values (:a,'测试员',-1,0)"), {{QStringLiteral("a"), buyer}});
+    DM()->OpenAllLookups();
+
+    FakeDesktop desk;
+    TIn_profrm w;
+    w.show();
+    QVector<double> ms;
+    for (int run = 0; run <= runs; ++run) {
+        w.AddButtonClick();
+        DataSet *h = w.headerQuery();
+        h->setValue(QStringLiteral("进货商编号"), supplier);
+        h->setValue(QStringLiteral("收货人编号"), buyer);
+        DataSet *l = w.lineQuery();
+        for (int i = 0; i < 100; ++i) {
+            l->append();
+            l->setValue(QStringLiteral("单号"), w.currentNumber());
+            l->setValue(QStringLiteral("商品编号"), 1 + (run * 100 + i) * 7 % products);
+            l->setValue(QStringLiteral("数量"), Money(1 + i % 5).toVariant());
+            l->setValue(QStringLiteral("单位编号"), 0);
+            l->setValue(QStringLiteral("商品价格"), Money(10 + i % 13).toVariant());
+            l->setValue(QStringLiteral("订单号"), QStringLiteral("-"));
+            l->post();
+        }
+        desk.messages().expectQuestion(QStringLiteral("是否新增进货单"), true).expectInformation(QStringLiteral("新增成功"));
+        QElapsedTimer t;
+        t.start();
+        w.AddButtonClick();
+        const double took = t.nsecsElapsed() / 1e6;
+        if (w.editState() != 0)
+            throw DbError("purchase receipt was not saved");
+        if (run > 0)  // the first one warms caches up
+            ms << took;
+    }
+    std::sort(ms.begin(), ms.end());
+    return runs % 2 ? ms[runs / 2] : (ms[runs / 2 - 1] + ms[runs / 2]) / 2;
+}
+
 void usage()
 {
     std::printf("tavk-bench [--products N]\n"
@@ -58,7 +115,7 @@ void usage()
 
 int main(int argc, char **argv)
 {
-    // The catalogue screen is timed as a widget; no display is needed.
+    // The screens are timed as widgets; no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -133,6 +190,7 @@ int main(int argc, char **argv)
                    50);
             screen.ModifyButtonClick();
         }
+        report(QStringLiteral("save purchase receipt (100 lines)"), receiptSaveMs(db, products, 9), 300);
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.

@@ -324,7 +324,7 @@ void DocumentScreen::bindLinesForBrowsing()
 {
     m_lines->close();
     m_lines->clearFields();  // fields of an in-memory copy
-    declareLineFields(*m_lines);
+    declareLineFields(*m_lines, false);
     m_lines->setDb(DM()->Connection1);
     m_lines->setMode(DataSet::Immediate);
     m_lines->setUpdateTable(QString());
@@ -341,8 +341,8 @@ void DocumentScreen::bindLinesForEditing(bool copySavedLines)
                                 m_spec.lineNumberColumn + QStringLiteral("=:a");
     m_lines->close();
     m_lines->clearFields();
-    declareLineFields(*m_lines);
     m_lines->clearParams();
+    declareLineFields(*m_lines, true);
     switch (m_spec.lineMode) {
     case DocumentSpec::LineMode::ScratchCopy: {
         // The scratch copy in the local file holds one document at a time.
@@ -412,7 +412,7 @@ bool DocumentScreen::runGuards(bool forDelete)
     if (!TLoginFrm::HasRight(forDelete ? m_spec.rightDelete : m_spec.rightModify))
         return false;
     const QString no = currentNumber();
-    if (dm->CheckAudited(no))
+    if (m_spec.auditGuard && dm->CheckAudited(no))
         return false;
     if (m_spec.isBill && dm->CheckSettled(no))
         return false;

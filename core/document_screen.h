@@ -58,6 +58,9 @@ struct DocumentSpec {
     bool hasStock = false;     // its stock movements are taken back on modify and delete
     // The unaudited 财_审核 row every saved document gets (0 = none).
     int auditCode = 0;
+    // Modify and delete need that unaudited row (off for documents that
+    // write none, such as the purchase receipt).
+    bool auditGuard = true;
     QString templateName;      // print template (without ".apt")
 };
 
@@ -148,9 +151,9 @@ protected:
     virtual void openPayment() {}
     // Variables and datasets of the print.
     virtual QList<QPair<QString, QString>> printVariables() const { return {}; }
-    // Calculated and lookup fields of the line query, declared again each
-    // time the lines are bound (rebinding drops declared fields).
-    virtual void declareLineFields(DataSet &lines) { Q_UNUSED(lines); }
+    // The lines' fields were dropped for a new binding (browsing or editing):
+    // declare calculated and lookup fields here, before the lines open.
+    virtual void declareLineFields(DataSet &lines, bool editing) { Q_UNUSED(lines); Q_UNUSED(editing); }
     // The document's own refusals after the shared guard chain passed
     // (before the delete confirmation); show a message and return false.
     virtual bool allowChange(bool forDelete) { Q_UNUSED(forDelete); return true; }

@@ -452,7 +452,7 @@ bool TSell_Djfrm::isLineDelivered(int row) const
     return Money::fromVariant(l->valueAt(row, d)) >= Money::fromVariant(l->valueAt(row, q));
 }
 
-void TSell_Djfrm::declareLineFields(DataSet &lines)
+void TSell_Djfrm::declareLineFields(DataSet &lines, bool)
 {
     TDM *dm = DM();
     lines.addCalculatedField(QStringLiteral("小计"), FieldType::Money);

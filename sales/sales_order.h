@@ -100,7 +100,7 @@ protected:
     QString auditNote() const override;
     Money auditAmount() const override;
     void productChosen(DataSet &hit) override;
-    void declareLineFields(DataSet &lines) override;
+    void declareLineFields(DataSet &lines, bool editing) override;
     bool allowChange(bool forDelete) override;
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

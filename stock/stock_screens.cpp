@@ -1,8 +1,11 @@
 #include "stock/stock_screens.h"
 
 #include "core/screen_registry.h"
+#include "stock/barcode_labels.h"
 #include "stock/product_catalogue.h"
 #include "stock/product_picker.h"
+#include "stock/purchase_order.h"
+#include "stock/purchase_receipt.h"
 #include "stock/quick_new_product.h"
 #include "stock/serial_register.h"
 #include "stock/suppliers.h"
@@ -36,6 +39,11 @@ void registerStockScreens()
     r.registerFactory(QStringLiteral("Txlhjlfrm"), modalFactory<Txlhjlfrm>());
     r.registerFactory(QStringLiteral("TProVfrm"), [](QWidget *p) -> QWidget * { return new TProVfrm(p); });
     r.registerFactory(QStringLiteral("TWarefrm"), modalFactory<TWarefrm>());
+    r.registerFactory(QStringLiteral("TIn_profrm"), [](QWidget *p) -> QWidget * { return new TIn_profrm(p); });
+    r.registerFactory(QStringLiteral("TPur_DJfrm"), [](QWidget *p) -> QWidget * { return new TPur_DJfrm(p); });
+    // The catalogue's label-count dialog: shown without blocking.
+    r.declare(QStringLiteral("TYprophotofrm"), ScreenHow::Window, QStringLiteral("询问"));
+    r.registerFactory(QStringLiteral("TYprophotofrm"), [](QWidget *p) -> QWidget * { return new TYprophotofrm(p); });
 }
 
 }  // namespace tavk

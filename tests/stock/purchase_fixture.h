@@ -1,0 +1,114 @@
+// A purchasing database for the receipt and order tests: supplier 7, buyer
+// 5, warehouses 1 and 2, products 1 and 2 with their main-unit rows (11,
+// 12), product 3 without one, and an earlier receipt of 7 of product 1 at
+// 9.00 into warehouse 1.
+#pragma once
+
+#include "core/dm.h"
+#include "core/session.h"
+#include "core/stock_posting.h"
+#include "platform/dataset.h"
+#include "stock/purchase_receipt.h"
+#include "tests/common/testdb.h"
+#include "tests/common/testdesktop.h"
+
+#include <QLineEdit>
+
+namespace tavk::test {
+
+struct ReceiptLine {
+    int product;
+    const char *qty;
+    const char *price;
+};
+
+struct PurchaseFixture {
+    DbPtr db = freshMainDb();
+    DbPtr local = freshLocalDb();
+    TDM dm;
+
+    PurchaseFixture()
+    {
+        resetSession();
+        Session &s = session();
+        s.gOperatorName = "张三";
+        s.gOperatorId = 1;
+        s.gMachineNo = 3;
+        s.setSingleBranch();
+        s.gToday = QDate(2026, 12, 13);
+        s.gTodayText = "2026-12-13";
+        s.gPayableDays = 30;
+        s.gDefaultWarehouseId = 1;
+        s.gDefaultAccountId = 1;
+        s.gCompanyName = "宏图电脑";
+        setDM(&dm);
+        dm.Connection1 = db;
+        dm.Connection2 = local;
+        Db &d = *db;
+        d.exec("insert into 仓库资料 (仓库编号,仓库名字) values (2,'二号库')");
+        d.exec("insert into 供货商资料 (编号,名称) values (7,'宏达文具厂')");
+        d.exec("insert into 雇员资料 (编号,名字,标志,离职) values (5,'李四',-1,0)");
+        d.exec("insert into 商品资料 (商品编号,品名,类别,单位,条形码,报价,贵宾价,进价) "
+               "values (1,'螺丝','五金','个','0',2.5,2.2,9)");
+        d.exec("insert into 商品资料 (商品编号,品名,类别,单位,条形码,报价,贵宾价,进价) "
+               "values (2,'螺母','五金','个','6901',1.2,1,4)");
+        d.exec("insert into 商品资料 (商品编号,品名,类别,单位,条形码) values (3,'垫片','五金','个','0')");
+        d.exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (11,1,'个',2.5,1,1)");
+        d.exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (12,2,'个',1.2,1,1)");
+        // An earlier receipt: the last purchase price of product 1 is 9.
+        d.exec("insert into 进货主表 (进货单号,进货日期,进货商编号,仓库编号,收货人编号,进货票据,订单编号) "
+               "values ('J01202612010001','2026-12-01',7,1,5,1,'-')");
+        d.exec("insert into 进货明细 (单号,商品编号,单位编号,数量,商品价格,订单号) "
+               "values ('J01202612010001',1,11,7,9,'-')");
+        postStockMovements(d, {{"J01202612010001", 1, 1, QDate(2026, 12, 1), Money(7), Money(), "采购进仓", Money(9)}});
+        dm.OpenAllLookups();
+    }
+    ~PurchaseFixture() { setDM(nullptr); }
+
+    int count(const QString &sql) { return db->scalar(sql).toInt(); }
+    Money money(const QString &sql) { return Money::fromVariant(db->scalar(sql)); }
+
+    // Supplier, warehouse and buyer of the bill being edited.
+    void fillHeader(TIn_profrm &w, int warehouse)
+    {
+        DataSet *h = w.headerQuery();
+        h->setValue("进货商编号", 7);
+        h->setValue("仓库编号", warehouse);
+        h->setValue("收货人编号", 5);
+    }
+
+    // The entry line as the product picker (mode 2) or the match grid fill
+    // it, then the submit button.
+    void enterLine(TIn_profrm &w, int product, const char *qty, const char *price)
+    {
+        w.e_proname->clear();
+        w.E_tm->setText(QString::number(product));
+        w.e_proname->setText(db->scalar("select 品名 from 商品资料 where 商品编号=:a", {{"a", product}}).toString());
+        w.e_quantity->setText(QString::fromUtf8(qty));
+        w.e_price->setText(QString::fromUtf8(price));
+        w.BposClick();
+    }
+
+    // A new bill of the lines into the warehouse, saved; its number.
+    QString receive(TestDesktop &desk, TIn_profrm &w, int warehouse, const QList<ReceiptLine> &lines)
+    {
+        w.AddButtonClick();
+        const QString no = w.currentNumber();
+        fillHeader(w, warehouse);
+        for (const ReceiptLine &l : lines) {
+            // A rising price asks first.
+            const Money last = Money::fromVariant(db->scalar(
+                "select m.商品价格 from 进货明细 m,进货主表 n where m.商品编号=:a and m.单号=n.进货单号 "
+                "order by n.进货日期 desc,n.流水号 desc limit 1",
+                {{"a", l.product}}));
+            if (!last.isZero() && last < *Money::parse(QString::fromUtf8(l.price)))
+                desk.messages().expectQuestion("进货价比上次进价高", true);
+            enterLine(w, l.product, l.qty, l.price);
+        }
+        desk.messages().expectQuestion("是否新增进货单-" + no, true).expectInformation("采购单据新增成功!");
+        w.AddButtonClick();
+        return no;
+    }
+};
+
+}  // namespace tavk::test
