@@ -331,6 +331,7 @@ void DocumentScreen::bindLinesForBrowsing()
                     m_spec.lineNumberColumn + QStringLiteral("=:a"));
     m_lines->clearParams();
     m_lines->setParam(QStringLiteral("a"), currentNumber());
+    declareLineFields(*m_lines);
     m_lines->open();
 }
 
@@ -363,6 +364,7 @@ void DocumentScreen::bindLinesForEditing(bool copySavedLines)
         m_lines->setCounterField(m_spec.lineCounterColumn);
         m_lines->setSql(selectLines);
         m_lines->setParam(QStringLiteral("a"), m_editNumber);
+        declareLineFields(*m_lines);
         m_lines->open();
         break;
     }
@@ -375,6 +377,7 @@ void DocumentScreen::bindLinesForEditing(bool copySavedLines)
         m_lines->setCounterField(m_spec.lineCounterColumn);
         m_lines->setSql(selectLines);
         m_lines->setParam(QStringLiteral("a"), copySavedLines ? m_editNumber : QString());
+        declareLineFields(*m_lines);
         m_lines->open();
         break;
     case DocumentSpec::LineMode::InMemory: {

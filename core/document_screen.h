@@ -148,6 +148,10 @@ protected:
     virtual void openPayment() {}
     // Variables and datasets of the print.
     virtual QList<QPair<QString, QString>> printVariables() const { return {}; }
+    // Calculated and lookup fields of the lines, declared again each time
+    // the lines are reopened (browsing or editing, DirectBatch and
+    // ScratchCopy).
+    virtual void declareLineFields(DataSet &lines) { Q_UNUSED(lines); }
 
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;

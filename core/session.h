@@ -108,6 +108,9 @@ struct Session {
     Money gUnitRatio;
     Money gCostPrice;
     int gRelatedProductId = 0;
+    // The cost (平均价) of the product on the sales-out bill's entry line,
+    // stored as the line's 进价; set by the bill's pick and the product picker.
+    Money gSellLineCost;
     DataSet *gQuery = nullptr;
 
     // Scratch texts; valid until the next screen or helper writes them.
