@@ -6,12 +6,13 @@
 //
 //     tavk-bench [--products N]
 #include "bench/generator.h"
+#include "bench/sales_bill_bench.h"
 #include "core/dm.h"
 #include "core/session.h"
 #include "platform/dataset.h"
 #include "schema/schema.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -56,7 +57,10 @@ void usage()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The screens' timings need widgets; no display is needed for them.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     int products = 100000;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -106,6 +110,7 @@ int main(int argc, char **argv)
                    dm.EnsureOpen(dm.Q_Product);
                }),
                1000);
+        bench::runSalesBillTimings(db, products);
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.
