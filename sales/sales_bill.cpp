@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,6 +72,29 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
 }
 
 bool isBlankOrZero(const QString &s) { return s.trimmed().isEmpty() || s.trimmed() == QStringLiteral("0"); }
+
+// Paints a line's text in the colour the screen gives its row.
+class LineColourDelegate : public QStyledItemDelegate {
+public:
+    LineColourDelegate(std::function<QColor(int)> colour, QObject *parent)
+        : QStyledItemDelegate(parent), m_colour(std::move(colour))
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QColor c = m_colour(index.row());
+        if (c.isValid()) {
+            option->palette.setColor(QPalette::Text, c);
+            option->palette.setColor(QPalette::HighlightedText, c);
+        }
+    }
+
+private:
+    std::function<QColor(int)> m_colour;
+};
 
 }  // namespace
 
@@ -127,7 +151,7 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
         disconnect(b, &QPushButton::clicked, this, nullptr);
     connect(AddButton, &QPushButton::clicked, this, [this] { SaveOrStartClick(); });
     connect(ModifyButton, &QPushButton::clicked, this, [this] { ModifyOrCancelClick(); });
-    connect(SearchButton, &QPushButton::clicked, this, [this] { SearchButtonClick(); });
+    connect(SearchButton, &QPushButton::clicked, this, [this] { SearchBills(); });
     connect(SettledStamp, &QPushButton::clicked, this, [this] {
         if (isEditing()) {
             info(QStringLiteral("业务正在进行,请先保存!"));
@@ -373,6 +397,7 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     connect(modifyLine, &QAction::triggered, this, [this] { ModifyLineClick(); });
     connect(deleteLine, &QAction::triggered, this, [this] { DeleteLineClick(); });
     connect(lineGrid->view(), &QTableView::doubleClicked, this, [this] { G_1DblClick(); });
+    lineGrid->view()->setItemDelegate(new LineColourDelegate([this](int row) { return lineColour(row); }, lineGrid->view()));
 
     // ---- profit panel
     profitPanel = new QWidget(this);
@@ -446,6 +471,12 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
                  f.compare(QStringLiteral("税项比例"), Qt::CaseInsensitive) == 0)
             recomputeTotals();
     });
+    // A bill loaded into q1 from outside (the sales collection analysis
+    // opens q1 with its own select) shows its lines too.
+    connect(q1, &DataSet::afterOpen, this, [this] {
+        if (!isEditing())
+            numberChanged();
+    });
     for (auto sig : {&DataSet::afterScroll, &DataSet::afterOpen, &DataSet::afterCancel})
         connect(q1, sig, this, [this] {
             customerChanged();
@@ -454,6 +485,17 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
             editingChanged();
         });
     connect(q2, &DataSet::calcFields, this, [this] { lineCalcFields(); });
+    connect(q2, &DataSet::afterOpen, this, [this] {
+        m_serialCounts.clear();
+        const QString no = currentNumber();
+        if (no.isEmpty() || !DM())
+            return;
+        const DbRows rows = DM()->main().select(QStringLiteral("select 商品编号,count(商品编号) as ss from 商品条码库 "
+                                                               "where 销售单号=:a group by 商品编号"),
+                                                {{QStringLiteral("a"), no}});
+        for (const auto &r : rows.rows)
+            m_serialCounts.insert(r.value(0).toInt(), r.value(1).toInt());
+    });
     for (auto sig : {&DataSet::afterPost, &DataSet::afterDelete, &DataSet::afterOpen, &DataSet::afterCancel})
         connect(q2, sig, this, [this] { recomputeTotals(); });
     connect(q2, &DataSet::fieldChanged, this, [this](const QString &f) {
@@ -463,6 +505,16 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
 }
 
 TSell_frm::~TSell_frm() = default;
+
+void TSell_frm::showEvent(QShowEvent *e)
+{
+    DocumentScreen::showEvent(e);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        // This month's bills are one click away.
+        SearchBox->setText(session().gToday.toString(QStringLiteral("yyyyMM")));
+    }
+}
 
 // ---- products and units -----------------------------------------------------
 
@@ -949,6 +1001,35 @@ void TSell_frm::applyDeliveries(Db &main, const QVector<Delivery> &deliveries, b
         main.exec(QStringLiteral("update 销售订单主表 set 完成=:b where 订单号=:a"),
                   {{QStringLiteral("a"), order}, {QStringLiteral("b"), open ? 0 : -1}});
     }
+}
+
+QColor TSell_frm::lineColour(int row) const
+{
+    DataSet *q2 = lineQuery();
+    if (session().gRunMode == QStringLiteral("互联网") || !q2->isOpen() || row < 0 || row >= q2->recordCount())
+        return QColor();
+    const int li = q2->fieldIndex(QStringLiteral("利润")), si = q2->fieldIndex(QStringLiteral("条码出仓")),
+              pi = q2->fieldIndex(QStringLiteral("商品编号")), qi = q2->fieldIndex(QStringLiteral("数量"));
+    if (li < 0 || si < 0)
+        return QColor();
+    if (Money::fromVariant(q2->valueAt(row, li)).isNegative())
+        return QColor(Qt::red);
+    if (q2->valueAt(row, si).toBool()) {
+        const int serials = m_serialCounts.value(q2->valueAt(row, pi).toInt());
+        if (Money(serials) != Money::fromVariant(q2->valueAt(row, qi)))
+            return QColor(128, 0, 0);
+    }
+    return QColor();
+}
+
+void TSell_frm::SearchBills()
+{
+    const QString text = SearchBox->text().trimmed();
+    TMainfrm::SearchDocuments(AddButton, SearchBox, headerQuery(),
+                              QStringLiteral("select * from 销售主表 where (销售单号 like :a escape '!' or 客户编号 in "
+                                             "(select 编号 from Quenda_客户资料 where 名称 like :a escape '!')) order by 流水号"),
+                              {{QStringLiteral("a"), containsPattern(text)}});
+    numberChanged();
 }
 
 // ---- payment, printing, profit, search, types ---------------------------------

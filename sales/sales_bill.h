@@ -12,6 +12,7 @@
 #include "core/document_screen.h"
 #include "platform/money.h"
 
+#include <QColor>
 #include <QHash>
 
 class QComboBox;
@@ -108,6 +109,11 @@ public:
     void G_1DblClick();
     // One item of the print menu by template name ("销售小票", "商品销售单1" ...).
     void printBill(const QString &templateName);
+    // "查询": bills whose number or customer name holds the search text.
+    void SearchBills();
+    // The colour of a line in the grid: red at a loss, maroon when its
+    // serial numbers don't match its quantity; invalid otherwise.
+    QColor lineColour(int row) const;
     void recomputeTotals();
     // The discount box's text for a rate ("正常", "9.8折").
     static QString discountText(const Money &rate);
@@ -127,6 +133,7 @@ protected:
     QList<QPair<QString, QString>> printVariables() const override;
     void declareLineFields(DataSet &lines) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     struct ProductInfo {
@@ -157,10 +164,12 @@ private:
     DataSource *m_lineSource = nullptr;
     QHash<int, ProductInfo> m_products;
     QHash<int, Money> m_ratios;
+    QHash<int, int> m_serialCounts;  // serial numbers recorded per product of the shown bill
     QVector<Delivery> m_modifyDeliveries;  // what the bill delivered when its change began
     Money m_stock;
     Money m_m1, m_m2, m_m3, m_m4;
     bool m_settingDiscount = false;
+    bool m_shownOnce = false;
 };
 
 }  // namespace tavk

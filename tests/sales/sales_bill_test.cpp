@@ -1,8 +1,11 @@
 #include "core/dm.h"
+#include "core/mainfrm.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/dataset.h"
 #include "platform/number_format.h"
+#include "platform/print_device_fake.h"
+#include "platform/report_data.h"
 #include "sales/sales_bill.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
@@ -540,6 +543,174 @@ private Q_SLOTS:
         f.db->exec("update 财_借贷表 set 结算=-1,结算金额=借款 where 单号=:a", {{"a", no}});
         desk.messages().expectInformation("本销售出仓单已付清款项，操作取消~！");
         w.SettledStamp->click();
+    }
+
+    // A database failure inside the save takes all of it back, and the bill
+    // stays on screen as it was typed.
+    void failedSaveRollsEverythingBack()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        Db &db = *f.db;
+        TSell_frm w;
+        w.show();
+        const QString no = startBill(w);
+        enterLine(w, "KKKL", "2");
+        enterLine(w, "KQS", "3");
+        db.exec("alter table 财_借贷表 rename to 财_借贷表_x");
+        desk.messages().expectQuestion("是否新增销售单-" + no, true);
+        desk.messages().expectError("单据保存失败");
+        w.AddButton->click();
+        QCOMPARE(w.editState(), 1);
+        QCOMPARE(w.lineQuery()->recordCount(), 2);
+        for (const char *t : {"销售主表", "销售明细", "财_审核", "操作流程"})
+            QCOMPARE(count(db, QString("select count(*) from ") + t), 0);
+        QCOMPARE(count(db, "select count(*) from 商品流通表 where 单号<>'期初'"), 0);
+        QCOMPARE(stock(f, 1), Money(20));
+        QCOMPARE(money(db, "select 现有库存 from 商品资料 where 商品编号=1"), Money(20));
+        // Mended, the same bill saves.
+        db.exec("alter table 财_借贷表_x rename to 财_借贷表");
+        saveBill(desk, w, no);
+        QCOMPARE(count(db, "select count(*) from 销售明细"), 2);
+        QCOMPARE(stock(f, 1), Money(18));
+    }
+
+    void printHandsOverLinesSerialsAndVariables()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        TMainfrm main;
+        auto device = std::make_shared<FakePrintDevice>();
+        main.setPrintDevice(device);
+        session().gCompanyName = "好运商行";
+        f.db->exec("update Quenda_客户资料 set 电话='0755-1',地址='深圳',联系人='王' where 编号=101");
+        TSell_frm w;
+        w.show();
+        const QString no = startBill(w);
+        enterLine(w, "KKKL", "1", "99.6");
+        enterLine(w, "KQS", "2");
+        saveBill(desk, w, no);
+        f.db->exec("insert into 商品条码库 (条形码,商品编号,销售单号) values ('SN001',1,:a)", {{"a", no}});
+        w.printBill("商品销售单-税");
+        QCOMPARE(device->jobs.size(), 1);
+        const PrintJob &job = device->jobs.first().job;
+        QVERIFY(job.templatePath.endsWith("商品销售单-税.apt"));
+        QCOMPARE(job.datasets.size(), 2);
+        QCOMPARE(job.datasets[0].name, QString("POS销售"));
+        QCOMPARE(job.datasets[0].data->rowCount(), 2);
+        QCOMPARE(job.datasets[1].name, QString("序列号明细"));
+        QCOMPARE(job.datasets[1].data->rowCount(), 1);
+        QHash<QString, QString> vars;
+        for (const ReportVariable &v : job.variables)
+            vars.insert(v.name, v.value);
+        QCOMPARE(vars.value("客户名称"), QString("老王商店"));
+        QCOMPARE(vars.value("客户编号"), QString("101"));
+        QCOMPARE(vars.value("客户电话"), QString("0755-1"));
+        QCOMPARE(vars.value("Pos单号"), no);
+        QCOMPARE(vars.value("单据标题"), QString("好运商行商品销售单"));
+        QCOMPARE(vars.value("总金额"), QString("103.60"));
+        QCOMPARE(vars.value("取整总金额"), QString("104"));
+        QVERIFY(vars.value("折扣比例").endsWith("%"));
+        QVERIFY(vars.contains("操作员"));  // the common ones come first
+    }
+
+    // Serial numbers: a line with its serials recorded can't be removed, nor
+    // the bill deleted; the grid marks lines whose serials don't match.
+    void serialNumbersGuardLinesAndColourThem()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        Db &db = *f.db;
+        db.exec("update 商品资料 set 条码库存=1 where 商品编号=1");
+        TSell_frm w;
+        w.show();
+        const QString no = startBill(w);
+        enterLine(w, "KKKL", "2");
+        enterLine(w, "KQS", "1", "0.5");  // below its cost of 1: a loss
+        saveBill(desk, w, no);
+        db.exec("insert into 商品条码库 (条形码,商品编号,销售单号) values ('SN001',1,:a)", {{"a", no}});
+        w.showDocument(no);
+        DataSet *q2 = w.lineQuery();
+        QVERIFY(q2->locate("商品编号", 1));
+        QCOMPARE(w.lineColour(q2->recNo() - 1), QColor(128, 0, 0));  // 1 serial for 2
+        QVERIFY(q2->locate("商品编号", 3));
+        QCOMPARE(w.lineColour(q2->recNo() - 1), QColor(Qt::red));
+        // The register is not for a bill being edited; an untracked line asks.
+        desk.messages().expectQuestion("矿泉水未设置为条码序列号管理,是否继续录入?", false);
+        w.SerialEntryClick();
+        w.ModifyButton->click();
+        desk.messages().expectInformation("单据在新增或修改状态下不能进行商品序列号条码录入");
+        w.SerialEntryClick();
+        QVERIFY(q2->locate("商品编号", 1));
+        desk.messages().expectInformation("本商品已录入序列号条形码");
+        w.DeleteLineClick();
+        QCOMPARE(q2->recordCount(), 2);
+        w.ModifyButton->click();  // cancel
+        desk.messages().expectInformation("本单已录入序列号条形码");
+        w.DeleteButton->click();
+        QCOMPARE(count(db, "select count(*) from 销售主表"), 1);
+        QCOMPARE(stock(f, 1), Money(18));
+    }
+
+    // The customer and warehouse come first; the VIP number finds a customer.
+    void customerFirstAndVipNumber()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        session().gDefaultCustomerId = 0;
+        TSell_frm w;
+        w.show();
+        startBill(w);
+        QVERIFY(w.a3->text().isEmpty());
+        desk.messages().expectInformation("请选择销售客户!");
+        QTest::keyClicks(w.E_tm, "K");
+        QVERIFY(w.E_tm->text().isEmpty());
+        DataSet *q1 = w.headerQuery();
+        q1->setValue("贵宾号", 8801);
+        QTest::keyClick(w.a13, Qt::Key_Return);
+        QCOMPARE(q1->value("客户编号").toInt(), 102);
+        QCOMPARE(w.a3->text(), QString("贵宾李"));
+        QVERIFY(w.c3->isChecked());
+        q1->setValue("贵宾号", 4242);
+        desk.messages().expectInformation("没有关于些卡的有关资料");
+        QTest::keyClick(w.a13, Qt::Key_Return);
+        QCOMPARE(q1->value("贵宾号").toInt(), 0);
+        QVERIFY(!w.c3->isChecked());
+        q1->setValue("销售仓库", 0);
+        desk.messages().expectInformation("请选择销售出货仓库!");
+        QTest::keyClicks(w.E_tm, "K");
+        QVERIFY(w.E_tm->text().isEmpty());
+        w.ModifyButton->click();
+    }
+
+    void searchByNumberOrCustomerName()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        TSell_frm w;
+        w.show();
+        QCOMPARE(w.SearchBox->text(), QString("202612"));
+        const QString first = startBill(w);
+        enterLine(w, "KKKL", "1");
+        saveBill(desk, w, first);
+        const QString second = startBill(w, 102);
+        enterLine(w, "KKKL", "1");
+        saveBill(desk, w, second);
+        w.SearchBox->setText("贵宾");
+        desk.messages().expectInformation("");  // how many were found
+        w.SearchButton->click();
+        QCOMPARE(w.headerQuery()->recordCount(), 1);
+        QCOMPARE(w.currentNumber(), second);
+        QCOMPARE(w.lineQuery()->recordCount(), 1);
+        w.SearchBox->setText(first.right(4));
+        desk.messages().expectInformation("");
+        w.SearchButton->click();
+        QCOMPARE(w.headerQuery()->recordCount(), 1);
+        QCOMPARE(w.currentNumber(), first);
+        w.SearchBox->setText("100%");  // a typed % is no wildcard
+        desk.messages().expectInformation("");
+        w.SearchButton->click();
+        QCOMPARE(w.headerQuery()->recordCount(), 0);
     }
 };
 
