@@ -707,6 +707,11 @@ private Q_SLOTS:
         w.SearchButton->click();
         QCOMPARE(w.headerQuery()->recordCount(), 1);
         QCOMPARE(w.currentNumber(), first);
+        // A report loads one bill into q1 with its own select: its lines follow.
+        DM()->OpenSQL(w.headerQuery(), "Select * from 销售主表 where 销售单号=:a", {{"a", second}});
+        QCOMPARE(w.currentNumber(), second);
+        QCOMPARE(w.lineQuery()->recordCount(), 1);
+        QCOMPARE(w.lineQuery()->fieldByName("单号").asString(), second);
         w.SearchBox->setText("100%");  // a typed % is no wildcard
         desk.messages().expectInformation("");
         w.SearchButton->click();
