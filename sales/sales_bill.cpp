@@ -73,6 +73,28 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
 
 bool isBlankOrZero(const QString &s) { return s.trimmed().isEmpty() || s.trimmed() == QStringLiteral("0"); }
 
+// A drop-down whose list is filtered only while it is open: the list then
+// offers only usable rows, while the name of any stored key still shows.
+class PopupFilterCombo : public QComboBox {
+public:
+    PopupFilterCombo(std::function<void(int)> filter, QWidget *parent) : QComboBox(parent), m_filter(std::move(filter)) {}
+    void showPopup() override
+    {
+        if (m_filter && DM())
+            m_filter(0);
+        QComboBox::showPopup();
+    }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        if (m_filter && DM())
+            m_filter(1);
+    }
+
+private:
+    std::function<void(int)> m_filter;
+};
+
 // Paints a line's text in the colour the screen gives its row.
 class LineColourDelegate : public QStyledItemDelegate {
 public:
@@ -206,9 +228,9 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     a4->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     a1 = new QComboBox(headerArea);
     a1->setObjectName(QStringLiteral("a1"));
-    a5 = new QComboBox(headerArea);
+    a5 = new PopupFilterCombo([](int showAll) { DM()->FilterWarehouses(showAll); }, headerArea);
     a5->setObjectName(QStringLiteral("a5"));
-    a6 = new QComboBox(headerArea);
+    a6 = new PopupFilterCombo([](int showAll) { DM()->FilterEmployees(showAll); }, headerArea);
     a6->setObjectName(QStringLiteral("a6"));
     a7 = lineEdit(headerArea, "a7");
     a2 = lineEdit(headerArea, "a2", true);
@@ -1234,7 +1256,7 @@ void TSell_frm::productChosen(DataSet &hit)
     e_dz->setText(hit.fieldByName(QStringLiteral("打折")).asBool() ? QStringLiteral("True") : QStringLiteral("False"));
     e_unit->setText(text("单位"));
     const char *priceField = c1->isChecked() ? "一级价" : (c3->isChecked() ? "贵宾价" : "报价");
-    e_price->setText(hit.fieldByName(QString::fromUtf8(priceField)).asMoney().toString(4));
+    e_price->setText(formatNumber(hit.fieldByName(QString::fromUtf8(priceField)).asMoney(), QStringLiteral("￥0.0000")));
     e_proname->setText(text("品名"));  // last: its change reads the stock
     g3->setVisible(false);
     e_quantity->setFocus();
@@ -1284,7 +1306,7 @@ void TSell_frm::resetEntry()
     e_bz->clear();
     e_dz->clear();
     e_quantity->setText(QStringLiteral("1"));
-    e_price->setText(QStringLiteral("0"));
+    e_price->setText(QStringLiteral("￥0.0000"));
     h2->setText(QStringLiteral("0"));
     m_stock = Money();
     g2->setVisible(false);

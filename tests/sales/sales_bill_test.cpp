@@ -1,5 +1,6 @@
 #include "core/dm.h"
 #include "core/mainfrm.h"
+#include "core/payfrm.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/dataset.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace tavk;
@@ -573,6 +575,72 @@ private Q_SLOTS:
         saveBill(desk, w, no);
         QCOMPARE(count(db, "select count(*) from 销售明细"), 2);
         QCOMPARE(stock(f, 1), Money(18));
+    }
+
+    // Receiving the money on the bill: the receive/pay dialog in mode 3
+    // settles its receivable; after that the bill is paid and locked.
+    void paymentSettlesTheBill()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        session().gDefaultAccountId = 1;
+        TPayfrm pay;
+        TSell_frm w;
+        w.show();
+        const QString no = startBill(w);
+        enterLine(w, "KKKL", "2");
+        saveBill(desk, w, no);
+        bool paid = false;
+        QTimer::singleShot(0, &pay, [&] {
+            QCOMPARE(session().gFormMode, 3);
+            QCOMPARE(session().gPayAmount, Money(20));
+            const int cash = pay.e0->findText("现金");
+            pay.e0->setCurrentIndex(cash);
+            Q_EMIT pay.e0->activated(cash);
+            pay.e4->clear();
+            QTest::keyClicks(pay.e4, "20");
+            desk.messages().expectQuestion("确认-结算!", true).expectInformation("已成功结算！");
+            QTest::mouseClick(pay.p1, Qt::LeftButton);
+            paid = true;
+        });
+        // Never hang the run on a dialog that stayed open.
+        QTimer::singleShot(5000, &pay, [&] { pay.reject(); });
+        w.SettledStamp->click();
+        QVERIFY(paid);
+        QVERIFY(!pay.isVisible());
+        QVERIFY(f.db->scalar("select 结算 from 财_借贷表 where 单号=:a", {{"a", no}}).toInt() != 0);
+        QCOMPARE(money(*f.db, "select 结算金额 from 财_借贷表 where 单号=:a", {{"a", no}}), Money(20));
+        desk.messages().expectInformation("本销售出仓单已付清款项，操作取消~！");
+        w.SettledStamp->click();
+        desk.messages().expectInformation("");
+        w.ModifyButton->click();
+        QCOMPARE(w.editState(), 0);
+    }
+
+    // The salesperson list offers only staff still employed while it is
+    // open; a departed salesperson of an old bill still shows by name.
+    void salespersonListFiltersWhileOpen()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        f.db->exec("insert into 雇员资料 (编号,名字,标志,离职) values (905,'老张',1,-1)");
+        f.db->exec("insert into 雇员资料 (编号,名字,标志,离职) values (906,'小李',1,0)");
+        f.dm.OpenCoreLookups();
+        f.dm.FilterEmployees(1);
+        TSell_frm w;
+        w.show();
+        startBill(w);
+        w.headerQuery()->setValue("销售员", 905);
+        QCOMPARE(w.a6->currentText(), QString("老张"));
+        const int all = w.a6->count();
+        w.a6->showPopup();
+        QCOMPARE(w.a6->count(), all - 1);
+        QCOMPARE(w.a6->findText("老张"), -1);
+        w.a6->hidePopup();
+        QCOMPARE(w.a6->count(), all);
+        QCOMPARE(w.headerQuery()->value("销售员").toInt(), 905);
+        QCOMPARE(w.a6->currentText(), QString("老张"));
+        w.ModifyButton->click();
     }
 
     void printHandsOverLinesSerialsAndVariables()
