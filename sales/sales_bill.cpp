@@ -29,6 +29,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace tavk {
 
@@ -841,8 +842,9 @@ void TSell_frm::ModifyOrCancelClick()
 
 bool TSell_frm::validate()
 {
-    auto refuse = [](const QString &text, QWidget *focus) {
+    auto refuse = [this](const QString &text, QWidget *focus) {
         info(text);
+        ensureHeaderEditing();
         if (focus)
             focus->setFocus();
         return false;
@@ -1426,6 +1428,7 @@ void TSell_frm::SB1Click()
 {
     if (!isEditing())
         return;
+    ensureHeaderEditing();
     FormLookupTarget target(this);
     ShowLookup(10, target);
 }
@@ -1434,8 +1437,41 @@ void TSell_frm::a2ButtonClick()
 {
     if (!isEditing())
         return;
+    ensureHeaderEditing();
     FormLookupTarget target(this);
     ShowLookup(3, target);
+}
+
+namespace {
+
+// Opens a shared dialog of the product side with the values it reads set
+// before, and puts them back afterwards: gOpenByNo also tells this screen
+// that it was opened for one bill.
+void openWithModes(const QString &screen, int formMode, std::optional<int> openByNo)
+{
+    Session &s = session();
+    const int oldMode = s.gFormMode, oldOpenByNo = s.gOpenByNo;
+    ScreenOpening opening;
+    opening.setBefore = [formMode, openByNo] {
+        session().gFormMode = formMode;
+        if (openByNo)
+            session().gOpenByNo = *openByNo;
+    };
+    opening.how = ScreenHow::Modal;  // they are dialogs over this one
+    openScreen(screen, opening);
+    s.gFormMode = oldMode;
+    s.gOpenByNo = oldOpenByNo;
+}
+
+}  // namespace
+
+void TSell_frm::ensureHeaderEditing()
+{
+    // A refused save leaves the header posted (held in its batch); the
+    // lookups write only into a row being edited.
+    DataSet *q1 = headerQuery();
+    if (isEditing() && q1->isOpen() && !q1->isEmpty() && !q1->isEditing())
+        q1->edit();
 }
 
 void TSell_frm::SpeedButton1Click()
@@ -1448,10 +1484,7 @@ void TSell_frm::SpeedButton1Click()
         a3->setFocus();
         return;
     }
-    ScreenOpening opening;
-    opening.setBefore = [] { session().gFormMode = 1; };
-    openScreen(QStringLiteral("Tggfoundprofrm"), opening);
-    session().gFormMode = 0;
+    openWithModes(QStringLiteral("Tggfoundprofrm"), 1, std::nullopt);
 }
 
 void TSell_frm::NewProductClick() { TMainfrm::ShowQuickNewProduct(AddButton, 2); }
@@ -1462,14 +1495,7 @@ void TSell_frm::G_1DblClick()
         SerialEntryClick();
         return;
     }
-    ScreenOpening opening;
-    opening.setBefore = [] {
-        session().gFormMode = 31;
-        session().gOpenByNo = 1;
-    };
-    openScreen(QStringLiteral("Tggfoundprofrm"), opening);
-    session().gFormMode = 0;
-    session().gOpenByNo = 0;
+    openWithModes(QStringLiteral("Tggfoundprofrm"), 31, 1);
 }
 
 void TSell_frm::ModifyLineClick()
@@ -1478,13 +1504,7 @@ void TSell_frm::ModifyLineClick()
         return;
     if (TMainfrm::CheckEmpty(lineQuery()))
         return;
-    ScreenOpening opening;
-    opening.setBefore = [] {
-        session().gFormMode = 31;
-        session().gOpenByNo = 0;
-    };
-    openScreen(QStringLiteral("Tggfoundprofrm"), opening);
-    session().gFormMode = 0;
+    openWithModes(QStringLiteral("Tggfoundprofrm"), 31, 0);
 }
 
 void TSell_frm::DeleteLineClick()
@@ -1555,9 +1575,11 @@ void TSell_frm::SerialEntryClick()
         TMainfrm::AskDeclined(q2->fieldByName(QStringLiteral("品名")).asString() +
                               QStringLiteral("未设置为条码序列号管理,是否继续录入?")))
         return;
-    ScreenOpening opening;
-    opening.setBefore = [] { session().gFormMode = 2; };
-    openScreen(QStringLiteral("Txlhjlfrm"), opening);
+    const QString no = currentNumber();
+    openWithModes(QStringLiteral("Txlhjlfrm"), 2, std::nullopt);
+    // The serials recorded meanwhile change the line colours.
+    if (!isEditing() && currentNumber() == no)
+        numberChanged();
 }
 
 }  // namespace tavk

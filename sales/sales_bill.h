@@ -153,6 +153,7 @@ private:
     void vipChanged();
     void productNameChanged();
     void resetEntry();
+    void ensureHeaderEditing();
     void editingChanged();
     bool needCustomerAndWarehouse();
     Money unitRatio(int unitId);

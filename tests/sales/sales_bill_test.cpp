@@ -1,6 +1,7 @@
 #include "core/dm.h"
 #include "core/mainfrm.h"
 #include "core/payfrm.h"
+#include "core/screen_registry.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/dataset.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -469,6 +471,8 @@ private Q_SLOTS:
         for (const char *t : {"销售主表", "销售明细", "财_审核", "财_借贷表", "操作流程"})
             QCOMPARE(count(*f.db, QString("select count(*) from ") + t), 0);
         QCOMPARE(stock(f, 1), Money(20));
+        // The header is being edited again, so the lookups can write into it.
+        QVERIFY(q1->isEditing());
         Q_UNUSED(no);
     }
 
@@ -641,6 +645,66 @@ private Q_SLOTS:
         QCOMPARE(w.headerQuery()->value("销售员").toInt(), 905);
         QCOMPARE(w.a6->currentText(), QString("老张"));
         w.ModifyButton->click();
+    }
+
+    // The product picker works on this screen by the names of its controls
+    // and datasets. A stand-in does what the picker does in its modes 1 and
+    // 31, so the names and the values handed over are held to.
+    void productPickerFillsEntryAndLines()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        QList<int> seen;
+        screenRegistry().registerFactory("Tggfoundprofrm", [&seen](QWidget *parent) -> QWidget * {
+            auto *d = new QDialog(parent);
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            QTimer::singleShot(0, d, [d, &seen] {
+                Session &s = session();
+                seen << s.gFormMode << s.gOpenByNo;
+                QWidget *caller = findCallerScreen("TSell_frm");
+                QVERIFY(caller);
+                if (s.gFormMode == 1) {
+                    caller->findChild<QLineEdit *>("E_tm")->setText("2");
+                    caller->findChild<QLineEdit *>("e_type")->setText("饮料");
+                    caller->findChild<QLineEdit *>("e_unit")->setText("瓶");
+                    caller->findChild<QLineEdit *>("e_bz")->setText("冰镇");
+                    caller->findChild<QLineEdit *>("e_price")->setText("3.5");
+                    s.gSellLineCost = Money(2);
+                    caller->findChild<QLineEdit *>("e_proname")->setText("雪碧");
+                } else {
+                    DataSet *q2 = caller->findChild<DataSet *>("q2");
+                    q2->append();
+                    q2->setValue("单号", caller->findChild<QLineEdit *>("a8")->text());
+                    q2->setValue("商品编号", 3);
+                    q2->setValue("单位编号", 0);
+                    q2->setValue("数量", 60);  // more than in stock: the picker's lines are not checked
+                    q2->setValue("商品价格", 2);
+                    q2->setValue("客户订单号", caller->findChild<QLineEdit *>("a2")->text());
+                    q2->post();
+                }
+                d->accept();
+            });
+            return d;
+        });
+        TSell_frm w;
+        w.show();
+        const QString no = startBill(w);
+        w.SpeedButton1Click();
+        QCOMPARE(w.h2->text(), QString("4 瓶"));  // stock read for the product put on the line
+        w.BposClick();
+        w.G_1DblClick();
+        screenRegistry().unregisterFactory("Tggfoundprofrm");
+        QCOMPARE(seen, (QList<int>{1, 0, 31, 1}));
+        QCOMPARE(session().gFormMode, 0);  // the bill's own values are back
+        QCOMPARE(session().gOpenByNo, 0);
+        QCOMPARE(w.lineQuery()->recordCount(), 2);
+        QCOMPARE(w.total(), m("123.5"));
+        saveBill(desk, w, no);
+        Db &db = *f.db;
+        QCOMPARE(money(db, "select 进价 from 销售明细 where 商品编号=2"), Money(2));
+        QCOMPARE(db.scalar("select 商品备注 from 销售明细 where 商品编号=2").toString(), QString("冰镇"));
+        QCOMPARE(stock(f, 2), Money(3));
+        QCOMPARE(stock(f, 3), Money(-10));
     }
 
     void printHandsOverLinesSerialsAndVariables()
