@@ -4,6 +4,7 @@
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
+#include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/number_format.h"
 #include "platform/print_device_fake.h"
@@ -278,6 +279,10 @@ private Q_SLOTS:
         QCOMPARE(w.lineQuery()->recordCount(), 3);
         QCOMPARE(w.m3->text(), QString("￥49.49"));
         QCOMPARE(w.lineQuery()->fieldByName("品名").asString().isEmpty(), false);
+        // Profit view: 47 of sales against 31 of cost.
+        w.ProfitClick();
+        QCOMPARE(w.q4->recordCount(), 3);
+        QCOMPARE(w.profitTotal->text(), QString("本单利润：16.00"));
     }
 
     void noAtConfirmationWritesNothing()
@@ -705,6 +710,40 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("select 商品备注 from 销售明细 where 商品编号=2").toString(), QString("冰镇"));
         QCOMPARE(stock(f, 2), Money(3));
         QCOMPARE(stock(f, 3), Money(-10));
+    }
+
+    // While a product is on the entry line: its stock, the customer's
+    // earlier prices and, on request, the purchase prices.
+    void pricesHistoriesWhileChoosing()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        Db &db = *f.db;
+        db.exec("insert into 供货商资料 (编号,名称) values (7,'饮料批发部')");
+        db.exec("insert into 进货主表 (进货单号,进货日期,进货商编号) values ('K01','2026-12-01',7)");
+        db.exec("insert into 进货明细 (单号,商品编号,单位编号,数量,商品价格) values ('K01',1,0,24,5.8)");
+        TSell_frm w;
+        w.show();
+        QString no = startBill(w);
+        enterLine(w, "KKKL", "2", "9.9");
+        saveBill(desk, w, no);
+        no = startBill(w);
+        w.E_tm->setFocus();
+        QTest::keyClicks(w.E_tm, "KKKL");
+        QTest::keyClick(w.E_tm, Qt::Key_Return);
+        QCOMPARE(w.stockOnHand(), Money(18));
+        QCOMPARE(w.h2->text(), QString("18 瓶"));
+        QCOMPARE(w.e_price->text(), QString("￥10.0000"));
+        QCOMPARE(w.q5->recordCount(), 1);
+        QCOMPARE(w.q5->fieldByName("商品价格").asMoney(), m("9.9"));
+        QVERIFY(w.g2->isVisibleTo(&w));
+        w.b9->click();
+        QCOMPARE(w.q6->recordCount(), 1);
+        QCOMPARE(w.q6->fieldByName("进货供应商").asString(), QString("饮料批发部"));
+        QVERIFY(w.g4->isVisibleTo(&w));
+        w.b9->click();
+        QVERIFY(!w.g4->isVisibleTo(&w));
+        w.ModifyButton->click();
     }
 
     void printHandsOverLinesSerialsAndVariables()
