@@ -289,6 +289,7 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     m_headerSource = new DataSource(q1, this);
     m_headerSource->setAutoEdit(false);
     TDM *dm = DM();
+    connect(m_headerSource, &DataSource::errorOccurred, this, [](const QString &m) { info(m); });
     m_headerSource->bindLineEdit(a8, QStringLiteral("销售单号"), true);
     m_headerSource->bindLineEdit(a24, QStringLiteral("流水号"), true);
     m_headerSource->bindLineEdit(abh, QStringLiteral("客户编号"), true);
@@ -412,6 +413,9 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
          GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000")),
          ro(GridColumn::number(QStringLiteral("小计"), QStringLiteral("小计"), QStringLiteral("0.00"), 90, FooterKind::Sum)),
          GridColumn::text(QStringLiteral("商品备注"), QStringLiteral("商品备注"), 150)});
+    // Typed text that can't be stored (a quantity that is no number) is
+    // refused with its reason; the cell shows the stored value again.
+    connect(lineGrid, &DataGrid::errorOccurred, this, [](const QString &m) { info(m); });
     lineGrid->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *modifyLine = new QAction(QStringLiteral("修改-本项商品"), lineGrid->view());
     auto *deleteLine = new QAction(QStringLiteral("删行-删除本商品"), lineGrid->view());

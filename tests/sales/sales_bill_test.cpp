@@ -457,6 +457,12 @@ private Q_SLOTS:
             QCOMPARE(w.editState(), 1);
             q1->setValue(c.field, before);
         }
+        // Typed into the grid: a quantity that is no number is refused.
+        const QModelIndex qtyCell = w.lineGrid->model()->index(0, 3);
+        desk.messages().expectInformation("不是字段 数量 的有效数值");
+        QVERIFY(!w.lineGrid->model()->setData(qtyCell, "abc", Qt::EditRole));
+        QCOMPARE(w.lineQuery()->fieldByName("数量").asMoney(), Money(2));
+        QVERIFY(!w.lineQuery()->isEditing());
         // A zero total (a gift only) is refused.
         w.lineQuery()->edit();
         w.lineQuery()->setValue("商品价格", 0);
@@ -470,7 +476,7 @@ private Q_SLOTS:
         w.a10->setFocus();
         w.a10->selectAll();
         QTest::keyClicks(w.a10, "abc");
-        desk.messages().expectInformation("");
+        desk.messages().expectInformation("不是字段 折扣比例 的有效数值");
         w.AddButton->click();
         QCOMPARE(w.editState(), 1);
         for (const char *t : {"销售主表", "销售明细", "财_审核", "财_借贷表", "操作流程"})
@@ -809,6 +815,30 @@ private Q_SLOTS:
         // The register is not for a bill being edited; an untracked line asks.
         desk.messages().expectQuestion("矿泉水未设置为条码序列号管理,是否继续录入?", false);
         w.SerialEntryClick();
+        // The register (a stand-in here) reads the bill's number and the
+        // current line by name and records a serial against them.
+        QStringList read;
+        screenRegistry().registerFactory("Txlhjlfrm", [&read](QWidget *parent) -> QWidget * {
+            auto *d = new QDialog(parent);
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            QTimer::singleShot(0, d, [d, &read] {
+                QWidget *caller = findCallerScreen("TSell_frm");
+                const QString bill = caller->findChild<QLineEdit *>("a8")->text();
+                DataSet *q2 = caller->findChild<DataSet *>("q2");
+                read << QString::number(session().gFormMode) << bill << q2->fieldByName("品名").asString()
+                     << q2->fieldByName("数量").asMoney().toString(0);
+                DM()->main().exec("insert into 商品条码库 (条形码,商品编号,销售单号) values ('SN002',:b,:a)",
+                                  {{"a", bill}, {"b", q2->fieldByName("商品编号").asInt()}});
+                d->accept();
+            });
+            return d;
+        });
+        QVERIFY(q2->locate("商品编号", 1));
+        w.SerialEntryClick();
+        screenRegistry().unregisterFactory("Txlhjlfrm");
+        QCOMPARE(read, (QStringList{"2", no, "可口可乐", "2"}));
+        QVERIFY(q2->locate("商品编号", 1));
+        QCOMPARE(w.lineColour(q2->recNo() - 1), QColor());  // 2 serials for 2 now
         w.ModifyButton->click();
         desk.messages().expectInformation("单据在新增或修改状态下不能进行商品序列号条码录入");
         w.SerialEntryClick();
