@@ -42,7 +42,6 @@ void pressEnter(QWidget *w)
     QApplication::sendEvent(w, &release);
 }
 
-QString barcodeOf(int id) { return QStringLiteral("69%1").arg(10000000000LL + id, 11, 10, QLatin1Char('0')); }
 
 }  // namespace
 
@@ -63,6 +62,13 @@ void runSalesBillTimings(Db &db, int products)
     if (db.scalar(QStringLiteral("select count(*) from Quenda_客户资料 where 编号=1")).toInt() == 0)
         db.exec(QStringLiteral("insert into Quenda_客户资料 (编号,名称) values (1,'零售客户')"));
 
+    // Barcodes of active products spread over the catalogue (a few
+    // generated products are discontinued and can't be sold).
+    QStringList codes;
+    const DbRows rows = db.select(QStringLiteral("select 条形码 from 商品资料 where 停用=0 order by 商品编号"));
+    for (int i = 0; i < 42; ++i)
+        codes << rows.rows[(qint64(i) * 7919) % rows.size()].value(0).toString();
+
     FakeDesktop desk;
     TSell_frm w;
     w.show();
@@ -72,7 +78,7 @@ void runSalesBillTimings(Db &db, int products)
     w.AddButton->click();
     QVector<double> scan;
     for (int i = 0; i < 21; ++i) {
-        const QString code = barcodeOf(1 + (i * 7919) % products);
+        const QString code = codes[i];
         QElapsedTimer t;
         t.start();
         w.E_tm->setFocus();
@@ -82,11 +88,31 @@ void runSalesBillTimings(Db &db, int products)
         w.Bpos->click();
         scan << t.nsecsElapsed() / 1e6;
     }
-    const bool scanned = w.lineQuery()->recordCount() == 21;
-    print(QStringLiteral("sales bill: scanned barcode to line at %1 products%2")
-              .arg(products)
-              .arg(scanned ? QString() : QStringLiteral(" (LINES MISSING)")),
+    // The same, with the scanner's keys arriving one by one as key events.
+    QVector<double> keyed;
+    for (int i = 0; i < 21; ++i) {
+        const QString code = codes[21 + i];
+        QElapsedTimer t;
+        t.start();
+        w.E_tm->setFocus();
+        w.E_tm->clear();
+        for (const QChar ch : code) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(w.E_tm, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(w.E_tm, &release);
+        }
+        QCoreApplication::processEvents();
+        pressEnter(w.E_tm);
+        w.Bpos->click();
+        keyed << t.nsecsElapsed() / 1e6;
+    }
+    const bool scanned = w.lineQuery()->recordCount() == 42;
+    const QString missing = scanned ? QString() : QStringLiteral(" (LINES MISSING)");
+    print(QStringLiteral("sales bill: barcode and Enter to line at %1 products%2").arg(products).arg(missing),
           median(scan), 100);
+    print(QStringLiteral("sales bill: barcode keyed in key by key, Enter, to line at %1 products%2").arg(products).arg(missing),
+          median(keyed), 100);
     w.ModifyButton->click();  // cancel
 
     // Save a 100-line bill; only the save is timed.

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <optional>
@@ -476,6 +477,18 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
             c1->setChecked(false);
     });
     connect(e_proname, &QLineEdit::textChanged, this, [this] { productNameChanged(); });
+    // The search follows the typing, once the keys pause: a scanner's
+    // thirteen digits make one search of the catalogue, not thirteen. Enter
+    // runs a waiting search at once.
+    disconnect(E_tm, &QLineEdit::textEdited, this, nullptr);
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(30);
+    connect(m_searchTimer, &QTimer::timeout, this, [this] { searchProducts(); });
+    connect(E_tm, &QLineEdit::textEdited, this, [this] {
+        if (session().gRunMode != QStringLiteral("互联网"))
+            m_searchTimer->start();
+    });
     connect(E_tm, &QLineEdit::textChanged, this, [this] {
         if (isEditing() && !E_tm->text().isEmpty())
             needCustomerAndWarehouse();
@@ -1209,6 +1222,12 @@ bool TSell_frm::eventFilter(QObject *watched, QEvent *event)
     DataSet *hits = DM() ? DM()->Q_foundpro : nullptr;
     const bool haveHits = g3->isVisible() && hits && hits->isOpen() && !hits->isEmpty();
     if (watched == E_tm) {
+        if (enter && m_searchTimer->isActive()) {
+            searchProducts();
+            if (g3->isVisible())
+                pickHit();
+            return true;
+        }
         if (enter && haveHits) {
             pickHit();
             return true;
@@ -1240,6 +1259,26 @@ bool TSell_frm::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return DocumentScreen::eventFilter(watched, event);
+}
+
+void TSell_frm::searchProducts()
+{
+    m_searchTimer->stop();
+    TDM *dm = DM();
+    const QString text = E_tm->text().trimmed();
+    if (text.isEmpty() || !dm) {
+        g3->setVisible(false);
+        return;
+    }
+    try {
+        dm->FindProducts(text);
+    } catch (const std::exception &e) {
+        info(QString::fromStdString(e.what()));
+        return;
+    }
+    if (g3->dataSet() != dm->Q_foundpro)
+        g3->setDataSet(dm->Q_foundpro);
+    g3->setVisible(!dm->Q_foundpro->isEmpty());
 }
 
 void TSell_frm::pickHit()

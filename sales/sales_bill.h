@@ -104,6 +104,9 @@ public:
     void R1Change();
     void VipNumberEnter();
     void pickHit();
+    // Runs the product search of the entry box now (a search still waiting
+    // for the typing to pause included).
+    void searchProducts();
     void ModifyLineClick();
     void DeleteLineClick();
     void G_1DblClick();
@@ -171,6 +174,7 @@ private:
     Money m_m1, m_m2, m_m3, m_m4;
     bool m_settingDiscount = false;
     bool m_shownOnce = false;
+    class QTimer *m_searchTimer = nullptr;
 };
 
 }  // namespace tavk

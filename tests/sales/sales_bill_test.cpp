@@ -736,6 +736,8 @@ private Q_SLOTS:
         no = startBill(w);
         w.E_tm->setFocus();
         QTest::keyClicks(w.E_tm, "KKKL");
+        QTRY_VERIFY(w.g3->isVisibleTo(&w));  // the hits follow the typing
+        QCOMPARE(DM()->Q_foundpro->recordCount(), 1);
         QTest::keyClick(w.E_tm, Qt::Key_Return);
         QCOMPARE(w.stockOnHand(), Money(18));
         QCOMPARE(w.h2->text(), QString("18 瓶"));
@@ -749,6 +751,28 @@ private Q_SLOTS:
         QVERIFY(w.g4->isVisibleTo(&w));
         w.b9->click();
         QVERIFY(!w.g4->isVisibleTo(&w));
+        w.ModifyButton->click();
+    }
+
+    // Over the internet the search waits for Enter; a second Enter picks.
+    void internetModeSearchesOnEnter()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        session().gRunMode = "互联网";
+        TSell_frm w;
+        w.show();
+        startBill(w);
+        w.E_tm->setFocus();
+        QTest::keyClicks(w.E_tm, "KQS");
+        QTest::qWait(60);
+        QVERIFY(!w.g3->isVisibleTo(&w));
+        QTest::keyClick(w.E_tm, Qt::Key_Return);
+        QVERIFY(w.g3->isVisibleTo(&w));
+        QVERIFY(w.e_proname->text().isEmpty());
+        QTest::keyClick(w.E_tm, Qt::Key_Return);
+        QCOMPARE(w.e_proname->text(), QString("矿泉水"));
+        QVERIFY(!w.g3->isVisibleTo(&w));
         w.ModifyButton->click();
     }
 
