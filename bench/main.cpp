@@ -6,6 +6,7 @@
 //
 //     tavk-bench [--products N]
 #include "bench/generator.h"
+#include "bench/sales_bill_bench.h"
 #include "core/dm.h"
 #include "core/session.h"
 #include "platform/dataset.h"
@@ -191,6 +192,7 @@ int main(int argc, char **argv)
             screen.ModifyButtonClick();
         }
         report(QStringLiteral("save purchase receipt (100 lines)"), receiptSaveMs(db, products, 9), 300);
+        bench::runSalesBillTimings(db, products);
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.

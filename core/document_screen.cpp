@@ -365,7 +365,7 @@ void DocumentScreen::bindLinesForEditing(bool copySavedLines)
         m_lines->setCounterField(m_spec.lineCounterColumn);
         m_lines->setSql(selectLines);
         m_lines->setParam(QStringLiteral("a"), m_editNumber);
-        m_lines->open();
+            m_lines->open();
         break;
     }
     case DocumentSpec::LineMode::DirectBatch:
@@ -377,7 +377,7 @@ void DocumentScreen::bindLinesForEditing(bool copySavedLines)
         m_lines->setCounterField(m_spec.lineCounterColumn);
         m_lines->setSql(selectLines);
         m_lines->setParam(QStringLiteral("a"), copySavedLines ? m_editNumber : QString());
-        m_lines->open();
+            m_lines->open();
         break;
     case DocumentSpec::LineMode::InMemory: {
         DataSet saved(DM()->Connection1);

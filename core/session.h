@@ -93,8 +93,9 @@ struct Session {
     int gReturnSettleKind = 0;
     int gAnomalyShopId = 0;
     int gNewProductCaller = 0;
-    // The average cost of the product on the entry line of the sales-out
-    // bill and of the piece-entry bill (the product picker sets them).
+    // The average cost (平均价) of the product on the entry line of the
+    // sales-out bill and of the piece-entry bill, stored as the line's 进价;
+    // set by the bill's own pick and by the product picker.
     Money gSellLineCost;
     Money gQySellLineCost;
     int gReportShopId = 0;

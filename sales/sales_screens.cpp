@@ -2,6 +2,7 @@
 
 #include "core/screen_registry.h"
 #include "sales/customers.h"
+#include "sales/sales_bill.h"
 #include "sales/sales_order.h"
 
 namespace tavk {
@@ -11,6 +12,7 @@ void registerSalesScreens()
     ScreenRegistry &r = screenRegistry();
     r.registerFactory("TCusfrm", [](QWidget *p) -> QWidget * { return new TCusfrm(p); });
     r.registerFactory("TSell_Djfrm", [](QWidget *p) -> QWidget * { return new TSell_Djfrm(p); });
+    r.registerFactory("TSell_frm", [](QWidget *p) -> QWidget * { return new TSell_frm(p); });
 }
 
 }  // namespace tavk

@@ -1,0 +1,152 @@
+// Sales-out bill timings: a scanned barcode becoming a line of the bill, and
+// saving a bill of 100 lines (lines, header, audit row, receivable and stock
+// in one transaction, then the screen showing the saved bill).
+#include "bench/sales_bill_bench.h"
+
+#include "core/dm.h"
+#include "core/session.h"
+#include "platform/dataset.h"
+#include "platform/desktop_fake.h"
+#include "sales/sales_bill.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <cstdio>
+
+namespace tavk::bench {
+
+namespace {
+
+double median(QVector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    const int n = ms.size();
+    return n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
+}
+
+void print(const QString &name, double ms, double limit)
+{
+    std::printf("%s: median %.1f ms (limit %.0f ms)\n", name.toUtf8().constData(), ms, limit);
+    std::fflush(stdout);
+}
+
+void pressEnter(QWidget *w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+
+}  // namespace
+
+void runSalesBillTimings(Db &db, int products)
+{
+    Session &s = session();
+    s.gOperatorName = QStringLiteral("测试");
+    s.gOperatorId = 1;
+    s.gMachineNo = 1;
+    s.setSingleBranch();
+    s.gToday = QDate::currentDate();
+    s.gTodayText = s.gToday.toString(QStringLiteral("yyyy-MM-dd"));
+    s.gDefaultWarehouseId = 1;
+    s.gDefaultCustomerId = 1;
+    s.gReceivableDays = 30;
+    s.gAllowNegativeStock = 1;  // the generated shop has no stock
+    s.gRunMode = QStringLiteral("单机");
+    if (db.scalar(QStringLiteral("select count(*) from Quenda_客户资料 where 编号=1")).toInt() == 0)
+        db.exec(QStringLiteral("insert into Quenda_客户资料 (编号,名称) values (1,'零售客户')"));
+
+    // Barcodes of active products spread over the catalogue (a few
+    // generated products are discontinued and can't be sold).
+    QStringList codes;
+    const DbRows rows = db.select(QStringLiteral("select 条形码 from 商品资料 where 停用=0 order by 商品编号"));
+    for (int i = 0; i < 42; ++i)
+        codes << rows.rows[(qint64(i) * 7919) % rows.size()].value(0).toString();
+
+    FakeDesktop desk;
+    TSell_frm w;
+    w.show();
+
+    // Scan: the barcode arrives in the entry box and Enter searches, a
+    // second Enter picks the hit, "提交" adds the line.
+    w.AddButton->click();
+    QVector<double> scan;
+    for (int i = 0; i < 21; ++i) {
+        const QString code = codes[i];
+        QElapsedTimer t;
+        t.start();
+        w.E_tm->setFocus();
+        w.E_tm->setText(code);
+        pressEnter(w.E_tm);
+        pressEnter(w.E_tm);
+        w.Bpos->click();
+        scan << t.nsecsElapsed() / 1e6;
+    }
+    // The same, with the scanner's keys arriving one by one as key events.
+    QVector<double> keyed;
+    for (int i = 0; i < 21; ++i) {
+        const QString code = codes[21 + i];
+        QElapsedTimer t;
+        t.start();
+        w.E_tm->setFocus();
+        w.E_tm->clear();
+        for (const QChar ch : code) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(w.E_tm, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(w.E_tm, &release);
+        }
+        QCoreApplication::processEvents();
+        pressEnter(w.E_tm);
+        w.Bpos->click();
+        keyed << t.nsecsElapsed() / 1e6;
+    }
+    const bool scanned = w.lineQuery()->recordCount() == 42;
+    const QString missing = scanned ? QString() : QStringLiteral(" (LINES MISSING)");
+    print(QStringLiteral("sales bill: barcode and Enter to line at %1 products%2").arg(products).arg(missing),
+          median(scan), 100);
+    print(QStringLiteral("sales bill: barcode keyed in key by key, Enter, to line at %1 products%2").arg(products).arg(missing),
+          median(keyed), 100);
+    w.ModifyButton->click();  // cancel
+
+    // Save a 100-line bill; only the save is timed.
+    QVector<double> save;
+    bool saved = true;
+    for (int run = 0; run < 11; ++run) {
+        w.AddButton->click();
+        const QString no = w.headerQuery()->value(QStringLiteral("销售单号")).toString();
+        DataSet *q2 = w.lineQuery();
+        q2->disableControls();
+        for (int i = 0; i < 100; ++i) {
+            q2->append();
+            q2->setValue(QStringLiteral("单号"), no);
+            q2->setValue(QStringLiteral("商品编号"), 1 + (run * 100 + i) * 37 % products);
+            q2->setValue(QStringLiteral("单位编号"), 0);
+            q2->setValue(QStringLiteral("数量"), 2);
+            q2->setValue(QStringLiteral("商品价格"), Money(12).toVariant());
+            q2->setValue(QStringLiteral("进价"), Money(9).toVariant());
+            q2->setValue(QStringLiteral("客户订单号"), QStringLiteral("-"));
+            q2->post();
+        }
+        q2->enableControls();
+        desk.messages().expectQuestion(QStringLiteral("是否新增销售单-") + no, true);
+        desk.messages().expectInformation(QStringLiteral("销售单据新增成功!"));
+        QElapsedTimer t;
+        t.start();
+        w.AddButton->click();
+        save << t.nsecsElapsed() / 1e6;
+        saved = saved && w.editState() == 0 &&
+                db.scalar(QStringLiteral("select count(*) from 销售明细 where 单号=:a"), {{QStringLiteral("a"), no}}).toInt() == 100;
+    }
+    print(QStringLiteral("sales bill: save 100 lines%1").arg(saved ? QString() : QStringLiteral(" (NOT SAVED)")),
+          median(save), 300);
+    w.hide();
+}
+
+}  // namespace tavk::bench
