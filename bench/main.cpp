@@ -133,6 +133,17 @@ int main(int argc, char **argv)
                    50);
             screen.ModifyButtonClick();
         }
+        {
+            // The list's search box: name, mnemonic or barcode, with the
+            // category box empty.
+            Tproglfrm screen;
+            screen.FormShow();
+            screen.e_find->setText(fragment);
+            screen.FindButtonClick();
+            const int listed = screen.Qpro->recordCount();
+            report(QStringLiteral("product catalogue list search \"%1\" (%2 listed)").arg(fragment).arg(listed),
+                   medianMs(20, [&] { screen.FindButtonClick(); }), 100);
+        }
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.

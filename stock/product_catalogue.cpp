@@ -106,6 +106,8 @@ Tproglfrm::Tproglfrm(QWidget *parent) : QWidget(parent)
     connect(Qpro, &DataSet::fieldChanged, this, [this](const QString &field) {
         if (field == QStringLiteral("关联商品"))
             relatedChanged();
+        else if (field == QStringLiteral("类别"))
+            updateCategoryCaption();
         else if (field == QStringLiteral("品名") && isEditing())
             nameChanged(Qpro->value(field).toString());
     });
