@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -143,6 +144,10 @@ int main(int argc, char **argv)
             const int listed = screen.Qpro->recordCount();
             report(QStringLiteral("product catalogue list search \"%1\" (%2 listed)").arg(fragment).arg(listed),
                    medianMs(20, [&] { screen.FindButtonClick(); }), 100);
+            // The query panel's "所有商品查询" lists the whole catalogue.
+            screen.R_every->setChecked(true);
+            report(QStringLiteral("product catalogue list all products (%1)").arg(products),
+                   medianMs(5, [&] { screen.QueryButtonClick(); }), 1000);
         }
         setDM(nullptr);
     } catch (const std::exception &e) {
