@@ -472,7 +472,7 @@ void Tproglfrm::setDetailEditing(bool editing)
     if (editing) {
         detailPanel->setVisible(true);
         historyPanel->setVisible(false);
-        HistoryButton->setText(QStringLiteral("查询进货和库存"));
+        HistoryButton->setText(QStringLiteral("查询进货库存记录"));
         DetailButton->setText(QStringLiteral("关闭详细栏"));
     } else {
         G_hit->setVisible(false);
@@ -492,7 +492,7 @@ void Tproglfrm::DetailButtonClick()
     detailPanel->setVisible(show);
     if (show) {
         historyPanel->setVisible(false);
-        HistoryButton->setText(QStringLiteral("查询进货和库存"));
+        HistoryButton->setText(QStringLiteral("查询进货库存记录"));
     }
     DetailButton->setText(show ? QStringLiteral("关闭详细栏") : QStringLiteral("打开详细栏"));
 }
