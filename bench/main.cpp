@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -190,6 +191,21 @@ int main(int argc, char **argv)
                    }),
                    50);
             screen.ModifyButtonClick();
+        }
+        {
+            // The list's search box: name, mnemonic or barcode, with the
+            // category box empty.
+            Tproglfrm screen;
+            screen.FormShow();
+            screen.e_find->setText(fragment);
+            screen.FindButtonClick();
+            const int listed = screen.Qpro->recordCount();
+            report(QStringLiteral("product catalogue list search \"%1\" (%2 listed)").arg(fragment).arg(listed),
+                   medianMs(20, [&] { screen.FindButtonClick(); }), 100);
+            // The query panel's "所有商品查询" lists the whole catalogue.
+            screen.R_every->setChecked(true);
+            report(QStringLiteral("product catalogue list all products (%1)").arg(products),
+                   medianMs(5, [&] { screen.QueryButtonClick(); }), 1000);
         }
         report(QStringLiteral("save purchase receipt (100 lines)"), receiptSaveMs(db, products, 9), 300);
         bench::runSalesBillTimings(db, products);

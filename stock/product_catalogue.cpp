@@ -5,6 +5,7 @@
 #include "core/gfoundfrm.h"
 #include "core/lookup_target.h"
 #include "core/mainfrm.h"
+#include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -106,6 +107,8 @@ Tproglfrm::Tproglfrm(QWidget *parent) : QWidget(parent)
     connect(Qpro, &DataSet::fieldChanged, this, [this](const QString &field) {
         if (field == QStringLiteral("关联商品"))
             relatedChanged();
+        else if (field == QStringLiteral("类别"))
+            updateCategoryCaption();
         else if (field == QStringLiteral("品名") && isEditing())
             nameChanged(Qpro->value(field).toString());
     });
@@ -116,6 +119,12 @@ Tproglfrm::Tproglfrm(QWidget *parent) : QWidget(parent)
     connect(Qpro, &DataSet::afterOpen, this, showName);
     connect(Qpro, &DataSet::afterScroll, this, &Tproglfrm::relatedChanged);
     connect(Qpro, &DataSet::afterOpen, this, &Tproglfrm::relatedChanged);
+    // The list side: batch editing's rules around each post, and what
+    // follows the current row.
+    connect(Qpro, &DataSet::beforePost, this, &Tproglfrm::batchBeforePost);
+    connect(Qpro, &DataSet::afterPost, this, &Tproglfrm::batchAfterPost);
+    connect(Qpro, &DataSet::afterScroll, this, &Tproglfrm::afterListScroll);
+    connect(Qpro, &DataSet::afterOpen, this, &Tproglfrm::afterListScroll);
 }
 
 Tproglfrm::~Tproglfrm()
@@ -124,6 +133,9 @@ Tproglfrm::~Tproglfrm()
     // call back into it.
     Qpro->disconnect(this);
     Qhit->disconnect(this);
+    Qhistory->disconnect(this);
+    Qstock->disconnect(this);
+    m_rowTx.reset();
     e_name->disconnect(this);
     session().setEditState(kFormClass, 0);
 }
@@ -391,10 +403,7 @@ void Tproglfrm::buildUi()
                        GridColumn::number(QStringLiteral("下限"), QStringLiteral("下限"), QStringLiteral("0.##"), 50),
                        GridColumn::text(QStringLiteral("条形码"), QStringLiteral("条形码"), 110)});
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(bar);
-    layout->addWidget(detailPanel);
-    layout->addWidget(G_pro, 1);
+    buildListUi(bar);
 
     C_auto->setChecked(session().gAutoMnemonic != 0);
 }
@@ -418,6 +427,7 @@ void Tproglfrm::FormShow()
     openList();
     loadOffers();
     setEditState(0);
+    e_find->setFocus();
 }
 
 void Tproglfrm::openList()
@@ -432,7 +442,7 @@ void Tproglfrm::loadOffers()
     const struct {
         QComboBox *combo;
         const char *column;
-    } offers[] = {{cb_lb, "类别"}, {cb_dw, "单位"}, {cb_sdw, "散单位"}, {cb_bx, "保修备注"}};
+    } offers[] = {{cb_find, "类别"}, {cb_lb, "类别"}, {cb_dw, "单位"}, {cb_sdw, "散单位"}, {cb_bx, "保修备注"}};
     for (const auto &o : offers) {
         const QString column = QString::fromUtf8(o.column);
         const DbRows rows = DM()->main().select(QStringLiteral("select distinct %1 from 商品资料 order by %1").arg(column));
@@ -462,6 +472,8 @@ void Tproglfrm::setDetailEditing(bool editing)
 {
     if (editing) {
         detailPanel->setVisible(true);
+        historyPanel->setVisible(false);
+        HistoryButton->setText(QStringLiteral("查询进货库存记录"));
         DetailButton->setText(QStringLiteral("关闭详细栏"));
     } else {
         G_hit->setVisible(false);
@@ -469,14 +481,20 @@ void Tproglfrm::setDetailEditing(bool editing)
     G_pro->setEnabled(!editing);
     m_bz->setReadOnly(!editing);
     DetailButton->setEnabled(!editing);
+    BatchButton->setEnabled(!editing);
+    searchPanel->setVisible(!editing);
 }
 
 void Tproglfrm::DetailButtonClick()
 {
-    if (isEditing())
+    if (m_editState != 0 || !screenRegistry().hasRight(6))
         return;
     const bool show = !detailPanel->isVisible();
     detailPanel->setVisible(show);
+    if (show) {
+        historyPanel->setVisible(false);
+        HistoryButton->setText(QStringLiteral("查询进货库存记录"));
+    }
     DetailButton->setText(show ? QStringLiteral("关闭详细栏") : QStringLiteral("打开详细栏"));
 }
 
@@ -512,6 +530,10 @@ void Tproglfrm::AddButtonClick()
 {
     if (isEditing()) {
         saveProduct();
+        return;
+    }
+    if (m_editState == 3) {
+        TMainfrm::ShowInfo(QStringLiteral("正在批量修改，请取消批量才能新增加商品!"));
         return;
     }
     newProduct();
@@ -562,6 +584,10 @@ void Tproglfrm::ModifyButtonClick()
 {
     if (isEditing()) {
         cancelEdit();
+        return;
+    }
+    if (m_editState == 3) {
+        TMainfrm::ShowInfo(QStringLiteral("正在批量修改，请取消批量才能修改商品!"));
         return;
     }
     if (!Qpro->isOpen() || Qpro->isEmpty())

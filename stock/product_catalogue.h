@@ -8,20 +8,31 @@
 // loose-unit relation and the log line in one transaction on the main
 // database; a failure rolls all of it back, says so and leaves the screen
 // editing with the user's input.
+//
+// The list side (product_catalogue_list.cpp): the searches and filters that
+// fill Qpro, the product's picture in 图片库, batch editing in the grid and
+// the batch fills (each one transaction, rolled back whole on a failure),
+// the purchase history and stock panel, the related screens, exports and
+// prints.
 #pragma once
 
 #include "platform/money.h"
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QToolButton;
 class QUrl;
 
@@ -32,6 +43,11 @@ class DataSet;
 class DataSource;
 class Db;
 class FieldLink;
+class Transaction;
+
+// The label-count dialog of the barcode-label file, opened from the list's
+// pop-up "打印商品标签条码" with gFormMode := 1.
+void openProductLabelDialog();
 
 class Tproglfrm : public QWidget {
     Q_OBJECT
@@ -39,8 +55,7 @@ public:
     explicit Tproglfrm(QWidget *parent = nullptr);
     ~Tproglfrm() override;
 
-    // 0 browsing, 1 adding, 2 modifying (3, batch editing in the list, is
-    // not offered here).
+    // 0 browsing, 1 adding, 2 modifying, 3 batch editing in the list.
     int editState() const { return m_editState; }
     bool isEditing() const { return m_editState == 1 || m_editState == 2; }
 
@@ -67,6 +82,97 @@ public:
     void WebSearchClick();       // "网上查询商品-" + 品名
     void HitGridDblClick();      // copies the hit's 品名 into the product
 
+
+    // ---- the list (product_catalogue_list.cpp)
+    // Searches: the search box by the chosen mode; the category box; the
+    // query panel. Nothing happens for an empty search box.
+    void FindButtonClick();
+    void searchTextChanged(const QString &text);  // search as you type
+    void categoryChanged(const QString &category);
+    void QueryButtonClick();                      // the query panel's "查询"
+    // The dataset filter of the two tick boxes.
+    void applyListFilter();
+    QString listFilterText() const;
+    void CostButtonClick();   // "查询进价": the two cost columns
+    void ListDblClick();
+    // Pictures.
+    void ShowPictureToggled(bool on);  // "显示图片"
+    void SmallPictureDblClick();       // load or change the picture
+    void LargePictureDblClick();       // close the picture panel
+    void DeletePictureClick();         // "删除图片"
+    // Batch editing and fills.
+    void BatchButtonClick();           // "批量修改" / "取消批量"
+    void AveragePriceClick();          // "批量修改平均价"
+    void BatchBarcodesClick();         // "批量补充生成商品条形码"
+    void BatchMnemonicsClick();        // "批量修改产品助记码"
+    void BatchCategoryClick();         // "批量更改商品类别"
+    // Purchase history and stock.
+    void HistoryButtonClick();         // "查询进货和库存"
+    void loadHistory();
+    void HistoryDblClick();            // the purchase receipt of the row
+    void StockDblClick();              // movements of the row's warehouse
+    void TrackMovementsClick();        // "跟踪商品最近500条库存变动"
+    void LabelPrintClick();            // "打印商品标签条码"
+    void CatalogueImportClick();       // "IT商品库大全"
+    // Exports and prints.
+    void ExportExcelClick();           // "导出EXCEL报表"
+    void PrintQuoteListClick();        // "商品报价表"
+    void PrintDetailListClick();       // "商品明细表"
+    // The picture bytes chosen for a product are checked to be a picture
+    // (QImageReader) and kept as JPEG. Empty when they are not a picture.
+    static QByteArray pictureBytesForStorage(const QByteArray &fileBytes);
+    // The stored bytes shown: from the JPEG start when there is one.
+    static QImage pictureFromStorage(const QByteArray &stored);
+
+    // Search panel.
+    QLineEdit *e_find = nullptr;
+    QPushButton *FindButton = nullptr;
+    QRadioButton *R_name = nullptr;    // "商品名称或助记条码"
+    QRadioButton *R_memo = nullptr;    // "备注查询"
+    QRadioButton *R_spec = nullptr;    // "规格或编号"
+    QComboBox *cb_find = nullptr;      // "商品类别查询"
+    QCheckBox *C_all = nullptr;        // "全部商品(包括停用)"
+    QCheckBox *C_quote = nullptr;      // "只显示报价"
+    QRadioButton *R_negative = nullptr;  // "负数库存"
+    QRadioButton *R_disabled = nullptr;  // "停用商品查询"
+    QRadioButton *R_every = nullptr;     // "所有商品查询"
+    QRadioButton *R_related = nullptr;   // "关联散数"
+    QPushButton *QueryButton = nullptr;
+    QToolButton *LeftPictureButton = nullptr;
+    // Top right: category box, tick boxes and query panel; hidden while a
+    // product is added or modified.
+    QWidget *searchPanel = nullptr;
+    QLabel *groupHint = nullptr;
+    // Tool bar.
+    QPushButton *CostButton = nullptr;       // "查询进价"
+    QPushButton *BatchButton = nullptr;      // "批量修改"
+    QPushButton *AveragePriceButton = nullptr;
+    QPushButton *HistoryButton = nullptr;
+    QPushButton *PrintButton = nullptr;      // drop-down
+    QPushButton *ItButton = nullptr;         // "IT商品库大全", hidden
+    QAction *A_export = nullptr;
+    QAction *A_quoteList = nullptr;
+    QAction *A_detailList = nullptr;
+    // The list's pop-up.
+    QMenu *listMenu = nullptr;
+    QAction *A_labels = nullptr;
+    QAction *A_track = nullptr;
+    QAction *A_batchBarcodes = nullptr;
+    QAction *A_batchCategory = nullptr;
+    QAction *A_batchMnemonics = nullptr;
+    QAction *A_oneBarcode = nullptr;
+    // Pictures.
+    QCheckBox *C_pic = nullptr;        // "显示图片"
+    QLabel *P_small = nullptr;         // "双击可保存图片"
+    QWidget *picturePanel = nullptr;
+    QLabel *P_large = nullptr;         // "双击可以关闭图片框"
+    QPushButton *DeletePictureButton = nullptr;
+    // Purchase history and stock.
+    QWidget *historyPanel = nullptr;
+    DataSet *Qhistory = nullptr;
+    DataSet *Qstock = nullptr;
+    DataGrid *G_history = nullptr;
+    DataGrid *G_stock = nullptr;
 
     DataSet *Qpro = nullptr;
     DataSet *Qhit = nullptr;
@@ -127,9 +233,28 @@ protected:
     virtual void syncMainUnitRow(Db &main, int productId, const QString &unit, const Money &price);
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildUi();
+    void buildListUi(class QHBoxLayout *bar);
+    QString listSql(const QString &where) const;
+    void reloadList(const QString &sql, const QList<QPair<QString, QVariant>> &params);
+    QString categoryTerm(QList<QPair<QString, QVariant>> &params) const;
+    void loadPicture();
+    void clearPictures();
+    bool choosePictureFile(QByteArray &bytes);
+    // Batch editing: the checks before a row's post, and its own
+    // transaction from the write to the main-unit row.
+    void batchBeforePost(bool *abort);
+    void batchAfterPost();
+    void dropRowTransaction();
+    void batchEditFailed(const QString &message);
+    void afterListScroll();
+    void updateCategoryCaption();
+    void openMovementReport(const QString &warehouseName, const QString &sql,
+                            const QList<QPair<QString, QVariant>> &params);
+    bool listNotEmpty();  // CheckEmpty on an open list
     void newProduct();
     void saveProduct();
     void cancelEdit();
@@ -156,6 +281,15 @@ private:
     bool m_shown = false;
     QString m_oldBarcode;  // when modifying began
     Money m_oldStock;      // 现有库存 when modifying began
+    // Batch editing: the row's barcode and disabled flag when it became
+    // current; the transaction of the row being posted.
+    QString m_batchBarcode;
+    bool m_batchDisabled = false;
+    std::unique_ptr<Transaction> m_rowTx;
+    bool m_filling = false;  // a batch fill posts the rows itself
+    int m_pictureId = 0;     // 编号 of the picture row shown, 0 none
+    bool m_costShown = false;  // "最新进价" and 平均价 in the list
+    void setListColumns();
 };
 
 }  // namespace tavk
