@@ -23,8 +23,10 @@
 #include "tests/common/testhome.h"
 #include "tests/common/testmain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -162,6 +164,33 @@ void takeHit(DocumentScreen &w)
     Q_EMIT v->activated(at);
 }
 
+// A double-click in the line grid where the user points: on the row, or on
+// the empty space below the rows.
+void doubleClickGrid(DocumentScreen &w, int row)
+{
+    QTableView *v = w.lineGrid->view();
+    QPoint at(5, v->viewport()->height() - 5);
+    if (row >= 0) {
+        const QModelIndex i = v->model()->index(row, 0);
+        v->setCurrentIndex(i);
+        at = v->visualRect(i).center();
+    }
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Picks the row in the line grid with a click, then the grid menu's item.
+void lineMenu(DocumentScreen &w, int row, const QString &item)
+{
+    QTableView *v = w.lineGrid->view();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, 0)).center());
+    for (QAction *a : w.findChildren<QAction *>())
+        if (a->text() == item) {
+            a->trigger();
+            return;
+        }
+    QFAIL(qPrintable("no menu item " + item));
+}
+
 // The sales-out bill: a new bill for the default customer.
 QString startSalesBill(TSell_frm &w)
 {
@@ -281,7 +310,7 @@ private Q_SLOTS:
             QCOMPARE(*Money::parse(d->jg->text()), m("1.5"));  // its 进价
             applyLine(d, "3", "1.6");
         });
-        w.gridDoubleClick();
+        doubleClickGrid(w, -1);  // on the empty grid of a new bill
         QCOMPARE(session().gFormMode, 0);
         QCOMPARE(session().gOpenByNo, 0);
         DataSet *q3 = w.lineQuery();
@@ -297,7 +326,7 @@ private Q_SLOTS:
             QCOMPARE(*Money::parse(d->jg->text()), m("1.6"));
             applyLine(d, "4", "1.6");
         });
-        w.editLineClick();
+        lineMenu(w, 0, "修改-本项商品");
         QCOMPARE(q3->recordCount(), 1);
         QCOMPARE(*Money::parse(w.m1->text().remove("￥")), m("6.4"));
 
@@ -306,14 +335,14 @@ private Q_SLOTS:
             pickProduct(d, "螺丝", 1);
             applyLine(d, "1", "1.5");
         });
-        w.gridDoubleClick();
+        doubleClickGrid(w, -1);
         QCOMPARE(q3->recordCount(), 2);
         whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) {
             pickProduct(d, "螺母", 2);
             QCOMPARE(*Money::parse(d->jg->text()), m("0.6"));
             applyLine(d, "10", "0.6");
         });
-        w.editLineClick();
+        lineMenu(w, 1, "修改-本项商品");
         QCOMPARE(q3->recordCount(), 2);
         QCOMPARE(*Money::parse(w.m1->text().remove("￥")), m("12.4"));
 
@@ -478,7 +507,7 @@ private Q_SLOTS:
             QCOMPARE(*Money::parse(d->jg->text()), m("1.2"));  // its 报价
             applyLine(d, "5", "1.3");
         });
-        w.G_1DblClick();
+        doubleClickGrid(w, -1);  // on the empty grid of a new bill
         QCOMPARE(session().gFormMode, 0);
         QCOMPARE(session().gOpenByNo, 0);
         DataSet *q2 = w.lineQuery();
@@ -491,14 +520,20 @@ private Q_SLOTS:
             QCOMPARE(*Money::parse(d->jg->text()), m("1.3"));
             applyLine(d, "6", "1.3");
         });
-        w.ModifyLineClick();
+        lineMenu(w, 0, "修改-本项商品");
         QCOMPARE(q2->recordCount(), 1);
         whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) {
             pickProduct(d, "螺丝", 1);
             applyLine(d, "2", "2.5");
         });
-        w.G_1DblClick();
+        doubleClickGrid(w, 0);  // on a line: adds all the same
         QCOMPARE(q2->recordCount(), 2);
+        // The first line again, picked in the grid: its product comes up.
+        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) {
+            QCOMPARE(d->pm->text(), QString("螺母"));
+            d->bClose->click();
+        });
+        lineMenu(w, 0, "修改-本项商品");
         QCOMPARE(w.total(), m("12.8"));
         saveSalesBill(desk, w, no);
         const DbRows l = f.db->select("select 商品编号,数量,商品价格,客户订单号 from 销售明细 where 单号=:a order by 商品编号",
@@ -620,6 +655,7 @@ private Q_SLOTS:
         });
         r.b9->click();
         QCOMPARE(f.count("select count(*) from 商品条码库 where 采购单号=:a and 商品编号=1 and 完成=0", {{"a", in}}), 2);
+        QVERIFY(r.lineSerialsIncomplete(r.lineQuery()->recNo() - 1));  // 2 serials for 3
         desk.messages().expectInformation("本单已录入序列号条形码,如要删除单据,请先进入序列条码库先行删除序列号条码记录~!");
         r.DeleteButtonClick();
         QCOMPARE(f.count("select count(*) from 进货主表 where 进货单号=:a", {{"a", in}}), 1);
@@ -630,6 +666,17 @@ private Q_SLOTS:
         QCOMPARE(r.lineQuery()->recordCount(), 1);
         r.ModifyButtonClick();  // cancel
         QCOMPARE(r.editState(), 0);
+        // Back to the saved lines: the register reads them again.
+        QVERIFY(r.lineQuery()->locate("商品编号", 1));
+        whenShown<Txlhjlfrm>([](Txlhjlfrm *d) {
+            QCOMPARE(d->e5->text(), QString("2"));
+            d->e3->setText("SN3");
+            QTest::keyClick(d->e3, Qt::Key_Return);
+            d->reject();
+        });
+        r.b9->click();
+        QVERIFY(r.lineQuery()->locate("商品编号", 1));
+        QVERIFY(!r.lineSerialsIncomplete(r.lineQuery()->recNo() - 1));
         r.hide();
 
         TSell_frm w;
@@ -652,8 +699,10 @@ private Q_SLOTS:
             QCOMPARE(d->a5->text(), QString("1"));
             d->bOutClose->click();
         });
-        w.SerialButton->click();
+        doubleClickGrid(w, w.lineQuery()->recNo() - 1);  // browsing: the serials of the line
         QCOMPARE(session().gFormMode, formMode);
+        QVERIFY(w.lineQuery()->locate("商品编号", 1));
+        QCOMPARE(w.lineColour(w.lineQuery()->recNo() - 1), QColor(128, 0, 0));  // 1 serial for 2
         const DbRows sn = f.db->select("select 采购单号,销售单号,完成 from 商品条码库 where 条形码='SN1'");
         QCOMPARE(sn.size(), 1);
         QCOMPARE(sn.value(0, "采购单号").toString(), in);
@@ -703,7 +752,7 @@ private Q_SLOTS:
                 QTest::keyClick(d->e3, Qt::Key_Return);
                 d->reject();
             });
-            w->gridDoubleClick();  // browsing: the serials of the line
+            doubleClickGrid(*w, w->lineQuery()->recNo() - 1);  // browsing: the serials of the line
             ran = true;
         });
         openScreen("TIn_profrm");
@@ -781,6 +830,57 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(l.value(0, "数量")), Money(9));
         QCOMPARE(f.stock(2), Money(21));
         QCOMPARE(f.money("select 借款 from 财_借贷表 where 单号=:a", {{"a", no}}), m("10.8"));
+    }
+
+    // Quick new product from the purchase order (code 5) and the sales
+    // order (code 3): the name in E_tm, the match grid shown and focused
+    // with the new product, which the entry line then takes.
+    void quickNewProductOrders()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        auto create = [&desk](const QString &name) {
+            whenShown<TproPFfrm>([&desk, name](TproPFfrm *d) {
+                fillNewProduct(d, name, "0.3", "0.8");
+                desk.messages().expectQuestion("是否新增商品资料!", true);
+                desk.messages().expectInformation(name + "-资料增加成功");
+                d->bSave->click();
+            });
+        };
+        {
+            TPur_DJfrm w;
+            w.show();
+            w.AddButtonClick();
+            create("垫圈");
+            w.E_tmButton->click();
+            QCOMPARE(w.E_tm->text(), QString("垫圈"));
+            QVERIFY(w.g3->isVisible());
+            QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.g3->view()));
+            takeHit(w);
+            QCOMPARE(w.e_proname->text(), QString("垫圈"));
+            QCOMPARE(w.e_unit->text(), QString("个"));
+            w.e_quantity->setText("4");
+            w.Bpos->click();
+            QCOMPARE(w.lineQuery()->recordCount(), 1);
+            QCOMPARE(Money::fromVariant(w.lineQuery()->value("商品价格")), m("0.3"));
+            w.ModifyButtonClick();  // cancel
+        }
+        {
+            TSell_Djfrm w;
+            w.show();
+            w.AddButton->click();
+            chooseCombo(w.e4, 101);
+            create("卡簧");
+            w.E_tmButton->click();
+            QCOMPARE(w.E_tm->text(), QString("卡簧"));
+            QVERIFY(w.g3->isVisible());
+            QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.g3->view()));
+            takeHit(w);
+            QCOMPARE(w.e_proname->text(), QString("卡簧"));
+            QCOMPARE(w.e_unit->currentText(), QString("个"));
+            QCOMPARE(*Money::parse(w.e_price->text().remove("￥")), m("0.8"));
+            w.ModifyButton->click();  // cancel
+        }
     }
 };
 
