@@ -154,14 +154,14 @@ void applyLine(Tggfoundprofrm *d, const char *qty, const char *price)
     QTest::keyClick(d->jg, Qt::Key_Return);
 }
 
-// Takes the current hit of the screen's match grid g3 as Enter does there.
+// Takes the first hit of the screen's match grid g3 with Enter.
 void takeHit(DocumentScreen &w)
 {
     QTableView *v = w.g3->view();
     QVERIFY(v->model()->rowCount() > 0);
     const QModelIndex at = v->model()->index(0, 0);
     v->setCurrentIndex(at);
-    Q_EMIT v->activated(at);
+    QTest::keyClick(v, Qt::Key_Return);
 }
 
 // A double-click in the line grid where the user points: on the row, or on
