@@ -577,7 +577,10 @@ private Q_SLOTS:
         w.e_quantity->setText("10");
         QTest::keyClick(w.e_price, Qt::Key_Return);
         QCOMPARE(w.lineQuery()->recordCount(), 1);
+        QCOMPARE(w.lineQuery()->value("商品名称").toString(), QString("垫圈"));
+        QCOMPARE(w.lineQuery()->value("单位").toString(), QString("个"));
         saveReceipt(desk, w, no);
+        QCOMPARE(w.lineQuery()->value("商品名称").toString(), QString("垫圈"));
         const int id = f.count("select 商品编号 from 商品资料 where 品名='垫圈'");
         const DbRows l = f.db->select("select 商品编号,数量,单位编号,商品价格 from 进货明细 where 单号=:a", {{"a", no}});
         QCOMPARE(l.size(), 1);
@@ -616,7 +619,9 @@ private Q_SLOTS:
         session().gAllowNegativeStock = 1;
         w.Bpos->click();
         QCOMPARE(w.lineQuery()->recordCount(), 1);
+        QCOMPARE(w.lineQuery()->value("品名").toString(), QString("垫圈"));
         saveSalesBill(desk, w, no);
+        QCOMPARE(w.lineQuery()->value("品名").toString(), QString("垫圈"));
         const int id = f.count("select 商品编号 from 商品资料 where 品名='垫圈'");
         const DbRows l = f.db->select("select 商品编号,数量,单位编号,商品价格 from 销售明细 where 单号=:a", {{"a", no}});
         QCOMPARE(l.size(), 1);
@@ -863,6 +868,8 @@ private Q_SLOTS:
             w.Bpos->click();
             QCOMPARE(w.lineQuery()->recordCount(), 1);
             QCOMPARE(Money::fromVariant(w.lineQuery()->value("商品价格")), m("0.3"));
+            QCOMPARE(w.lineQuery()->value("品名").toString(), QString("垫圈"));
+            QCOMPARE(w.lineQuery()->value("单位").toString(), QString("个"));
             w.ModifyButtonClick();  // cancel
         }
         {
@@ -879,6 +886,10 @@ private Q_SLOTS:
             QCOMPARE(w.e_proname->text(), QString("卡簧"));
             QCOMPARE(w.e_unit->currentText(), QString("个"));
             QCOMPARE(*Money::parse(w.e_price->text().remove("￥")), m("0.8"));
+            w.e7->setText("2");
+            w.SubmitButton->click();
+            QCOMPARE(w.lineQuery()->recordCount(), 1);
+            QCOMPARE(w.lineQuery()->value("品名").toString(), QString("卡簧"));
             w.ModifyButton->click();  // cancel
         }
     }
