@@ -893,6 +893,67 @@ private Q_SLOTS:
             w.ModifyButton->click();  // cancel
         }
     }
+
+    // The sales-out bill opened from the menu (modal over the main window)
+    // and the sales order as a child window: the dialogs find both.
+    void salesScreensOpenedFromTheMenu()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        TMainfrm mainfrm;
+        setMainfrm(&mainfrm);
+        mainfrm.show();
+        screenRegistry().registerFactory("TSell_frm", [](QWidget *p) -> QWidget * { return new TSell_frm(p); });
+        screenRegistry().registerFactory("TSell_Djfrm", [](QWidget *p) -> QWidget * { return new TSell_Djfrm(p); });
+        auto *order = qobject_cast<TSell_Djfrm *>(openScreen("TSell_Djfrm").screen);
+        QVERIFY(order);
+        order->AddButton->click();
+        chooseCombo(order->e4, 101);
+        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) { pickProduct(d, "螺母", 2); });
+        order->SpeedButton2->click();
+        QCOMPARE(order->e_proname->text(), QString("螺母"));
+        QCOMPARE(order->e8->text(), QString("件"));
+        order->ModifyButton->click();  // cancel
+
+        QString no;
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto *w = qobject_cast<TSell_frm *>(screenRegistry().findOpen(salesOutScreenClass()));
+            QVERIFY(w && w->isVisible());
+            auto closeAtEnd = qScopeGuard([w] {
+                if (w->isEditing())
+                    w->ModifyButton->click();
+                w->close();
+            });
+            no = startSalesBill(*w);
+            whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) { pickProduct(d, "螺丝", 1); });
+            w->SpeedButton1->click();
+            QCOMPARE(w->e_proname->text(), QString("螺丝"));
+            w->e_quantity->setText("1");
+            w->Bpos->click();
+            saveSalesBill(desk, *w, no);
+            QVERIFY(w->lineQuery()->locate("商品编号", 1));
+            whenShown<Txlhjlfrm>([&no, &desk](Txlhjlfrm *d) {
+                QCOMPARE(d->a1->text(), no);
+                // Never received with a serial: recorded going out only.
+                desk.messages().expectQuestion("螺丝没有进仓序列号录入记录,是否继续录入?", true);
+                d->a3->setText("SN7");
+                QTest::keyClick(d->a3, Qt::Key_Return);
+                d->bOutClose->click();
+            });
+            w->SerialButton->click();
+            ran = true;
+        });
+        openScreen(salesOutScreenClass());
+        QVERIFY(ran);
+        QCOMPARE(f.count("select count(*) from 销售明细 where 单号=:a", {{"a", no}}), 1);
+        QCOMPARE(f.stock(1), Money(19));
+        QCOMPARE(f.count("select count(*) from 商品条码库 where 条形码='SN7' and 采购单号='-' and 销售单号=:a and 完成<>0",
+                         {{"a", no}}),
+                 1);
+        mainfrm.mdiArea()->closeAllSubWindows();
+        setMainfrm(nullptr);
+    }
 };
 
 TAVK_DB_TEST_CLASS(DialogIntegrationTest)
