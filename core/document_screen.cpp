@@ -196,6 +196,10 @@ DocumentScreen::DocumentScreen(const DocumentSpec &spec, QWidget *parent) : QWid
     g3->setReadOnly(true);
     g3->setVisible(false);
     g3->setMaximumHeight(180);
+    // Bound to the shared hit list from the start: the quick new-product
+    // dialog fills that list and shows this grid without a search of ours.
+    if (TDM *dm = DM())
+        g3->setDataSet(dm->Q_foundpro);
 
     lineGrid = new DataGrid(this);
     lineGrid->setObjectName(QStringLiteral("lineGrid"));

@@ -63,6 +63,8 @@ DataGrid::DataGrid(QWidget *parent)
     layout->addWidget(m_view);
     layout->addWidget(m_footer);
     m_footer->hide();
+    // Focusing the grid (a caller's match grid, by name) puts the keys on its rows.
+    setFocusProxy(m_view);
 
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);

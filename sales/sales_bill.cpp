@@ -424,7 +424,9 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     lineGrid->view()->addAction(deleteLine);
     connect(modifyLine, &QAction::triggered, this, [this] { ModifyLineClick(); });
     connect(deleteLine, &QAction::triggered, this, [this] { DeleteLineClick(); });
-    connect(lineGrid->view(), &QTableView::doubleClicked, this, [this] { G_1DblClick(); });
+    // A double-click anywhere in the grid counts, below the lines too: a
+    // new bill has none to click on.
+    lineGrid->view()->viewport()->installEventFilter(this);
     lineGrid->view()->setItemDelegate(new LineColourDelegate([this](int row) { return lineColour(row); }, lineGrid->view()));
 
     // ---- profit panel

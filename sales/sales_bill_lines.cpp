@@ -182,6 +182,10 @@ bool TSell_frm::needCustomerAndWarehouse()
 
 bool TSell_frm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == lineGrid->view()->viewport()) {
+        G_1DblClick();
+        return false;
+    }
     if (event->type() != QEvent::KeyPress)
         return DocumentScreen::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent *>(event)->key();

@@ -216,7 +216,9 @@ TIn_profrm::TIn_profrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     gridMenu->addAction(QStringLiteral("批量生成采购商品条形码"), this, [this] { batchBarcodesClick(); });
     connect(lineGrid->view(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { gridMenu->popup(lineGrid->view()->viewport()->mapToGlobal(p)); });
-    connect(lineGrid->view(), &QTableView::doubleClicked, this, [this] { gridDoubleClick(); });
+    // A double-click anywhere in the grid counts, below the lines too: a
+    // new bill has none to click on.
+    lineGrid->view()->viewport()->installEventFilter(this);
 
     // Totals follow the lines and the discount.
     DataSet *l = lineQuery();
@@ -587,6 +589,10 @@ void TIn_profrm::productChosen(DataSet &hit)
 
 bool TIn_profrm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == lineGrid->view()->viewport()) {
+        gridDoubleClick();
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         TDM *dm = DM();
