@@ -113,6 +113,15 @@ void usage()
                 "  and prints the median time of each operation with its limit.\n");
 }
 
+// The offscreen platform warns on every window it shows; the figures are
+// what this program prints.
+void quietOffscreen(QtMsgType type, const QMessageLogContext &, const QString &msg)
+{
+    if (msg.contains(QLatin1String("propagateSizeHints")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, QMessageLogContext(), msg)));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -120,6 +129,7 @@ int main(int argc, char **argv)
     // The screens are timed as widgets; no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietOffscreen);
     QApplication app(argc, argv);
     int products = 100000;
     const QStringList args = app.arguments();
