@@ -612,10 +612,12 @@ void TCusfrm::searchClick()
     if (r2->isChecked())
         sql += QStringLiteral("( 地区 like :t escape '!' or 地址 like :t escape '!' or 电话 like :t escape '!')");
     else
-        sql += QStringLiteral("(拼音助记 like :t escape '!' or 名称 like :t escape '!' or 联系人 like :t escape '!' "
+        sql += QStringLiteral("(拼音助记 like :t escape '!' or 拼音助记 like :m escape '!' or 名称 like :t escape '!' "
+                              "or 联系人 like :t escape '!' "
                               "or cast(卡号 as varchar(20)) like :t escape '!')");
     sql += session().gCustomerShopFilter + inactive + QStringLiteral(" order by 类别,公私");
-    DM()->OpenSQL(q1, sql, {{QStringLiteral("t"), containsPattern(E1->text())}});
+    DM()->OpenSQL(q1, sql,
+                  {{QStringLiteral("t"), containsPattern(E1->text())}, {QStringLiteral("m"), mnemonicPattern(E1->text())}});
     m_shownId = -1;
     currentChanged();
 }

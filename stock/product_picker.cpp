@@ -9,6 +9,7 @@
 #include "platform/dataset.h"
 #include "platform/desktop.h"
 #include "stock/caller_form.h"
+#include "stock/master_data.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -284,8 +285,9 @@ void Tggfoundprofrm::search()
         loadCategory();
         return;
     }
-    openProducts(QStringLiteral(" where (条码助记 like :a escape '!' or 品名 like :a escape '!' ) and 停用=0 "),
-                 {{QStringLiteral("a"), containsPattern(text)}});
+    openProducts(QStringLiteral(" where (条码助记 like :a escape '!' or 条码助记 like :m escape '!' or 品名 like :a escape '!' ) "
+                                "and 停用=0 "),
+                 {{QStringLiteral("a"), containsPattern(text)}, {QStringLiteral("m"), mnemonicPattern(text)}});
 }
 
 void Tggfoundprofrm::f1Change()

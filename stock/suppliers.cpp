@@ -561,9 +561,11 @@ void TProVfrm::searchClick()
     else if (r3->isChecked())
         sql += QStringLiteral("简介 like :t escape '!'") + inactive;
     else
-        sql += QStringLiteral("(拼音助记 like :t escape '!' or 名称 like :t escape '!' or 联系人 like :t escape '!')") +
+        sql += QStringLiteral("(拼音助记 like :t escape '!' or 拼音助记 like :m escape '!' or 名称 like :t escape '!' "
+                              "or 联系人 like :t escape '!')") +
                s.gSupplierShopFilter + inactive;
-    DM()->OpenSQL(q1, sql, {{QStringLiteral("t"), containsPattern(E1->text())}});
+    DM()->OpenSQL(q1, sql,
+                  {{QStringLiteral("t"), containsPattern(E1->text())}, {QStringLiteral("m"), mnemonicPattern(E1->text())}});
     m_shownId = -1;
     currentChanged();
 }

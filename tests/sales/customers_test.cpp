@@ -358,6 +358,29 @@ private Q_SLOTS:
         w.b2->click();
     }
 
+    // Mnemonics are kept in capitals; the user types them in small letters
+    // (or mixed) and finds the customer; a name's own letters match as typed.
+    void mnemonicFoundInSmallLetters()
+    {
+        test::TestDesktop desk;
+        test::MasterFixture f;
+        TCusfrm w;
+        w.show();
+        typeCustomer(w, "王五五金店", "王五", "深圳");
+        w.b1->click();
+        QCOMPARE(f.main->scalar("select 拼音助记 from Quenda_客户资料 where 名称='王五五金店'").toString(),
+                 QString("WWWJD"));
+        addCustomer(f, 7, "TCL专卖店", "拼音助记='TCLZMD'");
+        for (const char *text : {"wwwjd", "Wwj", "WWWJD"}) {
+            type(w.E1, QString::fromLatin1(text));
+            QCOMPARE(w.q1->recordCount(), 1);
+            QCOMPARE(w.q1->value("名称").toString(), QString("王五五金店"));
+        }
+        type(w.E1, "zmd");
+        QCOMPARE(w.q1->recordCount(), 1);
+        QCOMPARE(w.q1->value("编号").toInt(), 7);
+    }
+
     // Only operator 1 opens the customer-type list, as "客户".
     void customerTypeEditor()
     {

@@ -362,6 +362,25 @@ private Q_SLOTS:
         QCOMPARE(QUrlQuery(start).queryItemValue("tn"), QString("baidu"));
     }
 
+    // Mnemonics are kept in capitals; the user types them in small letters
+    // and finds the supplier.
+    void mnemonicFoundInSmallLetters()
+    {
+        test::TestDesktop desk;
+        test::MasterFixture f;
+        TProVfrm w;
+        w.show();
+        typeSupplier(w, "华南电子有限公司", "张三", "广州");
+        w.b1->click();
+        QCOMPARE(f.main->scalar("select 拼音助记 from 供货商资料 where 名称='华南电子有限公司'").toString(),
+                 QString("HNDZYXGS"));
+        for (const char *text : {"hn", "dzYx", "HNDZ"}) {
+            type(w.E1, QString::fromLatin1(text));
+            QCOMPARE(w.q1->recordCount(), 1);
+            QCOMPARE(w.q1->value("名称").toString(), QString("华南电子有限公司"));
+        }
+    }
+
     // "备注" searches the remarks without the branch filter; the others
     // keep it; stopped suppliers only with "包括停用".
     void searchModes()
