@@ -253,6 +253,10 @@ void TCusfrm::buildUi()
     split->setStretchFactor(1, 2);
     root->addWidget(split, 1);
 
+    setTabChain({e_no, c_disabled, c_company, e_name, e_contact, e_phone, e_region, regionButton, e_fax, e_address, e_zip,
+                 e_email, e_qq, e_idcard, e_card, cb_cardKind, cb_type, b8, cb_pay, cb_staff, cb_shop, e_prepaid, e_points,
+                 m_note});
+
     m_source->bindLineEdit(e_no, QStringLiteral("编号"), true);
     m_source->bindLineEdit(e_name, QStringLiteral("名称"));
     m_source->bindLineEdit(e_contact, QStringLiteral("联系人"));

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QPlainTextEdit>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QWidget>
@@ -139,6 +140,16 @@ void runGuarded(const std::function<void()> &action)
     } catch (const DataSetError &e) {
         showPromptBox(QStringLiteral("数据库操作没有完成:") + e.message());
     }
+}
+
+void setTabChain(const QList<QWidget *> &widgets)
+{
+    for (QWidget *w : widgets) {
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+            memo->setTabChangesFocus(true);
+    }
+    for (qsizetype i = 1; i < widgets.size(); ++i)
+        QWidget::setTabOrder(widgets[i - 1], widgets[i]);
 }
 
 void showPromptBox(const QString &text) { desktop().messages().information(QStringLiteral("操作提示!"), text); }

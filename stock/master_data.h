@@ -69,6 +69,10 @@ struct TextInput {
 // text is longer than its column holds.
 bool checkTextLengths(Db &db, const QString &table, const QList<TextInput> &inputs);
 
+// The Tab key walks the boxes in the order given (the order they are read
+// on the screen), and leaves a memo instead of typing a tab into it.
+void setTabChain(const QList<QWidget *> &widgets);
+
 // Runs a user's action; a database error it lets through is shown in a box
 // instead of ending the program.
 void runGuarded(const std::function<void()> &action);

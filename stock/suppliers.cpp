@@ -239,6 +239,9 @@ void TProVfrm::buildUi()
     split->setStretchFactor(1, 2);
     root->addWidget(split, 1);
 
+    setTabChain({e_no, c_disabled, e_name, e_contact, e_sex, e_dept, e_position, e_phone, e_fax, e_region, regionButton,
+                 e_email, e_address, m_account, m_intro});
+
     m_source->bindLineEdit(e_no, QStringLiteral("编号"), true);
     m_source->bindLineEdit(e_name, QStringLiteral("名称"));
     m_source->bindLineEdit(e_contact, QStringLiteral("联系人"));

@@ -381,6 +381,26 @@ private Q_SLOTS:
         QCOMPARE(w.q1->value("编号").toInt(), 7);
     }
 
+    // While editing, Tab walks the boxes in the order they are read and
+    // leaves the remarks instead of typing a tab into them, so every box is
+    // reached from the keyboard.
+    void tabWalksTheBoxes()
+    {
+        test::TestDesktop desk;
+        test::MasterFixture f;
+        TCusfrm w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.b1->click();
+        QCOMPARE(test::tabWalk(w.e_name, 20),
+                 QString("e_contact,e_phone,e_region,regionButton,e_fax,e_address,e_zip,e_email,e_qq,e_idcard,e_card,"
+                         "cb_cardKind,cb_type,b8,cb_pay,cb_staff,cb_shop,e_prepaid,e_points,m_note")
+                     .split(','));
+        QVERIFY(!w.m_note->toPlainText().contains('\t'));
+        w.b2->click();
+    }
+
     // Only operator 1 opens the customer-type list, as "客户".
     void customerTypeEditor()
     {

@@ -60,6 +60,21 @@ inline void type(QLineEdit *edit, const QString &text)
 
 inline void type(QPlainTextEdit *edit, const QString &text) { edit->setPlainText(text); }
 
+// The boxes the Tab key reaches from start, by object name: what a user
+// walks through with the keyboard. The window must be active.
+inline QStringList tabWalk(QWidget *start, int steps)
+{
+    QStringList out;
+    start->setFocus();
+    for (int i = 0; i < steps; ++i) {
+        QWidget *now = start->window()->focusWidget();
+        QTest::keyClick(now, Qt::Key_Tab);
+        now = start->window()->focusWidget();
+        out << (now ? now->objectName() : QString());
+    }
+    return out;
+}
+
 inline bool choose(QComboBox *box, const QString &text)
 {
     const int i = box->findText(text);

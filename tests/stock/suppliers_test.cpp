@@ -381,6 +381,26 @@ private Q_SLOTS:
         }
     }
 
+    // While editing, Tab walks the boxes in the order they are read and
+    // leaves the memos instead of typing a tab into them, so every box is
+    // reached from the keyboard.
+    void tabWalksTheBoxes()
+    {
+        test::TestDesktop desk;
+        test::MasterFixture f;
+        TProVfrm w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.b1->click();
+        QCOMPARE(test::tabWalk(w.e_name, 12),
+                 QString("e_contact,e_sex,e_dept,e_position,e_phone,e_fax,e_region,regionButton,e_email,e_address,"
+                         "m_account,m_intro")
+                     .split(','));
+        QVERIFY(!w.m_account->toPlainText().contains('\t'));
+        w.b2->click();
+    }
+
     // "备注" searches the remarks without the branch filter; the others
     // keep it; stopped suppliers only with "包括停用".
     void searchModes()
