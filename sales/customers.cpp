@@ -144,6 +144,7 @@ void TCusfrm::buildUi()
                     GridColumn::text(QStringLiteral("卡号"), QStringLiteral("VIP卡号")),
                     GridColumn::text(QStringLiteral("备注"), QStringLiteral("备注"), 160)});
     g1->setDataSet(q1);
+    showAsTick(g1, QStringLiteral("停用"));
 
     detailPanel = new QWidget(split);
     detailPanel->setObjectName(QStringLiteral("detailPanel"));

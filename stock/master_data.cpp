@@ -3,7 +3,10 @@
 #include "core/dm.h"
 #include "core/mainfrm.h"
 #include "core/sql_name.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
 #include "platform/dataset_error.h"
+#include "platform/dataset_model.h"
 #include "platform/db.h"
 #include "platform/desktop.h"
 
@@ -37,6 +40,29 @@ void PictureBox::mouseDoubleClickEvent(QMouseEvent *e)
 {
     QLabel::mouseDoubleClickEvent(e);
     Q_EMIT doubleClicked();
+}
+
+Qt::CheckState TickDelegate::stateOf(const QModelIndex &index)
+{
+    const QString text = index.data(Qt::DisplayRole).toString().trimmed();
+    const bool on = !text.isEmpty() && text != QStringLiteral("0") &&
+                    text.compare(QStringLiteral("false"), Qt::CaseInsensitive) != 0;
+    return on ? Qt::Checked : Qt::Unchecked;
+}
+
+void TickDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->features |= QStyleOptionViewItem::HasCheckIndicator;
+    option->checkState = stateOf(index);
+    option->text.clear();
+}
+
+void showAsTick(DataGrid *grid, const QString &field)
+{
+    const int column = grid->model()->columnOfField(field);
+    if (column >= 0)
+        grid->view()->setItemDelegateForColumn(column, new TickDelegate(grid));
 }
 
 const UsageColumn *findUsage(Db &db, const QList<UsageColumn> &columns, int id)

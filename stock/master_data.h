@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -32,6 +33,22 @@ protected:
 };
 
 class Db;
+class DataGrid;
+
+// A yes/no column of a list shown as a tick box, ticked when the value is
+// not 0 (the lists show 停用 so), instead of the bare 0 and 1.
+class TickDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static Qt::CheckState stateOf(const QModelIndex &index);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+};
+
+// Shows the grid's column of that field through a TickDelegate.
+void showAsTick(DataGrid *grid, const QString &field);
 
 // A column of some table that holds the id of a master record.
 struct UsageColumn {

@@ -8,6 +8,7 @@
 #include "platform/dataset.h"
 #include "platform/desktop.h"
 #include "stock/caller_form.h"
+#include "stock/master_data.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -216,6 +217,7 @@ TproPFfrm::TproPFfrm(QWidget *parent) : QDialog(parent)
                     GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 90),
                     GridColumn::text(QStringLiteral("规格"), QStringLiteral("规格"), 90),
                     GridColumn::number(QStringLiteral("平均价"), QStringLiteral("平均价"), QStringLiteral("0.00"), 70)});
+    showAsTick(g5, QStringLiteral("停用"));
     g5->setToolTip(QStringLiteral("已有商品查询记录"));
     g5->setVisible(false);
     grid->addWidget(g5, row++, 0, 1, 7);

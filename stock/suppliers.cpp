@@ -150,6 +150,7 @@ void TProVfrm::buildUi()
                     GridColumn::text(QStringLiteral("地区"), QStringLiteral("地区")),
                     GridColumn::text(QStringLiteral("地址"), QStringLiteral("地址"), 180)});
     g1->setDataSet(q1);
+    showAsTick(g1, QStringLiteral("停用"));
     leftLayout->addWidget(g1);
     g2 = new DataGrid(left);
     g2->setObjectName(QStringLiteral("g2"));

@@ -344,6 +344,8 @@ private Q_SLOTS:
         w.c1->setChecked(true);
         w.searchButton->click();
         QCOMPARE(w.q1->recordCount(), 2);
+        // 停用 shows as a tick box.
+        QCOMPARE(test::ticks(w.g1, "名称", "停用"), QStringList({"乙=1", "甲=0"}));
 
         session().gRunMode = QStringLiteral("互联网");
         type(w.E1, "020-889");

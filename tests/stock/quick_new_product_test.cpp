@@ -7,6 +7,7 @@
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 #include "tests/stock/caller_fixture.h"
+#include "tests/stock/master_test_support.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,6 +97,7 @@ private Q_SLOTS:
         dlg->e_name->setText("笔");
         QVERIFY(dlg->g5->isVisibleTo(dlg.get()));
         QCOMPARE(dlg->qSimilar->recordCount(), 2);
+        QCOMPARE(test::ticks(dlg->g5, "品名", "停用").size(), 2);
         fill(*dlg, "蓝色圆珠笔");
         QCOMPARE(dlg->e_mnemonic->text(), QString("LSYZB"));
         QVERIFY(!dlg->g5->isVisibleTo(dlg.get()));

@@ -421,6 +421,8 @@ private Q_SLOTS:
         w.c1->setChecked(true);
         w.searchClick();
         QCOMPARE(w.q1->recordCount(), 2);
+        // 停用 shows as a tick box.
+        QCOMPARE(test::ticks(w.g1, "名称", "停用"), QStringList({"五号=0", "六号=1"}));
         w.r2->setChecked(true);
         type(w.E1, "华南");
         QCOMPARE(w.q1->recordCount(), 1);
