@@ -104,7 +104,7 @@ TproPFfrm::TproPFfrm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("proPFfrm"));
     setWindowTitle(QStringLiteral("商品管理系统"));
-    resize(820, 560);
+    resize(980, 560);
 
     Qpro = new DataSet(this);
     Qpro->setObjectName(QStringLiteral("Qpro"));
@@ -185,6 +185,10 @@ TproPFfrm::TproPFfrm(QWidget *parent) : QDialog(parent)
     add("批发价格：:", e_wholesale, 1);
     add("VIP 价格：", e_vip, 0);
     add("关联商品：", e_linked, 1, bLinked);
+    // The boxes take the width the labels and buttons leave, so that a
+    // product name of a dozen characters and more is seen whole.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(4, 1);
     grid->addWidget(c_quote, row, 0, 1, 2);
     grid->addWidget(c_discount, row, 2, 1, 2);
     grid->addWidget(c_serial, row, 4, 1, 3);

@@ -91,6 +91,9 @@ private Q_SLOTS:
 
         auto dlg = openDialog(6);
         QCOMPARE(dlg->proposedId(), 42);
+        // A name of a dozen characters and more is seen whole in its box.
+        const QString longName = QStringLiteral("金龙鱼食用植物调和油5升装");
+        QVERIFY(dlg->e_name->fontMetrics().horizontalAdvance(longName) < dlg->e_name->contentsRect().width() - 8);
         QVERIFY(dlg->c15->isChecked());
         QCOMPARE(dlg->e_barcode->text(), QString("0"));
         QVERIFY(dlg->e_category->findText("文具") >= 0);
