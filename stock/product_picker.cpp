@@ -191,7 +191,20 @@ Tggfoundprofrm::Tggfoundprofrm(QWidget *parent) : QDialog(parent)
 
     auto *split = new QSplitter(this);
     split->addWidget(g1);
-    split->addWidget(g4);
+    {
+        // The list's band tells how a product is chosen.
+        auto *products = new QWidget(split);
+        auto *v = new QVBoxLayout(products);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        auto *band = new QLabel(QStringLiteral("双击可以选择所选商品"), products);
+        band->setObjectName(QStringLiteral("g4Band"));
+        band->setAlignment(Qt::AlignCenter);
+        band->setFrameShape(QFrame::StyledPanel);
+        v->addWidget(band);
+        v->addWidget(g4, 1);
+        split->addWidget(products);
+    }
     split->setStretchFactor(1, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
