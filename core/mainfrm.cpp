@@ -64,6 +64,11 @@ TMainfrm::~TMainfrm()
 {
     if (g_mainfrm == this)
         g_mainfrm = nullptr;
+    // Closing the frame hides the open screens after this body, which
+    // activates one sub-window after another: the window menu must not be
+    // rebuilt on a half-destroyed main window.
+    if (m_mdi)
+        disconnect(m_mdi, nullptr, this, nullptr);
 }
 
 void TMainfrm::FormShow()

@@ -144,6 +144,7 @@ void TCusfrm::buildUi()
                     GridColumn::text(QStringLiteral("卡号"), QStringLiteral("VIP卡号")),
                     GridColumn::text(QStringLiteral("备注"), QStringLiteral("备注"), 160)});
     g1->setDataSet(q1);
+    showAsTick(g1, QStringLiteral("停用"));
 
     detailPanel = new QWidget(split);
     detailPanel->setObjectName(QStringLiteral("detailPanel"));
@@ -252,6 +253,10 @@ void TCusfrm::buildUi()
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     root->addWidget(split, 1);
+
+    setTabChain({e_no, c_disabled, c_company, e_name, e_contact, e_phone, e_region, regionButton, e_fax, e_address, e_zip,
+                 e_email, e_qq, e_idcard, e_card, cb_cardKind, cb_type, b8, cb_pay, cb_staff, cb_shop, e_prepaid, e_points,
+                 m_note});
 
     m_source->bindLineEdit(e_no, QStringLiteral("编号"), true);
     m_source->bindLineEdit(e_name, QStringLiteral("名称"));
@@ -612,10 +617,12 @@ void TCusfrm::searchClick()
     if (r2->isChecked())
         sql += QStringLiteral("( 地区 like :t escape '!' or 地址 like :t escape '!' or 电话 like :t escape '!')");
     else
-        sql += QStringLiteral("(拼音助记 like :t escape '!' or 名称 like :t escape '!' or 联系人 like :t escape '!' "
+        sql += QStringLiteral("(拼音助记 like :t escape '!' or 拼音助记 like :m escape '!' or 名称 like :t escape '!' "
+                              "or 联系人 like :t escape '!' "
                               "or cast(卡号 as varchar(20)) like :t escape '!')");
     sql += session().gCustomerShopFilter + inactive + QStringLiteral(" order by 类别,公私");
-    DM()->OpenSQL(q1, sql, {{QStringLiteral("t"), containsPattern(E1->text())}});
+    DM()->OpenSQL(q1, sql,
+                  {{QStringLiteral("t"), containsPattern(E1->text())}, {QStringLiteral("m"), mnemonicPattern(E1->text())}});
     m_shownId = -1;
     currentChanged();
 }

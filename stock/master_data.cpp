@@ -3,13 +3,17 @@
 #include "core/dm.h"
 #include "core/mainfrm.h"
 #include "core/sql_name.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
 #include "platform/dataset_error.h"
+#include "platform/dataset_model.h"
 #include "platform/db.h"
 #include "platform/desktop.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QPlainTextEdit>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QWidget>
@@ -36,6 +40,29 @@ void PictureBox::mouseDoubleClickEvent(QMouseEvent *e)
 {
     QLabel::mouseDoubleClickEvent(e);
     Q_EMIT doubleClicked();
+}
+
+Qt::CheckState TickDelegate::stateOf(const QModelIndex &index)
+{
+    const QString text = index.data(Qt::DisplayRole).toString().trimmed();
+    const bool on = !text.isEmpty() && text != QStringLiteral("0") &&
+                    text.compare(QStringLiteral("false"), Qt::CaseInsensitive) != 0;
+    return on ? Qt::Checked : Qt::Unchecked;
+}
+
+void TickDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->features |= QStyleOptionViewItem::HasCheckIndicator;
+    option->checkState = stateOf(index);
+    option->text.clear();
+}
+
+void showAsTick(DataGrid *grid, const QString &field)
+{
+    const int column = grid->model()->columnOfField(field);
+    if (column >= 0)
+        grid->view()->setItemDelegateForColumn(column, new TickDelegate(grid));
 }
 
 const UsageColumn *findUsage(Db &db, const QList<UsageColumn> &columns, int id)
@@ -141,6 +168,16 @@ void runGuarded(const std::function<void()> &action)
     }
 }
 
+void setTabChain(const QList<QWidget *> &widgets)
+{
+    for (QWidget *w : widgets) {
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+            memo->setTabChangesFocus(true);
+    }
+    for (qsizetype i = 1; i < widgets.size(); ++i)
+        QWidget::setTabOrder(widgets[i - 1], widgets[i]);
+}
+
 void showPromptBox(const QString &text) { desktop().messages().information(QStringLiteral("操作提示!"), text); }
 
 bool checkTextLengths(Db &db, const QString &table, const QList<TextInput> &inputs)
@@ -158,6 +195,16 @@ bool checkTextLengths(Db &db, const QString &table, const QList<TextInput> &inpu
         }
     }
     return true;
+}
+
+QString mnemonicPattern(const QString &text)
+{
+    QString raised = text;
+    for (QChar &c : raised) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return containsPattern(raised);
 }
 
 QUrl webSearchUrl(const QString &name)

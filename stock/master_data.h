@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -32,6 +33,22 @@ protected:
 };
 
 class Db;
+class DataGrid;
+
+// A yes/no column of a list shown as a tick box, ticked when the value is
+// not 0 (the lists show 停用 so), instead of the bare 0 and 1.
+class TickDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static Qt::CheckState stateOf(const QModelIndex &index);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+};
+
+// Shows the grid's column of that field through a TickDelegate.
+void showAsTick(DataGrid *grid, const QString &field);
 
 // A column of some table that holds the id of a master record.
 struct UsageColumn {
@@ -69,6 +86,10 @@ struct TextInput {
 // text is longer than its column holds.
 bool checkTextLengths(Db &db, const QString &table, const QList<TextInput> &inputs);
 
+// The Tab key walks the boxes in the order given (the order they are read
+// on the screen), and leaves a memo instead of typing a tab into it.
+void setTabChain(const QList<QWidget *> &widgets);
+
 // Runs a user's action; a database error it lets through is shown in a box
 // instead of ending the program.
 void runGuarded(const std::function<void()> &action);
@@ -76,6 +97,11 @@ void runGuarded(const std::function<void()> &action);
 // A box titled "操作提示!" with the information icon (the screens' own
 // checks).
 void showPromptBox(const QString &text);
+
+// The LIKE pattern for a mnemonic column: the mnemonics are kept in capital
+// letters and users type them in small ones, so the Latin letters of the
+// text are raised (the same on both engines, unlike upper() over the column).
+QString mnemonicPattern(const QString &text);
 
 // The search engine's start page for an empty name, else its search page
 // with the name as the value of "word", percent-encoded in UTF-8 (so "&",

@@ -9,6 +9,7 @@
 #include "platform/dataset.h"
 #include "platform/desktop.h"
 #include "stock/caller_form.h"
+#include "stock/master_data.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -190,7 +191,20 @@ Tggfoundprofrm::Tggfoundprofrm(QWidget *parent) : QDialog(parent)
 
     auto *split = new QSplitter(this);
     split->addWidget(g1);
-    split->addWidget(g4);
+    {
+        // The list's band tells how a product is chosen.
+        auto *products = new QWidget(split);
+        auto *v = new QVBoxLayout(products);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        auto *band = new QLabel(QStringLiteral("双击可以选择所选商品"), products);
+        band->setObjectName(QStringLiteral("g4Band"));
+        band->setAlignment(Qt::AlignCenter);
+        band->setFrameShape(QFrame::StyledPanel);
+        v->addWidget(band);
+        v->addWidget(g4, 1);
+        split->addWidget(products);
+    }
     split->setStretchFactor(1, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -284,8 +298,9 @@ void Tggfoundprofrm::search()
         loadCategory();
         return;
     }
-    openProducts(QStringLiteral(" where (条码助记 like :a escape '!' or 品名 like :a escape '!' ) and 停用=0 "),
-                 {{QStringLiteral("a"), containsPattern(text)}});
+    openProducts(QStringLiteral(" where (条码助记 like :a escape '!' or 条码助记 like :m escape '!' or 品名 like :a escape '!' ) "
+                                "and 停用=0 "),
+                 {{QStringLiteral("a"), containsPattern(text)}, {QStringLiteral("m"), mnemonicPattern(text)}});
 }
 
 void Tggfoundprofrm::f1Change()

@@ -8,6 +8,7 @@
 #include "platform/dataset.h"
 #include "platform/desktop.h"
 #include "stock/caller_form.h"
+#include "stock/master_data.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -103,7 +104,7 @@ TproPFfrm::TproPFfrm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("proPFfrm"));
     setWindowTitle(QStringLiteral("商品管理系统"));
-    resize(820, 560);
+    resize(980, 560);
 
     Qpro = new DataSet(this);
     Qpro->setObjectName(QStringLiteral("Qpro"));
@@ -184,6 +185,10 @@ TproPFfrm::TproPFfrm(QWidget *parent) : QDialog(parent)
     add("批发价格：:", e_wholesale, 1);
     add("VIP 价格：", e_vip, 0);
     add("关联商品：", e_linked, 1, bLinked);
+    // The boxes take the width the labels and buttons leave, so that a
+    // product name of a dozen characters and more is seen whole.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(4, 1);
     grid->addWidget(c_quote, row, 0, 1, 2);
     grid->addWidget(c_discount, row, 2, 1, 2);
     grid->addWidget(c_serial, row, 4, 1, 3);
@@ -216,9 +221,25 @@ TproPFfrm::TproPFfrm(QWidget *parent) : QDialog(parent)
                     GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 90),
                     GridColumn::text(QStringLiteral("规格"), QStringLiteral("规格"), 90),
                     GridColumn::number(QStringLiteral("平均价"), QStringLiteral("平均价"), QStringLiteral("0.00"), 70)});
+    showAsTick(g5, QStringLiteral("停用"));
     g5->setToolTip(QStringLiteral("已有商品查询记录"));
-    g5->setVisible(false);
-    grid->addWidget(g5, row++, 0, 1, 7);
+    // The list and its band show only while the name matches products.
+    similarPanel = new QWidget(page);
+    similarPanel->setObjectName(QStringLiteral("similarPanel"));
+    {
+        auto *v = new QVBoxLayout(similarPanel);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        auto *band = new QLabel(QStringLiteral("已有商品查询记录"), similarPanel);
+        band->setAlignment(Qt::AlignCenter);
+        band->setFrameShape(QFrame::StyledPanel);
+        v->addWidget(band);
+        g5->setParent(similarPanel);
+        g5->setVisible(true);
+        v->addWidget(g5, 1);
+    }
+    similarPanel->setVisible(false);
+    grid->addWidget(similarPanel, row++, 0, 1, 7);
 
     bSave = button(this, "bSave", "保存新增商品");
     bCancel = button(this, "bCancel", "取消录入返回");
@@ -231,7 +252,7 @@ TproPFfrm::TproPFfrm(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     connect(e_name, &QLineEdit::textChanged, this, [this] { nameChanged(); });
-    connect(bNameButton, &QPushButton::clicked, this, [this] { g5->setVisible(false); });
+    connect(bNameButton, &QPushButton::clicked, this, [this] { similarPanel->setVisible(false); });
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
     connect(g5->view(), &QTableView::doubleClicked, this, [this] { g5DblClick(); });
     connect(e_linked, &QLineEdit::editingFinished, this, [this] {
@@ -318,7 +339,7 @@ void TproPFfrm::nameChanged()
         e_mnemonic->setText(initials);
     }
     if (name.isEmpty()) {
-        g5->setVisible(false);
+        similarPanel->setVisible(false);
         return;
     }
     try {
@@ -327,9 +348,9 @@ void TproPFfrm::nameChanged()
                                      "现有库存 from 商品资料 where  条形码=:a or 条码助记 like :b escape '!' "
                                      "or 品名 like :b escape '!' order by 类别,品名"),
                       {{QStringLiteral("a"), name}, {QStringLiteral("b"), containsPattern(name)}});
-        g5->setVisible(!qSimilar->isEmpty());
+        similarPanel->setVisible(!qSimilar->isEmpty());
     } catch (const DbError &e) {
-        g5->setVisible(false);
+        similarPanel->setVisible(false);
         TMainfrm::ShowInfo(QStringLiteral("查询失败：") + e.message());
     }
 }

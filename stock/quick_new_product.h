@@ -46,6 +46,7 @@ public:
     DataSet *Qpro = nullptr;
     DataSet *qSimilar = nullptr;
     DataGrid *g5 = nullptr;
+    QWidget *similarPanel = nullptr;  // g5 under its band
     QLineEdit *e_name = nullptr, *e_mnemonic = nullptr, *e_spec = nullptr, *e_place = nullptr, *e_barcode = nullptr,
               *e_upper = nullptr, *e_lower = nullptr, *e_note = nullptr, *e_price = nullptr, *e_looseRatio = nullptr,
               *e_cost = nullptr, *e_wholesale = nullptr, *e_vip = nullptr, *e_linked = nullptr;

@@ -319,6 +319,8 @@ void Txlhjlfrm::FormShow()
         const bool in = m_mode->sheet == SerialSheet::Entry;
         (in ? e1 : a1)->setText(m_docNo);
         (in ? e2 : a2)->setText(m_productName);
+        // A long name shows from its start, not from its last characters.
+        (in ? e2 : a2)->setCursorPosition(0);
         (in ? e4 : a4)->setText(m_quantity.toPlainString());
         openLines();
         (in ? e3 : a3)->setFocus();

@@ -150,6 +150,7 @@ void TProVfrm::buildUi()
                     GridColumn::text(QStringLiteral("地区"), QStringLiteral("地区")),
                     GridColumn::text(QStringLiteral("地址"), QStringLiteral("地址"), 180)});
     g1->setDataSet(q1);
+    showAsTick(g1, QStringLiteral("停用"));
     leftLayout->addWidget(g1);
     g2 = new DataGrid(left);
     g2->setObjectName(QStringLiteral("g2"));
@@ -238,6 +239,9 @@ void TProVfrm::buildUi()
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     root->addWidget(split, 1);
+
+    setTabChain({e_no, c_disabled, e_name, e_contact, e_sex, e_dept, e_position, e_phone, e_fax, e_region, regionButton,
+                 e_email, e_address, m_account, m_intro});
 
     m_source->bindLineEdit(e_no, QStringLiteral("编号"), true);
     m_source->bindLineEdit(e_name, QStringLiteral("名称"));
@@ -561,9 +565,11 @@ void TProVfrm::searchClick()
     else if (r3->isChecked())
         sql += QStringLiteral("简介 like :t escape '!'") + inactive;
     else
-        sql += QStringLiteral("(拼音助记 like :t escape '!' or 名称 like :t escape '!' or 联系人 like :t escape '!')") +
+        sql += QStringLiteral("(拼音助记 like :t escape '!' or 拼音助记 like :m escape '!' or 名称 like :t escape '!' "
+                              "or 联系人 like :t escape '!')") +
                s.gSupplierShopFilter + inactive;
-    DM()->OpenSQL(q1, sql, {{QStringLiteral("t"), containsPattern(E1->text())}});
+    DM()->OpenSQL(q1, sql,
+                  {{QStringLiteral("t"), containsPattern(E1->text())}, {QStringLiteral("m"), mnemonicPattern(E1->text())}});
     m_shownId = -1;
     currentChanged();
 }

@@ -751,6 +751,33 @@ private Q_SLOTS:
         static_cast<StubScreen *>(screenRegistry().findOpen("TCusfrm"))->refuseClose = false;
     }
 
+    // Leaving the program with screens open frees the main window with
+    // them: nothing runs on the half-destroyed window (a memory checker
+    // shows the window menu rebuilt there otherwise).
+    void freedWithScreensOpen()
+    {
+        test::TestDesktop desk;
+        QTemporaryDir home;
+        qputenv("TAVK_HOME", home.path().toLocal8Bit());
+        TDM dm;
+        setDM(&dm);
+        dm.Connection1 = test::freshMainDb();
+        dm.Connection2 = test::freshLocalDb();
+        {
+            StubScreens stubs;
+            auto *w = new TMainfrm;
+            w->createMenus();
+            w->resize(1024, 768);
+            w->show();
+            w->menuAction("k2_5")->trigger();
+            w->menuAction("k2_6")->trigger();
+            QCOMPARE(w->mdiArea()->subWindowList().size(), 2);
+            delete w;
+        }
+        setDM(nullptr);
+        qunsetenv("TAVK_HOME");
+    }
+
     void backupAndRestoreSayHow()
     {
         test::TestDesktop desk;

@@ -5,6 +5,10 @@
 
 #include "core/dm.h"
 #include "core/session.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
+#include "platform/dataset_model.h"
+#include "stock/master_data.h"
 #include "tests/common/testdb.h"
 
 #include <QComboBox>
@@ -12,6 +16,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTest>
 
 namespace tavk::test {
@@ -59,6 +64,38 @@ inline void type(QLineEdit *edit, const QString &text)
 }
 
 inline void type(QPlainTextEdit *edit, const QString &text) { edit->setPlainText(text); }
+
+// The boxes the Tab key reaches from start, by object name: what a user
+// walks through with the keyboard. The window must be active.
+inline QStringList tabWalk(QWidget *start, int steps)
+{
+    QStringList out;
+    start->setFocus();
+    for (int i = 0; i < steps; ++i) {
+        QWidget *now = start->window()->focusWidget();
+        QTest::keyClick(now, Qt::Key_Tab);
+        now = start->window()->focusWidget();
+        out << (now ? now->objectName() : QString());
+    }
+    return out;
+}
+
+// A list's tick column as the user sees it, "name=ticked or not" per row;
+// empty when the column is not shown as ticks.
+inline QStringList ticks(DataGrid *grid, const QString &nameField, const QString &tickField)
+{
+    QStringList out;
+    const int tick = grid->model()->columnOfField(tickField);
+    const int name = grid->model()->columnOfField(nameField);
+    if (!qobject_cast<TickDelegate *>(grid->view()->itemDelegateForColumn(tick)))
+        return out;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        const bool on = TickDelegate::stateOf(grid->model()->index(row, tick)) == Qt::Checked;
+        out << grid->model()->index(row, name).data().toString() + (on ? QStringLiteral("=1") : QStringLiteral("=0"));
+    }
+    out.sort();
+    return out;
+}
 
 inline bool choose(QComboBox *box, const QString &text)
 {

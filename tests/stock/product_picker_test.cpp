@@ -243,6 +243,11 @@ private Q_SLOTS:
         // Nothing listed: applying only sends the user back to the search.
         dlg->b8->click();
         QVERIFY(dlg->isVisible());
+        // A mnemonic kept in capitals is found by small letters.
+        f.db->exec("update 商品资料 set 条码助记='QB' where 商品编号=20");
+        dlg->f1->setText("qb");
+        QCOMPARE(dlg->Q2->recordCount(), 1);
+        QCOMPARE(dlg->Q2->value("商品编号").toInt(), 20);
     }
 
     // In 互联网 mode typing does not search; "查询" does.

@@ -7,6 +7,7 @@
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 #include "tests/stock/caller_fixture.h"
+#include "tests/stock/master_test_support.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,12 +91,16 @@ private Q_SLOTS:
 
         auto dlg = openDialog(6);
         QCOMPARE(dlg->proposedId(), 42);
+        // A name of a dozen characters and more is seen whole in its box.
+        const QString longName = QStringLiteral("金龙鱼食用植物调和油5升装");
+        QVERIFY(dlg->e_name->fontMetrics().horizontalAdvance(longName) < dlg->e_name->contentsRect().width() - 8);
         QVERIFY(dlg->c15->isChecked());
         QCOMPARE(dlg->e_barcode->text(), QString("0"));
         QVERIFY(dlg->e_category->findText("文具") >= 0);
         dlg->e_name->setText("笔");
         QVERIFY(dlg->g5->isVisibleTo(dlg.get()));
         QCOMPARE(dlg->qSimilar->recordCount(), 2);
+        QCOMPARE(test::ticks(dlg->g5, "品名", "停用").size(), 2);
         fill(*dlg, "蓝色圆珠笔");
         QCOMPARE(dlg->e_mnemonic->text(), QString("LSYZB"));
         QVERIFY(!dlg->g5->isVisibleTo(dlg.get()));

@@ -132,6 +132,27 @@ private Q_SLOTS:
         QVERIFY(f.serials().contains("SN-1|15|J1||0"));
     }
 
+    // A product name longer than its box shows from its first characters on
+    // both sheets (the box would otherwise show only its end).
+    void longNameShownFromItsStart()
+    {
+        Fixture f;
+        test::TestDesktop desk;
+        const QString name = QStringLiteral("联想ThinkPad X1 Carbon 第十一代笔记本电脑 14英寸 32G内存 1T固态硬盘");
+        {
+            Document receipt("TIn_profrm", "e_id", "J1", "商品名称");
+            receipt.line("商品名称", name, 12, 1);
+            auto dlg = openRegister(1);
+            QCOMPARE(dlg->e2->text(), name);
+            QCOMPARE(dlg->e2->cursorPosition(), 0);
+        }
+        Document bill("TSell_frm", "a8", "X1", "品名");
+        bill.line("品名", name, 12, 1);
+        auto dlg = openRegister(2);
+        QCOMPARE(dlg->a2->text(), name);
+        QCOMPARE(dlg->a2->cursorPosition(), 0);
+    }
+
     // In with a receipt, out with a sales bill, and back: the row keeps its
     // incoming number; a serial never received goes out after Yes; deleting
     // out rows returns or removes them.

@@ -362,6 +362,45 @@ private Q_SLOTS:
         QCOMPARE(QUrlQuery(start).queryItemValue("tn"), QString("baidu"));
     }
 
+    // Mnemonics are kept in capitals; the user types them in small letters
+    // and finds the supplier.
+    void mnemonicFoundInSmallLetters()
+    {
+        test::TestDesktop desk;
+        test::MasterFixture f;
+        TProVfrm w;
+        w.show();
+        typeSupplier(w, "华南电子有限公司", "张三", "广州");
+        w.b1->click();
+        QCOMPARE(f.main->scalar("select 拼音助记 from 供货商资料 where 名称='华南电子有限公司'").toString(),
+                 QString("HNDZYXGS"));
+        for (const char *text : {"hn", "dzYx", "HNDZ"}) {
+            type(w.E1, QString::fromLatin1(text));
+            QCOMPARE(w.q1->recordCount(), 1);
+            QCOMPARE(w.q1->value("名称").toString(), QString("华南电子有限公司"));
+        }
+    }
+
+    // While editing, Tab walks the boxes in the order they are read and
+    // leaves the memos instead of typing a tab into them, so every box is
+    // reached from the keyboard.
+    void tabWalksTheBoxes()
+    {
+        test::TestDesktop desk;
+        test::MasterFixture f;
+        TProVfrm w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.b1->click();
+        QCOMPARE(test::tabWalk(w.e_name, 12),
+                 QString("e_contact,e_sex,e_dept,e_position,e_phone,e_fax,e_region,regionButton,e_email,e_address,"
+                         "m_account,m_intro")
+                     .split(','));
+        QVERIFY(!w.m_account->toPlainText().contains('\t'));
+        w.b2->click();
+    }
+
     // "备注" searches the remarks without the branch filter; the others
     // keep it; stopped suppliers only with "包括停用".
     void searchModes()
@@ -382,6 +421,8 @@ private Q_SLOTS:
         w.c1->setChecked(true);
         w.searchClick();
         QCOMPARE(w.q1->recordCount(), 2);
+        // 停用 shows as a tick box.
+        QCOMPARE(test::ticks(w.g1, "名称", "停用"), QStringList({"五号=0", "六号=1"}));
         w.r2->setChecked(true);
         type(w.E1, "华南");
         QCOMPARE(w.q1->recordCount(), 1);
