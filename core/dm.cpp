@@ -369,6 +369,16 @@ QString containsPattern(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+QString mnemonicPattern(const QString &text)
+{
+    QString raised = text;
+    for (QChar &c : raised) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return containsPattern(raised);
+}
+
 bool TDM::FindProducts(const QString &text)
 {
     if (text.isEmpty())
@@ -380,8 +390,8 @@ bool TDM::FindProducts(const QString &text)
     OpenSQL(Q_foundpro,
             QStringLiteral("select 商品编号,条码助记,品名,类别,规格,产地,停用,进价,平均价,报价,贵宾价,一级价,单位,散单位,散比例,"
                            "现有库存,保修备注,关联商品,条形码,打折 from 商品资料 where (条形码=:a or 条码助记 like :b escape '!' "
-                           "or 品名 like :b escape '!') and 停用=0 order by 类别||'',品名"),
-            {{QStringLiteral("a"), text}, {QStringLiteral("b"), containsPattern(text)}});
+                           "or 条码助记 like :m escape '!' or 品名 like :b escape '!') and 停用=0 order by 类别||'',品名"),
+            {{QStringLiteral("a"), text}, {QStringLiteral("b"), containsPattern(text)}, {QStringLiteral("m"), mnemonicPattern(text)}});
     if (!Q_foundpro->isEmpty()) {
         Q_foundpro->first();
         session().gRelatedProductId = Q_foundpro->fieldByName(QStringLiteral("关联商品")).asInt();

@@ -296,4 +296,11 @@ void parseServerAddress(const QString &text, QString *host, int *port);
 // itself; use it with "like :x escape '!'" (the same on both engines).
 QString containsPattern(const QString &text);
 
+// The LIKE pattern for a mnemonic column: the mnemonics are kept in capital
+// letters and users type them in small ones, so the Latin letters of the
+// text are raised (the same on both engines, unlike upper() over the column).
+// Used beside containsPattern(text), so a mnemonic typed as stored matches
+// too.
+QString mnemonicPattern(const QString &text);
+
 }  // namespace tavk

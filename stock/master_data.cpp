@@ -197,16 +197,6 @@ bool checkTextLengths(Db &db, const QString &table, const QList<TextInput> &inpu
     return true;
 }
 
-QString mnemonicPattern(const QString &text)
-{
-    QString raised = text;
-    for (QChar &c : raised) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    }
-    return containsPattern(raised);
-}
-
 QUrl webSearchUrl(const QString &name)
 {
     QUrl url;

@@ -98,10 +98,6 @@ void runGuarded(const std::function<void()> &action);
 // checks).
 void showPromptBox(const QString &text);
 
-// The LIKE pattern for a mnemonic column: the mnemonics are kept in capital
-// letters and users type them in small ones, so the Latin letters of the
-// text are raised (the same on both engines, unlike upper() over the column).
-QString mnemonicPattern(const QString &text);
 
 // The search engine's start page for an empty name, else its search page
 // with the name as the value of "word", percent-encoded in UTF-8 (so "&",

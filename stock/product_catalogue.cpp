@@ -117,6 +117,7 @@ Tproglfrm::Tproglfrm(QWidget *parent) : QWidget(parent)
     };
     connect(Qpro, &DataSet::afterScroll, this, showName);
     connect(Qpro, &DataSet::afterOpen, this, showName);
+    connect(Qpro, &DataSet::afterCancel, this, showName);
     connect(Qpro, &DataSet::afterScroll, this, &Tproglfrm::relatedChanged);
     connect(Qpro, &DataSet::afterOpen, this, &Tproglfrm::relatedChanged);
     // The list side: batch editing's rules around each post, and what
@@ -381,6 +382,18 @@ void Tproglfrm::buildUi()
         DSpro->bindLineEdit(e_gl, QStringLiteral("关联商品"), true),
     };
     m_bz->setReadOnly(true);
+    m_bz->setTabChangesFocus(true);
+    // The boxes take typing only while adding or modifying: what a browsing
+    // user typed would show without ever being stored.
+    for (QLineEdit *e : detailPanel->findChildren<QLineEdit *>())
+        if (!e->isReadOnly())
+            m_detailInputs << e;
+    for (QComboBox *c : detailPanel->findChildren<QComboBox *>())
+        m_detailInputs << c;
+    for (QCheckBox *c : detailPanel->findChildren<QCheckBox *>())
+        if (c != C_auto)
+            m_detailInputs << c;
+    setInputsEditable(false);
     // After the binding, so the typed name is the link's before we react.
     connect(e_name, &QLineEdit::textEdited, this, &Tproglfrm::nameChanged);
 
@@ -480,9 +493,20 @@ void Tproglfrm::setDetailEditing(bool editing)
     }
     G_pro->setEnabled(!editing);
     m_bz->setReadOnly(!editing);
+    setInputsEditable(editing);
     DetailButton->setEnabled(!editing);
     BatchButton->setEnabled(!editing);
     searchPanel->setVisible(!editing);
+}
+
+void Tproglfrm::setInputsEditable(bool editable)
+{
+    for (QWidget *w : std::as_const(m_detailInputs)) {
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setReadOnly(!editable);
+        else
+            w->setEnabled(editable);
+    }
 }
 
 void Tproglfrm::DetailButtonClick()

@@ -210,6 +210,7 @@ public:
     QLineEdit *e_jsl = nullptr;    // 件数量
     QComboBox *cb_bx = nullptr;    // 保修备注
     QPlainTextEdit *m_bz = nullptr;  // 备注
+    QList<QWidget *> m_detailInputs;  // the boxes that take typing while editing
     QLineEdit *e_tm = nullptr;     // 条形码
     QPushButton *BarcodeButton = nullptr;
     QCheckBox *C_dz = nullptr;     // 打折
@@ -260,6 +261,7 @@ private:
     void cancelEdit();
     void setEditState(int state);
     void setDetailEditing(bool editing);
+    void setInputsEditable(bool editable);
     void endEdit();
     // The checks before a save; false after the message and the focus.
     bool validate();

@@ -390,8 +390,10 @@ void Tproglfrm::FindButtonClick()
             sql += QStringLiteral(" and 规格 like :p escape '!' order by 类别||'',品名");
         }
     } else {
-        sql += QStringLiteral(" and (条形码=:t or 品名 like :p escape '!' or 条码助记 like :p escape '!') order by 类别||'',品名");
+        sql += QStringLiteral(" and (条形码=:t or 品名 like :p escape '!' or 条码助记 like :p escape '!' or 条码助记 like :m escape '!') "
+                              "order by 类别||'',品名");
         params.append({QStringLiteral("t"), t});
+        params.append({QStringLiteral("m"), mnemonicPattern(t)});
     }
     reloadList(sql, params);
 }
@@ -469,9 +471,11 @@ void Tproglfrm::QueryButtonClick()
         sql = QStringLiteral("select * from 商品资料 where ")
             + (R_negative->isChecked() ? QStringLiteral("现有库存<0") : QStringLiteral("停用<>0")) + f
             + QStringLiteral(" and (") + categoryTerm(params)
-            + QStringLiteral(" and (条形码=:t or 品名 like :p escape '!' or 条码助记 like :p escape '!')) order by 类别||'',品名");
+            + QStringLiteral(" and (条形码=:t or 品名 like :p escape '!' or 条码助记 like :p escape '!' or 条码助记 like :m escape '!')) "
+                             "order by 类别||'',品名");
         params.append({QStringLiteral("t"), t});
         params.append({QStringLiteral("p"), containsPattern(t)});
+        params.append({QStringLiteral("m"), mnemonicPattern(t)});
     }
     reloadList(sql, params);
 }

@@ -86,6 +86,7 @@ private Q_SLOTS:
         QTest::newRow("barcode alone") << "7003" << QList<int>{4} << 44;
         QTest::newRow("barcode is never matched in part") << "700" << QList<int>{} << unchanged;
         QTest::newRow("mnemonic") << "XHZ" << QList<int>{2} << 22;
+        QTest::newRow("mnemonic typed in small letters") << "xhz" << QList<int>{2} << 22;
         QTest::newRow("latin case counts") << "apple" << QList<int>{} << unchanged;
         QTest::newRow("quote in the text") << "O'Neil" << QList<int>{6} << 0;
         QTest::newRow("percent matches itself") << "100%" << QList<int>{7} << 0;

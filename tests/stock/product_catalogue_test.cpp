@@ -162,6 +162,14 @@ private Q_SLOTS:
         QCOMPARE(w.editState(), 0);
         QCOMPARE(w.e_name->text(), QString("牛肉干"));
         QCOMPARE(f.column(3, "品名").toString(), QString("牛肉干"));
+        // Browsing, the boxes take no typing (it would never be stored).
+        QVERIFY(w.e_name->isReadOnly());
+        QVERIFY(w.e_bj->isReadOnly());
+        QVERIFY(!w.cb_dw->isEnabled());
+        QVERIFY(!w.C_ty->isEnabled());
+        QTest::keyClicks(w.e_name, "X");
+        QCOMPARE(w.e_name->text(), QString("牛肉干"));
+        QCOMPARE(w.WebSearchButton->text(), QString("网上查询商品-牛肉干"));
 
         // "No" at the question writes nothing and keeps editing.
         w.ModifyButtonClick();
