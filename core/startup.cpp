@@ -15,6 +15,9 @@
 #include "platform/single_instance.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace tavk {
 
@@ -33,6 +36,12 @@ int runProgram(int argc, char **argv, const std::function<void()> &registerAreaS
     QApplication::setApplicationName(QStringLiteral("【进销存管理系统】"));
     QApplication::setApplicationDisplayName(QStringLiteral("【进销存管理系统】"));
     QApplication::setOrganizationName(QStringLiteral("TAVK"));
+    // Qt's own dialogs (file choice, print, colour) speak Chinese like the
+    // rest of the program.
+    QTranslator qtChinese;
+    if (qtChinese.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtChinese);
     QtDesktop desktopImpl;
 
     // 3./4. The main window, shown maximised; its show reads the local
