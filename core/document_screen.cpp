@@ -541,11 +541,21 @@ void DocumentScreen::save()
         info(QString::fromStdString(e.what()));
         return;
     }
-    if (!validate())
+    // The header was posted for the checks; a save that stops here leaves
+    // the document in editing, so its boxes must take input again.
+    auto resumeEditing = [this] {
+        if (isEditing() && m_header->isOpen() && !m_header->isEmpty() && !m_header->isEditing())
+            m_header->edit();
+    };
+    if (!validate()) {
+        resumeEditing();
         return;
+    }
     QString no = m_editNumber;
-    if (TMainfrm::AskDeclined(confirmSaveText(adding, no)))
+    if (TMainfrm::AskDeclined(confirmSaveText(adding, no))) {
+        resumeEditing();
         return;
+    }
 
     TDM *dm = DM();
     Db &main = dm->main();
@@ -615,6 +625,7 @@ void DocumentScreen::save()
         // document stays in editing, as the user left it.
         desktop().messages().error(QStringLiteral("温馨提示 "),
                                    QStringLiteral("单据保存失败，所有修改已撤销：") + QString::fromStdString(e.what()));
+        resumeEditing();
         return;
     }
 

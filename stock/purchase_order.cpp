@@ -255,7 +255,10 @@ TPur_DJfrm::TPur_DJfrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     connect(Bpos, &QPushButton::clicked, this, [this] { BposClick(); });
     connect(b7, &QPushButton::clicked, this, [this] { close(); });
     connect(e_proname, &QLineEdit::textChanged, this, [this] { onProductName(); });
-    connect(e_quantity, &QLineEdit::returnPressed, this, [this] { e_price->setFocus(); });
+    connect(e_quantity, &QLineEdit::returnPressed, this, [this] {
+        e_price->setFocus();
+        e_price->selectAll();
+    });
     connect(e_price, &QLineEdit::returnPressed, this, [this] { BposClick(); });
     E_tm->installEventFilter(this);
     g3->view()->installEventFilter(this);
@@ -403,6 +406,7 @@ void TPur_DJfrm::productChosen(DataSet &hit)
     e_proname->setText(hit.value(QStringLiteral("品名")).toString());
     g3->setVisible(false);
     e_quantity->setFocus();
+    e_quantity->selectAll();  // typing replaces the default 1
 }
 
 bool TPur_DJfrm::eventFilter(QObject *watched, QEvent *event)

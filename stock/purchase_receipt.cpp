@@ -236,7 +236,10 @@ TIn_profrm::TIn_profrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     E_tm->installEventFilter(this);
     g3->view()->installEventFilter(this);
     connect(e_proname, &QLineEdit::textChanged, this, [this] { onProductName(); });
-    connect(e_quantity, &QLineEdit::returnPressed, this, [this] { e_price->setFocus(); });
+    connect(e_quantity, &QLineEdit::returnPressed, this, [this] {
+        e_price->setFocus();
+        e_price->selectAll();
+    });
     connect(e_price, &QLineEdit::returnPressed, this, [this] { BposClick(); });
     clearEntry();
 }
@@ -583,6 +586,7 @@ void TIn_profrm::productChosen(DataSet &hit)
     e_proname->setText(hit.value(QStringLiteral("品名")).toString());
     g3->setVisible(false);
     e_quantity->setFocus();
+    e_quantity->selectAll();  // typing replaces the default 1
 }
 
 bool TIn_profrm::eventFilter(QObject *watched, QEvent *event)

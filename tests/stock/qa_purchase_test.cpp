@@ -1,0 +1,122 @@
+// A shop user's day on the purchase receipt: what is typed into the boxes,
+// the way a user types it.
+#include "core/dm.h"
+#include "core/session.h"
+#include "platform/dataset.h"
+#include "stock/purchase_order.h"
+#include "stock/purchase_receipt.h"
+#include "tests/common/testdb.h"
+#include "tests/common/testdesktop.h"
+#include "tests/common/testhome.h"
+#include "tests/common/testmain.h"
+#include "tests/stock/purchase_fixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace tavk;
+using tavk::test::PurchaseFixture;
+
+namespace {
+
+// The user picks the entry with this text from the drop-down list.
+void choose(QComboBox *box, const QString &text)
+{
+    const int i = box->findText(text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    box->setCurrentIndex(i);
+    Q_EMIT box->activated(i);
+}
+
+}  // namespace
+
+class QaPurchaseTest : public QObject {
+    Q_OBJECT
+    test::ProgramHome m_home{QStringLiteral("qapurchasehome")};
+
+private Q_SLOTS:
+    void initTestCase() { m_home.enter(); }
+    void cleanupTestCase() { m_home.leave(); }
+
+    // A refused save or a No to the question keeps the bill in editing, and
+    // the header boxes still take what the user picks or types.
+    void headerCanBeCorrectedAfterRefusedSave()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        TIn_profrm w;
+        w.show();
+        w.AddButtonClick();
+        const QString no = w.currentNumber();
+        f.enterLine(w, 2, "4", "3");
+
+        desk.messages().expectInformation("供货商名字不能为空,请重新输入!");
+        w.AddButtonClick();
+        choose(w.a13, "宏达文具厂");
+        QCOMPARE(w.headerQuery()->value("进货商编号").toInt(), 7);
+
+        desk.messages().expectInformation("收货人员不能为空,请重新输入!");
+        w.AddButtonClick();
+        choose(w.e6, "李四");
+
+        desk.messages().expectQuestion("是否新增进货单-" + no, false);
+        w.AddButtonClick();
+        QCOMPARE(w.editState(), 1);
+        QTest::keyClicks(w.e7, "urgent");
+
+        desk.messages().expectQuestion("是否新增进货单-" + no, true).expectInformation("采购单据新增成功!");
+        w.AddButtonClick();
+        QCOMPARE(w.editState(), 0);
+        const DbRows r = f.db->select("select 进货商编号,收货人编号,进货备注 from 进货主表 where 进货单号=:a", {{"a", no}});
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.value(0, "进货商编号").toInt(), 7);
+        QCOMPARE(r.value(0, "收货人编号").toInt(), 5);
+        QCOMPARE(r.value(0, "进货备注").toString(), QString("urgent"));
+    }
+
+    // Taking a match and typing the quantity, Enter, the price, Enter: what
+    // is typed replaces the default 1 and the product's cost, on the receipt
+    // and on the order alike.
+    void typedQuantityAndPriceReplaceDefaults()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        {
+            TIn_profrm w;
+            w.show();
+            w.AddButtonClick();
+            f.fillHeader(w, 1);
+            QTest::keyClicks(w.E_tm, "6901");  // its barcode
+            QTest::keyClick(w.E_tm, Qt::Key_Return);
+            QCOMPARE(w.e_proname->text(), QString("螺母"));
+            QTest::keyClicks(w.e_quantity, "5");
+            QTest::keyClick(w.e_quantity, Qt::Key_Return);
+            QTest::keyClicks(w.e_price, "3.5");
+            QTest::keyClick(w.e_price, Qt::Key_Return);
+            DataSet *l = w.lineQuery();
+            QCOMPARE(l->recordCount(), 1);
+            QCOMPARE(Money::fromVariant(l->value("数量")), Money(5));
+            QCOMPARE(Money::fromVariant(l->value("商品价格")), *Money::parse("3.5"));
+        }
+        {
+            TPur_DJfrm w;
+            w.show();
+            w.AddButtonClick();
+            QTest::keyClicks(w.E_tm, "6901");  // its barcode
+            QTest::keyClick(w.E_tm, Qt::Key_Return);
+            QCOMPARE(w.e_proname->text(), QString("螺母"));
+            QTest::keyClicks(w.e_quantity, "5");
+            QTest::keyClick(w.e_quantity, Qt::Key_Return);
+            QTest::keyClicks(w.e_price, "3.5");
+            QTest::keyClick(w.e_price, Qt::Key_Return);
+            DataSet *l = w.lineQuery();
+            QCOMPARE(l->recordCount(), 1);
+            QCOMPARE(Money::fromVariant(l->value("数量")), Money(5));
+            QCOMPARE(Money::fromVariant(l->value("商品价格")), *Money::parse("3.5"));
+        }
+    }
+};
+
+TAVK_DB_TEST_CLASS(QaPurchaseTest)
+#include "qa_purchase_test.moc"
