@@ -89,8 +89,12 @@ public:
     void hidePopup() override
     {
         QComboBox::hidePopup();
-        if (m_filter && DM())
-            m_filter(1);
+        // After the choice is stored: the combo reports a click in the list
+        // only once it is closed, and lifting the filter refills the list.
+        QTimer::singleShot(0, this, [this] {
+            if (m_filter && DM())
+                m_filter(1);
+        });
     }
 
 private:

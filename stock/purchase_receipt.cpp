@@ -28,6 +28,7 @@
 #include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 
 namespace tavk {
 
@@ -77,8 +78,12 @@ public:
     void hidePopup() override
     {
         QComboBox::hidePopup();
-        if (m_toggle)
-            m_toggle(1);
+        // After the choice is stored: the combo reports a click in the list
+        // only once it is closed, and lifting the filter refills the list.
+        QTimer::singleShot(0, this, [this] {
+            if (m_toggle)
+                m_toggle(1);
+        });
     }
 
 private:

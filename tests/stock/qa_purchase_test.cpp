@@ -2,6 +2,7 @@
 // the way a user types it.
 #include "core/dm.h"
 #include "core/session.h"
+#include "core/stock_posting.h"
 #include "platform/dataset.h"
 #include "stock/purchase_order.h"
 #include "stock/purchase_receipt.h"
@@ -11,6 +12,7 @@
 #include "tests/common/testmain.h"
 #include "tests/stock/purchase_fixture.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -30,6 +32,22 @@ void choose(QComboBox *box, const QString &text)
 }
 
 }  // namespace
+
+namespace tavk::test {
+
+// The user drops the list down and clicks the entry with this text.
+void clickInList(QComboBox *box, const QString &text)
+{
+    box->showPopup();
+    const int i = box->findText(text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    QAbstractItemView *v = box->view();
+    const QRect r = v->visualRect(box->model()->index(i, 0));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+    QCoreApplication::processEvents();
+}
+
+}  // namespace tavk::test
 
 class QaPurchaseTest : public QObject {
     Q_OBJECT
@@ -58,7 +76,12 @@ private Q_SLOTS:
 
         desk.messages().expectInformation("收货人员不能为空,请重新输入!");
         w.AddButtonClick();
-        choose(w.e6, "李四");
+        // The buyer and warehouse lists are filtered while dropped down.
+        test::clickInList(w.e6, "李四");
+        QCOMPARE(w.headerQuery()->value("收货人编号").toInt(), 5);
+        QCOMPARE(w.e6->currentText(), QString("李四"));
+        test::clickInList(w.e5, "二号库");
+        QCOMPARE(w.headerQuery()->value("仓库编号").toInt(), 2);
 
         desk.messages().expectQuestion("是否新增进货单-" + no, false);
         w.AddButtonClick();
@@ -72,6 +95,7 @@ private Q_SLOTS:
         QCOMPARE(r.size(), 1);
         QCOMPARE(r.value(0, "进货商编号").toInt(), 7);
         QCOMPARE(r.value(0, "收货人编号").toInt(), 5);
+        QCOMPARE(warehouseStock(*f.db, 2, 2), Money(4));
         QCOMPARE(r.value(0, "进货备注").toString(), QString("urgent"));
     }
 
