@@ -446,6 +446,10 @@ void DocumentScreen::AddButtonClick()
             f.setValue(s.gShopId);
         fillDefaults(*m_header);
         bindLinesForEditing(false);
+        // The stamps of the bill shown before don't belong to the new one.
+        TMainfrm::ShowAuditStamp(AuditStamp, no);
+        if (m_spec.isBill)
+            TMainfrm::ShowSettledStamp(SettledStamp, no);
     } catch (const std::exception &e) {
         desktop().messages().error(QStringLiteral("温馨提示 "), QString::fromStdString(e.what()));
         cancelEdit();
