@@ -120,6 +120,12 @@ void DataGrid::setColumns(const QVector<GridColumn> &columns)
 {
     m_widths.clear();
     m_model->setColumns(columns);
+    // Declared columns take their declared order, not the order the
+    // columns shown before them had (a reopen keeps the user's order).
+    QStringList declared;
+    for (int i = 0; i < m_model->columns().size(); ++i)
+        declared << columnId(i);
+    applyOrder(declared);
     m_footer->setVisible(m_model->hasFooter());
     applyColumnWidths();
     if (!m_layoutKey.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "core/paths.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
+#include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "sales/sales_bill.h"
 #include "tests/common/testdb.h"
@@ -15,6 +16,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,6 +138,30 @@ private Q_SLOTS:
         QCOMPARE(stampImage(*w.SettledStamp), picture("wjs.bmp"));
         w.ModifyButton->click();  // cancel
         QCOMPARE(stampImage(*w.SettledStamp), picture("yjs.bmp"));
+    }
+
+    // The profit view lists its columns in the order the screen declares.
+    void profitViewColumns()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        TSell_frm w;
+        w.show();
+        w.AddButton->click();
+        const QString no = w.headerQuery()->value("销售单号").toString();
+        enterLine(w, "KQS", "3");
+        desk.messages().expectQuestion("是否新增销售单-" + no, true).expectInformation("销售单据新增成功!");
+        w.AddButton->click();
+        for (int i = 0; i < 2; ++i) {
+            w.ProfitClick();
+            QHeaderView *h = w.profitGrid->view()->horizontalHeader();
+            QStringList shown;
+            for (int v = 0; v < h->count(); ++v)
+                if (!h->isSectionHidden(h->logicalIndex(v)))
+                    shown << h->model()->headerData(h->logicalIndex(v), Qt::Horizontal).toString();
+            QCOMPARE(shown,
+                     QStringList({"销售日期", "商品编号", "品名", "数量", "单位", "商品价格", "进价", "利润"}));
+        }
     }
 };
 
