@@ -140,6 +140,55 @@ private Q_SLOTS:
             QCOMPARE(Money::fromVariant(l->value("商品价格")), *Money::parse("3.5"));
         }
     }
+
+    // An order as the user makes it: the supplier and payment picked in
+    // their lists, lines typed; a refused save is corrected and saved; then
+    // changed and deleted.
+    void orderDayFlow()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        TPur_DJfrm w;
+        w.show();
+        w.AddButtonClick();
+        const QString no = w.currentNumber();
+        QTest::keyClicks(w.E_tm, "6901");
+        QTest::keyClick(w.E_tm, Qt::Key_Return);
+        QTest::keyClicks(w.e_quantity, "12");
+        QTest::keyClick(w.e_quantity, Qt::Key_Return);
+        QTest::keyClicks(w.e_price, "4.2");
+        QTest::keyClick(w.e_price, Qt::Key_Return);
+        QCOMPARE(w.lineQuery()->recordCount(), 1);
+
+        desk.messages().expectInformation("供货商名字不能为空,请重新输入");
+        w.AddButtonClick();
+        choose(w.e4, "宏达文具厂");
+        desk.messages().expectInformation("付款方式不能为空,请重新输入");
+        w.AddButtonClick();
+        choose(w.e7, "月结");
+        desk.messages().expectQuestion("是否新增进货订单!", true).expectInformation("进货订单新增成功!");
+        w.AddButtonClick();
+        QCOMPARE(w.editState(), 0);
+        const DbRows h = f.db->select("select 客户,付款方式,订单金额 from 进货订单主表 where 订单号=:a", {{"a", no}});
+        QCOMPARE(h.size(), 1);
+        QCOMPARE(h.value(0, "客户").toInt(), 7);
+        QCOMPARE(h.value(0, "付款方式").toString(), QString("月结"));
+        QCOMPARE(Money::fromVariant(h.value(0, "订单金额")), *Money::parse("50.4"));
+        QCOMPARE(f.count("select count(*) from 进货订单明细 where 单号='" + no + "' and 数量=12"), 1);
+
+        w.ModifyButtonClick();
+        QCOMPARE(w.editState(), 2);
+        choose(w.e7, "现金");
+        desk.messages().expectQuestion("是否修改进货订单!", true).expectInformation("进货订单据修改成功");
+        w.AddButtonClick();
+        QCOMPARE(f.db->scalar("select 付款方式 from 进货订单主表 where 订单号=:a", {{"a", no}}).toString(), QString("现金"));
+        QCOMPARE(f.count("select count(*) from 进货订单明细 where 单号='" + no + "'"), 1);
+
+        desk.messages().expectQuestion("确实删除", true).expectInformation("数据删除成功");
+        w.DeleteButtonClick();
+        QCOMPARE(f.count("select count(*) from 进货订单主表 where 订单号='" + no + "'"), 0);
+        QCOMPARE(f.count("select count(*) from 进货订单明细 where 单号='" + no + "'"), 0);
+    }
 };
 
 TAVK_DB_TEST_CLASS(QaPurchaseTest)
