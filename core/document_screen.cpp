@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -256,6 +257,16 @@ void DocumentScreen::showEvent(QShowEvent *e)
     QWidget::showEvent(e);
     if (!m_shown) {
         m_shown = true;
+        // Shown as a dialog of its own, it opens large enough for its lines
+        // (its least size leaves the line grid two rows).
+        if (isWindow() && !isMaximized() && !isFullScreen() && screen()) {
+            const QRect avail = screen()->availableGeometry();
+            const QSize want = QSize(qMin(1200, avail.width() - 40), qMin(760, avail.height() - 40)).expandedTo(size());
+            if (want != size()) {
+                resize(want);
+                move(avail.center() - QPoint(want.width() / 2, want.height() / 2));
+            }
+        }
         FormShow();
     }
 }
