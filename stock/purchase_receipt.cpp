@@ -34,6 +34,13 @@ namespace tavk {
 
 namespace {
 
+// A box the user is sent back to: what is typed next replaces its text.
+void focusAll(QLineEdit *e)
+{
+    e->setFocus();
+    e->selectAll();
+}
+
 const QString kFormClass = QStringLiteral("TIn_profrm");
 const QString kMovementKind = QStringLiteral("采购进仓");
 
@@ -242,8 +249,7 @@ TIn_profrm::TIn_profrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     g3->view()->installEventFilter(this);
     connect(e_proname, &QLineEdit::textChanged, this, [this] { onProductName(); });
     connect(e_quantity, &QLineEdit::returnPressed, this, [this] {
-        e_price->setFocus();
-        e_price->selectAll();
+        focusAll(e_price);
     });
     connect(e_price, &QLineEdit::returnPressed, this, [this] { BposClick(); });
     clearEntry();
@@ -590,8 +596,7 @@ void TIn_profrm::productChosen(DataSet &hit)
     }
     e_proname->setText(hit.value(QStringLiteral("品名")).toString());
     g3->setVisible(false);
-    e_quantity->setFocus();
-    e_quantity->selectAll();  // typing replaces the default 1
+    focusAll(e_quantity);  // typing replaces the default 1
 }
 
 bool TIn_profrm::eventFilter(QObject *watched, QEvent *event)
@@ -646,7 +651,7 @@ void TIn_profrm::BposClick()
     if (!m_lastPrice.isZero() && price && m_lastPrice < *price) {
         g4->setVisible(true);
         if (TMainfrm::AskDeclined(QStringLiteral("进货价比上次进价高，请注意!按取消可以取消输入！"))) {
-            e_price->setFocus();
+            focusAll(e_price);
             return;
         }
     }
@@ -658,7 +663,7 @@ void TIn_profrm::BposClick()
     const std::optional<Money> qty = Money::parse(e_quantity->text());
     if (!qty || qty->isZero()) {
         info(QStringLiteral("请输入进货商品数量!"));
-        e_quantity->setFocus();
+        focusAll(e_quantity);
         return;
     }
     if (e_unit->text().isEmpty()) {
@@ -668,7 +673,7 @@ void TIn_profrm::BposClick()
     }
     if (!price) {
         info(QStringLiteral("进价必须是数字,请重新输入!"));
-        e_price->setFocus();
+        focusAll(e_price);
         return;
     }
     try {

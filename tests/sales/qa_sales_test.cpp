@@ -163,6 +163,25 @@ private Q_SLOTS:
                      QStringList({"销售日期", "商品编号", "品名", "数量", "单位", "商品价格", "进价", "利润"}));
         }
     }
+
+    // Sent back to the quantity after a refusal, the user types the right
+    // figure: it replaces the refused one.
+    void correctedQuantityReplacesTheRefusedOne()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        TSell_frm w;
+        w.show();
+        w.AddButton->click();
+        desk.messages().expectInformation("本仓库存不足");
+        enterLine(w, "KQS", "60");
+        QCOMPARE(w.lineQuery()->recordCount(), 0);
+        QTest::keyClicks(w.e_quantity, "3");
+        w.Bpos->click();
+        QCOMPARE(w.lineQuery()->recordCount(), 1);
+        QCOMPARE(Money::fromVariant(w.lineQuery()->value("数量")), Money(3));
+        w.ModifyButton->click();  // cancel
+    }
 };
 
 TAVK_DB_TEST_CLASS(QaSalesTest)

@@ -124,6 +124,19 @@ private Q_SLOTS:
             QCOMPARE(Money::fromVariant(l->value("商品价格")), *Money::parse("3.5"));
         }
         {
+            // Sent back to a refused quantity, the typed one replaces it.
+            TIn_profrm w;
+            w.show();
+            w.AddButtonClick();
+            f.fillHeader(w, 1);
+            desk.messages().expectInformation("请输入进货商品数量!");
+            f.enterLine(w, 2, "abc", "3");
+            QTest::keyClicks(w.e_quantity, "7");
+            w.BposClick();
+            QCOMPARE(w.lineQuery()->recordCount(), 1);
+            QCOMPARE(Money::fromVariant(w.lineQuery()->value("数量")), Money(7));
+        }
+        {
             TPur_DJfrm w;
             w.show();
             w.AddButtonClick();
