@@ -1111,6 +1111,7 @@ void TIn_profrm::batchBarcodesClick()
     info(QStringLiteral("商品条码成功自动生成，按打印条码调用可自动打印采购商品的条码标签！"));
     dm->Q_Product->close();
     dm->EnsureOpen(dm->Q_Product);
+    m_products.clear();  // the lines show the new codes
     l->refresh();
 }
 

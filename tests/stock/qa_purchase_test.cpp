@@ -154,6 +154,24 @@ private Q_SLOTS:
         }
     }
 
+    // After the codes are made the bill's lines show them.
+    void batchBarcodesShowOnTheLines()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        TIn_profrm w;
+        w.show();
+        f.receive(desk, w, 1, {{1, "2", "9"}});
+        DataSet *l = w.lineQuery();
+        QCOMPARE(l->value("条形码").toString(), QString("0"));
+        desk.messages().expectInformation("商品条码成功自动生成");
+        w.batchBarcodesClick();
+        const QString code = f.db->scalar("select 条形码 from 商品资料 where 商品编号=1").toString();
+        QVERIFY(code != "0");
+        l->first();
+        QCOMPARE(l->value("条形码").toString(), code);
+    }
+
     // An order as the user makes it: the supplier and payment picked in
     // their lists, lines typed; a refused save is corrected and saved; then
     // changed and deleted.
