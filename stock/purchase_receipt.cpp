@@ -857,6 +857,15 @@ bool TIn_profrm::validate()
             return false;
         }
     }
+    // A discount outside 0..100 % would make the payable negative or larger
+    // than the goods.
+    const Money discount = Money::fromVariant(h->value(QStringLiteral("折扣比例")));
+    if (discount.isNegative() || discount > Money(100)) {
+        info(QStringLiteral("折扣比例须在0到100之间,请重新输入!"));
+        e8->setFocus();
+        e8->selectAll();
+        return false;
+    }
     // Lines the picker or an in-place edit left without a quantity, and
     // products deleted since they were entered, would post nonsense.
     Db &db = DM()->main();

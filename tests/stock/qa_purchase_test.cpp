@@ -154,6 +154,32 @@ private Q_SLOTS:
         }
     }
 
+    // A discount outside 0..100 % is refused; corrected, the bill saves.
+    void discountOutOfRangeIsRefused()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        TIn_profrm w;
+        w.show();
+        w.AddButtonClick();
+        const QString no = w.currentNumber();
+        f.fillHeader(w, 1);
+        f.enterLine(w, 2, "4", "3");
+        for (const char *bad : {"150", "-5"}) {
+            w.e8->selectAll();
+            QTest::keyClicks(w.e8, bad);
+            desk.messages().expectInformation("折扣比例须在0到100之间,请重新输入!");
+            w.AddButtonClick();
+            QCOMPARE(w.editState(), 1);
+        }
+        QCOMPARE(f.count("select count(*) from 财_借贷表 where 单号='" + no + "'"), 0);
+        w.e8->selectAll();
+        QTest::keyClicks(w.e8, "50");
+        desk.messages().expectQuestion("是否新增进货单-" + no, true).expectInformation("采购单据新增成功!");
+        w.AddButtonClick();
+        QCOMPARE(f.money("select 贷款 from 财_借贷表 where 单号='" + no + "'"), Money(6));
+    }
+
     // After the codes are made the bill's lines show them.
     void batchBarcodesShowOnTheLines()
     {
