@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -260,6 +261,16 @@ void DocumentScreen::showEvent(QShowEvent *e)
     QWidget::showEvent(e);
     if (!m_shown) {
         m_shown = true;
+        // Shown as a dialog of its own, it opens large enough for its lines
+        // (its least size leaves the line grid two rows).
+        if (isWindow() && !isMaximized() && !isFullScreen() && screen()) {
+            const QRect avail = screen()->availableGeometry();
+            const QSize want = QSize(qMin(1200, avail.width() - 40), qMin(760, avail.height() - 40)).expandedTo(size());
+            if (want != size()) {
+                resize(want);
+                move(avail.center() - QPoint(want.width() / 2, want.height() / 2));
+            }
+        }
         FormShow();
     }
 }
@@ -450,6 +461,10 @@ void DocumentScreen::AddButtonClick()
             f.setValue(s.gShopId);
         fillDefaults(*m_header);
         bindLinesForEditing(false);
+        // The stamps of the bill shown before don't belong to the new one.
+        TMainfrm::ShowAuditStamp(AuditStamp, no);
+        if (m_spec.isBill)
+            TMainfrm::ShowSettledStamp(SettledStamp, no);
     } catch (const std::exception &e) {
         desktop().messages().error(QStringLiteral("温馨提示 "), QString::fromStdString(e.what()));
         cancelEdit();
@@ -545,11 +560,21 @@ void DocumentScreen::save()
         info(QString::fromStdString(e.what()));
         return;
     }
-    if (!validate())
+    // The header was posted for the checks; a save that stops here leaves
+    // the document in editing, so its boxes must take input again.
+    auto resumeEditing = [this] {
+        if (isEditing() && m_header->isOpen() && !m_header->isEmpty() && !m_header->isEditing())
+            m_header->edit();
+    };
+    if (!validate()) {
+        resumeEditing();
         return;
+    }
     QString no = m_editNumber;
-    if (TMainfrm::AskDeclined(confirmSaveText(adding, no)))
+    if (TMainfrm::AskDeclined(confirmSaveText(adding, no))) {
+        resumeEditing();
         return;
+    }
 
     TDM *dm = DM();
     Db &main = dm->main();
@@ -619,6 +644,7 @@ void DocumentScreen::save()
         // document stays in editing, as the user left it.
         desktop().messages().error(QStringLiteral("温馨提示 "),
                                    QStringLiteral("单据保存失败，所有修改已撤销：") + QString::fromStdString(e.what()));
+        resumeEditing();
         return;
     }
 

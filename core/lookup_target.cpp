@@ -83,7 +83,15 @@ void FormLookupTarget::setControlValue(const QString &name, const QVariant &valu
     }
 }
 
-void FormLookupTarget::focusControl(const QString &name) { control(name)->setFocus(); }
+void FormLookupTarget::focusControl(const QString &name)
+{
+    QWidget *w = control(name);
+    w->setFocus();
+    // What the box holds (a default quantity, a price) is replaced by what
+    // the user types next, not added to.
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->selectAll();
+}
 
 void FormLookupTarget::disableControl(const QString &name) { control(name)->setEnabled(false); }
 

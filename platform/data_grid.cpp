@@ -122,6 +122,12 @@ void DataGrid::setColumns(const QVector<GridColumn> &columns)
 {
     m_widths.clear();
     m_model->setColumns(columns);
+    // Declared columns take their declared order, not the order the
+    // columns shown before them had (a reopen keeps the user's order).
+    QStringList declared;
+    for (int i = 0; i < m_model->columns().size(); ++i)
+        declared << columnId(i);
+    applyOrder(declared);
     m_footer->setVisible(m_model->hasFooter());
     applyColumnWidths();
     if (!m_layoutKey.isEmpty()) {
@@ -157,8 +163,14 @@ void DataGrid::applyColumnWidths()
     m_restoring = true;
     const auto &cols = m_model->columns();
     QHeaderView *header = m_view->horizontalHeader();
-    for (int i = 0; i < cols.size() && i < header->count(); ++i)
-        header->resizeSection(i, m_widths.value(columnId(i), cols[i].width));
+    for (int i = 0; i < cols.size() && i < header->count(); ++i) {
+        int width = m_widths.value(columnId(i), cols[i].width);
+        // Columns nobody declared fit what they show (a name, a document
+        // number), within reason.
+        if (m_model->autoColumns() && !m_widths.contains(columnId(i)))
+            width = qBound(width, qMax(static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(i), header->sectionSizeHint(i)) + 8, 320);
+        header->resizeSection(i, width);
+    }
     m_restoring = false;
     m_footer->setVisible(m_model->hasFooter());
     m_footer->update();

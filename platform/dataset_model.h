@@ -56,6 +56,8 @@ public:
     // Without declared columns every field shows under its own name.
     void setColumns(const QVector<GridColumn> &columns);
     const QVector<GridColumn> &columns() const { return m_columns; }
+    // The columns follow the dataset's fields (none were declared).
+    bool autoColumns() const { return m_autoColumns; }
     int columnOfField(const QString &field) const;
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }

@@ -184,7 +184,11 @@ QVariant convertForField(const QVariant &v, FieldType type, const QString &field
         return QVariant();
     const bool isText = v.metaType().id() == QMetaType::QString;
     auto fail = [&]() -> QVariant {
-        throw DataSetError(QStringLiteral("“%1”不是字段 %2 的有效%3值").arg(v.toString(), fieldName, fieldTypeName(type)));
+        // "数值" is a value already: not "数值值".
+        QString kind = fieldTypeName(type);
+        if (!kind.endsWith(QChar(u'值')))
+            kind += QChar(u'值');
+        throw DataSetError(QStringLiteral("“%1”不是字段 %2 的有效%3").arg(v.toString(), fieldName, kind));
     };
     switch (type) {
     case FieldType::Money: {

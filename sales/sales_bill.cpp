@@ -89,8 +89,12 @@ public:
     void hidePopup() override
     {
         QComboBox::hidePopup();
-        if (m_filter && DM())
-            m_filter(1);
+        // After the choice is stored: the combo reports a click in the list
+        // only once it is closed, and lifting the filter refills the list.
+        QTimer::singleShot(0, this, [this] {
+            if (m_filter && DM())
+                m_filter(1);
+        });
     }
 
 private:
@@ -367,7 +371,7 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     g2->setObjectName(QStringLiteral("g2"));
     g2->setReadOnly(true);
     g2->setDataSet(q5);
-    g2->setColumns({GridColumn::text(QStringLiteral("销售日期"), QStringLiteral("销售日期"), 90),
+    g2->setColumns({GridColumn::text(QStringLiteral("销售日期"), QStringLiteral("销售日期"), 140),
                     GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##")),
                     GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
                     GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000"))});
@@ -377,7 +381,7 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     g4->setReadOnly(true);
     g4->setDataSet(q6);
     g4->setColumns({GridColumn::text(QStringLiteral("进货供应商"), QStringLiteral("进货供应商"), 120),
-                    GridColumn::text(QStringLiteral("进货日期"), QStringLiteral("进货日期"), 90),
+                    GridColumn::text(QStringLiteral("进货日期"), QStringLiteral("进货日期"), 140),
                     GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##")),
                     GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
                     GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000"))});
@@ -1052,7 +1056,7 @@ void TSell_frm::ProfitClick()
                                  "join 销售主表 n on m.单号=n.销售单号 left join 商品价格 p on p.编号=m.单位编号 "
                                  "left join 商品资料 g on g.商品编号=m.商品编号 where n.销售单号=:a"),
                   {{QStringLiteral("a"), currentNumber()}});
-    profitGrid->setColumns({GridColumn::text(QStringLiteral("销售日期"), QStringLiteral("销售日期"), 90),
+    profitGrid->setColumns({GridColumn::text(QStringLiteral("销售日期"), QStringLiteral("销售日期"), 140),
                             GridColumn::number(QStringLiteral("商品编号"), QStringLiteral("商品编号"), QStringLiteral("0"), 60),
                             GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 160),
                             GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##")),

@@ -39,6 +39,13 @@ namespace tavk {
 
 namespace {
 
+// A box the user is sent back to: what is typed next replaces its text.
+void focusAll(QLineEdit *e)
+{
+    e->setFocus();
+    e->selectAll();
+}
+
 void info(const QString &text) { TMainfrm::ShowInfo(text); }
 
 bool isBlankOrZero(const QString &s) { return s.trimmed().isEmpty() || s.trimmed() == QStringLiteral("0"); }
@@ -275,8 +282,7 @@ void TSell_frm::productChosen(DataSet &hit)
     e_price->setText(formatNumber(hit.fieldByName(QString::fromUtf8(priceField)).asMoney(), QStringLiteral("￥0.0000")));
     e_proname->setText(text("品名"));  // last: its change reads the stock
     g3->setVisible(false);
-    e_quantity->setFocus();
-    e_quantity->selectAll();
+    focusAll(e_quantity);
 }
 
 void TSell_frm::productNameChanged()
@@ -341,7 +347,10 @@ void TSell_frm::BposClick()
     }
     auto refuse = [](const QString &text, QWidget *focus) {
         info(text);
-        focus->setFocus();
+        if (auto *e = qobject_cast<QLineEdit *>(focus))
+            focusAll(e);
+        else
+            focus->setFocus();
     };
     bool idOk = false;
     const int productId = E_tm->text().trimmed().toInt(&idOk);
@@ -359,11 +368,11 @@ void TSell_frm::BposClick()
     if (!price)
         return refuse(QStringLiteral("商品售价必须是数字,请重新输入!"), e_price);
     if (price->isZero() && TMainfrm::AskDeclined(QStringLiteral("价格为零,请核对是否是不是赠品或礼品!"))) {
-        e_price->setFocus();
+        focusAll(e_price);
         return;
     }
     if (qty->isNegative() && TMainfrm::AskDeclined(QStringLiteral("输入数量为负数，请确认是否属于退回商品~！!"))) {
-        e_quantity->setFocus();
+        focusAll(e_quantity);
         return;
     }
     Session &s = session();
@@ -386,13 +395,13 @@ void TSell_frm::BposClick()
                 available -= Money::fromVariant(q2->valueAt(r, qi)) * unitRatio(q2->valueAt(r, ui).toInt());
         if (available < *qty) {
             info(QStringLiteral("本仓库存不足，禁止出库，请先检查是否进仓~!如要负数库存出仓请设置系统基本参数"));
-            e_quantity->setFocus();
+            focusAll(e_quantity);
             return;
         }
     }
     if (e_dz->text() != QStringLiteral("False") && R1->currentText() != QStringLiteral("正常") &&
         TMainfrm::AskDeclined(QStringLiteral("本单属于打折销售，所选商品属于折价产品,是否允许录入？!"))) {
-        e_price->setFocus();
+        focusAll(e_price);
         return;
     }
     try {

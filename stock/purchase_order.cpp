@@ -29,6 +29,13 @@ namespace tavk {
 
 namespace {
 
+// A box the user is sent back to: what is typed next replaces its text.
+void focusAll(QLineEdit *e)
+{
+    e->setFocus();
+    e->selectAll();
+}
+
 const QString kTitle = QStringLiteral("操作提示!");
 
 void say(const QString &text) { desktop().messages().information(kTitle, text); }
@@ -255,7 +262,9 @@ TPur_DJfrm::TPur_DJfrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     connect(Bpos, &QPushButton::clicked, this, [this] { BposClick(); });
     connect(b7, &QPushButton::clicked, this, [this] { close(); });
     connect(e_proname, &QLineEdit::textChanged, this, [this] { onProductName(); });
-    connect(e_quantity, &QLineEdit::returnPressed, this, [this] { e_price->setFocus(); });
+    connect(e_quantity, &QLineEdit::returnPressed, this, [this] {
+        focusAll(e_price);
+    });
     connect(e_price, &QLineEdit::returnPressed, this, [this] { BposClick(); });
     E_tm->installEventFilter(this);
     g3->view()->installEventFilter(this);
@@ -402,7 +411,7 @@ void TPur_DJfrm::productChosen(DataSet &hit)
     }
     e_proname->setText(hit.value(QStringLiteral("品名")).toString());
     g3->setVisible(false);
-    e_quantity->setFocus();
+    focusAll(e_quantity);  // typing replaces the default 1
 }
 
 bool TPur_DJfrm::eventFilter(QObject *watched, QEvent *event)
@@ -463,7 +472,7 @@ void TPur_DJfrm::BposClick()
     const std::optional<Money> qty = Money::parse(e_quantity->text());
     if (!qty || qty->isZero()) {
         say(QStringLiteral("请输入进货商品数量!"));
-        e_quantity->setFocus();
+        focusAll(e_quantity);
         return;
     }
     if (e_unit->text().isEmpty()) {
@@ -474,7 +483,7 @@ void TPur_DJfrm::BposClick()
     const std::optional<Money> price = Money::parse(e_price->text());
     if (!price) {
         say(QStringLiteral("进货价必须是数字,请重新输入!"));
-        e_price->setFocus();
+        focusAll(e_price);
         return;
     }
     try {

@@ -28,10 +28,18 @@
 #include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 
 namespace tavk {
 
 namespace {
+
+// A box the user is sent back to: what is typed next replaces its text.
+void focusAll(QLineEdit *e)
+{
+    e->setFocus();
+    e->selectAll();
+}
 
 const QString kFormClass = QStringLiteral("TIn_profrm");
 const QString kMovementKind = QStringLiteral("采购进仓");
@@ -77,8 +85,12 @@ public:
     void hidePopup() override
     {
         QComboBox::hidePopup();
-        if (m_toggle)
-            m_toggle(1);
+        // After the choice is stored: the combo reports a click in the list
+        // only once it is closed, and lifting the filter refills the list.
+        QTimer::singleShot(0, this, [this] {
+            if (m_toggle)
+                m_toggle(1);
+        });
     }
 
 private:
@@ -238,7 +250,9 @@ TIn_profrm::TIn_profrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     E_tm->installEventFilter(this);
     g3->view()->installEventFilter(this);
     connect(e_proname, &QLineEdit::textChanged, this, [this] { onProductName(); });
-    connect(e_quantity, &QLineEdit::returnPressed, this, [this] { e_price->setFocus(); });
+    connect(e_quantity, &QLineEdit::returnPressed, this, [this] {
+        focusAll(e_price);
+    });
     connect(e_price, &QLineEdit::returnPressed, this, [this] { BposClick(); });
     clearEntry();
 }
@@ -584,7 +598,7 @@ void TIn_profrm::productChosen(DataSet &hit)
     }
     e_proname->setText(hit.value(QStringLiteral("品名")).toString());
     g3->setVisible(false);
-    e_quantity->setFocus();
+    focusAll(e_quantity);  // typing replaces the default 1
 }
 
 bool TIn_profrm::eventFilter(QObject *watched, QEvent *event)
@@ -643,7 +657,7 @@ void TIn_profrm::BposClick()
     if (!m_lastPrice.isZero() && price && m_lastPrice < *price) {
         g4->setVisible(true);
         if (TMainfrm::AskDeclined(QStringLiteral("进货价比上次进价高，请注意!按取消可以取消输入！"))) {
-            e_price->setFocus();
+            focusAll(e_price);
             return;
         }
     }
@@ -655,7 +669,7 @@ void TIn_profrm::BposClick()
     const std::optional<Money> qty = Money::parse(e_quantity->text());
     if (!qty || qty->isZero()) {
         info(QStringLiteral("请输入进货商品数量!"));
-        e_quantity->setFocus();
+        focusAll(e_quantity);
         return;
     }
     if (e_unit->text().isEmpty()) {
@@ -665,7 +679,7 @@ void TIn_profrm::BposClick()
     }
     if (!price) {
         info(QStringLiteral("进价必须是数字,请重新输入!"));
-        e_price->setFocus();
+        focusAll(e_price);
         return;
     }
     try {
@@ -848,6 +862,15 @@ bool TIn_profrm::validate()
             c.focus->setFocus();
             return false;
         }
+    }
+    // A discount outside 0..100 % would make the payable negative or larger
+    // than the goods.
+    const Money discount = Money::fromVariant(h->value(QStringLiteral("折扣比例")));
+    if (discount.isNegative() || discount > Money(100)) {
+        info(QStringLiteral("折扣比例须在0到100之间,请重新输入!"));
+        e8->setFocus();
+        e8->selectAll();
+        return false;
     }
     // Lines the picker or an in-place edit left without a quantity, and
     // products deleted since they were entered, would post nonsense.
@@ -1103,6 +1126,7 @@ void TIn_profrm::batchBarcodesClick()
     info(QStringLiteral("商品条码成功自动生成，按打印条码调用可自动打印采购商品的条码标签！"));
     dm->Q_Product->close();
     dm->EnsureOpen(dm->Q_Product);
+    m_products.clear();  // the lines show the new codes
     l->refresh();
 }
 

@@ -168,6 +168,24 @@ private Q_SLOTS:
         QCOMPARE(grid.model()->rowCount(), 3);
     }
 
+    // Undeclared columns show a long value whole; columns declared after the
+    // data was shown take their declared order.
+    void undeclaredColumnsFitAndDeclaredOnesKeepTheirOrder()
+    {
+        auto db = linesDb();
+        db->exec("update 单据明细 set 品名='K01202612141001广州电子' where id=1");
+        auto ds = lines(db);
+        DataGrid grid;
+        grid.setDataSet(ds.get());
+        QHeaderView *h = grid.view()->horizontalHeader();
+        const int name = ds->fieldIndex("品名");
+        QVERIFY(h->sectionSize(name) >= grid.view()->fontMetrics().horizontalAdvance("K01202612141001广州电子"));
+        grid.setColumns({GridColumn::text("备注", "备注"), GridColumn::text("品名", "品名"), GridColumn::number("id", "id", "")});
+        QCOMPARE(h->logicalIndex(0), 0);
+        QCOMPARE(h->logicalIndex(1), 1);
+        QCOMPARE(h->logicalIndex(2), 2);
+    }
+
     void columnLayoutIsKeptPerUser()
     {
         auto db = linesDb();

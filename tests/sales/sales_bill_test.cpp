@@ -652,6 +652,7 @@ private Q_SLOTS:
         QCOMPARE(w.a6->count(), all - 1);
         QCOMPARE(w.a6->findText("老张"), -1);
         w.a6->hidePopup();
+        QCoreApplication::processEvents();  // the filter is lifted once the list has closed
         QCOMPARE(w.a6->count(), all);
         QCOMPARE(w.headerQuery()->value("销售员").toInt(), 905);
         QCOMPARE(w.a6->currentText(), QString("老张"));

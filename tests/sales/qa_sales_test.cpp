@@ -1,0 +1,188 @@
+// A shop user's day on the sales-out bill: the drop-down lists and stamps
+// as the user sees and clicks them.
+#include "core/dm.h"
+#include "core/mainfrm.h"
+#include "core/paths.h"
+#include "core/session.h"
+#include "core/stock_posting.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
+#include "sales/sales_bill.h"
+#include "tests/common/testdb.h"
+#include "tests/common/testdesktop.h"
+#include "tests/common/testhome.h"
+#include "tests/common/testmain.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tavk;
+
+namespace {
+
+struct Fixture {
+    DbPtr db = test::freshMainDb();
+    DbPtr local = test::freshLocalDb();
+    TDM dm;
+
+    Fixture()
+    {
+        resetSession();
+        Session &s = session();
+        s.gOperatorName = "张三";
+        s.gOperatorId = 1;
+        s.gMachineNo = 3;
+        s.setSingleBranch();
+        s.gToday = QDate(2026, 12, 13);
+        s.gTodayText = "2026-12-13";
+        s.gDefaultWarehouseId = 1;
+        s.gDefaultCustomerId = 101;
+        s.gReceivableDays = 30;
+        s.gRunMode = "单机";
+        setDM(&dm);
+        dm.Connection1 = db;
+        dm.Connection2 = local;
+        Db &d = *db;
+        d.exec("insert into Quenda_客户资料 (编号,名称,卡号) values (101,'老王商店',0)");
+        d.exec("insert into 雇员资料 (编号,名字,标志,离职) values (5,'李四',-1,0)");
+        d.exec("insert into 雇员资料 (编号,名字,标志,离职) values (6,'王五',-1,0)");
+        d.exec("insert into 商品资料 (商品编号,品名,类别,单位,条形码,条码助记,平均价,报价) values "
+               "(1,'矿泉水','饮料','瓶','6900000000035','KQS',1,2)");
+        d.exec("insert into 商品价格 (商品编号,单位,销售价,比例,默认单位) values (1,'瓶',2,1,1)");
+        postStockMovements(d, {{"期初", 1, 1, s.gToday, Money(50), Money(), "期初", Money()}});
+        dm.OpenAllLookups();
+    }
+    ~Fixture() { setDM(nullptr); }
+};
+
+// The user drops the list down and clicks the entry with this text.
+void clickInList(QComboBox *box, const QString &text)
+{
+    box->showPopup();
+    const int i = box->findText(text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    QAbstractItemView *v = box->view();
+    const QRect r = v->visualRect(box->model()->index(i, 0));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+    QCoreApplication::processEvents();
+}
+
+void enterLine(TSell_frm &w, const QString &search, const QString &qty)
+{
+    w.E_tm->setFocus();
+    w.E_tm->clear();
+    QTest::keyClicks(w.E_tm, search);
+    QTest::keyClick(w.E_tm, Qt::Key_Return);
+    QVERIFY2(!w.e_proname->text().isEmpty(), qPrintable("no product picked for " + search));
+    w.e_quantity->setText(qty);
+    w.Bpos->click();
+}
+
+QImage stampImage(const QPushButton &b)
+{
+    return b.icon().pixmap(b.iconSize()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+QImage picture(const char *file)
+{
+    return QImage(printDir() + QLatin1String(file)).convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+class QaSalesTest : public QObject {
+    Q_OBJECT
+    test::ProgramHome m_home{QStringLiteral("qasaleshome")};
+
+private Q_SLOTS:
+    void initTestCase() { m_home.enter(); }
+    void cleanupTestCase() { m_home.leave(); }
+
+    // The salesperson clicked in the (filtered) drop-down is the one saved;
+    // a new bill after a settled one doesn't show the settled stamp.
+    void salespersonClickedIsSavedAndNewBillStampsAreItsOwn()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        QString no;
+        {
+            TSell_frm w;
+            w.show();
+            w.AddButton->click();
+            no = w.headerQuery()->value("销售单号").toString();
+            enterLine(w, "KQS", "3");
+            clickInList(w.a6, "王五");
+            QCOMPARE(w.a6->currentText(), QString("王五"));
+            QCOMPARE(w.headerQuery()->value("销售员").toInt(), 6);
+            desk.messages().expectQuestion("是否新增销售单-" + no, true).expectInformation("销售单据新增成功!");
+            w.AddButton->click();
+            QCOMPARE(w.editState(), 0);
+        }
+        QCOMPARE(f.db->scalar("select 销售员 from 销售主表 where 销售单号=:a", {{"a", no}}).toInt(), 6);
+
+        // The bill is paid in full.
+        f.db->exec("update 财_借贷表 set 结算金额=借款,结算=-1 where 单号=:a", {{"a", no}});
+        TSell_frm w;
+        w.show();
+        QCOMPARE(w.headerQuery()->value("销售单号").toString(), no);
+        QVERIFY(!picture("yjs.bmp").isNull() && picture("yjs.bmp") != picture("wjs.bmp"));
+        QCOMPARE(stampImage(*w.SettledStamp), picture("yjs.bmp"));
+        w.AddButton->click();
+        QVERIFY(w.headerQuery()->value("销售单号").toString() != no);
+        QCOMPARE(stampImage(*w.SettledStamp), picture("wjs.bmp"));
+        w.ModifyButton->click();  // cancel
+        QCOMPARE(stampImage(*w.SettledStamp), picture("yjs.bmp"));
+    }
+
+    // The profit view lists its columns in the order the screen declares.
+    void profitViewColumns()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        TSell_frm w;
+        w.show();
+        w.AddButton->click();
+        const QString no = w.headerQuery()->value("销售单号").toString();
+        enterLine(w, "KQS", "3");
+        desk.messages().expectQuestion("是否新增销售单-" + no, true).expectInformation("销售单据新增成功!");
+        w.AddButton->click();
+        for (int i = 0; i < 2; ++i) {
+            w.ProfitClick();
+            QHeaderView *h = w.profitGrid->view()->horizontalHeader();
+            QStringList shown;
+            for (int v = 0; v < h->count(); ++v)
+                if (!h->isSectionHidden(h->logicalIndex(v)))
+                    shown << h->model()->headerData(h->logicalIndex(v), Qt::Horizontal).toString();
+            QCOMPARE(shown,
+                     QStringList({"销售日期", "商品编号", "品名", "数量", "单位", "商品价格", "进价", "利润"}));
+        }
+    }
+
+    // Sent back to the quantity after a refusal, the user types the right
+    // figure: it replaces the refused one.
+    void correctedQuantityReplacesTheRefusedOne()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        TSell_frm w;
+        w.show();
+        w.AddButton->click();
+        desk.messages().expectInformation("本仓库存不足");
+        enterLine(w, "KQS", "60");
+        QCOMPARE(w.lineQuery()->recordCount(), 0);
+        QTest::keyClicks(w.e_quantity, "3");
+        w.Bpos->click();
+        QCOMPARE(w.lineQuery()->recordCount(), 1);
+        QCOMPARE(Money::fromVariant(w.lineQuery()->value("数量")), Money(3));
+        w.ModifyButton->click();  // cancel
+    }
+};
+
+TAVK_DB_TEST_CLASS(QaSalesTest)
+#include "qa_sales_test.moc"

@@ -1,0 +1,252 @@
+// A shop user's day on the purchase receipt: what is typed into the boxes,
+// the way a user types it.
+#include "core/dm.h"
+#include "core/session.h"
+#include "core/stock_posting.h"
+#include "platform/dataset.h"
+#include "stock/purchase_order.h"
+#include "stock/purchase_receipt.h"
+#include "tests/common/testdb.h"
+#include "tests/common/testdesktop.h"
+#include "tests/common/testhome.h"
+#include "tests/common/testmain.h"
+#include "tests/stock/purchase_fixture.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace tavk;
+using tavk::test::PurchaseFixture;
+
+namespace {
+
+// The user picks the entry with this text from the drop-down list.
+void choose(QComboBox *box, const QString &text)
+{
+    const int i = box->findText(text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    box->setCurrentIndex(i);
+    Q_EMIT box->activated(i);
+}
+
+}  // namespace
+
+namespace tavk::test {
+
+// The user drops the list down and clicks the entry with this text.
+void clickInList(QComboBox *box, const QString &text)
+{
+    box->showPopup();
+    const int i = box->findText(text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    QAbstractItemView *v = box->view();
+    const QRect r = v->visualRect(box->model()->index(i, 0));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+    QCoreApplication::processEvents();
+}
+
+}  // namespace tavk::test
+
+class QaPurchaseTest : public QObject {
+    Q_OBJECT
+    test::ProgramHome m_home{QStringLiteral("qapurchasehome")};
+
+private Q_SLOTS:
+    void initTestCase() { m_home.enter(); }
+    void cleanupTestCase() { m_home.leave(); }
+
+    // A refused save or a No to the question keeps the bill in editing, and
+    // the header boxes still take what the user picks or types.
+    void headerCanBeCorrectedAfterRefusedSave()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        TIn_profrm w;
+        w.show();
+        w.AddButtonClick();
+        const QString no = w.currentNumber();
+        f.enterLine(w, 2, "4", "3");
+
+        desk.messages().expectInformation("供货商名字不能为空,请重新输入!");
+        w.AddButtonClick();
+        choose(w.a13, "宏达文具厂");
+        QCOMPARE(w.headerQuery()->value("进货商编号").toInt(), 7);
+
+        desk.messages().expectInformation("收货人员不能为空,请重新输入!");
+        w.AddButtonClick();
+        // The buyer and warehouse lists are filtered while dropped down.
+        test::clickInList(w.e6, "李四");
+        QCOMPARE(w.headerQuery()->value("收货人编号").toInt(), 5);
+        QCOMPARE(w.e6->currentText(), QString("李四"));
+        test::clickInList(w.e5, "二号库");
+        QCOMPARE(w.headerQuery()->value("仓库编号").toInt(), 2);
+
+        desk.messages().expectQuestion("是否新增进货单-" + no, false);
+        w.AddButtonClick();
+        QCOMPARE(w.editState(), 1);
+        QTest::keyClicks(w.e7, "urgent");
+
+        desk.messages().expectQuestion("是否新增进货单-" + no, true).expectInformation("采购单据新增成功!");
+        w.AddButtonClick();
+        QCOMPARE(w.editState(), 0);
+        const DbRows r = f.db->select("select 进货商编号,收货人编号,进货备注 from 进货主表 where 进货单号=:a", {{"a", no}});
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.value(0, "进货商编号").toInt(), 7);
+        QCOMPARE(r.value(0, "收货人编号").toInt(), 5);
+        QCOMPARE(warehouseStock(*f.db, 2, 2), Money(4));
+        QCOMPARE(r.value(0, "进货备注").toString(), QString("urgent"));
+    }
+
+    // Taking a match and typing the quantity, Enter, the price, Enter: what
+    // is typed replaces the default 1 and the product's cost, on the receipt
+    // and on the order alike.
+    void typedQuantityAndPriceReplaceDefaults()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        {
+            TIn_profrm w;
+            w.show();
+            w.AddButtonClick();
+            f.fillHeader(w, 1);
+            QTest::keyClicks(w.E_tm, "6901");  // its barcode
+            QTest::keyClick(w.E_tm, Qt::Key_Return);
+            QCOMPARE(w.e_proname->text(), QString("螺母"));
+            QTest::keyClicks(w.e_quantity, "5");
+            QTest::keyClick(w.e_quantity, Qt::Key_Return);
+            QTest::keyClicks(w.e_price, "3.5");
+            QTest::keyClick(w.e_price, Qt::Key_Return);
+            DataSet *l = w.lineQuery();
+            QCOMPARE(l->recordCount(), 1);
+            QCOMPARE(Money::fromVariant(l->value("数量")), Money(5));
+            QCOMPARE(Money::fromVariant(l->value("商品价格")), *Money::parse("3.5"));
+        }
+        {
+            // Sent back to a refused quantity, the typed one replaces it.
+            TIn_profrm w;
+            w.show();
+            w.AddButtonClick();
+            f.fillHeader(w, 1);
+            desk.messages().expectInformation("请输入进货商品数量!");
+            f.enterLine(w, 2, "abc", "3");
+            QTest::keyClicks(w.e_quantity, "7");
+            w.BposClick();
+            QCOMPARE(w.lineQuery()->recordCount(), 1);
+            QCOMPARE(Money::fromVariant(w.lineQuery()->value("数量")), Money(7));
+        }
+        {
+            TPur_DJfrm w;
+            w.show();
+            w.AddButtonClick();
+            QTest::keyClicks(w.E_tm, "6901");  // its barcode
+            QTest::keyClick(w.E_tm, Qt::Key_Return);
+            QCOMPARE(w.e_proname->text(), QString("螺母"));
+            QTest::keyClicks(w.e_quantity, "5");
+            QTest::keyClick(w.e_quantity, Qt::Key_Return);
+            QTest::keyClicks(w.e_price, "3.5");
+            QTest::keyClick(w.e_price, Qt::Key_Return);
+            DataSet *l = w.lineQuery();
+            QCOMPARE(l->recordCount(), 1);
+            QCOMPARE(Money::fromVariant(l->value("数量")), Money(5));
+            QCOMPARE(Money::fromVariant(l->value("商品价格")), *Money::parse("3.5"));
+        }
+    }
+
+    // A discount outside 0..100 % is refused; corrected, the bill saves.
+    void discountOutOfRangeIsRefused()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        TIn_profrm w;
+        w.show();
+        w.AddButtonClick();
+        const QString no = w.currentNumber();
+        f.fillHeader(w, 1);
+        f.enterLine(w, 2, "4", "3");
+        for (const char *bad : {"150", "-5"}) {
+            w.e8->selectAll();
+            QTest::keyClicks(w.e8, bad);
+            desk.messages().expectInformation("折扣比例须在0到100之间,请重新输入!");
+            w.AddButtonClick();
+            QCOMPARE(w.editState(), 1);
+        }
+        QCOMPARE(f.count("select count(*) from 财_借贷表 where 单号='" + no + "'"), 0);
+        w.e8->selectAll();
+        QTest::keyClicks(w.e8, "50");
+        desk.messages().expectQuestion("是否新增进货单-" + no, true).expectInformation("采购单据新增成功!");
+        w.AddButtonClick();
+        QCOMPARE(f.money("select 贷款 from 财_借贷表 where 单号='" + no + "'"), Money(6));
+    }
+
+    // After the codes are made the bill's lines show them.
+    void batchBarcodesShowOnTheLines()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        TIn_profrm w;
+        w.show();
+        f.receive(desk, w, 1, {{1, "2", "9"}});
+        DataSet *l = w.lineQuery();
+        QCOMPARE(l->value("条形码").toString(), QString("0"));
+        desk.messages().expectInformation("商品条码成功自动生成");
+        w.batchBarcodesClick();
+        const QString code = f.db->scalar("select 条形码 from 商品资料 where 商品编号=1").toString();
+        QVERIFY(code != "0");
+        l->first();
+        QCOMPARE(l->value("条形码").toString(), code);
+    }
+
+    // An order as the user makes it: the supplier and payment picked in
+    // their lists, lines typed; a refused save is corrected and saved; then
+    // changed and deleted.
+    void orderDayFlow()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        TPur_DJfrm w;
+        w.show();
+        w.AddButtonClick();
+        const QString no = w.currentNumber();
+        QTest::keyClicks(w.E_tm, "6901");
+        QTest::keyClick(w.E_tm, Qt::Key_Return);
+        QTest::keyClicks(w.e_quantity, "12");
+        QTest::keyClick(w.e_quantity, Qt::Key_Return);
+        QTest::keyClicks(w.e_price, "4.2");
+        QTest::keyClick(w.e_price, Qt::Key_Return);
+        QCOMPARE(w.lineQuery()->recordCount(), 1);
+
+        desk.messages().expectInformation("供货商名字不能为空,请重新输入");
+        w.AddButtonClick();
+        choose(w.e4, "宏达文具厂");
+        desk.messages().expectInformation("付款方式不能为空,请重新输入");
+        w.AddButtonClick();
+        choose(w.e7, "月结");
+        desk.messages().expectQuestion("是否新增进货订单!", true).expectInformation("进货订单新增成功!");
+        w.AddButtonClick();
+        QCOMPARE(w.editState(), 0);
+        const DbRows h = f.db->select("select 客户,付款方式,订单金额 from 进货订单主表 where 订单号=:a", {{"a", no}});
+        QCOMPARE(h.size(), 1);
+        QCOMPARE(h.value(0, "客户").toInt(), 7);
+        QCOMPARE(h.value(0, "付款方式").toString(), QString("月结"));
+        QCOMPARE(Money::fromVariant(h.value(0, "订单金额")), *Money::parse("50.4"));
+        QCOMPARE(f.count("select count(*) from 进货订单明细 where 单号='" + no + "' and 数量=12"), 1);
+
+        w.ModifyButtonClick();
+        QCOMPARE(w.editState(), 2);
+        choose(w.e7, "现金");
+        desk.messages().expectQuestion("是否修改进货订单!", true).expectInformation("进货订单据修改成功");
+        w.AddButtonClick();
+        QCOMPARE(f.db->scalar("select 付款方式 from 进货订单主表 where 订单号=:a", {{"a", no}}).toString(), QString("现金"));
+        QCOMPARE(f.count("select count(*) from 进货订单明细 where 单号='" + no + "'"), 1);
+
+        desk.messages().expectQuestion("确实删除", true).expectInformation("数据删除成功");
+        w.DeleteButtonClick();
+        QCOMPARE(f.count("select count(*) from 进货订单主表 where 订单号='" + no + "'"), 0);
+        QCOMPARE(f.count("select count(*) from 进货订单明细 where 单号='" + no + "'"), 0);
+    }
+};
+
+TAVK_DB_TEST_CLASS(QaPurchaseTest)
+#include "qa_purchase_test.moc"
