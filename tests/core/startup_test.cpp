@@ -37,13 +37,15 @@ protected:
 
 QString programBinary() { return qEnvironmentVariable("TAVK_BUILD_DIR") + QStringLiteral("/tavk"); }
 
-// A program folder of its own with the starter data files of the build.
+// A program folder of its own with fresh starter data files (the build's own
+// may hold a developer's data).
 QString makeProgramHome(QTemporaryDir &dir)
 {
     QDir().mkpath(dir.path() + "/data");
-    const QString src = qEnvironmentVariable("TAVK_BUILD_DIR") + "/data/";
-    QFile::copy(src + "tavk.db", dir.path() + "/data/tavk.db");
-    QFile::copy(src + "local.db", dir.path() + "/data/local.db");
+    const int rc = QProcess::execute(qEnvironmentVariable("TAVK_BUILD_DIR") + "/tavk-initdb",
+                                     {"--main", dir.path() + "/data/tavk.db", "--local", dir.path() + "/data/local.db"});
+    if (rc != 0)
+        qWarning("tavk-initdb failed: %d", rc);
     return dir.path();
 }
 
