@@ -36,29 +36,12 @@ const QString kTable = QStringLiteral("Quenda_客户资料");
 const QString kPictureKind = QStringLiteral("客户");
 const QString kWebCaption = QStringLiteral("在线查询-");
 
-QToolButton *toolButton(const char *name, const QString &text, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    return b;
-}
-
-QLineEdit *lineEdit(const char *name, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
 QComboBox *comboBox(const char *name, QWidget *parent)
 {
     auto *c = new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
     return c;
 }
-
-bool blank(const QString &s) { return s.trimmed().isEmpty(); }
 
 }  // namespace
 
@@ -93,19 +76,19 @@ void TCusfrm::buildUi()
     bar->setObjectName(QStringLiteral("toolbar"));
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(2, 2, 2, 2);
-    b0 = toolButton("b0", QStringLiteral("退出"), bar);
-    b1 = toolButton("b1", QStringLiteral("新增"), bar);
-    b2 = toolButton("b2", QStringLiteral("修改"), bar);
-    b3 = toolButton("b3", QStringLiteral("删除"), bar);
-    b4 = toolButton("b4", QStringLiteral("打印"), bar);
+    b0 = namedToolButton("b0", QStringLiteral("退出"), bar);
+    b1 = namedToolButton("b1", QStringLiteral("新增"), bar);
+    b2 = namedToolButton("b2", QStringLiteral("修改"), bar);
+    b3 = namedToolButton("b3", QStringLiteral("删除"), bar);
+    b4 = namedToolButton("b4", QStringLiteral("打印"), bar);
     printMenu = new QMenu(b4);
     printMenu->addAction(QStringLiteral("打印客户明细记录"), this, &TCusfrm::printClick);
     printMenu->addAction(QStringLiteral("导出EXCEL表格"), this, &TCusfrm::exportClick);
     b4->setMenu(printMenu);
     b4->setPopupMode(QToolButton::InstantPopup);
-    b5 = toolButton("b5", QStringLiteral("删除图片"), bar);
-    b6 = toolButton("b6", QStringLiteral("关闭详细栏"), bar);
-    b7 = toolButton("b7", kWebCaption, bar);
+    b5 = namedToolButton("b5", QStringLiteral("删除图片"), bar);
+    b6 = namedToolButton("b6", QStringLiteral("关闭详细栏"), bar);
+    b7 = namedToolButton("b7", kWebCaption, bar);
     for (QToolButton *b : {b0, b1, b2, b3, b4, b5, b6, b7})
         barLayout->addWidget(b);
     barLayout->addStretch();
@@ -114,7 +97,7 @@ void TCusfrm::buildUi()
     auto *search = new QWidget(this);
     auto *searchLayout = new QHBoxLayout(search);
     searchLayout->setContentsMargins(2, 0, 2, 0);
-    E1 = lineEdit("E1", search);
+    E1 = namedLineEdit("E1", search);
     r1 = new QRadioButton(QStringLiteral("名称、联系人、会员号"), search);
     r1->setObjectName(QStringLiteral("r1"));
     r1->setChecked(true);
@@ -122,7 +105,7 @@ void TCusfrm::buildUi()
     r2->setObjectName(QStringLiteral("r2"));
     c1 = new QCheckBox(QStringLiteral("包括停用"), search);
     c1->setObjectName(QStringLiteral("c1"));
-    searchButton = toolButton("searchButton", QStringLiteral("查询"), search);
+    searchButton = namedToolButton("searchButton", QStringLiteral("查询"), search);
     for (QWidget *w : {(QWidget *)E1, (QWidget *)r1, (QWidget *)r2, (QWidget *)c1, (QWidget *)searchButton})
         searchLayout->addWidget(w);
     searchLayout->addStretch();
@@ -155,38 +138,38 @@ void TCusfrm::buildUi()
         form->addWidget(w, row, col * 2 + 1, 1, span);
     };
     QWidget *p = detailPanel;
-    e_no = lineEdit("e_no", p);
-    e_name = lineEdit("e_name", p);
-    e_contact = lineEdit("e_contact", p);
-    e_phone = lineEdit("e_phone", p);
-    e_fax = lineEdit("e_fax", p);
-    e_address = lineEdit("e_address", p);
-    e_region = lineEdit("e_region", p);
-    regionButton = toolButton("regionButton", QStringLiteral("▼"), p);
+    e_no = namedLineEdit("e_no", p);
+    e_name = namedLineEdit("e_name", p);
+    e_contact = namedLineEdit("e_contact", p);
+    e_phone = namedLineEdit("e_phone", p);
+    e_fax = namedLineEdit("e_fax", p);
+    e_address = namedLineEdit("e_address", p);
+    e_region = namedLineEdit("e_region", p);
+    regionButton = namedToolButton("regionButton", QStringLiteral("▼"), p);
     regionList = new QListWidget(p);
     regionList->setObjectName(QStringLiteral("regionList"));
     regionList->setVisible(false);
     regionList->installEventFilter(this);
-    e_zip = lineEdit("e_zip", p);
-    e_email = lineEdit("e_email", p);
-    e_qq = lineEdit("e_qq", p);
-    e_idcard = lineEdit("e_idcard", p);
+    e_zip = namedLineEdit("e_zip", p);
+    e_email = namedLineEdit("e_email", p);
+    e_qq = namedLineEdit("e_qq", p);
+    e_idcard = namedLineEdit("e_idcard", p);
     m_note = new QPlainTextEdit(p);
     m_note->setObjectName(QStringLiteral("m_note"));
     c_disabled = new QCheckBox(QStringLiteral("停用"), p);
     c_disabled->setObjectName(QStringLiteral("c_disabled"));
     c_company = new QCheckBox(QStringLiteral("是否单位"), p);
     c_company->setObjectName(QStringLiteral("c_company"));
-    e_card = lineEdit("e_card", p);
+    e_card = namedLineEdit("e_card", p);
     cb_cardKind = comboBox("cb_cardKind", p);
     cb_type = comboBox("cb_type", p);
-    b8 = toolButton("b8", QStringLiteral("更改客户类型"), p);
+    b8 = namedToolButton("b8", QStringLiteral("更改客户类型"), p);
     cb_pay = comboBox("cb_pay", p);
     cb_pay->addItems({QStringLiteral("现金"), QStringLiteral("月结"), QStringLiteral("其它")});
     cb_staff = comboBox("cb_staff", p);
-    e_prepaid = lineEdit("e_prepaid", p);
+    e_prepaid = namedLineEdit("e_prepaid", p);
     e_prepaid->setReadOnly(true);
-    e_points = lineEdit("e_points", p);
+    e_points = namedLineEdit("e_points", p);
     e_points->setReadOnly(true);
     cb_shop = comboBox("cb_shop", p);
     picture = new PictureBox(p);
@@ -392,36 +375,21 @@ void TCusfrm::currentChanged()
         return;
     m_shownId = id;
     m_note->setReadOnly(!editingNow());
-    if (id == 0 || m_state == 1) {
-        m_picture->load(0);
-        picture->showImage(QImage());
-        return;
-    }
-    picture->showImage(m_picture->load(id));
+    m_picture->showFor(picture, id, m_state == 1);
 }
 
 void TCusfrm::nameChanged(const QString &name)
 {
     if (!editingNow() || !q1->isEditing())
         return;
-    QString initials;
-    if (!name.isEmpty())
-        TMainfrm::GetPinyinInitials(name, initials);
-    q1->setValue(QStringLiteral("拼音助记"), initials);
+    storeMnemonic(q1, name);
 }
 
 void TCusfrm::regionChanged(const QString &region)
 {
     if (!editingNow() || !q1->isEditing())
         return;
-    // An empty address takes the region; so does one that only holds what
-    // an earlier region put there (the region is typed one key at a time).
-    const QString address = e_address->text();
-    if (address.isEmpty() || (!m_copiedRegion.isEmpty() && address == m_copiedRegion)) {
-        e_address->setText(region);
-        Q_EMIT e_address->textEdited(region);
-        m_copiedRegion = region;
-    }
+    followRegion(e_address, m_copiedRegion, region);
 }
 
 // ---- new, modify, save, cancel
@@ -451,30 +419,15 @@ void TCusfrm::b1Click()
     int cardNo = 0;
     if (!validate(&cardNo))
         return;
-    QString initials;
-    if (!e_name->text().isEmpty())
-        TMainfrm::GetPinyinInitials(e_name->text(), initials);
     const bool adding = m_state == 1;
     int id = q1->value(QStringLiteral("编号")).toInt();
-    try {
-        // The log line and the customer row go in together or not at all.
-        Transaction t(DM()->main());
-        if (adding) {
-            id = freeId(DM()->main(), kTable, QStringLiteral("编号"), id);
-            q1->setValue(QStringLiteral("编号"), id);
-        }
-        TMainfrm::LogOperation(adding ? QStringLiteral("新增客户资料") : QStringLiteral("修改客户资料"));
-        q1->setValue(QStringLiteral("拼音助记"), initials);
-        q1->setValue(QStringLiteral("卡号"), cardNo);
-        q1->post();
-        t.commit();
-    } catch (const DbError &e) {
-        showPromptBox(QStringLiteral("客户资料没有保存:") + e.message());
+    // The log line and the customer row go in together or not at all.
+    if (!saveRecord(q1, kTable, QStringLiteral("编号"), adding, &id, QStringLiteral("客户资料没有保存:"), [&] {
+            TMainfrm::LogOperation(adding ? QStringLiteral("新增客户资料") : QStringLiteral("修改客户资料"));
+            storeMnemonic(q1, e_name->text());
+            q1->setValue(QStringLiteral("卡号"), cardNo);
+        }))
         return;
-    } catch (const DataSetError &e) {
-        showPromptBox(QStringLiteral("客户资料没有保存:") + e.message());
-        return;
-    }
     m_state = 0;
     s.gFormMode = 1;
     TMainfrm::SetEditButtons2(b1, b2, b3, b4);
@@ -490,22 +443,11 @@ void TCusfrm::b1Click()
 
 bool TCusfrm::validate(int *cardNo)
 {
-    const struct {
-        QLineEdit *box;
-        const char *message;
-    } required[] = {
-        {e_contact, "联系人不能为空,请重新输入"},
-        {e_name, "客户名称不能为空,请重新输入"},
-        {e_region, "所属地区不能为空,请重新输入"},
-        {e_address, "地址不能为空,请重新输入"},
-    };
-    for (const auto &r : required) {
-        if (blank(r.box->text())) {
-            showPromptBox(QString::fromUtf8(r.message));
-            r.box->setFocus();
-            return false;
-        }
-    }
+    if (!checkRequired({{e_contact, "联系人不能为空,请重新输入"},
+                        {e_name, "客户名称不能为空,请重新输入"},
+                        {e_region, "所属地区不能为空,请重新输入"},
+                        {e_address, "地址不能为空,请重新输入"}}))
+        return false;
     // 卡号 is a whole number column: empty means no card.
     const QString card = e_card->text().trimmed();
     *cardNo = 0;
@@ -561,13 +503,7 @@ void TCusfrm::b2Click()
     g1->setFocus();
 }
 
-void TCusfrm::refreshCustomers()
-{
-    if (DataSet *c = DM()->Q_Customer) {
-        c->close();
-        DM()->EnsureOpen(c);
-    }
-}
+void TCusfrm::refreshCustomers() { reopenShared(DM()->Q_Customer); }
 
 // ---- delete
 
@@ -582,22 +518,12 @@ void TCusfrm::b3Click()
     }
     if (!TMainfrm::ConfirmDelete())
         return;
-    try {
-        // Log, pictures and the customer go together: a failure keeps all.
-        Transaction t(DM()->main());
-        TMainfrm::LogOperation(QStringLiteral("删除客户资料"));
-        DM()->DeletePictures(kPictureKind, QString::number(id));
-        q1->remove();
-        t.commit();
-    } catch (const DbError &e) {
-        showPromptBox(QStringLiteral("客户资料没有删除:") + e.message());
-        try {
-            // The list shows again what the database holds.
-            q1->refresh();
-        } catch (const DbError &) {
-        }
+    // Log, pictures and the customer go together: a failure keeps all.
+    if (!removeRecord(q1, QStringLiteral("客户资料没有删除:"), [id] {
+            TMainfrm::LogOperation(QStringLiteral("删除客户资料"));
+            DM()->DeletePictures(kPictureKind, QString::number(id));
+        }))
         return;
-    }
     m_shownId = -1;
     currentChanged();
     refreshCustomers();
@@ -633,28 +559,13 @@ void TCusfrm::regionButtonClick()
 {
     if (!editingNow())
         return;
-    if (regionList->isVisible()) {
-        regionList->setVisible(false);
-        return;
-    }
-    regionList->clear();
-    const DbRows r = DM()->main().select(QStringLiteral("select distinct 地区 from Quenda_客户资料  order by 地区"));
-    for (const auto &row : r.rows) {
-        const QString region = row.value(0).toString();
-        if (!region.isEmpty())
-            regionList->addItem(region);
-    }
-    regionList->setVisible(true);
+    toggleRegionList(regionList, kTable);
 }
 
 void TCusfrm::regionListDblClick()
 {
-    QListWidgetItem *item = regionList->currentItem();
-    if (!item || !editingNow())
-        return;
-    e_region->setText(item->text());
-    Q_EMIT e_region->textEdited(item->text());
-    regionList->setVisible(false);
+    if (editingNow())
+        pickRegion(regionList, e_region);
 }
 
 bool TCusfrm::eventFilter(QObject *watched, QEvent *event)
@@ -676,17 +587,12 @@ void TCusfrm::pictureDblClick()
         TMainfrm::ShowInfo(QStringLiteral("请先保存客户资料,再添加图片!"));
         return;
     }
-    const int id = q1->value(QStringLiteral("编号")).toInt();
-    if (m_picture->ownerId() != id)
-        m_picture->load(id);
-    if (m_picture->chooseAndStore())
-        picture->showImage(m_picture->image());
+    m_picture->chooseAndShow(picture, q1->value(QStringLiteral("编号")).toInt());
 }
 
 void TCusfrm::deletePictureClick()
 {
-    if (m_picture->askAndRemove())
-        picture->showImage(QImage());
+    m_picture->removeAndClear(picture);
 }
 
 void TCusfrm::webSearchClick() { openWebSearch(e_name->text()); }

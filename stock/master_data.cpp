@@ -13,6 +13,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -197,6 +200,130 @@ bool checkTextLengths(Db &db, const QString &table, const QList<TextInput> &inpu
     return true;
 }
 
+QToolButton *namedToolButton(const char *name, const QString &text, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    return b;
+}
+
+QLineEdit *namedLineEdit(const char *name, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+bool checkRequired(std::initializer_list<RequiredInput> inputs)
+{
+    for (const RequiredInput &r : inputs) {
+        if (r.box->text().trimmed().isEmpty()) {
+            showPromptBox(QString::fromUtf8(r.message));
+            r.box->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool saveRecord(DataSet *q, const QString &table, const QString &keyColumn, bool adding, int *id,
+                const QString &failText, const std::function<void()> &beforePost)
+{
+    try {
+        Transaction t(DM()->main());
+        if (adding) {
+            *id = freeId(DM()->main(), table, keyColumn, *id);
+            q->setValue(keyColumn, *id);
+        }
+        if (beforePost)
+            beforePost();
+        q->post();
+        t.commit();
+    } catch (const DbError &e) {
+        showPromptBox(failText + e.message());
+        return false;
+    } catch (const DataSetError &e) {
+        showPromptBox(failText + e.message());
+        return false;
+    }
+    return true;
+}
+
+bool removeRecord(DataSet *q, const QString &failText, const std::function<void()> &beforeRemove)
+{
+    try {
+        Transaction t(DM()->main());
+        if (beforeRemove)
+            beforeRemove();
+        q->remove();
+        t.commit();
+    } catch (const DbError &e) {
+        showPromptBox(failText + e.message());
+        try {
+            // The list shows again what the database holds.
+            q->refresh();
+        } catch (const DbError &) {
+        }
+        return false;
+    }
+    return true;
+}
+
+void reopenShared(DataSet *list)
+{
+    if (list) {
+        list->close();
+        DM()->EnsureOpen(list);
+    }
+}
+
+void storeMnemonic(DataSet *q, const QString &name)
+{
+    QString initials;
+    if (!name.isEmpty())
+        TMainfrm::GetPinyinInitials(name, initials);
+    q->setValue(QStringLiteral("拼音助记"), initials);
+}
+
+void toggleRegionList(QListWidget *list, const QString &table)
+{
+    if (list->isVisible()) {
+        list->setVisible(false);
+        return;
+    }
+    checkSqlName(table);
+    list->clear();
+    const DbRows r = DM()->main().select(QStringLiteral("select distinct 地区 from ") + table +
+                                         QStringLiteral(" order by 地区"));
+    for (const auto &row : r.rows) {
+        const QString region = row.value(0).toString();
+        if (!region.isEmpty())
+            list->addItem(region);
+    }
+    list->setVisible(true);
+}
+
+void pickRegion(QListWidget *list, QLineEdit *region)
+{
+    QListWidgetItem *item = list->currentItem();
+    if (!item)
+        return;
+    region->setText(item->text());
+    Q_EMIT region->textEdited(item->text());
+    list->setVisible(false);
+}
+
+void followRegion(QLineEdit *address, QString &copiedRegion, const QString &region)
+{
+    const QString text = address->text();
+    if (text.isEmpty() || (!copiedRegion.isEmpty() && text == copiedRegion)) {
+        address->setText(region);
+        Q_EMIT address->textEdited(region);
+        copiedRegion = region;
+    }
+}
+
 QUrl webSearchUrl(const QString &name)
 {
     QUrl url;
@@ -313,6 +440,30 @@ bool OwnerPicture::askAndRemove()
     m_rowId = 0;
     m_image = QImage();
     return true;
+}
+
+void OwnerPicture::showFor(PictureBox *box, int ownerId, bool adding)
+{
+    if (ownerId == 0 || adding) {
+        load(0);
+        box->showImage(QImage());
+        return;
+    }
+    box->showImage(load(ownerId));
+}
+
+void OwnerPicture::chooseAndShow(PictureBox *box, int ownerId)
+{
+    if (m_ownerId != ownerId)
+        load(ownerId);
+    if (chooseAndStore())
+        box->showImage(m_image);
+}
+
+void OwnerPicture::removeAndClear(PictureBox *box)
+{
+    if (askAndRemove())
+        box->showImage(QImage());
 }
 
 }  // namespace tavk

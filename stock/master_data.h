@@ -12,7 +12,11 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <initializer_list>
 
+class QLineEdit;
+class QListWidget;
+class QToolButton;
 class QWidget;
 
 namespace tavk {
@@ -34,6 +38,7 @@ protected:
 
 class Db;
 class DataGrid;
+class DataSet;
 
 // A yes/no column of a list shown as a tick box, ticked when the value is
 // not 0 (the lists show 停用 so), instead of the bare 0 and 1.
@@ -99,6 +104,51 @@ void runGuarded(const std::function<void()> &action);
 void showPromptBox(const QString &text);
 
 
+// A tool button / text box carrying its object name (the name tests and the
+// shared dialogs find it by).
+QToolButton *namedToolButton(const char *name, const QString &text, QWidget *parent);
+QLineEdit *namedLineEdit(const char *name, QWidget *parent);
+
+// A box that must not be empty (spaces count as empty) and what is said
+// when it is.
+struct RequiredInput {
+    QLineEdit *box;
+    const char *message;
+};
+
+// False (after the message and the focus on the box) at the first empty
+// box, in the order given.
+bool checkRequired(std::initializer_list<RequiredInput> inputs);
+
+// Posts the record being added or modified in one transaction: an added
+// one takes *id when still free, else the next free number (written back
+// to *id and the row). beforePost writes what goes in with the row (a log
+// line, derived columns). A database error is said as failText + the error
+// and the row stays in edit; false then.
+bool saveRecord(DataSet *q, const QString &table, const QString &keyColumn, bool adding, int *id,
+                const QString &failText, const std::function<void()> &beforePost = {});
+
+// Deletes the current record, with what beforeRemove does, in one
+// transaction. A database error is said as failText + the error and the
+// list is read again so it shows what the database holds; false then.
+bool removeRecord(DataSet *q, const QString &failText, const std::function<void()> &beforeRemove = {});
+
+// Closes and opens a shared list of the data module again so every lookup
+// offers the change; nothing when the list does not exist.
+void reopenShared(DataSet *list);
+
+// 拼音助记 of the row being edited from the name (empty for an empty name).
+void storeMnemonic(DataSet *q, const QString &name);
+
+// The region pick list of a master screen: shows the regions already used
+// in the table, or hides itself when shown.
+void toggleRegionList(QListWidget *list, const QString &table);
+// Puts the chosen region into the box as if typed and hides the list.
+void pickRegion(QListWidget *list, QLineEdit *region);
+// An empty address takes the region; so does one that only holds what an
+// earlier region put there (the region is typed one key at a time).
+void followRegion(QLineEdit *address, QString &copiedRegion, const QString &region);
+
 // The search engine's start page for an empty name, else its search page
 // with the name as the value of "word", percent-encoded in UTF-8 (so "&",
 // "+", "#" and spaces stay part of the name).
@@ -124,6 +174,14 @@ public:
     bool chooseAndStore();
     // Asks "是否删除图片!"; Yes deletes the loaded row. True when deleted.
     bool askAndRemove();
+
+    // The screens' picture box: the owner's picture, or none while a
+    // record is being added (its number is only proposed) or for id 0.
+    void showFor(PictureBox *box, int ownerId, bool adding);
+    // Stores a chosen picture for the owner and shows it.
+    void chooseAndShow(PictureBox *box, int ownerId);
+    // Deletes the owner's picture when the user agrees and empties the box.
+    void removeAndClear(PictureBox *box);
 
     // The bytes as stored in pic: shown from the first FF D8 pair when the
     // bytes hold one, else as they are.

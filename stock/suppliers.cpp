@@ -35,21 +35,10 @@ const QString kWebCaption = QStringLiteral("在线查询-");
 
 QToolButton *toolButton(const char *name, const QString &text, QWidget *parent)
 {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
+    QToolButton *b = namedToolButton(name, text, parent);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
 }
-
-QLineEdit *lineEdit(const char *name, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
-bool blank(const QString &s) { return s.trimmed().isEmpty(); }
 
 }  // namespace
 
@@ -119,7 +108,7 @@ void TProVfrm::buildUi()
     auto *search = new QWidget(this);
     auto *searchLayout = new QHBoxLayout(search);
     searchLayout->setContentsMargins(2, 0, 2, 0);
-    E1 = lineEdit("E1", search);
+    E1 = namedLineEdit("E1", search);
     searchButton = toolButton("searchButton", QStringLiteral("查询"), search);
     r1 = new QRadioButton(QStringLiteral("供应商名称或联系人"), search);
     r1->setObjectName(QStringLiteral("r1"));
@@ -174,26 +163,26 @@ void TProVfrm::buildUi()
         form->addWidget(new QLabel(caption, detail), row, col * 2);
         form->addWidget(w, row, col * 2 + 1, 1, span);
     };
-    e_no = lineEdit("e_no", detail);
-    e_name = lineEdit("e_name", detail);
-    e_contact = lineEdit("e_contact", detail);
+    e_no = namedLineEdit("e_no", detail);
+    e_name = namedLineEdit("e_name", detail);
+    e_contact = namedLineEdit("e_contact", detail);
     e_sex = new QComboBox(detail);
     e_sex->setObjectName(QStringLiteral("e_sex"));
     e_sex->addItems({QStringLiteral("男"), QStringLiteral("女")});
-    e_dept = lineEdit("e_dept", detail);
-    e_position = lineEdit("e_position", detail);
-    e_phone = lineEdit("e_phone", detail);
-    e_fax = lineEdit("e_fax", detail);
-    e_region = lineEdit("e_region", detail);
+    e_dept = namedLineEdit("e_dept", detail);
+    e_position = namedLineEdit("e_position", detail);
+    e_phone = namedLineEdit("e_phone", detail);
+    e_fax = namedLineEdit("e_fax", detail);
+    e_region = namedLineEdit("e_region", detail);
     regionButton = toolButton("regionButton", QStringLiteral("▼"), detail);
     regionList = new QListWidget(detail);
     regionList->setObjectName(QStringLiteral("regionList"));
     regionList->setVisible(false);
-    e_address = lineEdit("e_address", detail);
+    e_address = namedLineEdit("e_address", detail);
     m_account = new QPlainTextEdit(detail);
     m_account->setObjectName(QStringLiteral("m_account"));
     m_account->setMaximumHeight(50);
-    e_email = lineEdit("e_email", detail);
+    e_email = namedLineEdit("e_email", detail);
     m_intro = new QPlainTextEdit(detail);
     m_intro->setObjectName(QStringLiteral("m_intro"));
     c_disabled = new QCheckBox(QStringLiteral("系统停用"), detail);
@@ -347,37 +336,21 @@ void TProVfrm::currentChanged()
         return;
     m_shownId = id;
     m_intro->setReadOnly(m_state == 0);
-    if (id == 0 || m_state == 1) {
-        // A new supplier has no picture yet.
-        m_picture->load(0);
-        picture->showImage(QImage());
-        return;
-    }
-    picture->showImage(m_picture->load(id));
+    m_picture->showFor(picture, id, m_state == 1);
 }
 
 void TProVfrm::nameChanged(const QString &name)
 {
     if (m_state == 0 || !q1->isEditing())
         return;
-    QString initials;
-    if (!name.isEmpty())
-        TMainfrm::GetPinyinInitials(name, initials);
-    q1->setValue(QStringLiteral("拼音助记"), initials);
+    storeMnemonic(q1, name);
 }
 
 void TProVfrm::regionChanged(const QString &region)
 {
     if (m_state == 0 || !q1->isEditing())
         return;
-    // An empty address takes the region; so does one that only holds what
-    // an earlier region put there (the region is typed one key at a time).
-    const QString address = e_address->text();
-    if (address.isEmpty() || (!m_copiedRegion.isEmpty() && address == m_copiedRegion)) {
-        e_address->setText(region);
-        Q_EMIT e_address->textEdited(region);
-        m_copiedRegion = region;
-    }
+    followRegion(e_address, m_copiedRegion, region);
 }
 
 // ---- new, modify, save, cancel
@@ -406,29 +379,14 @@ void TProVfrm::b1Click()
     // 确定
     if (!validate())
         return;
-    QString initials;
-    if (!e_name->text().isEmpty())
-        TMainfrm::GetPinyinInitials(e_name->text(), initials);
     const bool adding = m_state == 1;
     int id = q1->value(QStringLiteral("编号")).toInt();
-    try {
-        // The log line and the supplier row go in together or not at all.
-        Transaction t(DM()->main());
-        if (adding) {
-            id = freeId(DM()->main(), kTable, QStringLiteral("编号"), id);
-            q1->setValue(QStringLiteral("编号"), id);
-        }
-        TMainfrm::LogOperation(adding ? QStringLiteral("新增供货商资料") : QStringLiteral("修改供货商资料"));
-        q1->setValue(QStringLiteral("拼音助记"), initials);
-        q1->post();
-        t.commit();
-    } catch (const DbError &e) {
-        showPromptBox(QStringLiteral("供货商资料没有保存:") + e.message());
+    // The log line and the supplier row go in together or not at all.
+    if (!saveRecord(q1, kTable, QStringLiteral("编号"), adding, &id, QStringLiteral("供货商资料没有保存:"), [&] {
+            TMainfrm::LogOperation(adding ? QStringLiteral("新增供货商资料") : QStringLiteral("修改供货商资料"));
+            storeMnemonic(q1, e_name->text());
+        }))
         return;
-    } catch (const DataSetError &e) {
-        showPromptBox(QStringLiteral("供货商资料没有保存:") + e.message());
-        return;
-    }
     m_state = 0;
     s.gFormMode = 1;
     TMainfrm::SetEditButtons2(b1, b2, b3, b4);
@@ -443,22 +401,11 @@ void TProVfrm::b1Click()
 
 bool TProVfrm::validate()
 {
-    const struct {
-        QLineEdit *box;
-        const char *message;
-    } required[] = {
-        {e_contact, "联系人不能为空,请重新输入"},
-        {e_name, "供货商名不能为空,请重新输入"},
-        {e_region, "所属地区不能为空,请重新输入"},
-        {e_address, "地址不能为空,请重新输入"},
-    };
-    for (const auto &r : required) {
-        if (blank(r.box->text())) {
-            showPromptBox(QString::fromUtf8(r.message));
-            r.box->setFocus();
-            return false;
-        }
-    }
+    if (!checkRequired({{e_contact, "联系人不能为空,请重新输入"},
+                        {e_name, "供货商名不能为空,请重新输入"},
+                        {e_region, "所属地区不能为空,请重新输入"},
+                        {e_address, "地址不能为空,请重新输入"}}))
+        return false;
     return checkTextLengths(DM()->main(), kTable,
                             {{"名称", QStringLiteral("供货商名称"), e_name, e_name->text()},
                              {"联系人", QStringLiteral("联系人"), e_contact, e_contact->text()},
@@ -502,13 +449,7 @@ void TProVfrm::b2Click()
     g1->setFocus();
 }
 
-void TProVfrm::refreshProviders()
-{
-    if (DataSet *p = DM()->Q_Provider) {
-        p->close();
-        DM()->EnsureOpen(p);
-    }
-}
+void TProVfrm::refreshProviders() { reopenShared(DM()->Q_Provider); }
 
 // ---- delete
 
@@ -527,22 +468,12 @@ void TProVfrm::b3Click()
     }
     if (!TMainfrm::ConfirmDelete())
         return;
-    try {
-        // Log, pictures and the supplier go together: a failure keeps all.
-        Transaction t(DM()->main());
-        TMainfrm::LogOperation(QStringLiteral("删除供货商资料"));
-        DM()->DeletePictures(kPictureKind, QString::number(id));
-        q1->remove();
-        t.commit();
-    } catch (const DbError &e) {
-        showPromptBox(QStringLiteral("供货商资料没有删除:") + e.message());
-        try {
-            // The list shows again what the database holds.
-            q1->refresh();
-        } catch (const DbError &) {
-        }
+    // Log, pictures and the supplier go together: a failure keeps all.
+    if (!removeRecord(q1, QStringLiteral("供货商资料没有删除:"), [id] {
+            TMainfrm::LogOperation(QStringLiteral("删除供货商资料"));
+            DM()->DeletePictures(kPictureKind, QString::number(id));
+        }))
         return;
-    }
     m_shownId = -1;
     currentChanged();
     refreshProviders();
@@ -580,28 +511,13 @@ void TProVfrm::regionButtonClick()
 {
     if (m_state == 0)
         return;
-    if (regionList->isVisible()) {
-        regionList->setVisible(false);
-        return;
-    }
-    regionList->clear();
-    const DbRows r = DM()->main().select(QStringLiteral("select distinct 地区 from 供货商资料 order by 地区"));
-    for (const auto &row : r.rows) {
-        const QString region = row.value(0).toString();
-        if (!region.isEmpty())
-            regionList->addItem(region);
-    }
-    regionList->setVisible(true);
+    toggleRegionList(regionList, kTable);
 }
 
 void TProVfrm::regionListDblClick()
 {
-    QListWidgetItem *item = regionList->currentItem();
-    if (!item || m_state == 0)
-        return;
-    e_region->setText(item->text());
-    Q_EMIT e_region->textEdited(item->text());
-    regionList->setVisible(false);
+    if (m_state != 0)
+        pickRegion(regionList, e_region);
 }
 
 // ---- picture and web search
@@ -610,16 +526,12 @@ void TProVfrm::pictureDblClick()
 {
     if (m_state != 0 || !q1->isOpen() || q1->isEmpty())
         return;
-    if (m_picture->ownerId() != q1->value(QStringLiteral("编号")).toInt())
-        m_picture->load(q1->value(QStringLiteral("编号")).toInt());
-    if (m_picture->chooseAndStore())
-        picture->showImage(m_picture->image());
+    m_picture->chooseAndShow(picture, q1->value(QStringLiteral("编号")).toInt());
 }
 
 void TProVfrm::deletePictureClick()
 {
-    if (m_picture->askAndRemove())
-        picture->showImage(QImage());
+    m_picture->removeAndClear(picture);
 }
 
 void TProVfrm::webSearchClick() { openWebSearch(e_name->text()); }
