@@ -12,7 +12,6 @@
 #include "stock/master_data.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -45,26 +44,16 @@ QComboBox *comboBox(const char *name, QWidget *parent)
 
 }  // namespace
 
-TCusfrm::TCusfrm(QWidget *parent) : QWidget(parent)
+TCusfrm::TCusfrm(QWidget *parent)
+    : MasterRecordScreen({kTable, kPictureKind, QStringLiteral("新增客户资料"), QStringLiteral("修改客户资料"),
+                          QStringLiteral("删除客户资料"), QStringLiteral("客户资料没有保存:"),
+                          QStringLiteral("客户资料没有删除:"), QStringLiteral("业务正在进行,请先保存或取消-顾客管理!"),
+                          &customerUsage},
+                         parent)
 {
     setObjectName(QStringLiteral("Cusfrm"));
     setWindowTitle(QStringLiteral("往来客商资料管理"));
-    q1 = new DataSet(this);
-    q1->setObjectName(QStringLiteral("q1"));
-    q1->setUpdateTable(kTable);
-    q1->setKeyFields(QStringLiteral("编号"));
-    m_source = new DataSource(q1, this);
-    m_source->setAutoEdit(false);
-    m_picture = new OwnerPicture(kPictureKind);
     buildUi();
-}
-
-TCusfrm::~TCusfrm()
-{
-    // The datasets go after this body; their last signals must not reach
-    // a half-destroyed screen.
-    disconnect(m_source, nullptr, this, nullptr);
-    delete m_picture;
 }
 
 void TCusfrm::buildUi()
@@ -265,16 +254,11 @@ void TCusfrm::buildUi()
         m_source->bindLookupCombo(cb_shop, QStringLiteral("shopid"), dm->Q_qyjg, QStringLiteral("autoid"),
                                   QStringLiteral("shop"));
     }
-    connect(m_source, &DataSource::dataChanged, this, [this] { runGuarded([this] { currentChanged(); }); });
-    connect(m_source, &DataSource::errorOccurred, this, [](const QString &m) { showPromptBox(m); });
+    connectShared(b7);
 
     connect(b0, &QToolButton::clicked, this, &QWidget::close);
-    connect(b1, &QToolButton::clicked, this, [this] { runGuarded([this] { b1Click(); }); });
-    connect(b2, &QToolButton::clicked, this, [this] { runGuarded([this] { b2Click(); }); });
-    connect(b3, &QToolButton::clicked, this, [this] { runGuarded([this] { b3Click(); }); });
     connect(b5, &QToolButton::clicked, this, [this] { runGuarded([this] { deletePictureClick(); }); });
     connect(b6, &QToolButton::clicked, this, [this] { runGuarded([this] { detailToggleClick(); }); });
-    connect(b7, &QToolButton::clicked, this, [this] { runGuarded([this] { webSearchClick(); }); });
     connect(b8, &QToolButton::clicked, this, [this] { runGuarded([this] { customerTypesClick(); }); });
     connect(searchButton, &QToolButton::clicked, this, [this] { runGuarded([this] { searchClick(); }); });
     connect(E1, &QLineEdit::returnPressed, this, [this] {
@@ -286,29 +270,12 @@ void TCusfrm::buildUi()
         if (session().gRunMode != QStringLiteral("互联网"))
             runGuarded([this] { searchClick(); });
     });
-    connect(regionButton, &QToolButton::clicked, this, [this] { runGuarded([this] { regionButtonClick(); }); });
-    connect(regionList, &QListWidget::itemDoubleClicked, this, [this] { runGuarded([this] { regionListDblClick(); }); });
     connect(picture, &PictureBox::doubleClicked, this, [this] { runGuarded([this] { pictureDblClick(); }); });
-    // The caption follows every change; the mnemonic only what the user
-    // types, after the box's own link has taken the text (writing the row
-    // earlier would reload the box with the old name).
-    connect(e_name, &QLineEdit::textChanged, this, [this](const QString &name) { b7->setText(kWebCaption + name); });
-    connect(e_name, &QLineEdit::textEdited, this, &TCusfrm::nameChanged);
-    connect(e_region, &QLineEdit::textChanged, this, &TCusfrm::regionChanged);
     connect(cb_pay, &QComboBox::activated, this, [this] {
         if (q1->isEditing())
             q1->setValue(QStringLiteral("付款"), cb_pay->currentText());
     });
     setEditing(false);
-}
-
-void TCusfrm::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        runGuarded([this] { FormShow(); });
-    }
 }
 
 void TCusfrm::FormShow()
@@ -378,70 +345,29 @@ void TCusfrm::currentChanged()
     m_picture->showFor(picture, id, m_state == 1);
 }
 
-void TCusfrm::nameChanged(const QString &name)
-{
-    if (!editingNow() || !q1->isEditing())
-        return;
-    storeMnemonic(q1, name);
-}
-
-void TCusfrm::regionChanged(const QString &region)
-{
-    if (!editingNow() || !q1->isEditing())
-        return;
-    followRegion(e_address, m_copiedRegion, region);
-}
-
 // ---- new, modify, save, cancel
 
-void TCusfrm::b1Click()
+void TCusfrm::startEditing(bool)
 {
-    Session &s = session();
-    if (b1->text() == QStringLiteral("新增")) {
-        detailPanel->setVisible(true);
-        b6->setText(QStringLiteral("关闭详细栏"));
-        s.gFormMode = 0;
-        m_state = 1;
-        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
-        const int id = TMainfrm::NextId(kTable, QStringLiteral("编号"));
-        m_copiedRegion.clear();
-        q1->append();
-        q1->setValue(QStringLiteral("停用"), 0);
-        q1->setValue(QStringLiteral("付款"), QStringLiteral("现金"));
-        q1->setValue(QStringLiteral("shopid"), 1);
-        q1->setValue(QStringLiteral("编号"), id);
-        e_card->clear();
-        setEditing(true);
-        e_name->setFocus();
-        return;
-    }
-
-    int cardNo = 0;
-    if (!validate(&cardNo))
-        return;
-    const bool adding = m_state == 1;
-    int id = q1->value(QStringLiteral("编号")).toInt();
-    // The log line and the customer row go in together or not at all.
-    if (!saveRecord(q1, kTable, QStringLiteral("编号"), adding, &id, QStringLiteral("客户资料没有保存:"), [&] {
-            TMainfrm::LogOperation(adding ? QStringLiteral("新增客户资料") : QStringLiteral("修改客户资料"));
-            storeMnemonic(q1, e_name->text());
-            q1->setValue(QStringLiteral("卡号"), cardNo);
-        }))
-        return;
-    m_state = 0;
-    s.gFormMode = 1;
-    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
-    setEditing(false);
-    if (adding) {
-        openList();
-        q1->locate(QStringLiteral("编号"), id);
-    }
-    currentChanged();
-    g1->setFocus();
-    refreshCustomers();
+    detailPanel->setVisible(true);
+    b6->setText(QStringLiteral("关闭详细栏"));
 }
 
-bool TCusfrm::validate(int *cardNo)
+void TCusfrm::newRecordDefaults()
+{
+    q1->setValue(QStringLiteral("停用"), 0);
+    q1->setValue(QStringLiteral("付款"), QStringLiteral("现金"));
+    q1->setValue(QStringLiteral("shopid"), 1);
+    e_card->clear();
+}
+
+void TCusfrm::writeExtra() { q1->setValue(QStringLiteral("卡号"), m_cardNo); }
+
+void TCusfrm::saved() { currentChanged(); }
+
+DataSet *TCusfrm::sharedList() { return DM()->Q_Customer; }
+
+bool TCusfrm::validate()
 {
     if (!checkRequired({{e_contact, "联系人不能为空,请重新输入"},
                         {e_name, "客户名称不能为空,请重新输入"},
@@ -450,7 +376,7 @@ bool TCusfrm::validate(int *cardNo)
         return false;
     // 卡号 is a whole number column: empty means no card.
     const QString card = e_card->text().trimmed();
-    *cardNo = 0;
+    m_cardNo = 0;
     if (!card.isEmpty()) {
         static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
         if (!digits.match(card).hasMatch()) {
@@ -458,7 +384,7 @@ bool TCusfrm::validate(int *cardNo)
             e_card->setFocus();
             return false;
         }
-        *cardNo = card.toInt();
+        m_cardNo = card.toInt();
     }
     return checkTextLengths(DM()->main(), kTable,
                             {{"名称", QStringLiteral("客户名称"), e_name, e_name->text()},
@@ -472,62 +398,6 @@ bool TCusfrm::validate(int *cardNo)
                              {"QQ号码", QStringLiteral("QQ"), e_qq, e_qq->text()},
                              {"身份证号", QStringLiteral("往来账户"), e_idcard, e_idcard->text()},
                              {"备注", QStringLiteral("简介备注"), m_note, m_note->toPlainText()}});
-}
-
-void TCusfrm::b2Click()
-{
-    Session &s = session();
-    if (b2->text() == QStringLiteral("修改")) {
-        if (TMainfrm::CheckEmpty(q1))
-            return;
-        detailPanel->setVisible(true);
-        b6->setText(QStringLiteral("关闭详细栏"));
-        m_copiedRegion.clear();
-        q1->edit();
-        s.gFormMode = 0;
-        m_state = 2;
-        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
-        setEditing(true);
-        e_contact->setFocus();
-        return;
-    }
-    // 取消
-    s.gFormMode = 1;
-    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
-    m_state = 0;
-    q1->cancel();
-    setEditing(false);
-    m_shownId = -1;
-    currentChanged();
-    b7->setText(kWebCaption + e_name->text());
-    g1->setFocus();
-}
-
-void TCusfrm::refreshCustomers() { reopenShared(DM()->Q_Customer); }
-
-// ---- delete
-
-void TCusfrm::b3Click()
-{
-    if (TMainfrm::CheckEmpty(q1))
-        return;
-    const int id = q1->value(QStringLiteral("编号")).toInt();
-    if (findUsage(DM()->main(), customerUsage(), id)) {
-        TMainfrm::ShowRecordInUse();
-        return;
-    }
-    if (!TMainfrm::ConfirmDelete())
-        return;
-    // Log, pictures and the customer go together: a failure keeps all.
-    if (!removeRecord(q1, QStringLiteral("客户资料没有删除:"), [id] {
-            TMainfrm::LogOperation(QStringLiteral("删除客户资料"));
-            DM()->DeletePictures(kPictureKind, QString::number(id));
-        }))
-        return;
-    m_shownId = -1;
-    currentChanged();
-    refreshCustomers();
-    TMainfrm::ShowDeleted();
 }
 
 // ---- search
@@ -555,19 +425,6 @@ void TCusfrm::searchClick()
 
 // ---- region list
 
-void TCusfrm::regionButtonClick()
-{
-    if (!editingNow())
-        return;
-    toggleRegionList(regionList, kTable);
-}
-
-void TCusfrm::regionListDblClick()
-{
-    if (editingNow())
-        pickRegion(regionList, e_region);
-}
-
 bool TCusfrm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == regionList && event->type() == QEvent::Leave)
@@ -589,13 +446,6 @@ void TCusfrm::pictureDblClick()
     }
     m_picture->chooseAndShow(picture, q1->value(QStringLiteral("编号")).toInt());
 }
-
-void TCusfrm::deletePictureClick()
-{
-    m_picture->removeAndClear(picture);
-}
-
-void TCusfrm::webSearchClick() { openWebSearch(e_name->text()); }
 
 void TCusfrm::detailToggleClick()
 {
@@ -635,16 +485,6 @@ void TCusfrm::exportClick()
     if (!TLoginFrm::HasRight(235))
         return;
     TLoginFrm::ExportGrid(1, QStringLiteral("往来客商资料"), g1);
-}
-
-void TCusfrm::closeEvent(QCloseEvent *e)
-{
-    if (editingNow()) {
-        showPromptBox(QStringLiteral("业务正在进行,请先保存或取消-顾客管理!"));
-        e->ignore();
-        return;
-    }
-    QWidget::closeEvent(e);
 }
 
 }  // namespace tavk

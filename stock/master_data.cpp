@@ -3,14 +3,17 @@
 #include "core/dm.h"
 #include "core/mainfrm.h"
 #include "core/sql_name.h"
+#include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
+#include "platform/datasource.h"
 #include "platform/dataset_error.h"
 #include "platform/dataset_model.h"
 #include "platform/db.h"
 #include "platform/desktop.h"
 
 #include <QBuffer>
+#include <QCloseEvent>
 #include <QFile>
 #include <QImageReader>
 #include <QLineEdit>
@@ -465,5 +468,194 @@ void OwnerPicture::removeAndClear(PictureBox *box)
     if (askAndRemove())
         box->showImage(QImage());
 }
+
+// ---- the customer and supplier screens
+
+namespace {
+const QString kWebCaption = QStringLiteral("在线查询-");
+}
+
+MasterRecordScreen::MasterRecordScreen(MasterTexts texts, QWidget *parent) : QWidget(parent), m_texts(std::move(texts))
+{
+    q1 = new DataSet(this);
+    q1->setObjectName(QStringLiteral("q1"));
+    q1->setUpdateTable(m_texts.table);
+    q1->setKeyFields(QStringLiteral("编号"));
+    m_source = new DataSource(q1, this);
+    m_source->setAutoEdit(false);
+    m_picture = new OwnerPicture(m_texts.pictureKind);
+}
+
+MasterRecordScreen::~MasterRecordScreen()
+{
+    // The datasets go after this body; their last signals must not reach
+    // a half-destroyed screen.
+    disconnect(m_source, nullptr, this, nullptr);
+    delete m_picture;
+}
+
+void MasterRecordScreen::connectShared(QToolButton *webButton)
+{
+    m_webButton = webButton;
+    connect(m_source, &DataSource::dataChanged, this, [this] { runGuarded([this] { currentChanged(); }); });
+    connect(m_source, &DataSource::errorOccurred, this, [](const QString &m) { showPromptBox(m); });
+    connect(b1, &QToolButton::clicked, this, [this] { runGuarded([this] { b1Click(); }); });
+    connect(b2, &QToolButton::clicked, this, [this] { runGuarded([this] { b2Click(); }); });
+    connect(b3, &QToolButton::clicked, this, [this] { runGuarded([this] { b3Click(); }); });
+    connect(webButton, &QToolButton::clicked, this, [this] { runGuarded([this] { webSearchClick(); }); });
+    connect(regionButton, &QToolButton::clicked, this, [this] { runGuarded([this] { regionButtonClick(); }); });
+    connect(regionList, &QListWidget::itemDoubleClicked, this, [this] { runGuarded([this] { regionListDblClick(); }); });
+    // The caption follows every change; the mnemonic only what the user
+    // types, after the box's own link has taken the text (writing the row
+    // earlier would reload the box with the old name).
+    connect(e_name, &QLineEdit::textChanged, this, [this](const QString &name) { m_webButton->setText(kWebCaption + name); });
+    connect(e_name, &QLineEdit::textEdited, this, &MasterRecordScreen::nameChanged);
+    connect(e_region, &QLineEdit::textChanged, this, &MasterRecordScreen::regionChanged);
+}
+
+void MasterRecordScreen::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // The work area shows a maximised child again when another one is
+    // maximised: the opening runs once.
+    if (!m_shown) {
+        m_shown = true;
+        runGuarded([this] { FormShow(); });
+    }
+}
+
+void MasterRecordScreen::closeEvent(QCloseEvent *e)
+{
+    if (editingNow()) {
+        showPromptBox(m_texts.busy);
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
+void MasterRecordScreen::nameChanged(const QString &name)
+{
+    if (!editingNow() || !q1->isEditing())
+        return;
+    storeMnemonic(q1, name);
+}
+
+void MasterRecordScreen::regionChanged(const QString &region)
+{
+    if (!editingNow() || !q1->isEditing())
+        return;
+    followRegion(e_address, m_copiedRegion, region);
+}
+
+void MasterRecordScreen::b1Click()
+{
+    Session &s = session();
+    if (b1->text() == QStringLiteral("新增")) {
+        startEditing(true);
+        s.gFormMode = 0;
+        m_state = 1;
+        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+        const int id = TMainfrm::NextId(m_texts.table, QStringLiteral("编号"));
+        m_copiedRegion.clear();
+        q1->append();
+        q1->setValue(QStringLiteral("编号"), id);
+        newRecordDefaults();
+        setEditing(true);
+        e_name->setFocus();
+        return;
+    }
+
+    // 确定
+    if (!validate())
+        return;
+    const bool adding = m_state == 1;
+    int id = q1->value(QStringLiteral("编号")).toInt();
+    // The log line and the row go in together or not at all.
+    if (!saveRecord(q1, m_texts.table, QStringLiteral("编号"), adding, &id, m_texts.notSaved, [&] {
+            TMainfrm::LogOperation(adding ? m_texts.logAdd : m_texts.logModify);
+            storeMnemonic(q1, e_name->text());
+            writeExtra();
+        }))
+        return;
+    m_state = 0;
+    s.gFormMode = 1;
+    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    setEditing(false);
+    if (adding) {
+        openList();
+        q1->locate(QStringLiteral("编号"), id);
+    }
+    saved();
+    g1->setFocus();
+    reopenShared(sharedList());
+}
+
+void MasterRecordScreen::b2Click()
+{
+    Session &s = session();
+    if (b2->text() == QStringLiteral("修改")) {
+        if (TMainfrm::CheckEmpty(q1) || !mayChange())
+            return;
+        startEditing(false);
+        m_copiedRegion.clear();
+        q1->edit();
+        s.gFormMode = 0;
+        m_state = 2;
+        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+        setEditing(true);
+        e_contact->setFocus();
+        return;
+    }
+    // 取消
+    s.gFormMode = 1;
+    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    m_state = 0;
+    q1->cancel();
+    setEditing(false);
+    m_shownId = -1;
+    currentChanged();
+    m_webButton->setText(kWebCaption + e_name->text());
+    g1->setFocus();
+}
+
+void MasterRecordScreen::b3Click()
+{
+    if (TMainfrm::CheckEmpty(q1) || !mayChange())
+        return;
+    const int id = q1->value(QStringLiteral("编号")).toInt();
+    if (findUsage(DM()->main(), m_texts.usage(), id)) {
+        TMainfrm::ShowRecordInUse();
+        return;
+    }
+    if (!TMainfrm::ConfirmDelete())
+        return;
+    // Log, pictures and the record go together: a failure keeps all.
+    if (!removeRecord(q1, m_texts.notDeleted, [this, id] {
+            TMainfrm::LogOperation(m_texts.logDelete);
+            DM()->DeletePictures(m_texts.pictureKind, QString::number(id));
+        }))
+        return;
+    m_shownId = -1;
+    currentChanged();
+    reopenShared(sharedList());
+    TMainfrm::ShowDeleted();
+}
+
+void MasterRecordScreen::regionButtonClick()
+{
+    if (editingNow())
+        toggleRegionList(regionList, m_texts.table);
+}
+
+void MasterRecordScreen::regionListDblClick()
+{
+    if (editingNow())
+        pickRegion(regionList, e_region);
+}
+
+void MasterRecordScreen::webSearchClick() { openWebSearch(e_name->text()); }
+
+void MasterRecordScreen::deletePictureClick() { m_picture->removeAndClear(picture); }
 
 }  // namespace tavk

@@ -11,13 +11,13 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <QWidget>
 #include <functional>
 #include <initializer_list>
 
 class QLineEdit;
 class QListWidget;
 class QToolButton;
-class QWidget;
 
 namespace tavk {
 
@@ -39,6 +39,7 @@ protected:
 class Db;
 class DataGrid;
 class DataSet;
+class DataSource;
 
 // A yes/no column of a list shown as a tick box, ticked when the value is
 // not 0 (the lists show 停用 so), instead of the bare 0 and 1.
@@ -192,6 +193,100 @@ private:
     int m_ownerId = 0;
     qint64 m_rowId = 0;
     QImage m_image;
+};
+
+// The texts and tables a master screen's shared steps use.
+struct MasterTexts {
+    QString table;        // the list's update table, key 编号
+    QString pictureKind;  // 类别 of its pictures in 图片库
+    QString logAdd;       // 操作流程 lines
+    QString logModify;
+    QString logDelete;
+    QString notSaved;    // before the database's error
+    QString notDeleted;
+    QString busy;        // closing while a record is edited
+    const QList<UsageColumn> &(*usage)();
+};
+
+// What the customer and supplier screens share: the list q1 edited in place
+// through bound boxes, the 新增/确定, 修改/取消 and 删除 steps with their
+// log lines and guards, the mnemonic and the address following the name
+// and region typed, the picture, and the refused close while editing. Each
+// screen builds its own boxes, sets the pointers below and fills in the
+// hooks.
+class MasterRecordScreen : public QWidget {
+    Q_OBJECT
+public:
+    ~MasterRecordScreen() override;
+
+    virtual void FormShow() = 0;
+    void b1Click();  // 新增 / 确定
+    void b2Click();  // 修改 / 取消
+    void b3Click();  // 删除
+    void regionButtonClick();
+    void regionListDblClick();
+    void webSearchClick();
+    void deletePictureClick();
+
+    // 0 browsing, 1 adding, 2 modifying.
+    int editState() const { return m_state; }
+
+    DataSet *q1 = nullptr;  // the list
+    DataGrid *g1 = nullptr;
+    QToolButton *b1 = nullptr;
+    QToolButton *b2 = nullptr;
+    QToolButton *b3 = nullptr;
+    QToolButton *b4 = nullptr;  // 打印 with its menu
+    QLineEdit *e_no = nullptr;
+    QLineEdit *e_name = nullptr;
+    QLineEdit *e_contact = nullptr;
+    QLineEdit *e_region = nullptr;
+    QLineEdit *e_address = nullptr;
+    QToolButton *regionButton = nullptr;
+    QListWidget *regionList = nullptr;
+    PictureBox *picture = nullptr;
+
+protected:
+    MasterRecordScreen(MasterTexts texts, QWidget *parent);
+
+    // Connects the shared buttons and boxes; call once they exist and are
+    // bound. webButton's caption follows the name.
+    void connectShared(QToolButton *webButton);
+
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+    virtual void openList() = 0;
+    virtual void setEditing(bool editing) = 0;
+    virtual void currentChanged() = 0;
+    virtual bool validate() = 0;
+    // Whether a record is being added or modified.
+    virtual bool editingNow() const { return m_state != 0; }
+    // False (after saying why) when the current record may not be changed
+    // or deleted.
+    virtual bool mayChange() { return true; }
+    // The panels shown for adding or modifying.
+    virtual void startEditing(bool adding) { Q_UNUSED(adding) }
+    // The values a new record starts with (its number is set).
+    virtual void newRecordDefaults() {}
+    // What is written with the row inside the saving transaction.
+    virtual void writeExtra() {}
+    // After a save has shown the saved record.
+    virtual void saved() {}
+    // The data module's list of these records, opened again after a change.
+    virtual DataSet *sharedList() = 0;
+
+    void nameChanged(const QString &name);
+    void regionChanged(const QString &region);
+
+    const MasterTexts m_texts;
+    DataSource *m_source = nullptr;
+    OwnerPicture *m_picture = nullptr;
+    QToolButton *m_webButton = nullptr;
+    int m_state = 0;
+    int m_shownId = -1;
+    bool m_shown = false;
+    QString m_copiedRegion;
 };
 
 }  // namespace tavk

@@ -11,7 +11,6 @@
 #include "stock/master_data.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,7 +30,6 @@ namespace {
 
 const QString kTable = QStringLiteral("供货商资料");
 const QString kPictureKind = QStringLiteral("供货商");
-const QString kWebCaption = QStringLiteral("在线查询-");
 
 QToolButton *toolButton(const char *name, const QString &text, QWidget *parent)
 {
@@ -42,15 +40,16 @@ QToolButton *toolButton(const char *name, const QString &text, QWidget *parent)
 
 }  // namespace
 
-TProVfrm::TProVfrm(QWidget *parent) : QWidget(parent)
+TProVfrm::TProVfrm(QWidget *parent)
+    : MasterRecordScreen({kTable, kPictureKind, QStringLiteral("新增供货商资料"), QStringLiteral("修改供货商资料"),
+                          QStringLiteral("删除供货商资料"), QStringLiteral("供货商资料没有保存:"),
+                          QStringLiteral("供货商资料没有删除:"), QStringLiteral("业务正在进行,请先保存或取消-供货商管理!"),
+                          &supplierUsage},
+                         parent)
 {
     setObjectName(QStringLiteral("ProVfrm"));
     setWindowTitle(QStringLiteral("供货商档案管理"));
 
-    q1 = new DataSet(this);
-    q1->setObjectName(QStringLiteral("q1"));
-    q1->setUpdateTable(kTable);
-    q1->setKeyFields(QStringLiteral("编号"));
     q2 = new DataSet(this);
     q2->setObjectName(QStringLiteral("q2"));
     q2->addCalculatedField(QStringLiteral("采购金额"), FieldType::Money);
@@ -59,18 +58,7 @@ TProVfrm::TProVfrm(QWidget *parent) : QWidget(parent)
             .setMoney(q2->fieldByName(QStringLiteral("数量")).asMoney() *
                       q2->fieldByName(QStringLiteral("商品价格")).asMoney());
     });
-    m_source = new DataSource(q1, this);
-    m_source->setAutoEdit(false);
-    m_picture = new OwnerPicture(kPictureKind);
     buildUi();
-}
-
-TProVfrm::~TProVfrm()
-{
-    // The datasets go after this body; their last signals must not reach
-    // a half-destroyed screen.
-    disconnect(m_source, nullptr, this, nullptr);
-    delete m_picture;
 }
 
 void TProVfrm::buildUi()
@@ -245,14 +233,9 @@ void TProVfrm::buildUi()
     m_source->bindMemo(m_account, QStringLiteral("账号"));
     m_source->bindMemo(m_intro, QStringLiteral("简介"));
     m_source->bindCheckBox(c_disabled, QStringLiteral("停用"));
-    connect(m_source, &DataSource::dataChanged, this, [this] { runGuarded([this] { currentChanged(); }); });
-    connect(m_source, &DataSource::errorOccurred, this, [](const QString &m) { showPromptBox(m); });
+    connectShared(b6);
 
-    connect(b1, &QToolButton::clicked, this, [this] { runGuarded([this] { b1Click(); }); });
-    connect(b2, &QToolButton::clicked, this, [this] { runGuarded([this] { b2Click(); }); });
-    connect(b3, &QToolButton::clicked, this, [this] { runGuarded([this] { b3Click(); }); });
     connect(b5, &QToolButton::clicked, this, &QWidget::close);
-    connect(b6, &QToolButton::clicked, this, [this] { runGuarded([this] { webSearchClick(); }); });
     connect(b7, &QToolButton::clicked, this, [this] { runGuarded([this] { deletePictureClick(); }); });
     connect(b8, &QToolButton::clicked, this, [this] { runGuarded([this] { historyClick(); }); });
     connect(searchButton, &QToolButton::clicked, this, [this] { runGuarded([this] { searchClick(); }); });
@@ -262,31 +245,12 @@ void TProVfrm::buildUi()
         if (!t.isEmpty() && session().gRunMode != QStringLiteral("互联网"))
             runGuarded([this] { searchClick(); });
     });
-    connect(regionButton, &QToolButton::clicked, this, [this] { runGuarded([this] { regionButtonClick(); }); });
-    connect(regionList, &QListWidget::itemDoubleClicked, this, [this] { runGuarded([this] { regionListDblClick(); }); });
     connect(picture, &PictureBox::doubleClicked, this, [this] { runGuarded([this] { pictureDblClick(); }); });
-    // The caption follows every change; the mnemonic only what the user
-    // types, after the box's own link has taken the text (writing the row
-    // earlier would reload the box with the old name).
-    connect(e_name, &QLineEdit::textChanged, this, [this](const QString &name) { b6->setText(kWebCaption + name); });
-    connect(e_name, &QLineEdit::textEdited, this, &TProVfrm::nameChanged);
-    connect(e_region, &QLineEdit::textChanged, this, &TProVfrm::regionChanged);
     connect(e_sex, &QComboBox::activated, this, [this] {
         if (q1->isEditing())
             q1->setValue(QStringLiteral("性别"), e_sex->currentText());
     });
     setEditing(false);
-}
-
-void TProVfrm::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    // The work area shows a maximised child again when another one is
-    // maximised: the opening runs once.
-    if (!m_shown) {
-        m_shown = true;
-        runGuarded([this] { FormShow(); });
-    }
 }
 
 void TProVfrm::FormShow()
@@ -339,65 +303,33 @@ void TProVfrm::currentChanged()
     m_picture->showFor(picture, id, m_state == 1);
 }
 
-void TProVfrm::nameChanged(const QString &name)
-{
-    if (m_state == 0 || !q1->isEditing())
-        return;
-    storeMnemonic(q1, name);
-}
-
-void TProVfrm::regionChanged(const QString &region)
-{
-    if (m_state == 0 || !q1->isEditing())
-        return;
-    followRegion(e_address, m_copiedRegion, region);
-}
-
 // ---- new, modify, save, cancel
 
-void TProVfrm::b1Click()
+bool TProVfrm::mayChange()
 {
-    Session &s = session();
-    if (b1->text() == QStringLiteral("新增")) {
-        s.gFormMode = 0;
-        m_state = 1;
-        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
-        g2->setVisible(false);
-        const int id = TMainfrm::NextId(kTable, QStringLiteral("编号"));
-        m_copiedRegion.clear();
-        q1->append();
-        q1->setValue(QStringLiteral("编号"), id);
-        q1->setValue(QStringLiteral("性别"), QStringLiteral("男"));
-        q1->setValue(QStringLiteral("停用"), 0);
-        q1->setValue(QStringLiteral("删除"), 1);
-        q1->setValue(QStringLiteral("shopid"), s.gShopId);
-        setEditing(true);
-        e_name->setFocus();
-        return;
+    // The system's own suppliers (删除 0) stay as they are.
+    if (q1->value(QStringLiteral("删除")).toInt() == 0) {
+        TMainfrm::ShowSystemData();
+        return false;
     }
-
-    // 确定
-    if (!validate())
-        return;
-    const bool adding = m_state == 1;
-    int id = q1->value(QStringLiteral("编号")).toInt();
-    // The log line and the supplier row go in together or not at all.
-    if (!saveRecord(q1, kTable, QStringLiteral("编号"), adding, &id, QStringLiteral("供货商资料没有保存:"), [&] {
-            TMainfrm::LogOperation(adding ? QStringLiteral("新增供货商资料") : QStringLiteral("修改供货商资料"));
-            storeMnemonic(q1, e_name->text());
-        }))
-        return;
-    m_state = 0;
-    s.gFormMode = 1;
-    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
-    setEditing(false);
-    if (adding) {
-        openList();
-        q1->locate(QStringLiteral("编号"), id);
-    }
-    g1->setFocus();
-    refreshProviders();
+    return true;
 }
+
+void TProVfrm::startEditing(bool adding)
+{
+    if (adding)
+        g2->setVisible(false);
+}
+
+void TProVfrm::newRecordDefaults()
+{
+    q1->setValue(QStringLiteral("性别"), QStringLiteral("男"));
+    q1->setValue(QStringLiteral("停用"), 0);
+    q1->setValue(QStringLiteral("删除"), 1);
+    q1->setValue(QStringLiteral("shopid"), session().gShopId);
+}
+
+DataSet *TProVfrm::sharedList() { return DM()->Q_Provider; }
 
 bool TProVfrm::validate()
 {
@@ -416,68 +348,6 @@ bool TProVfrm::validate()
                              {"地区", QStringLiteral("所属地区"), e_region, e_region->text()},
                              {"地址", QStringLiteral("地址"), e_address, e_address->text()},
                              {"电子联系", QStringLiteral("电子联系"), e_email, e_email->text()}});
-}
-
-void TProVfrm::b2Click()
-{
-    Session &s = session();
-    if (b2->text() == QStringLiteral("修改")) {
-        if (TMainfrm::CheckEmpty(q1))
-            return;
-        if (q1->value(QStringLiteral("删除")).toInt() == 0) {
-            TMainfrm::ShowSystemData();
-            return;
-        }
-        m_copiedRegion.clear();
-        q1->edit();
-        s.gFormMode = 0;
-        m_state = 2;
-        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
-        setEditing(true);
-        e_contact->setFocus();
-        return;
-    }
-    // 取消
-    s.gFormMode = 1;
-    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
-    m_state = 0;
-    q1->cancel();
-    setEditing(false);
-    m_shownId = -1;
-    currentChanged();
-    b6->setText(kWebCaption + e_name->text());
-    g1->setFocus();
-}
-
-void TProVfrm::refreshProviders() { reopenShared(DM()->Q_Provider); }
-
-// ---- delete
-
-void TProVfrm::b3Click()
-{
-    if (TMainfrm::CheckEmpty(q1))
-        return;
-    if (q1->value(QStringLiteral("删除")).toInt() == 0) {
-        TMainfrm::ShowSystemData();
-        return;
-    }
-    const int id = q1->value(QStringLiteral("编号")).toInt();
-    if (findUsage(DM()->main(), supplierUsage(), id)) {
-        TMainfrm::ShowRecordInUse();
-        return;
-    }
-    if (!TMainfrm::ConfirmDelete())
-        return;
-    // Log, pictures and the supplier go together: a failure keeps all.
-    if (!removeRecord(q1, QStringLiteral("供货商资料没有删除:"), [id] {
-            TMainfrm::LogOperation(QStringLiteral("删除供货商资料"));
-            DM()->DeletePictures(kPictureKind, QString::number(id));
-        }))
-        return;
-    m_shownId = -1;
-    currentChanged();
-    refreshProviders();
-    TMainfrm::ShowDeleted();
 }
 
 // ---- search
@@ -505,21 +375,6 @@ void TProVfrm::searchClick()
     currentChanged();
 }
 
-// ---- region pick list
-
-void TProVfrm::regionButtonClick()
-{
-    if (m_state == 0)
-        return;
-    toggleRegionList(regionList, kTable);
-}
-
-void TProVfrm::regionListDblClick()
-{
-    if (m_state != 0)
-        pickRegion(regionList, e_region);
-}
-
 // ---- picture and web search
 
 void TProVfrm::pictureDblClick()
@@ -528,13 +383,6 @@ void TProVfrm::pictureDblClick()
         return;
     m_picture->chooseAndShow(picture, q1->value(QStringLiteral("编号")).toInt());
 }
-
-void TProVfrm::deletePictureClick()
-{
-    m_picture->removeAndClear(picture);
-}
-
-void TProVfrm::webSearchClick() { openWebSearch(e_name->text()); }
 
 // ---- purchase history
 
@@ -592,15 +440,5 @@ void TProVfrm::printAllClick()
 void TProVfrm::printRepairClick() { printList(QStringLiteral("供货商返修资料")); }
 
 void TProVfrm::printOneClick() { printList(QStringLiteral("供货商资料明细表-单条")); }
-
-void TProVfrm::closeEvent(QCloseEvent *e)
-{
-    if (m_state != 0) {
-        showPromptBox(QStringLiteral("业务正在进行,请先保存或取消-供货商管理!"));
-        e->ignore();
-        return;
-    }
-    QWidget::closeEvent(e);
-}
 
 }  // namespace tavk
