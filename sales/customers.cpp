@@ -294,17 +294,15 @@ void TCusfrm::FormShow()
     openList();
 }
 
-void TCusfrm::openList()
+QString TCusfrm::listSql() const
 {
-    DM()->OpenSQL(q1, QStringLiteral("select * from Quenda_客户资料 where 停用=0 ") + session().gCustomerShopFilter +
-                          QStringLiteral(" order by 编号 desc limit 100"));
-    m_shownId = -1;
-    currentChanged();
+    return QStringLiteral("select * from Quenda_客户资料 where 停用=0 ") + session().gCustomerShopFilter +
+           QStringLiteral(" order by 编号 desc limit 100");
 }
 
 bool TCusfrm::editingNow() const { return b1->text() != QStringLiteral("新增"); }
 
-void TCusfrm::setEditing(bool editing)
+void TCusfrm::setBoxesEditable(bool editing)
 {
     for (QLineEdit *e : {e_name, e_contact, e_phone, e_fax, e_address, e_region, e_zip, e_email, e_qq, e_idcard, e_card})
         e->setReadOnly(!editing);
@@ -313,9 +311,6 @@ void TCusfrm::setEditing(bool editing)
                        (QWidget *)cb_pay, (QWidget *)cb_staff, (QWidget *)regionButton})
         w->setEnabled(editing);
     cb_shop->setEnabled(editing && session().gAllBranches == 1);
-    g1->setEnabled(!editing);
-    if (!editing)
-        regionList->setVisible(false);
 }
 
 void TCusfrm::currentChanged()
@@ -402,12 +397,8 @@ bool TCusfrm::validate()
 
 // ---- search
 
-void TCusfrm::searchClick()
+QString TCusfrm::searchSql() const
 {
-    if (editingNow()) {
-        TMainfrm::ShowUnsaved();
-        return;
-    }
     const QString inactive = c1->isChecked() ? QStringLiteral(" ") : QStringLiteral(" and 停用=0 ");
     QString sql = QStringLiteral("select * from Quenda_客户资料 where ");
     if (r2->isChecked())
@@ -417,10 +408,7 @@ void TCusfrm::searchClick()
                               "or 联系人 like :t escape '!' "
                               "or cast(卡号 as varchar(20)) like :t escape '!')");
     sql += session().gCustomerShopFilter + inactive + QStringLiteral(" order by 类别,公私");
-    DM()->OpenSQL(q1, sql,
-                  {{QStringLiteral("t"), containsPattern(E1->text())}, {QStringLiteral("m"), mnemonicPattern(E1->text())}});
-    m_shownId = -1;
-    currentChanged();
+    return sql;
 }
 
 // ---- region list

@@ -23,7 +23,6 @@ public:
     explicit TCusfrm(QWidget *parent = nullptr);
 
     void FormShow() override;
-    void searchClick();
     void pictureDblClick();
     void detailToggleClick();   // 关闭详细栏 / 打开详细栏
     void customerTypesClick();  // 更改客户类型
@@ -38,7 +37,6 @@ public:
     QToolButton *b8 = nullptr;  // 更改客户类型
     QMenu *printMenu = nullptr;
 
-    QLineEdit *E1 = nullptr;
     QToolButton *searchButton = nullptr;
     QRadioButton *r1 = nullptr;  // 名称、联系人、会员号
     QRadioButton *r2 = nullptr;  // 地区、地址或电话
@@ -65,8 +63,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void openList() override;
-    void setEditing(bool editing) override;
+    QString listSql() const override;
+    QString searchSql() const override;
+    void setBoxesEditable(bool editing) override;
     void currentChanged() override;
     bool validate() override;
     bool editingNow() const override;

@@ -488,9 +488,14 @@ MasterRecordScreen::MasterRecordScreen(MasterTexts texts, QWidget *parent) : QWi
 
 MasterRecordScreen::~MasterRecordScreen()
 {
-    // The datasets go after this body; their last signals must not reach
-    // a half-destroyed screen.
+    // The datasets go after this body; their last signals, and the boxes'
+    // as the links empty them, must not reach a half-destroyed screen (its
+    // hooks are gone by now).
     disconnect(m_source, nullptr, this, nullptr);
+    for (QLineEdit *box : {e_name, e_region}) {
+        if (box)
+            disconnect(box, nullptr, this, nullptr);
+    }
     delete m_picture;
 }
 
@@ -532,6 +537,33 @@ void MasterRecordScreen::closeEvent(QCloseEvent *e)
         return;
     }
     QWidget::closeEvent(e);
+}
+
+void MasterRecordScreen::openList()
+{
+    DM()->OpenSQL(q1, listSql());
+    m_shownId = -1;
+    currentChanged();
+}
+
+void MasterRecordScreen::setEditing(bool editing)
+{
+    setBoxesEditable(editing);
+    g1->setEnabled(!editing);
+    if (!editing)
+        regionList->setVisible(false);
+}
+
+void MasterRecordScreen::searchClick()
+{
+    if (editingNow()) {
+        TMainfrm::ShowUnsaved();
+        return;
+    }
+    DM()->OpenSQL(q1, searchSql(),
+                  {{QStringLiteral("t"), containsPattern(E1->text())}, {QStringLiteral("m"), mnemonicPattern(E1->text())}});
+    m_shownId = -1;
+    currentChanged();
 }
 
 void MasterRecordScreen::nameChanged(const QString &name)

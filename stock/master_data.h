@@ -223,6 +223,7 @@ public:
     void b1Click();  // 新增 / 确定
     void b2Click();  // 修改 / 取消
     void b3Click();  // 删除
+    void searchClick();
     void regionButtonClick();
     void regionListDblClick();
     void webSearchClick();
@@ -237,6 +238,7 @@ public:
     QToolButton *b2 = nullptr;
     QToolButton *b3 = nullptr;
     QToolButton *b4 = nullptr;  // 打印 with its menu
+    QLineEdit *E1 = nullptr;    // search text
     QLineEdit *e_no = nullptr;
     QLineEdit *e_name = nullptr;
     QLineEdit *e_contact = nullptr;
@@ -256,8 +258,12 @@ protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
-    virtual void openList() = 0;
-    virtual void setEditing(bool editing) = 0;
+    // The list as first shown, and the search for E1's text (bound as :t,
+    // a contained pattern, and :m, a mnemonic pattern).
+    virtual QString listSql() const = 0;
+    virtual QString searchSql() const = 0;
+    // The boxes take typing or not; the list and region list follow.
+    virtual void setBoxesEditable(bool editing) = 0;
     virtual void currentChanged() = 0;
     virtual bool validate() = 0;
     // Whether a record is being added or modified.
@@ -276,6 +282,8 @@ protected:
     // The data module's list of these records, opened again after a change.
     virtual DataSet *sharedList() = 0;
 
+    void openList();
+    void setEditing(bool editing);
     void nameChanged(const QString &name);
     void regionChanged(const QString &region);
 

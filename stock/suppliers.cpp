@@ -264,16 +264,14 @@ void TProVfrm::FormShow()
     openList();
 }
 
-void TProVfrm::openList()
+QString TProVfrm::listSql() const
 {
     const Session &s = session();
-    DM()->OpenSQL(q1, QStringLiteral("select * from 供货商资料 where 停用=0 ") + s.gSupplierShopFilter +
-                          s.gShopAndFilter + QStringLiteral(" order by  编号 desc limit 100"));
-    m_shownId = -1;
-    currentChanged();
+    return QStringLiteral("select * from 供货商资料 where 停用=0 ") + s.gSupplierShopFilter + s.gShopAndFilter +
+           QStringLiteral(" order by  编号 desc limit 100");
 }
 
-void TProVfrm::setEditing(bool editing)
+void TProVfrm::setBoxesEditable(bool editing)
 {
     for (QLineEdit *e : {e_name, e_contact, e_dept, e_position, e_phone, e_fax, e_region, e_address, e_email})
         e->setReadOnly(!editing);
@@ -283,9 +281,6 @@ void TProVfrm::setEditing(bool editing)
     e_sex->setEnabled(editing);
     c_disabled->setEnabled(editing);
     regionButton->setEnabled(editing);
-    g1->setEnabled(!editing);
-    if (!editing)
-        regionList->setVisible(false);
 }
 
 void TProVfrm::currentChanged()
@@ -352,12 +347,8 @@ bool TProVfrm::validate()
 
 // ---- search
 
-void TProVfrm::searchClick()
+QString TProVfrm::searchSql() const
 {
-    if (m_state != 0) {
-        TMainfrm::ShowUnsaved();
-        return;
-    }
     const Session &s = session();
     const QString inactive = c1->isChecked() ? QString() : QStringLiteral(" and 停用=0 ");
     QString sql = QStringLiteral("select * from 供货商资料 where ");
@@ -369,10 +360,7 @@ void TProVfrm::searchClick()
         sql += QStringLiteral("(拼音助记 like :t escape '!' or 拼音助记 like :m escape '!' or 名称 like :t escape '!' "
                               "or 联系人 like :t escape '!')") +
                s.gSupplierShopFilter + inactive;
-    DM()->OpenSQL(q1, sql,
-                  {{QStringLiteral("t"), containsPattern(E1->text())}, {QStringLiteral("m"), mnemonicPattern(E1->text())}});
-    m_shownId = -1;
-    currentChanged();
+    return sql;
 }
 
 // ---- picture and web search

@@ -22,7 +22,6 @@ public:
     explicit TProVfrm(QWidget *parent = nullptr);
 
     void FormShow() override;
-    void searchClick();
     void pictureDblClick();
     void historyClick();  // 查询最近1000条取货历史
     void exportClick();
@@ -40,7 +39,6 @@ public:
     QToolButton *b8 = nullptr;  // 查询最近1000条取货历史 (hidden)
     QMenu *printMenu = nullptr;
 
-    QLineEdit *E1 = nullptr;  // search text
     QToolButton *searchButton = nullptr;
     QRadioButton *r1 = nullptr;  // 供应商名称或联系人
     QRadioButton *r2 = nullptr;  // 地区或地址
@@ -58,8 +56,9 @@ public:
     QCheckBox *c_disabled = nullptr;
 
 protected:
-    void openList() override;
-    void setEditing(bool editing) override;
+    QString listSql() const override;
+    QString searchSql() const override;
+    void setBoxesEditable(bool editing) override;
     void currentChanged() override;
     bool validate() override;
     bool mayChange() override;
