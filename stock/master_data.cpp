@@ -488,11 +488,11 @@ MasterRecordScreen::MasterRecordScreen(MasterTexts texts, QWidget *parent) : QWi
 
 MasterRecordScreen::~MasterRecordScreen()
 {
-    // The datasets go after this body; their last signals, and the boxes'
-    // as the links empty them, must not reach a half-destroyed screen (its
-    // hooks are gone by now).
+    // The datasets go after this body; their last signals, and those of
+    // the boxes that call the hooks (the links empty them), must not reach
+    // a half-destroyed screen: its hooks are gone by now.
     disconnect(m_source, nullptr, this, nullptr);
-    for (QLineEdit *box : {e_name, e_region}) {
+    for (QLineEdit *box : {E1, e_name, e_region}) {
         if (box)
             disconnect(box, nullptr, this, nullptr);
     }
