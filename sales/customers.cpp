@@ -61,27 +61,13 @@ void TCusfrm::buildUi()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
 
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("toolbar"));
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(2, 2, 2, 2);
-    b0 = namedToolButton("b0", QStringLiteral("退出"), bar);
-    b1 = namedToolButton("b1", QStringLiteral("新增"), bar);
-    b2 = namedToolButton("b2", QStringLiteral("修改"), bar);
-    b3 = namedToolButton("b3", QStringLiteral("删除"), bar);
-    b4 = namedToolButton("b4", QStringLiteral("打印"), bar);
-    printMenu = new QMenu(b4);
+    QWidget *bar = startToolbar("b0", &b0, false);
     printMenu->addAction(QStringLiteral("打印客户明细记录"), this, &TCusfrm::printClick);
     printMenu->addAction(QStringLiteral("导出EXCEL表格"), this, &TCusfrm::exportClick);
-    b4->setMenu(printMenu);
-    b4->setPopupMode(QToolButton::InstantPopup);
     b5 = namedToolButton("b5", QStringLiteral("删除图片"), bar);
     b6 = namedToolButton("b6", QStringLiteral("关闭详细栏"), bar);
     b7 = namedToolButton("b7", kWebCaption, bar);
-    for (QToolButton *b : {b0, b1, b2, b3, b4, b5, b6, b7})
-        barLayout->addWidget(b);
-    barLayout->addStretch();
-    root->addWidget(bar);
+    finishToolbar(bar, root, b0, {b5, b6, b7});
 
     auto *search = new QWidget(this);
     auto *searchLayout = new QHBoxLayout(search);

@@ -34,7 +34,6 @@ public:
     QToolButton *b6 = nullptr;  // 关闭详细栏
     QToolButton *b7 = nullptr;  // 在线查询-<名称>
     QToolButton *b8 = nullptr;  // 更改客户类型
-    QMenu *printMenu = nullptr;
 
     QToolButton *searchButton = nullptr;
     QRadioButton *r1 = nullptr;  // 名称、联系人、会员号

@@ -14,6 +14,9 @@
 
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QImageReader>
 #include <QLineEdit>
@@ -497,6 +500,39 @@ MasterRecordScreen::~MasterRecordScreen()
             disconnect(box, nullptr, this, nullptr);
     }
     delete m_picture;
+}
+
+QWidget *MasterRecordScreen::startToolbar(const char *exitName, QToolButton **exitButton, bool textOnly)
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("toolbar"));
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(2, 2, 2, 2);
+    *exitButton = namedToolButton(exitName, QStringLiteral("退出"), bar);
+    b1 = namedToolButton("b1", QStringLiteral("新增"), bar);
+    b2 = namedToolButton("b2", QStringLiteral("修改"), bar);
+    b3 = namedToolButton("b3", QStringLiteral("删除"), bar);
+    b4 = namedToolButton("b4", QStringLiteral("打印"), bar);
+    if (textOnly) {
+        for (QToolButton *b : {*exitButton, b1, b2, b3, b4})
+            b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+    printMenu = new QMenu(b4);
+    b4->setMenu(printMenu);
+    b4->setPopupMode(QToolButton::InstantPopup);
+    return bar;
+}
+
+void MasterRecordScreen::finishToolbar(QWidget *bar, QVBoxLayout *root, QToolButton *exitButton,
+                                       const QList<QToolButton *> &more)
+{
+    auto *barLayout = static_cast<QHBoxLayout *>(bar->layout());
+    for (QToolButton *b : {exitButton, b1, b2, b3, b4})
+        barLayout->addWidget(b);
+    for (QToolButton *b : more)
+        barLayout->addWidget(b);
+    barLayout->addStretch();
+    root->addWidget(bar);
 }
 
 void MasterRecordScreen::connectShared(QToolButton *webButton)

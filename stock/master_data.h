@@ -17,7 +17,9 @@
 
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QToolButton;
+class QVBoxLayout;
 
 namespace tavk {
 
@@ -238,6 +240,7 @@ public:
     QToolButton *b2 = nullptr;
     QToolButton *b3 = nullptr;
     QToolButton *b4 = nullptr;  // 打印 with its menu
+    QMenu *printMenu = nullptr;
     QLineEdit *E1 = nullptr;    // search text
     QLineEdit *e_no = nullptr;
     QLineEdit *e_name = nullptr;
@@ -250,6 +253,13 @@ public:
 
 protected:
     MasterRecordScreen(MasterTexts texts, QWidget *parent);
+
+    // The tool bar ("toolbar"): the exit button (exitName, 退出), then b1
+    // 新增, b2 修改, b3 删除 and b4 打印 opening printMenu; textOnly: they
+    // show their captions only. The screen makes its own buttons on the bar,
+    // then finishToolbar lays them out after these, in the order given.
+    QWidget *startToolbar(const char *exitName, QToolButton **exitButton, bool textOnly);
+    void finishToolbar(QWidget *bar, QVBoxLayout *root, QToolButton *exitButton, const QList<QToolButton *> &more);
 
     // Connects the shared buttons and boxes; call once they exist and are
     // bound. webButton's caption follows the name.

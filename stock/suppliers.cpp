@@ -66,32 +66,17 @@ void TProVfrm::buildUi()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
 
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("toolbar"));
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(2, 2, 2, 2);
-    b5 = toolButton("b5", QStringLiteral("退出"), bar);
-    b1 = toolButton("b1", QStringLiteral("新增"), bar);
-    b2 = toolButton("b2", QStringLiteral("修改"), bar);
-    b3 = toolButton("b3", QStringLiteral("删除"), bar);
-    b4 = toolButton("b4", QStringLiteral("打印"), bar);
-    printMenu = new QMenu(b4);
+    QWidget *bar = startToolbar("b5", &b5, true);
     printMenu->addAction(QStringLiteral("导出EXCEL报表"), this, &TProVfrm::exportClick);
     printMenu->addAction(QStringLiteral("打印供应商明细表"), this, &TProVfrm::printAllClick);
     printMenu->addAction(QStringLiteral("供货商返修资料打印"), this, &TProVfrm::printRepairClick);
     QAction *one = printMenu->addAction(QStringLiteral("单个供应商记录打印"), this, &TProVfrm::printOneClick);
     one->setVisible(false);
-    b4->setMenu(printMenu);
-    b4->setPopupMode(QToolButton::InstantPopup);
     b7 = toolButton("b7", QStringLiteral("删除图片"), bar);
     b6 = toolButton("b6", QStringLiteral("网上查询---"), bar);
     b8 = toolButton("b8", QStringLiteral("查询最近1000条取货历史"), bar);
     b8->setVisible(false);
-    for (QWidget *w : {(QWidget *)b5, (QWidget *)b1, (QWidget *)b2, (QWidget *)b3, (QWidget *)b4, (QWidget *)b7,
-                       (QWidget *)b6, (QWidget *)b8})
-        barLayout->addWidget(w);
-    barLayout->addStretch();
-    root->addWidget(bar);
+    finishToolbar(bar, root, b5, {b7, b6, b8});
 
     auto *search = new QWidget(this);
     auto *searchLayout = new QHBoxLayout(search);

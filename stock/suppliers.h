@@ -36,7 +36,6 @@ public:
     QToolButton *b6 = nullptr;  // 网上查询
     QToolButton *b7 = nullptr;  // 删除图片
     QToolButton *b8 = nullptr;  // 查询最近1000条取货历史 (hidden)
-    QMenu *printMenu = nullptr;
 
     QToolButton *searchButton = nullptr;
     QRadioButton *r1 = nullptr;  // 供应商名称或联系人
