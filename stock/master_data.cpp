@@ -221,6 +221,15 @@ QLineEdit *namedLineEdit(const char *name, QWidget *parent)
     return e;
 }
 
+QWidget *newToolbar(QWidget *parent)
+{
+    auto *bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("toolbar"));
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(2, 2, 2, 2);
+    return bar;
+}
+
 bool checkRequired(std::initializer_list<RequiredInput> inputs)
 {
     for (const RequiredInput &r : inputs) {
@@ -504,10 +513,7 @@ MasterRecordScreen::~MasterRecordScreen()
 
 QWidget *MasterRecordScreen::startToolbar(const char *exitName, QToolButton **exitButton, bool textOnly)
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("toolbar"));
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(2, 2, 2, 2);
+    QWidget *bar = newToolbar(this);
     *exitButton = namedToolButton(exitName, QStringLiteral("退出"), bar);
     b1 = namedToolButton("b1", QStringLiteral("新增"), bar);
     b2 = namedToolButton("b2", QStringLiteral("修改"), bar);

@@ -111,6 +111,9 @@ void showPromptBox(const QString &text);
 // shared dialogs find it by).
 QToolButton *namedToolButton(const char *name, const QString &text, QWidget *parent);
 QLineEdit *namedLineEdit(const char *name, QWidget *parent);
+// A screen's tool bar: object name "toolbar", its buttons laid out left to
+// right by its QHBoxLayout.
+QWidget *newToolbar(QWidget *parent);
 
 // A box that must not be empty (spaces count as empty) and what is said
 // when it is.

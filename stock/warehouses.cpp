@@ -39,10 +39,8 @@ TWarefrm::TWarefrm(QWidget *parent) : QDialog(parent)
     m_source->setAutoEdit(false);
 
     auto *root = new QVBoxLayout(this);
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("toolbar"));
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(2, 2, 2, 2);
+    QWidget *bar = newToolbar(this);
+    auto *barLayout = static_cast<QHBoxLayout *>(bar->layout());
     b1 = namedToolButton("b1", QStringLiteral("新增"), bar);
     b2 = namedToolButton("b2", QStringLiteral("修改"), bar);
     b3 = namedToolButton("b3", QStringLiteral("删除"), bar);
