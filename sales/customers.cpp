@@ -12,7 +12,6 @@
 #include "stock/master_data.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -36,21 +35,6 @@ const QString kTable = QStringLiteral("Quenda_客户资料");
 const QString kPictureKind = QStringLiteral("客户");
 const QString kWebCaption = QStringLiteral("在线查询-");
 
-QToolButton *toolButton(const char *name, const QString &text, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    return b;
-}
-
-QLineEdit *lineEdit(const char *name, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
 QComboBox *comboBox(const char *name, QWidget *parent)
 {
     auto *c = new QComboBox(parent);
@@ -58,30 +42,18 @@ QComboBox *comboBox(const char *name, QWidget *parent)
     return c;
 }
 
-bool blank(const QString &s) { return s.trimmed().isEmpty(); }
-
 }  // namespace
 
-TCusfrm::TCusfrm(QWidget *parent) : QWidget(parent)
+TCusfrm::TCusfrm(QWidget *parent)
+    : MasterRecordScreen({kTable, kPictureKind, QStringLiteral("新增客户资料"), QStringLiteral("修改客户资料"),
+                          QStringLiteral("删除客户资料"), QStringLiteral("客户资料没有保存:"),
+                          QStringLiteral("客户资料没有删除:"), QStringLiteral("业务正在进行,请先保存或取消-顾客管理!"),
+                          &customerUsage},
+                         parent)
 {
     setObjectName(QStringLiteral("Cusfrm"));
     setWindowTitle(QStringLiteral("往来客商资料管理"));
-    q1 = new DataSet(this);
-    q1->setObjectName(QStringLiteral("q1"));
-    q1->setUpdateTable(kTable);
-    q1->setKeyFields(QStringLiteral("编号"));
-    m_source = new DataSource(q1, this);
-    m_source->setAutoEdit(false);
-    m_picture = new OwnerPicture(kPictureKind);
     buildUi();
-}
-
-TCusfrm::~TCusfrm()
-{
-    // The datasets go after this body; their last signals must not reach
-    // a half-destroyed screen.
-    disconnect(m_source, nullptr, this, nullptr);
-    delete m_picture;
 }
 
 void TCusfrm::buildUi()
@@ -89,32 +61,18 @@ void TCusfrm::buildUi()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
 
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("toolbar"));
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(2, 2, 2, 2);
-    b0 = toolButton("b0", QStringLiteral("退出"), bar);
-    b1 = toolButton("b1", QStringLiteral("新增"), bar);
-    b2 = toolButton("b2", QStringLiteral("修改"), bar);
-    b3 = toolButton("b3", QStringLiteral("删除"), bar);
-    b4 = toolButton("b4", QStringLiteral("打印"), bar);
-    printMenu = new QMenu(b4);
+    QWidget *bar = startToolbar("b0", &b0, false);
     printMenu->addAction(QStringLiteral("打印客户明细记录"), this, &TCusfrm::printClick);
     printMenu->addAction(QStringLiteral("导出EXCEL表格"), this, &TCusfrm::exportClick);
-    b4->setMenu(printMenu);
-    b4->setPopupMode(QToolButton::InstantPopup);
-    b5 = toolButton("b5", QStringLiteral("删除图片"), bar);
-    b6 = toolButton("b6", QStringLiteral("关闭详细栏"), bar);
-    b7 = toolButton("b7", kWebCaption, bar);
-    for (QToolButton *b : {b0, b1, b2, b3, b4, b5, b6, b7})
-        barLayout->addWidget(b);
-    barLayout->addStretch();
-    root->addWidget(bar);
+    b5 = namedToolButton("b5", QStringLiteral("删除图片"), bar);
+    b6 = namedToolButton("b6", QStringLiteral("关闭详细栏"), bar);
+    b7 = namedToolButton("b7", kWebCaption, bar);
+    finishToolbar(bar, root, b0, {b5, b6, b7});
 
     auto *search = new QWidget(this);
     auto *searchLayout = new QHBoxLayout(search);
     searchLayout->setContentsMargins(2, 0, 2, 0);
-    E1 = lineEdit("E1", search);
+    E1 = namedLineEdit("E1", search);
     r1 = new QRadioButton(QStringLiteral("名称、联系人、会员号"), search);
     r1->setObjectName(QStringLiteral("r1"));
     r1->setChecked(true);
@@ -122,7 +80,7 @@ void TCusfrm::buildUi()
     r2->setObjectName(QStringLiteral("r2"));
     c1 = new QCheckBox(QStringLiteral("包括停用"), search);
     c1->setObjectName(QStringLiteral("c1"));
-    searchButton = toolButton("searchButton", QStringLiteral("查询"), search);
+    searchButton = namedToolButton("searchButton", QStringLiteral("查询"), search);
     for (QWidget *w : {(QWidget *)E1, (QWidget *)r1, (QWidget *)r2, (QWidget *)c1, (QWidget *)searchButton})
         searchLayout->addWidget(w);
     searchLayout->addStretch();
@@ -155,38 +113,38 @@ void TCusfrm::buildUi()
         form->addWidget(w, row, col * 2 + 1, 1, span);
     };
     QWidget *p = detailPanel;
-    e_no = lineEdit("e_no", p);
-    e_name = lineEdit("e_name", p);
-    e_contact = lineEdit("e_contact", p);
-    e_phone = lineEdit("e_phone", p);
-    e_fax = lineEdit("e_fax", p);
-    e_address = lineEdit("e_address", p);
-    e_region = lineEdit("e_region", p);
-    regionButton = toolButton("regionButton", QStringLiteral("▼"), p);
+    e_no = namedLineEdit("e_no", p);
+    e_name = namedLineEdit("e_name", p);
+    e_contact = namedLineEdit("e_contact", p);
+    e_phone = namedLineEdit("e_phone", p);
+    e_fax = namedLineEdit("e_fax", p);
+    e_address = namedLineEdit("e_address", p);
+    e_region = namedLineEdit("e_region", p);
+    regionButton = namedToolButton("regionButton", QStringLiteral("▼"), p);
     regionList = new QListWidget(p);
     regionList->setObjectName(QStringLiteral("regionList"));
     regionList->setVisible(false);
     regionList->installEventFilter(this);
-    e_zip = lineEdit("e_zip", p);
-    e_email = lineEdit("e_email", p);
-    e_qq = lineEdit("e_qq", p);
-    e_idcard = lineEdit("e_idcard", p);
+    e_zip = namedLineEdit("e_zip", p);
+    e_email = namedLineEdit("e_email", p);
+    e_qq = namedLineEdit("e_qq", p);
+    e_idcard = namedLineEdit("e_idcard", p);
     m_note = new QPlainTextEdit(p);
     m_note->setObjectName(QStringLiteral("m_note"));
     c_disabled = new QCheckBox(QStringLiteral("停用"), p);
     c_disabled->setObjectName(QStringLiteral("c_disabled"));
     c_company = new QCheckBox(QStringLiteral("是否单位"), p);
     c_company->setObjectName(QStringLiteral("c_company"));
-    e_card = lineEdit("e_card", p);
+    e_card = namedLineEdit("e_card", p);
     cb_cardKind = comboBox("cb_cardKind", p);
     cb_type = comboBox("cb_type", p);
-    b8 = toolButton("b8", QStringLiteral("更改客户类型"), p);
+    b8 = namedToolButton("b8", QStringLiteral("更改客户类型"), p);
     cb_pay = comboBox("cb_pay", p);
     cb_pay->addItems({QStringLiteral("现金"), QStringLiteral("月结"), QStringLiteral("其它")});
     cb_staff = comboBox("cb_staff", p);
-    e_prepaid = lineEdit("e_prepaid", p);
+    e_prepaid = namedLineEdit("e_prepaid", p);
     e_prepaid->setReadOnly(true);
-    e_points = lineEdit("e_points", p);
+    e_points = namedLineEdit("e_points", p);
     e_points->setReadOnly(true);
     cb_shop = comboBox("cb_shop", p);
     picture = new PictureBox(p);
@@ -282,16 +240,11 @@ void TCusfrm::buildUi()
         m_source->bindLookupCombo(cb_shop, QStringLiteral("shopid"), dm->Q_qyjg, QStringLiteral("autoid"),
                                   QStringLiteral("shop"));
     }
-    connect(m_source, &DataSource::dataChanged, this, [this] { runGuarded([this] { currentChanged(); }); });
-    connect(m_source, &DataSource::errorOccurred, this, [](const QString &m) { showPromptBox(m); });
+    connectShared(b7);
 
     connect(b0, &QToolButton::clicked, this, &QWidget::close);
-    connect(b1, &QToolButton::clicked, this, [this] { runGuarded([this] { b1Click(); }); });
-    connect(b2, &QToolButton::clicked, this, [this] { runGuarded([this] { b2Click(); }); });
-    connect(b3, &QToolButton::clicked, this, [this] { runGuarded([this] { b3Click(); }); });
     connect(b5, &QToolButton::clicked, this, [this] { runGuarded([this] { deletePictureClick(); }); });
     connect(b6, &QToolButton::clicked, this, [this] { runGuarded([this] { detailToggleClick(); }); });
-    connect(b7, &QToolButton::clicked, this, [this] { runGuarded([this] { webSearchClick(); }); });
     connect(b8, &QToolButton::clicked, this, [this] { runGuarded([this] { customerTypesClick(); }); });
     connect(searchButton, &QToolButton::clicked, this, [this] { runGuarded([this] { searchClick(); }); });
     connect(E1, &QLineEdit::returnPressed, this, [this] {
@@ -303,29 +256,12 @@ void TCusfrm::buildUi()
         if (session().gRunMode != QStringLiteral("互联网"))
             runGuarded([this] { searchClick(); });
     });
-    connect(regionButton, &QToolButton::clicked, this, [this] { runGuarded([this] { regionButtonClick(); }); });
-    connect(regionList, &QListWidget::itemDoubleClicked, this, [this] { runGuarded([this] { regionListDblClick(); }); });
     connect(picture, &PictureBox::doubleClicked, this, [this] { runGuarded([this] { pictureDblClick(); }); });
-    // The caption follows every change; the mnemonic only what the user
-    // types, after the box's own link has taken the text (writing the row
-    // earlier would reload the box with the old name).
-    connect(e_name, &QLineEdit::textChanged, this, [this](const QString &name) { b7->setText(kWebCaption + name); });
-    connect(e_name, &QLineEdit::textEdited, this, &TCusfrm::nameChanged);
-    connect(e_region, &QLineEdit::textChanged, this, &TCusfrm::regionChanged);
     connect(cb_pay, &QComboBox::activated, this, [this] {
         if (q1->isEditing())
             q1->setValue(QStringLiteral("付款"), cb_pay->currentText());
     });
     setEditing(false);
-}
-
-void TCusfrm::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        runGuarded([this] { FormShow(); });
-    }
 }
 
 void TCusfrm::FormShow()
@@ -344,17 +280,15 @@ void TCusfrm::FormShow()
     openList();
 }
 
-void TCusfrm::openList()
+QString TCusfrm::listSql() const
 {
-    DM()->OpenSQL(q1, QStringLiteral("select * from Quenda_客户资料 where 停用=0 ") + session().gCustomerShopFilter +
-                          QStringLiteral(" order by 编号 desc limit 100"));
-    m_shownId = -1;
-    currentChanged();
+    return QStringLiteral("select * from Quenda_客户资料 where 停用=0 ") + session().gCustomerShopFilter +
+           QStringLiteral(" order by 编号 desc limit 100");
 }
 
 bool TCusfrm::editingNow() const { return b1->text() != QStringLiteral("新增"); }
 
-void TCusfrm::setEditing(bool editing)
+void TCusfrm::setBoxesEditable(bool editing)
 {
     for (QLineEdit *e : {e_name, e_contact, e_phone, e_fax, e_address, e_region, e_zip, e_email, e_qq, e_idcard, e_card})
         e->setReadOnly(!editing);
@@ -363,9 +297,6 @@ void TCusfrm::setEditing(bool editing)
                        (QWidget *)cb_pay, (QWidget *)cb_staff, (QWidget *)regionButton})
         w->setEnabled(editing);
     cb_shop->setEnabled(editing && session().gAllBranches == 1);
-    g1->setEnabled(!editing);
-    if (!editing)
-        regionList->setVisible(false);
 }
 
 void TCusfrm::currentChanged()
@@ -392,123 +323,41 @@ void TCusfrm::currentChanged()
         return;
     m_shownId = id;
     m_note->setReadOnly(!editingNow());
-    if (id == 0 || m_state == 1) {
-        m_picture->load(0);
-        picture->showImage(QImage());
-        return;
-    }
-    picture->showImage(m_picture->load(id));
-}
-
-void TCusfrm::nameChanged(const QString &name)
-{
-    if (!editingNow() || !q1->isEditing())
-        return;
-    QString initials;
-    if (!name.isEmpty())
-        TMainfrm::GetPinyinInitials(name, initials);
-    q1->setValue(QStringLiteral("拼音助记"), initials);
-}
-
-void TCusfrm::regionChanged(const QString &region)
-{
-    if (!editingNow() || !q1->isEditing())
-        return;
-    // An empty address takes the region; so does one that only holds what
-    // an earlier region put there (the region is typed one key at a time).
-    const QString address = e_address->text();
-    if (address.isEmpty() || (!m_copiedRegion.isEmpty() && address == m_copiedRegion)) {
-        e_address->setText(region);
-        Q_EMIT e_address->textEdited(region);
-        m_copiedRegion = region;
-    }
+    m_picture->showFor(picture, id, m_state == 1);
 }
 
 // ---- new, modify, save, cancel
 
-void TCusfrm::b1Click()
+void TCusfrm::startEditing(bool)
 {
-    Session &s = session();
-    if (b1->text() == QStringLiteral("新增")) {
-        detailPanel->setVisible(true);
-        b6->setText(QStringLiteral("关闭详细栏"));
-        s.gFormMode = 0;
-        m_state = 1;
-        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
-        const int id = TMainfrm::NextId(kTable, QStringLiteral("编号"));
-        m_copiedRegion.clear();
-        q1->append();
-        q1->setValue(QStringLiteral("停用"), 0);
-        q1->setValue(QStringLiteral("付款"), QStringLiteral("现金"));
-        q1->setValue(QStringLiteral("shopid"), 1);
-        q1->setValue(QStringLiteral("编号"), id);
-        e_card->clear();
-        setEditing(true);
-        e_name->setFocus();
-        return;
-    }
-
-    int cardNo = 0;
-    if (!validate(&cardNo))
-        return;
-    QString initials;
-    if (!e_name->text().isEmpty())
-        TMainfrm::GetPinyinInitials(e_name->text(), initials);
-    const bool adding = m_state == 1;
-    int id = q1->value(QStringLiteral("编号")).toInt();
-    try {
-        // The log line and the customer row go in together or not at all.
-        Transaction t(DM()->main());
-        if (adding) {
-            id = freeId(DM()->main(), kTable, QStringLiteral("编号"), id);
-            q1->setValue(QStringLiteral("编号"), id);
-        }
-        TMainfrm::LogOperation(adding ? QStringLiteral("新增客户资料") : QStringLiteral("修改客户资料"));
-        q1->setValue(QStringLiteral("拼音助记"), initials);
-        q1->setValue(QStringLiteral("卡号"), cardNo);
-        q1->post();
-        t.commit();
-    } catch (const DbError &e) {
-        showPromptBox(QStringLiteral("客户资料没有保存:") + e.message());
-        return;
-    } catch (const DataSetError &e) {
-        showPromptBox(QStringLiteral("客户资料没有保存:") + e.message());
-        return;
-    }
-    m_state = 0;
-    s.gFormMode = 1;
-    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
-    setEditing(false);
-    if (adding) {
-        openList();
-        q1->locate(QStringLiteral("编号"), id);
-    }
-    currentChanged();
-    g1->setFocus();
-    refreshCustomers();
+    detailPanel->setVisible(true);
+    b6->setText(QStringLiteral("关闭详细栏"));
 }
 
-bool TCusfrm::validate(int *cardNo)
+void TCusfrm::newRecordDefaults()
 {
-    const struct {
-        QLineEdit *box;
-        const char *message;
-    } required[] = {
-        {e_contact, "联系人不能为空,请重新输入"},
-        {e_name, "客户名称不能为空,请重新输入"},
-        {e_region, "所属地区不能为空,请重新输入"},
-        {e_address, "地址不能为空,请重新输入"},
-    };
-    for (const auto &r : required) {
-        if (blank(r.box->text())) {
-            showPromptBox(QString::fromUtf8(r.message));
-            r.box->setFocus();
-            return false;
-        }
-    }
+    q1->setValue(QStringLiteral("停用"), 0);
+    q1->setValue(QStringLiteral("付款"), QStringLiteral("现金"));
+    q1->setValue(QStringLiteral("shopid"), 1);
+    e_card->clear();
+}
+
+void TCusfrm::writeExtra() { q1->setValue(QStringLiteral("卡号"), m_cardNo); }
+
+void TCusfrm::saved() { currentChanged(); }
+
+DataSet *TCusfrm::sharedList() { return DM()->Q_Customer; }
+
+bool TCusfrm::validate()
+{
+    if (!checkRequired({{e_contact, "联系人不能为空,请重新输入"},
+                        {e_name, "客户名称不能为空,请重新输入"},
+                        {e_region, "所属地区不能为空,请重新输入"},
+                        {e_address, "地址不能为空,请重新输入"}}))
+        return false;
     // 卡号 is a whole number column: empty means no card.
     const QString card = e_card->text().trimmed();
-    *cardNo = 0;
+    m_cardNo = 0;
     if (!card.isEmpty()) {
         static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
         if (!digits.match(card).hasMatch()) {
@@ -516,7 +365,7 @@ bool TCusfrm::validate(int *cardNo)
             e_card->setFocus();
             return false;
         }
-        *cardNo = card.toInt();
+        m_cardNo = card.toInt();
     }
     return checkTextLengths(DM()->main(), kTable,
                             {{"名称", QStringLiteral("客户名称"), e_name, e_name->text()},
@@ -532,86 +381,10 @@ bool TCusfrm::validate(int *cardNo)
                              {"备注", QStringLiteral("简介备注"), m_note, m_note->toPlainText()}});
 }
 
-void TCusfrm::b2Click()
-{
-    Session &s = session();
-    if (b2->text() == QStringLiteral("修改")) {
-        if (TMainfrm::CheckEmpty(q1))
-            return;
-        detailPanel->setVisible(true);
-        b6->setText(QStringLiteral("关闭详细栏"));
-        m_copiedRegion.clear();
-        q1->edit();
-        s.gFormMode = 0;
-        m_state = 2;
-        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
-        setEditing(true);
-        e_contact->setFocus();
-        return;
-    }
-    // 取消
-    s.gFormMode = 1;
-    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
-    m_state = 0;
-    q1->cancel();
-    setEditing(false);
-    m_shownId = -1;
-    currentChanged();
-    b7->setText(kWebCaption + e_name->text());
-    g1->setFocus();
-}
-
-void TCusfrm::refreshCustomers()
-{
-    if (DataSet *c = DM()->Q_Customer) {
-        c->close();
-        DM()->EnsureOpen(c);
-    }
-}
-
-// ---- delete
-
-void TCusfrm::b3Click()
-{
-    if (TMainfrm::CheckEmpty(q1))
-        return;
-    const int id = q1->value(QStringLiteral("编号")).toInt();
-    if (findUsage(DM()->main(), customerUsage(), id)) {
-        TMainfrm::ShowRecordInUse();
-        return;
-    }
-    if (!TMainfrm::ConfirmDelete())
-        return;
-    try {
-        // Log, pictures and the customer go together: a failure keeps all.
-        Transaction t(DM()->main());
-        TMainfrm::LogOperation(QStringLiteral("删除客户资料"));
-        DM()->DeletePictures(kPictureKind, QString::number(id));
-        q1->remove();
-        t.commit();
-    } catch (const DbError &e) {
-        showPromptBox(QStringLiteral("客户资料没有删除:") + e.message());
-        try {
-            // The list shows again what the database holds.
-            q1->refresh();
-        } catch (const DbError &) {
-        }
-        return;
-    }
-    m_shownId = -1;
-    currentChanged();
-    refreshCustomers();
-    TMainfrm::ShowDeleted();
-}
-
 // ---- search
 
-void TCusfrm::searchClick()
+QString TCusfrm::searchSql() const
 {
-    if (editingNow()) {
-        TMainfrm::ShowUnsaved();
-        return;
-    }
     const QString inactive = c1->isChecked() ? QStringLiteral(" ") : QStringLiteral(" and 停用=0 ");
     QString sql = QStringLiteral("select * from Quenda_客户资料 where ");
     if (r2->isChecked())
@@ -621,41 +394,10 @@ void TCusfrm::searchClick()
                               "or 联系人 like :t escape '!' "
                               "or cast(卡号 as varchar(20)) like :t escape '!')");
     sql += session().gCustomerShopFilter + inactive + QStringLiteral(" order by 类别,公私");
-    DM()->OpenSQL(q1, sql,
-                  {{QStringLiteral("t"), containsPattern(E1->text())}, {QStringLiteral("m"), mnemonicPattern(E1->text())}});
-    m_shownId = -1;
-    currentChanged();
+    return sql;
 }
 
 // ---- region list
-
-void TCusfrm::regionButtonClick()
-{
-    if (!editingNow())
-        return;
-    if (regionList->isVisible()) {
-        regionList->setVisible(false);
-        return;
-    }
-    regionList->clear();
-    const DbRows r = DM()->main().select(QStringLiteral("select distinct 地区 from Quenda_客户资料  order by 地区"));
-    for (const auto &row : r.rows) {
-        const QString region = row.value(0).toString();
-        if (!region.isEmpty())
-            regionList->addItem(region);
-    }
-    regionList->setVisible(true);
-}
-
-void TCusfrm::regionListDblClick()
-{
-    QListWidgetItem *item = regionList->currentItem();
-    if (!item || !editingNow())
-        return;
-    e_region->setText(item->text());
-    Q_EMIT e_region->textEdited(item->text());
-    regionList->setVisible(false);
-}
 
 bool TCusfrm::eventFilter(QObject *watched, QEvent *event)
 {
@@ -676,20 +418,8 @@ void TCusfrm::pictureDblClick()
         TMainfrm::ShowInfo(QStringLiteral("请先保存客户资料,再添加图片!"));
         return;
     }
-    const int id = q1->value(QStringLiteral("编号")).toInt();
-    if (m_picture->ownerId() != id)
-        m_picture->load(id);
-    if (m_picture->chooseAndStore())
-        picture->showImage(m_picture->image());
+    m_picture->chooseAndShow(picture, q1->value(QStringLiteral("编号")).toInt());
 }
-
-void TCusfrm::deletePictureClick()
-{
-    if (m_picture->askAndRemove())
-        picture->showImage(QImage());
-}
-
-void TCusfrm::webSearchClick() { openWebSearch(e_name->text()); }
 
 void TCusfrm::detailToggleClick()
 {
@@ -729,16 +459,6 @@ void TCusfrm::exportClick()
     if (!TLoginFrm::HasRight(235))
         return;
     TLoginFrm::ExportGrid(1, QStringLiteral("往来客商资料"), g1);
-}
-
-void TCusfrm::closeEvent(QCloseEvent *e)
-{
-    if (editingNow()) {
-        showPromptBox(QStringLiteral("业务正在进行,请先保存或取消-顾客管理!"));
-        e->ignore();
-        return;
-    }
-    QWidget::closeEvent(e);
 }
 
 }  // namespace tavk

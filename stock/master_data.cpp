@@ -3,16 +3,25 @@
 #include "core/dm.h"
 #include "core/mainfrm.h"
 #include "core/sql_name.h"
+#include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
+#include "platform/datasource.h"
 #include "platform/dataset_error.h"
 #include "platform/dataset_model.h"
 #include "platform/db.h"
 #include "platform/desktop.h"
 
 #include <QBuffer>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QImageReader>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -197,6 +206,139 @@ bool checkTextLengths(Db &db, const QString &table, const QList<TextInput> &inpu
     return true;
 }
 
+QToolButton *namedToolButton(const char *name, const QString &text, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    return b;
+}
+
+QLineEdit *namedLineEdit(const char *name, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+QWidget *newToolbar(QWidget *parent)
+{
+    auto *bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("toolbar"));
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(2, 2, 2, 2);
+    return bar;
+}
+
+bool checkRequired(std::initializer_list<RequiredInput> inputs)
+{
+    for (const RequiredInput &r : inputs) {
+        if (r.box->text().trimmed().isEmpty()) {
+            showPromptBox(QString::fromUtf8(r.message));
+            r.box->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool saveRecord(DataSet *q, const QString &table, const QString &keyColumn, bool adding, int *id,
+                const QString &failText, const std::function<void()> &beforePost)
+{
+    try {
+        Transaction t(DM()->main());
+        if (adding) {
+            *id = freeId(DM()->main(), table, keyColumn, *id);
+            q->setValue(keyColumn, *id);
+        }
+        if (beforePost)
+            beforePost();
+        q->post();
+        t.commit();
+    } catch (const DbError &e) {
+        showPromptBox(failText + e.message());
+        return false;
+    } catch (const DataSetError &e) {
+        showPromptBox(failText + e.message());
+        return false;
+    }
+    return true;
+}
+
+bool removeRecord(DataSet *q, const QString &failText, const std::function<void()> &beforeRemove)
+{
+    try {
+        Transaction t(DM()->main());
+        if (beforeRemove)
+            beforeRemove();
+        q->remove();
+        t.commit();
+    } catch (const DbError &e) {
+        showPromptBox(failText + e.message());
+        try {
+            // The list shows again what the database holds.
+            q->refresh();
+        } catch (const DbError &) {
+        }
+        return false;
+    }
+    return true;
+}
+
+void reopenShared(DataSet *list)
+{
+    if (list) {
+        list->close();
+        DM()->EnsureOpen(list);
+    }
+}
+
+void storeMnemonic(DataSet *q, const QString &name)
+{
+    QString initials;
+    if (!name.isEmpty())
+        TMainfrm::GetPinyinInitials(name, initials);
+    q->setValue(QStringLiteral("拼音助记"), initials);
+}
+
+void toggleRegionList(QListWidget *list, const QString &table)
+{
+    if (list->isVisible()) {
+        list->setVisible(false);
+        return;
+    }
+    checkSqlName(table);
+    list->clear();
+    const DbRows r = DM()->main().select(QStringLiteral("select distinct 地区 from ") + table +
+                                         QStringLiteral(" order by 地区"));
+    for (const auto &row : r.rows) {
+        const QString region = row.value(0).toString();
+        if (!region.isEmpty())
+            list->addItem(region);
+    }
+    list->setVisible(true);
+}
+
+void pickRegion(QListWidget *list, QLineEdit *region)
+{
+    QListWidgetItem *item = list->currentItem();
+    if (!item)
+        return;
+    region->setText(item->text());
+    Q_EMIT region->textEdited(item->text());
+    list->setVisible(false);
+}
+
+void followRegion(QLineEdit *address, QString &copiedRegion, const QString &region)
+{
+    const QString text = address->text();
+    if (text.isEmpty() || (!copiedRegion.isEmpty() && text == copiedRegion)) {
+        address->setText(region);
+        Q_EMIT address->textEdited(region);
+        copiedRegion = region;
+    }
+}
+
 QUrl webSearchUrl(const QString &name)
 {
     QUrl url;
@@ -314,5 +456,280 @@ bool OwnerPicture::askAndRemove()
     m_image = QImage();
     return true;
 }
+
+void OwnerPicture::showFor(PictureBox *box, int ownerId, bool adding)
+{
+    if (ownerId == 0 || adding) {
+        load(0);
+        box->showImage(QImage());
+        return;
+    }
+    box->showImage(load(ownerId));
+}
+
+void OwnerPicture::chooseAndShow(PictureBox *box, int ownerId)
+{
+    if (m_ownerId != ownerId)
+        load(ownerId);
+    if (chooseAndStore())
+        box->showImage(m_image);
+}
+
+void OwnerPicture::removeAndClear(PictureBox *box)
+{
+    if (askAndRemove())
+        box->showImage(QImage());
+}
+
+// ---- the customer and supplier screens
+
+namespace {
+const QString kWebCaption = QStringLiteral("在线查询-");
+}
+
+MasterRecordScreen::MasterRecordScreen(MasterTexts texts, QWidget *parent) : QWidget(parent), m_texts(std::move(texts))
+{
+    q1 = new DataSet(this);
+    q1->setObjectName(QStringLiteral("q1"));
+    q1->setUpdateTable(m_texts.table);
+    q1->setKeyFields(QStringLiteral("编号"));
+    m_source = new DataSource(q1, this);
+    m_source->setAutoEdit(false);
+    m_picture = new OwnerPicture(m_texts.pictureKind);
+}
+
+MasterRecordScreen::~MasterRecordScreen()
+{
+    // The datasets go after this body; their last signals, and those of
+    // the boxes that call the hooks (the links empty them), must not reach
+    // a half-destroyed screen: its hooks are gone by now.
+    disconnect(m_source, nullptr, this, nullptr);
+    for (QLineEdit *box : {E1, e_name, e_region}) {
+        if (box)
+            disconnect(box, nullptr, this, nullptr);
+    }
+    delete m_picture;
+}
+
+QWidget *MasterRecordScreen::startToolbar(const char *exitName, QToolButton **exitButton, bool textOnly)
+{
+    QWidget *bar = newToolbar(this);
+    *exitButton = namedToolButton(exitName, QStringLiteral("退出"), bar);
+    b1 = namedToolButton("b1", QStringLiteral("新增"), bar);
+    b2 = namedToolButton("b2", QStringLiteral("修改"), bar);
+    b3 = namedToolButton("b3", QStringLiteral("删除"), bar);
+    b4 = namedToolButton("b4", QStringLiteral("打印"), bar);
+    if (textOnly) {
+        for (QToolButton *b : {*exitButton, b1, b2, b3, b4})
+            b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+    printMenu = new QMenu(b4);
+    b4->setMenu(printMenu);
+    b4->setPopupMode(QToolButton::InstantPopup);
+    return bar;
+}
+
+void MasterRecordScreen::finishToolbar(QWidget *bar, QVBoxLayout *root, QToolButton *exitButton,
+                                       const QList<QToolButton *> &more)
+{
+    auto *barLayout = static_cast<QHBoxLayout *>(bar->layout());
+    for (QToolButton *b : {exitButton, b1, b2, b3, b4})
+        barLayout->addWidget(b);
+    for (QToolButton *b : more)
+        barLayout->addWidget(b);
+    barLayout->addStretch();
+    root->addWidget(bar);
+}
+
+void MasterRecordScreen::connectShared(QToolButton *webButton)
+{
+    m_webButton = webButton;
+    connect(m_source, &DataSource::dataChanged, this, [this] { runGuarded([this] { currentChanged(); }); });
+    connect(m_source, &DataSource::errorOccurred, this, [](const QString &m) { showPromptBox(m); });
+    connect(b1, &QToolButton::clicked, this, [this] { runGuarded([this] { b1Click(); }); });
+    connect(b2, &QToolButton::clicked, this, [this] { runGuarded([this] { b2Click(); }); });
+    connect(b3, &QToolButton::clicked, this, [this] { runGuarded([this] { b3Click(); }); });
+    connect(webButton, &QToolButton::clicked, this, [this] { runGuarded([this] { webSearchClick(); }); });
+    connect(regionButton, &QToolButton::clicked, this, [this] { runGuarded([this] { regionButtonClick(); }); });
+    connect(regionList, &QListWidget::itemDoubleClicked, this, [this] { runGuarded([this] { regionListDblClick(); }); });
+    // The caption follows every change; the mnemonic only what the user
+    // types, after the box's own link has taken the text (writing the row
+    // earlier would reload the box with the old name).
+    connect(e_name, &QLineEdit::textChanged, this, [this](const QString &name) { m_webButton->setText(kWebCaption + name); });
+    connect(e_name, &QLineEdit::textEdited, this, &MasterRecordScreen::nameChanged);
+    connect(e_region, &QLineEdit::textChanged, this, &MasterRecordScreen::regionChanged);
+}
+
+void MasterRecordScreen::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // The work area shows a maximised child again when another one is
+    // maximised: the opening runs once.
+    if (!m_shown) {
+        m_shown = true;
+        runGuarded([this] { FormShow(); });
+    }
+}
+
+void MasterRecordScreen::closeEvent(QCloseEvent *e)
+{
+    if (editingNow()) {
+        showPromptBox(m_texts.busy);
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
+void MasterRecordScreen::openList()
+{
+    DM()->OpenSQL(q1, listSql());
+    m_shownId = -1;
+    currentChanged();
+}
+
+void MasterRecordScreen::setEditing(bool editing)
+{
+    setBoxesEditable(editing);
+    g1->setEnabled(!editing);
+    if (!editing)
+        regionList->setVisible(false);
+}
+
+void MasterRecordScreen::searchClick()
+{
+    if (editingNow()) {
+        TMainfrm::ShowUnsaved();
+        return;
+    }
+    DM()->OpenSQL(q1, searchSql(),
+                  {{QStringLiteral("t"), containsPattern(E1->text())}, {QStringLiteral("m"), mnemonicPattern(E1->text())}});
+    m_shownId = -1;
+    currentChanged();
+}
+
+void MasterRecordScreen::nameChanged(const QString &name)
+{
+    if (!editingNow() || !q1->isEditing())
+        return;
+    storeMnemonic(q1, name);
+}
+
+void MasterRecordScreen::regionChanged(const QString &region)
+{
+    if (!editingNow() || !q1->isEditing())
+        return;
+    followRegion(e_address, m_copiedRegion, region);
+}
+
+void MasterRecordScreen::b1Click()
+{
+    Session &s = session();
+    if (b1->text() == QStringLiteral("新增")) {
+        startEditing(true);
+        s.gFormMode = 0;
+        m_state = 1;
+        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+        const int id = TMainfrm::NextId(m_texts.table, QStringLiteral("编号"));
+        m_copiedRegion.clear();
+        q1->append();
+        q1->setValue(QStringLiteral("编号"), id);
+        newRecordDefaults();
+        setEditing(true);
+        e_name->setFocus();
+        return;
+    }
+
+    // 确定
+    if (!validate())
+        return;
+    const bool adding = m_state == 1;
+    int id = q1->value(QStringLiteral("编号")).toInt();
+    // The log line and the row go in together or not at all.
+    if (!saveRecord(q1, m_texts.table, QStringLiteral("编号"), adding, &id, m_texts.notSaved, [&] {
+            TMainfrm::LogOperation(adding ? m_texts.logAdd : m_texts.logModify);
+            storeMnemonic(q1, e_name->text());
+            writeExtra();
+        }))
+        return;
+    m_state = 0;
+    s.gFormMode = 1;
+    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    setEditing(false);
+    if (adding) {
+        openList();
+        q1->locate(QStringLiteral("编号"), id);
+    }
+    saved();
+    g1->setFocus();
+    reopenShared(sharedList());
+}
+
+void MasterRecordScreen::b2Click()
+{
+    Session &s = session();
+    if (b2->text() == QStringLiteral("修改")) {
+        if (TMainfrm::CheckEmpty(q1) || !mayChange())
+            return;
+        startEditing(false);
+        m_copiedRegion.clear();
+        q1->edit();
+        s.gFormMode = 0;
+        m_state = 2;
+        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+        setEditing(true);
+        e_contact->setFocus();
+        return;
+    }
+    // 取消
+    s.gFormMode = 1;
+    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    m_state = 0;
+    q1->cancel();
+    setEditing(false);
+    m_shownId = -1;
+    currentChanged();
+    m_webButton->setText(kWebCaption + e_name->text());
+    g1->setFocus();
+}
+
+void MasterRecordScreen::b3Click()
+{
+    if (TMainfrm::CheckEmpty(q1) || !mayChange())
+        return;
+    const int id = q1->value(QStringLiteral("编号")).toInt();
+    if (findUsage(DM()->main(), m_texts.usage(), id)) {
+        TMainfrm::ShowRecordInUse();
+        return;
+    }
+    if (!TMainfrm::ConfirmDelete())
+        return;
+    // Log, pictures and the record go together: a failure keeps all.
+    if (!removeRecord(q1, m_texts.notDeleted, [this, id] {
+            TMainfrm::LogOperation(m_texts.logDelete);
+            DM()->DeletePictures(m_texts.pictureKind, QString::number(id));
+        }))
+        return;
+    m_shownId = -1;
+    currentChanged();
+    reopenShared(sharedList());
+    TMainfrm::ShowDeleted();
+}
+
+void MasterRecordScreen::regionButtonClick()
+{
+    if (editingNow())
+        toggleRegionList(regionList, m_texts.table);
+}
+
+void MasterRecordScreen::regionListDblClick()
+{
+    if (editingNow())
+        pickRegion(regionList, e_region);
+}
+
+void MasterRecordScreen::webSearchClick() { openWebSearch(e_name->text()); }
+
+void MasterRecordScreen::deletePictureClick() { m_picture->removeAndClear(picture); }
 
 }  // namespace tavk

@@ -11,7 +11,6 @@
 #include "stock/master_data.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,37 +30,26 @@ namespace {
 
 const QString kTable = QStringLiteral("供货商资料");
 const QString kPictureKind = QStringLiteral("供货商");
-const QString kWebCaption = QStringLiteral("在线查询-");
 
 QToolButton *toolButton(const char *name, const QString &text, QWidget *parent)
 {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
+    QToolButton *b = namedToolButton(name, text, parent);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
 }
 
-QLineEdit *lineEdit(const char *name, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
-bool blank(const QString &s) { return s.trimmed().isEmpty(); }
-
 }  // namespace
 
-TProVfrm::TProVfrm(QWidget *parent) : QWidget(parent)
+TProVfrm::TProVfrm(QWidget *parent)
+    : MasterRecordScreen({kTable, kPictureKind, QStringLiteral("新增供货商资料"), QStringLiteral("修改供货商资料"),
+                          QStringLiteral("删除供货商资料"), QStringLiteral("供货商资料没有保存:"),
+                          QStringLiteral("供货商资料没有删除:"), QStringLiteral("业务正在进行,请先保存或取消-供货商管理!"),
+                          &supplierUsage},
+                         parent)
 {
     setObjectName(QStringLiteral("ProVfrm"));
     setWindowTitle(QStringLiteral("供货商档案管理"));
 
-    q1 = new DataSet(this);
-    q1->setObjectName(QStringLiteral("q1"));
-    q1->setUpdateTable(kTable);
-    q1->setKeyFields(QStringLiteral("编号"));
     q2 = new DataSet(this);
     q2->setObjectName(QStringLiteral("q2"));
     q2->addCalculatedField(QStringLiteral("采购金额"), FieldType::Money);
@@ -70,18 +58,7 @@ TProVfrm::TProVfrm(QWidget *parent) : QWidget(parent)
             .setMoney(q2->fieldByName(QStringLiteral("数量")).asMoney() *
                       q2->fieldByName(QStringLiteral("商品价格")).asMoney());
     });
-    m_source = new DataSource(q1, this);
-    m_source->setAutoEdit(false);
-    m_picture = new OwnerPicture(kPictureKind);
     buildUi();
-}
-
-TProVfrm::~TProVfrm()
-{
-    // The datasets go after this body; their last signals must not reach
-    // a half-destroyed screen.
-    disconnect(m_source, nullptr, this, nullptr);
-    delete m_picture;
 }
 
 void TProVfrm::buildUi()
@@ -89,37 +66,22 @@ void TProVfrm::buildUi()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
 
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("toolbar"));
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(2, 2, 2, 2);
-    b5 = toolButton("b5", QStringLiteral("退出"), bar);
-    b1 = toolButton("b1", QStringLiteral("新增"), bar);
-    b2 = toolButton("b2", QStringLiteral("修改"), bar);
-    b3 = toolButton("b3", QStringLiteral("删除"), bar);
-    b4 = toolButton("b4", QStringLiteral("打印"), bar);
-    printMenu = new QMenu(b4);
+    QWidget *bar = startToolbar("b5", &b5, true);
     printMenu->addAction(QStringLiteral("导出EXCEL报表"), this, &TProVfrm::exportClick);
     printMenu->addAction(QStringLiteral("打印供应商明细表"), this, &TProVfrm::printAllClick);
     printMenu->addAction(QStringLiteral("供货商返修资料打印"), this, &TProVfrm::printRepairClick);
     QAction *one = printMenu->addAction(QStringLiteral("单个供应商记录打印"), this, &TProVfrm::printOneClick);
     one->setVisible(false);
-    b4->setMenu(printMenu);
-    b4->setPopupMode(QToolButton::InstantPopup);
     b7 = toolButton("b7", QStringLiteral("删除图片"), bar);
     b6 = toolButton("b6", QStringLiteral("网上查询---"), bar);
     b8 = toolButton("b8", QStringLiteral("查询最近1000条取货历史"), bar);
     b8->setVisible(false);
-    for (QWidget *w : {(QWidget *)b5, (QWidget *)b1, (QWidget *)b2, (QWidget *)b3, (QWidget *)b4, (QWidget *)b7,
-                       (QWidget *)b6, (QWidget *)b8})
-        barLayout->addWidget(w);
-    barLayout->addStretch();
-    root->addWidget(bar);
+    finishToolbar(bar, root, b5, {b7, b6, b8});
 
     auto *search = new QWidget(this);
     auto *searchLayout = new QHBoxLayout(search);
     searchLayout->setContentsMargins(2, 0, 2, 0);
-    E1 = lineEdit("E1", search);
+    E1 = namedLineEdit("E1", search);
     searchButton = toolButton("searchButton", QStringLiteral("查询"), search);
     r1 = new QRadioButton(QStringLiteral("供应商名称或联系人"), search);
     r1->setObjectName(QStringLiteral("r1"));
@@ -174,26 +136,26 @@ void TProVfrm::buildUi()
         form->addWidget(new QLabel(caption, detail), row, col * 2);
         form->addWidget(w, row, col * 2 + 1, 1, span);
     };
-    e_no = lineEdit("e_no", detail);
-    e_name = lineEdit("e_name", detail);
-    e_contact = lineEdit("e_contact", detail);
+    e_no = namedLineEdit("e_no", detail);
+    e_name = namedLineEdit("e_name", detail);
+    e_contact = namedLineEdit("e_contact", detail);
     e_sex = new QComboBox(detail);
     e_sex->setObjectName(QStringLiteral("e_sex"));
     e_sex->addItems({QStringLiteral("男"), QStringLiteral("女")});
-    e_dept = lineEdit("e_dept", detail);
-    e_position = lineEdit("e_position", detail);
-    e_phone = lineEdit("e_phone", detail);
-    e_fax = lineEdit("e_fax", detail);
-    e_region = lineEdit("e_region", detail);
+    e_dept = namedLineEdit("e_dept", detail);
+    e_position = namedLineEdit("e_position", detail);
+    e_phone = namedLineEdit("e_phone", detail);
+    e_fax = namedLineEdit("e_fax", detail);
+    e_region = namedLineEdit("e_region", detail);
     regionButton = toolButton("regionButton", QStringLiteral("▼"), detail);
     regionList = new QListWidget(detail);
     regionList->setObjectName(QStringLiteral("regionList"));
     regionList->setVisible(false);
-    e_address = lineEdit("e_address", detail);
+    e_address = namedLineEdit("e_address", detail);
     m_account = new QPlainTextEdit(detail);
     m_account->setObjectName(QStringLiteral("m_account"));
     m_account->setMaximumHeight(50);
-    e_email = lineEdit("e_email", detail);
+    e_email = namedLineEdit("e_email", detail);
     m_intro = new QPlainTextEdit(detail);
     m_intro->setObjectName(QStringLiteral("m_intro"));
     c_disabled = new QCheckBox(QStringLiteral("系统停用"), detail);
@@ -256,14 +218,9 @@ void TProVfrm::buildUi()
     m_source->bindMemo(m_account, QStringLiteral("账号"));
     m_source->bindMemo(m_intro, QStringLiteral("简介"));
     m_source->bindCheckBox(c_disabled, QStringLiteral("停用"));
-    connect(m_source, &DataSource::dataChanged, this, [this] { runGuarded([this] { currentChanged(); }); });
-    connect(m_source, &DataSource::errorOccurred, this, [](const QString &m) { showPromptBox(m); });
+    connectShared(b6);
 
-    connect(b1, &QToolButton::clicked, this, [this] { runGuarded([this] { b1Click(); }); });
-    connect(b2, &QToolButton::clicked, this, [this] { runGuarded([this] { b2Click(); }); });
-    connect(b3, &QToolButton::clicked, this, [this] { runGuarded([this] { b3Click(); }); });
     connect(b5, &QToolButton::clicked, this, &QWidget::close);
-    connect(b6, &QToolButton::clicked, this, [this] { runGuarded([this] { webSearchClick(); }); });
     connect(b7, &QToolButton::clicked, this, [this] { runGuarded([this] { deletePictureClick(); }); });
     connect(b8, &QToolButton::clicked, this, [this] { runGuarded([this] { historyClick(); }); });
     connect(searchButton, &QToolButton::clicked, this, [this] { runGuarded([this] { searchClick(); }); });
@@ -273,31 +230,12 @@ void TProVfrm::buildUi()
         if (!t.isEmpty() && session().gRunMode != QStringLiteral("互联网"))
             runGuarded([this] { searchClick(); });
     });
-    connect(regionButton, &QToolButton::clicked, this, [this] { runGuarded([this] { regionButtonClick(); }); });
-    connect(regionList, &QListWidget::itemDoubleClicked, this, [this] { runGuarded([this] { regionListDblClick(); }); });
     connect(picture, &PictureBox::doubleClicked, this, [this] { runGuarded([this] { pictureDblClick(); }); });
-    // The caption follows every change; the mnemonic only what the user
-    // types, after the box's own link has taken the text (writing the row
-    // earlier would reload the box with the old name).
-    connect(e_name, &QLineEdit::textChanged, this, [this](const QString &name) { b6->setText(kWebCaption + name); });
-    connect(e_name, &QLineEdit::textEdited, this, &TProVfrm::nameChanged);
-    connect(e_region, &QLineEdit::textChanged, this, &TProVfrm::regionChanged);
     connect(e_sex, &QComboBox::activated, this, [this] {
         if (q1->isEditing())
             q1->setValue(QStringLiteral("性别"), e_sex->currentText());
     });
     setEditing(false);
-}
-
-void TProVfrm::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    // The work area shows a maximised child again when another one is
-    // maximised: the opening runs once.
-    if (!m_shown) {
-        m_shown = true;
-        runGuarded([this] { FormShow(); });
-    }
 }
 
 void TProVfrm::FormShow()
@@ -311,16 +249,14 @@ void TProVfrm::FormShow()
     openList();
 }
 
-void TProVfrm::openList()
+QString TProVfrm::listSql() const
 {
     const Session &s = session();
-    DM()->OpenSQL(q1, QStringLiteral("select * from 供货商资料 where 停用=0 ") + s.gSupplierShopFilter +
-                          s.gShopAndFilter + QStringLiteral(" order by  编号 desc limit 100"));
-    m_shownId = -1;
-    currentChanged();
+    return QStringLiteral("select * from 供货商资料 where 停用=0 ") + s.gSupplierShopFilter + s.gShopAndFilter +
+           QStringLiteral(" order by  编号 desc limit 100");
 }
 
-void TProVfrm::setEditing(bool editing)
+void TProVfrm::setBoxesEditable(bool editing)
 {
     for (QLineEdit *e : {e_name, e_contact, e_dept, e_position, e_phone, e_fax, e_region, e_address, e_email})
         e->setReadOnly(!editing);
@@ -330,9 +266,6 @@ void TProVfrm::setEditing(bool editing)
     e_sex->setEnabled(editing);
     c_disabled->setEnabled(editing);
     regionButton->setEnabled(editing);
-    g1->setEnabled(!editing);
-    if (!editing)
-        regionList->setVisible(false);
 }
 
 void TProVfrm::currentChanged()
@@ -347,118 +280,44 @@ void TProVfrm::currentChanged()
         return;
     m_shownId = id;
     m_intro->setReadOnly(m_state == 0);
-    if (id == 0 || m_state == 1) {
-        // A new supplier has no picture yet.
-        m_picture->load(0);
-        picture->showImage(QImage());
-        return;
-    }
-    picture->showImage(m_picture->load(id));
-}
-
-void TProVfrm::nameChanged(const QString &name)
-{
-    if (m_state == 0 || !q1->isEditing())
-        return;
-    QString initials;
-    if (!name.isEmpty())
-        TMainfrm::GetPinyinInitials(name, initials);
-    q1->setValue(QStringLiteral("拼音助记"), initials);
-}
-
-void TProVfrm::regionChanged(const QString &region)
-{
-    if (m_state == 0 || !q1->isEditing())
-        return;
-    // An empty address takes the region; so does one that only holds what
-    // an earlier region put there (the region is typed one key at a time).
-    const QString address = e_address->text();
-    if (address.isEmpty() || (!m_copiedRegion.isEmpty() && address == m_copiedRegion)) {
-        e_address->setText(region);
-        Q_EMIT e_address->textEdited(region);
-        m_copiedRegion = region;
-    }
+    m_picture->showFor(picture, id, m_state == 1);
 }
 
 // ---- new, modify, save, cancel
 
-void TProVfrm::b1Click()
+bool TProVfrm::mayChange()
 {
-    Session &s = session();
-    if (b1->text() == QStringLiteral("新增")) {
-        s.gFormMode = 0;
-        m_state = 1;
-        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
-        g2->setVisible(false);
-        const int id = TMainfrm::NextId(kTable, QStringLiteral("编号"));
-        m_copiedRegion.clear();
-        q1->append();
-        q1->setValue(QStringLiteral("编号"), id);
-        q1->setValue(QStringLiteral("性别"), QStringLiteral("男"));
-        q1->setValue(QStringLiteral("停用"), 0);
-        q1->setValue(QStringLiteral("删除"), 1);
-        q1->setValue(QStringLiteral("shopid"), s.gShopId);
-        setEditing(true);
-        e_name->setFocus();
-        return;
+    // The system's own suppliers (删除 0) stay as they are.
+    if (q1->value(QStringLiteral("删除")).toInt() == 0) {
+        TMainfrm::ShowSystemData();
+        return false;
     }
-
-    // 确定
-    if (!validate())
-        return;
-    QString initials;
-    if (!e_name->text().isEmpty())
-        TMainfrm::GetPinyinInitials(e_name->text(), initials);
-    const bool adding = m_state == 1;
-    int id = q1->value(QStringLiteral("编号")).toInt();
-    try {
-        // The log line and the supplier row go in together or not at all.
-        Transaction t(DM()->main());
-        if (adding) {
-            id = freeId(DM()->main(), kTable, QStringLiteral("编号"), id);
-            q1->setValue(QStringLiteral("编号"), id);
-        }
-        TMainfrm::LogOperation(adding ? QStringLiteral("新增供货商资料") : QStringLiteral("修改供货商资料"));
-        q1->setValue(QStringLiteral("拼音助记"), initials);
-        q1->post();
-        t.commit();
-    } catch (const DbError &e) {
-        showPromptBox(QStringLiteral("供货商资料没有保存:") + e.message());
-        return;
-    } catch (const DataSetError &e) {
-        showPromptBox(QStringLiteral("供货商资料没有保存:") + e.message());
-        return;
-    }
-    m_state = 0;
-    s.gFormMode = 1;
-    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
-    setEditing(false);
-    if (adding) {
-        openList();
-        q1->locate(QStringLiteral("编号"), id);
-    }
-    g1->setFocus();
-    refreshProviders();
+    return true;
 }
+
+void TProVfrm::startEditing(bool adding)
+{
+    if (adding)
+        g2->setVisible(false);
+}
+
+void TProVfrm::newRecordDefaults()
+{
+    q1->setValue(QStringLiteral("性别"), QStringLiteral("男"));
+    q1->setValue(QStringLiteral("停用"), 0);
+    q1->setValue(QStringLiteral("删除"), 1);
+    q1->setValue(QStringLiteral("shopid"), session().gShopId);
+}
+
+DataSet *TProVfrm::sharedList() { return DM()->Q_Provider; }
 
 bool TProVfrm::validate()
 {
-    const struct {
-        QLineEdit *box;
-        const char *message;
-    } required[] = {
-        {e_contact, "联系人不能为空,请重新输入"},
-        {e_name, "供货商名不能为空,请重新输入"},
-        {e_region, "所属地区不能为空,请重新输入"},
-        {e_address, "地址不能为空,请重新输入"},
-    };
-    for (const auto &r : required) {
-        if (blank(r.box->text())) {
-            showPromptBox(QString::fromUtf8(r.message));
-            r.box->setFocus();
-            return false;
-        }
-    }
+    if (!checkRequired({{e_contact, "联系人不能为空,请重新输入"},
+                        {e_name, "供货商名不能为空,请重新输入"},
+                        {e_region, "所属地区不能为空,请重新输入"},
+                        {e_address, "地址不能为空,请重新输入"}}))
+        return false;
     return checkTextLengths(DM()->main(), kTable,
                             {{"名称", QStringLiteral("供货商名称"), e_name, e_name->text()},
                              {"联系人", QStringLiteral("联系人"), e_contact, e_contact->text()},
@@ -471,92 +330,10 @@ bool TProVfrm::validate()
                              {"电子联系", QStringLiteral("电子联系"), e_email, e_email->text()}});
 }
 
-void TProVfrm::b2Click()
-{
-    Session &s = session();
-    if (b2->text() == QStringLiteral("修改")) {
-        if (TMainfrm::CheckEmpty(q1))
-            return;
-        if (q1->value(QStringLiteral("删除")).toInt() == 0) {
-            TMainfrm::ShowSystemData();
-            return;
-        }
-        m_copiedRegion.clear();
-        q1->edit();
-        s.gFormMode = 0;
-        m_state = 2;
-        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
-        setEditing(true);
-        e_contact->setFocus();
-        return;
-    }
-    // 取消
-    s.gFormMode = 1;
-    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
-    m_state = 0;
-    q1->cancel();
-    setEditing(false);
-    m_shownId = -1;
-    currentChanged();
-    b6->setText(kWebCaption + e_name->text());
-    g1->setFocus();
-}
-
-void TProVfrm::refreshProviders()
-{
-    if (DataSet *p = DM()->Q_Provider) {
-        p->close();
-        DM()->EnsureOpen(p);
-    }
-}
-
-// ---- delete
-
-void TProVfrm::b3Click()
-{
-    if (TMainfrm::CheckEmpty(q1))
-        return;
-    if (q1->value(QStringLiteral("删除")).toInt() == 0) {
-        TMainfrm::ShowSystemData();
-        return;
-    }
-    const int id = q1->value(QStringLiteral("编号")).toInt();
-    if (findUsage(DM()->main(), supplierUsage(), id)) {
-        TMainfrm::ShowRecordInUse();
-        return;
-    }
-    if (!TMainfrm::ConfirmDelete())
-        return;
-    try {
-        // Log, pictures and the supplier go together: a failure keeps all.
-        Transaction t(DM()->main());
-        TMainfrm::LogOperation(QStringLiteral("删除供货商资料"));
-        DM()->DeletePictures(kPictureKind, QString::number(id));
-        q1->remove();
-        t.commit();
-    } catch (const DbError &e) {
-        showPromptBox(QStringLiteral("供货商资料没有删除:") + e.message());
-        try {
-            // The list shows again what the database holds.
-            q1->refresh();
-        } catch (const DbError &) {
-        }
-        return;
-    }
-    m_shownId = -1;
-    currentChanged();
-    refreshProviders();
-    TMainfrm::ShowDeleted();
-}
-
 // ---- search
 
-void TProVfrm::searchClick()
+QString TProVfrm::searchSql() const
 {
-    if (m_state != 0) {
-        TMainfrm::ShowUnsaved();
-        return;
-    }
     const Session &s = session();
     const QString inactive = c1->isChecked() ? QString() : QStringLiteral(" and 停用=0 ");
     QString sql = QStringLiteral("select * from 供货商资料 where ");
@@ -568,40 +345,7 @@ void TProVfrm::searchClick()
         sql += QStringLiteral("(拼音助记 like :t escape '!' or 拼音助记 like :m escape '!' or 名称 like :t escape '!' "
                               "or 联系人 like :t escape '!')") +
                s.gSupplierShopFilter + inactive;
-    DM()->OpenSQL(q1, sql,
-                  {{QStringLiteral("t"), containsPattern(E1->text())}, {QStringLiteral("m"), mnemonicPattern(E1->text())}});
-    m_shownId = -1;
-    currentChanged();
-}
-
-// ---- region pick list
-
-void TProVfrm::regionButtonClick()
-{
-    if (m_state == 0)
-        return;
-    if (regionList->isVisible()) {
-        regionList->setVisible(false);
-        return;
-    }
-    regionList->clear();
-    const DbRows r = DM()->main().select(QStringLiteral("select distinct 地区 from 供货商资料 order by 地区"));
-    for (const auto &row : r.rows) {
-        const QString region = row.value(0).toString();
-        if (!region.isEmpty())
-            regionList->addItem(region);
-    }
-    regionList->setVisible(true);
-}
-
-void TProVfrm::regionListDblClick()
-{
-    QListWidgetItem *item = regionList->currentItem();
-    if (!item || m_state == 0)
-        return;
-    e_region->setText(item->text());
-    Q_EMIT e_region->textEdited(item->text());
-    regionList->setVisible(false);
+    return sql;
 }
 
 // ---- picture and web search
@@ -610,19 +354,8 @@ void TProVfrm::pictureDblClick()
 {
     if (m_state != 0 || !q1->isOpen() || q1->isEmpty())
         return;
-    if (m_picture->ownerId() != q1->value(QStringLiteral("编号")).toInt())
-        m_picture->load(q1->value(QStringLiteral("编号")).toInt());
-    if (m_picture->chooseAndStore())
-        picture->showImage(m_picture->image());
+    m_picture->chooseAndShow(picture, q1->value(QStringLiteral("编号")).toInt());
 }
-
-void TProVfrm::deletePictureClick()
-{
-    if (m_picture->askAndRemove())
-        picture->showImage(QImage());
-}
-
-void TProVfrm::webSearchClick() { openWebSearch(e_name->text()); }
 
 // ---- purchase history
 
@@ -680,15 +413,5 @@ void TProVfrm::printAllClick()
 void TProVfrm::printRepairClick() { printList(QStringLiteral("供货商返修资料")); }
 
 void TProVfrm::printOneClick() { printList(QStringLiteral("供货商资料明细表-单条")); }
-
-void TProVfrm::closeEvent(QCloseEvent *e)
-{
-    if (m_state != 0) {
-        showPromptBox(QStringLiteral("业务正在进行,请先保存或取消-供货商管理!"));
-        e->ignore();
-        return;
-    }
-    QWidget::closeEvent(e);
-}
 
 }  // namespace tavk

@@ -23,21 +23,6 @@ namespace {
 
 const QString kTable = QStringLiteral("仓库资料");
 
-QToolButton *toolButton(const char *name, const QString &text, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    return b;
-}
-
-QLineEdit *lineEdit(const char *name, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
 }  // namespace
 
 TWarefrm::TWarefrm(QWidget *parent) : QDialog(parent)
@@ -54,14 +39,12 @@ TWarefrm::TWarefrm(QWidget *parent) : QDialog(parent)
     m_source->setAutoEdit(false);
 
     auto *root = new QVBoxLayout(this);
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("toolbar"));
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(2, 2, 2, 2);
-    b1 = toolButton("b1", QStringLiteral("新增"), bar);
-    b2 = toolButton("b2", QStringLiteral("修改"), bar);
-    b3 = toolButton("b3", QStringLiteral("删除"), bar);
-    b4 = toolButton("b4", QStringLiteral("退出"), bar);
+    QWidget *bar = newToolbar(this);
+    auto *barLayout = static_cast<QHBoxLayout *>(bar->layout());
+    b1 = namedToolButton("b1", QStringLiteral("新增"), bar);
+    b2 = namedToolButton("b2", QStringLiteral("修改"), bar);
+    b3 = namedToolButton("b3", QStringLiteral("删除"), bar);
+    b4 = namedToolButton("b4", QStringLiteral("退出"), bar);
     for (QToolButton *b : {b1, b2, b3, b4})
         barLayout->addWidget(b);
     barLayout->addStretch();
@@ -77,11 +60,11 @@ TWarefrm::TWarefrm(QWidget *parent) : QDialog(parent)
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("panel"));
     auto *form = new QFormLayout(panel);
-    e_no = lineEdit("e_no", panel);
-    e_name = lineEdit("e_name", panel);
-    e_phone = lineEdit("e_phone", panel);
-    e_keeper = lineEdit("e_keeper", panel);
-    e_address = lineEdit("e_address", panel);
+    e_no = namedLineEdit("e_no", panel);
+    e_name = namedLineEdit("e_name", panel);
+    e_phone = namedLineEdit("e_phone", panel);
+    e_keeper = namedLineEdit("e_keeper", panel);
+    e_address = namedLineEdit("e_address", panel);
     e_shop = new QComboBox(panel);
     e_shop->setObjectName(QStringLiteral("e_shop"));
     form->addRow(QStringLiteral("仓库编号："), e_no);
@@ -156,21 +139,9 @@ void TWarefrm::b1Click()
     if (!validate())
         return;
     int id = q1->value(QStringLiteral("仓库编号")).toInt();
-    try {
-        Transaction t(DM()->main());
-        if (q1->state() == DataSet::Insert) {
-            id = freeId(DM()->main(), kTable, QStringLiteral("仓库编号"), id);
-            q1->setValue(QStringLiteral("仓库编号"), id);
-        }
-        q1->post();
-        t.commit();
-    } catch (const DbError &e) {
-        showPromptBox(QStringLiteral("仓库资料没有保存:") + e.message());
+    if (!saveRecord(q1, kTable, QStringLiteral("仓库编号"), q1->state() == DataSet::Insert, &id,
+                    QStringLiteral("仓库资料没有保存:")))
         return;
-    } catch (const DataSetError &e) {
-        showPromptBox(QStringLiteral("仓库资料没有保存:") + e.message());
-        return;
-    }
     openList();
     q1->locate(QStringLiteral("仓库编号"), id);
     s.gFormMode = 1;
@@ -181,16 +152,8 @@ void TWarefrm::b1Click()
 
 bool TWarefrm::validate()
 {
-    if (e_name->text().trimmed().isEmpty()) {
-        showPromptBox(QStringLiteral("仓库名字不能为空,请重新输入"));
-        e_name->setFocus();
+    if (!checkRequired({{e_name, "仓库名字不能为空,请重新输入"}, {e_keeper, "仓库管理员不能为空,请重新输入"}}))
         return false;
-    }
-    if (e_keeper->text().trimmed().isEmpty()) {
-        showPromptBox(QStringLiteral("仓库管理员不能为空,请重新输入"));
-        e_keeper->setFocus();
-        return false;
-    }
     return checkTextLengths(DM()->main(), kTable,
                             {{"仓库名字", QStringLiteral("仓库名称"), e_name, e_name->text()},
                              {"电话", QStringLiteral("仓库电话"), e_phone, e_phone->text()},
@@ -233,28 +196,13 @@ void TWarefrm::b3Click()
     }
     if (!TMainfrm::ConfirmDelete())
         return;
-    try {
-        q1->remove();
-    } catch (const DbError &e) {
-        showPromptBox(QStringLiteral("仓库资料没有删除:") + e.message());
-        try {
-            // The list shows again what the database holds.
-            q1->refresh();
-        } catch (const DbError &) {
-        }
+    if (!removeRecord(q1, QStringLiteral("仓库资料没有删除:")))
         return;
-    }
     refreshWarehouses();
     TMainfrm::ShowDeleted();
 }
 
-void TWarefrm::refreshWarehouses()
-{
-    if (DataSet *w = DM()->Q_Warehouse) {
-        w->close();
-        DM()->EnsureOpen(w);
-    }
-}
+void TWarefrm::refreshWarehouses() { reopenShared(DM()->Q_Warehouse); }
 
 void TWarefrm::closeEvent(QCloseEvent *e)
 {

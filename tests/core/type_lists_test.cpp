@@ -3,6 +3,7 @@
 #include "core/type_lists.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
+#include "tests/common/shop_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -17,20 +18,8 @@ using namespace tavk;
 
 namespace {
 
-struct Fixture {
-    DbPtr db = test::freshMainDb();
-    TDM dm;
-
-    Fixture()
-    {
-        resetSession();
-        session().gRunMode = "单机";
-        session().setSingleBranch();
-        setDM(&dm);
-        dm.Connection1 = db;
-        dm.OpenAllLookups();
-    }
-    ~Fixture() { setDM(nullptr); }
+struct Fixture : test::SingleShopDb {
+    Fixture() { dm.OpenAllLookups(); }
 
     // 公共数据表 rows of a kind as "name|position", by position.
     QStringList types(int kind)
@@ -46,9 +35,7 @@ struct Fixture {
 std::unique_ptr<TGfbhsfrm> openTypes(const QString &kind)
 {
     session().gParamText = kind;
-    auto dlg = std::make_unique<TGfbhsfrm>();
-    dlg->show();
-    return dlg;
+    return test::shown<TGfbhsfrm>();
 }
 
 void type(QLineEdit *box, const QString &text)

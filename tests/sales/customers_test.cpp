@@ -22,16 +22,9 @@
 using namespace tavk;
 using test::choose;
 using test::type;
+using test::typeNewRecord;
 
 namespace {
-
-void typeCustomer(TCusfrm &w, const QString &name, const QString &contact, const QString &region)
-{
-    w.b1->click();
-    type(w.e_name, name);
-    type(w.e_contact, contact);
-    type(w.e_region, region);
-}
 
 void addCustomer(test::MasterFixture &f, int id, const QString &name, const QString &more = {})
 {
@@ -60,7 +53,7 @@ private Q_SLOTS:
         QCOMPARE(w.q1->recordCount(), 1);  // the default customer
 
         const QString name = QStringLiteral("老王's \"电脑\"店");
-        typeCustomer(w, name, "老王", "华南");
+        typeNewRecord(w, name, "老王", "华南");
         QCOMPARE(w.e_address->text(), QString("华南"));
         QCOMPARE(w.cb_pay->currentText(), QString("现金"));
         QCOMPARE(w.e_no->text(), QString("2"));
@@ -259,7 +252,7 @@ private Q_SLOTS:
         test::MasterFixture f;
         TCusfrm w;
         w.show();
-        typeCustomer(w, name, contact, region);
+        typeNewRecord(w, name, contact, region);
         type(w.e_address, address);
         type(w.e_card, card);
         type(w.m_note, note);
@@ -287,7 +280,7 @@ private Q_SLOTS:
         addCustomer(f, 2, "甲", "卡号=777");
         TCusfrm w;
         w.show();
-        typeCustomer(w, "乙", "老王", "华南");
+        typeNewRecord(w, "乙", "老王", "华南");
         type(w.e_card, "777");
         w.b1->click();
         QCOMPARE(f.num("select count(*) from Quenda_客户资料 where 卡号=777"), 2);
@@ -306,7 +299,7 @@ private Q_SLOTS:
         Q_EMIT w.picture->doubleClicked();
         QCOMPARE(f.num("select count(*) from 图片库"), 0);
 
-        typeCustomer(w, "乙", "老王", "华南");
+        typeNewRecord(w, "乙", "老王", "华南");
         desk.messages().expectInformation("请先保存客户资料,再添加图片!");
         Q_EMIT w.picture->doubleClicked();
         QCOMPARE(f.num("select count(*) from 图片库"), 0);
@@ -354,7 +347,7 @@ private Q_SLOTS:
         QCOMPARE(w.q1->recordCount(), 1);
         QCOMPARE(w.q1->value("编号").toInt(), 3);
 
-        typeCustomer(w, "丙", "x", "y");
+        typeNewRecord(w, "丙", "x", "y");
         desk.messages().expectInformation("尚有数据未保存，请先保存数据！");
         w.searchButton->click();
         w.b2->click();
@@ -368,7 +361,7 @@ private Q_SLOTS:
         test::MasterFixture f;
         TCusfrm w;
         w.show();
-        typeCustomer(w, "王五五金店", "王五", "深圳");
+        typeNewRecord(w, "王五五金店", "王五", "深圳");
         w.b1->click();
         QCOMPARE(f.main->scalar("select 拼音助记 from Quenda_客户资料 where 名称='王五五金店'").toString(),
                  QString("WWWJD"));
@@ -434,7 +427,7 @@ private Q_SLOTS:
         test::MasterFixture f;
         TCusfrm w;
         w.show();
-        typeCustomer(w, "A&B+C 王", "x", "y");
+        typeNewRecord(w, "A&B+C 王", "x", "y");
         QCOMPARE(w.b7->text(), QString("在线查询-A&B+C 王"));
         w.b7->click();
         QCOMPARE(QUrlQuery(desk.shell().openedUrls().first()).queryItemValue("word", QUrl::FullyDecoded),

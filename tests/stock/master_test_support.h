@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 namespace tavk::test {
 
@@ -64,6 +65,15 @@ inline void type(QLineEdit *edit, const QString &text)
 }
 
 inline void type(QPlainTextEdit *edit, const QString &text) { edit->setPlainText(text); }
+
+// A new customer or supplier typed into its screen, saved or not.
+inline void typeNewRecord(MasterRecordScreen &w, const QString &name, const QString &contact, const QString &region)
+{
+    w.b1->click();
+    type(w.e_name, name);
+    type(w.e_contact, contact);
+    type(w.e_region, region);
+}
 
 // The boxes the Tab key reaches from start, by object name: what a user
 // walks through with the keyboard. The window must be active.

@@ -5,6 +5,7 @@
 #include "platform/dataset.h"
 #include "stock/product_picker.h"
 #include "stock/stock_screens.h"
+#include "tests/common/shop_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -51,25 +52,13 @@ void seedProducts(Db &db)
                  {"w", QString::fromUtf8(p.warranty)}, {"off", p.off}});
 }
 
-struct Fixture {
-    DbPtr db = test::freshMainDb();
-    TDM dm;
-
+struct Fixture : test::SingleShopDb {
     Fixture()
     {
-        resetSession();
-        session().gRunMode = "单机";
-        session().setSingleBranch();
-        setDM(&dm);
-        dm.Connection1 = db;
         seedProducts(*db);
         screenRegistry().setRightCheck([](int) { return true; });
     }
-    ~Fixture()
-    {
-        screenRegistry().setRightCheck({});
-        setDM(nullptr);
-    }
+    ~Fixture() { screenRegistry().setRightCheck({}); }
 };
 
 // Shows a picker as its caller does.
@@ -77,9 +66,7 @@ std::unique_ptr<Tggfoundprofrm> openPicker(int mode, int openByNo)
 {
     session().gFormMode = mode;
     session().gOpenByNo = openByNo;
-    auto dlg = std::make_unique<Tggfoundprofrm>();
-    dlg->show();
-    return dlg;
+    return test::shown<Tggfoundprofrm>();
 }
 
 // Searches for text and double-clicks the first product found.

@@ -3,6 +3,7 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "stock/quick_new_product.h"
+#include "tests/common/shop_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -22,25 +23,16 @@ namespace {
 
 Money m(const char *text) { return *Money::parse(text); }
 
-struct Fixture {
-    DbPtr db = test::freshMainDb();
-    TDM dm;
-
+struct Fixture : test::SingleShopDb {
     Fixture()
     {
-        resetSession();
-        session().gRunMode = "单机";
-        session().setSingleBranch();
         session().gOperatorName = "张三";
         session().gAutoMnemonic = 1;
-        setDM(&dm);
-        dm.Connection1 = db;
         db->exec("insert into 商品资料 (商品编号,品名,类别,单位,条码助记,条形码,进价,平均价,散比例,散单位,停用) "
                  "values (40,'圆珠笔(盒)','文具','盒','yzbh','6901',:a,:b,12,'支',0)",
                  {{"a", m("120").toVariant()}, {"b", m("96").toVariant()}});
         db->exec("insert into 商品资料 (商品编号,品名,类别,单位,条码助记,条形码,停用) values (41,'铅笔','文具','支','qb','0',0)");
     }
-    ~Fixture() { setDM(nullptr); }
 
     int count(const QString &sql) { return f_count(*db, sql); }
     static int f_count(Db &db, const QString &sql) { return db.scalar(sql).toInt(); }
@@ -49,9 +41,7 @@ struct Fixture {
 std::unique_ptr<TproPFfrm> openDialog(int callerCode)
 {
     session().gNewProductCaller = callerCode;
-    auto dlg = std::make_unique<TproPFfrm>();
-    dlg->show();
-    return dlg;
+    return test::shown<TproPFfrm>();
 }
 
 // The boxes a user fills for a pen.

@@ -2,6 +2,7 @@
 #include "core/session.h"
 #include "platform/dataset.h"
 #include "stock/serial_register.h"
+#include "tests/common/shop_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -19,23 +20,14 @@ using namespace tavk;
 
 namespace {
 
-struct Fixture {
-    DbPtr db = test::freshMainDb();
-    TDM dm;
-
+struct Fixture : test::SingleShopDb {
     Fixture()
     {
-        resetSession();
-        session().gRunMode = "单机";
-        session().setSingleBranch();
-        setDM(&dm);
-        dm.Connection1 = db;
         db->exec("insert into 商品资料 (商品编号,品名,类别,单位,条码库存,停用) values (12,'笔记本电脑','电脑','台',1,0)");
         db->exec("insert into 商品资料 (商品编号,品名,类别,单位,条码库存,停用) values (15,'液晶显示器','配件','台',1,0)");
         db->exec("insert into 供货商资料 (编号,名称) values (31,'宏达电子')");
         db->exec("insert into 进货主表 (进货单号,进货日期,进货商编号) values ('J1','2026-02-10 00:00:00',31)");
     }
-    ~Fixture() { setDM(nullptr); }
 
     // 商品条码库 as "serial|product|in|out|完成" lines, in serial order.
     QStringList serials()
@@ -73,9 +65,7 @@ struct Document {
 std::unique_ptr<Txlhjlfrm> openRegister(int mode)
 {
     session().gFormMode = mode;
-    auto dlg = std::make_unique<Txlhjlfrm>();
-    dlg->show();
-    return dlg;
+    return test::shown<Txlhjlfrm>();
 }
 
 void enter(Txlhjlfrm &dlg, const QString &serial)

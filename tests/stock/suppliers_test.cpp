@@ -17,19 +17,7 @@
 
 using namespace tavk;
 using test::type;
-
-namespace {
-
-// A new supplier typed into the screen, saved or not.
-void typeSupplier(TProVfrm &w, const QString &name, const QString &contact, const QString &region)
-{
-    w.b1->click();
-    type(w.e_name, name);
-    type(w.e_contact, contact);
-    type(w.e_region, region);
-}
-
-}  // namespace
+using test::typeNewRecord;
 
 class SuppliersTest : public QObject {
     Q_OBJECT
@@ -48,7 +36,7 @@ private Q_SLOTS:
         QCOMPARE(w.q1->recordCount(), 1);  // the system's default supplier
 
         const QString name = QStringLiteral("华东'五金\"%_商行");
-        typeSupplier(w, name, "老张", "华东");
+        typeNewRecord(w, name, "老张", "华东");
         QCOMPARE(w.b1->text(), QString("确定"));
         QCOMPARE(w.e_address->text(), QString("华东"));  // the region fills an empty address
         QCOMPARE(w.b6->text(), "在线查询-" + name);
@@ -110,7 +98,7 @@ private Q_SLOTS:
         test::MasterFixture f;
         TProVfrm w;
         w.show();
-        typeSupplier(w, "甲", "老张", "华东");
+        typeNewRecord(w, "甲", "老张", "华东");
         QCOMPARE(w.e_no->text(), QString("2"));
         f.main->exec("insert into 供货商资料 (编号,名称,联系人,地区,地址,停用,删除,shopid) values (2,'别处的','x','y','z',0,1,1)");
         w.b1->click();
@@ -248,7 +236,7 @@ private Q_SLOTS:
         test::MasterFixture f;
         TProVfrm w;
         w.show();
-        typeSupplier(w, name, contact, region);
+        typeNewRecord(w, name, contact, region);
         type(w.e_address, address);
         type(w.e_email, email);
         desk.messages().expect(MessageKind::Information, message, MessageAnswer::Ok, "操作提示!");
@@ -283,7 +271,7 @@ private Q_SLOTS:
         QCOMPARE(f.num("select count(*) from 图片库"), 0);
         QCOMPARE(desk.fileDialogs().calls().first().request.filter, QString("JPEG image file (*.jpg)|*.jpg"));
 
-        typeSupplier(w, "甲", "老张", "华东");
+        typeNewRecord(w, "甲", "老张", "华东");
         desk.messages().expectInformation("尚有数据未保存，请先保存数据！");
         w.searchButton->click();
         QCOMPARE(f.num("select count(*) from 供货商资料"), 1);
@@ -370,7 +358,7 @@ private Q_SLOTS:
         test::MasterFixture f;
         TProVfrm w;
         w.show();
-        typeSupplier(w, "华南电子有限公司", "张三", "广州");
+        typeNewRecord(w, "华南电子有限公司", "张三", "广州");
         w.b1->click();
         QCOMPARE(f.main->scalar("select 拼音助记 from 供货商资料 where 名称='华南电子有限公司'").toString(),
                  QString("HNDZYXGS"));
