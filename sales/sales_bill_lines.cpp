@@ -17,6 +17,7 @@
 #include "platform/datasource.h"
 #include "platform/desktop.h"
 #include "platform/number_format.h"
+#include "stock/document_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,13 +39,6 @@
 namespace tavk {
 
 namespace {
-
-// A box the user is sent back to: what is typed next replaces its text.
-void focusAll(QLineEdit *e)
-{
-    e->setFocus();
-    e->selectAll();
-}
 
 void info(const QString &text) { TMainfrm::ShowInfo(text); }
 

@@ -1,0 +1,89 @@
+// Small pieces the purchase and sales document screens build alike: named
+// header boxes, the labelled header grid, the required-field checks, and the
+// product entry line (clear it, fill it from a hit, its keys, submit it).
+#pragma once
+
+#include "platform/money.h"
+
+#include <QComboBox>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <initializer_list>
+
+class QDateEdit;
+class QGridLayout;
+class QLineEdit;
+class QObject;
+class QWidget;
+
+namespace tavk {
+
+class DataSet;
+class DocumentScreen;
+
+// A box the user is sent back to: what is typed next replaces its text.
+void focusAll(QLineEdit *e);
+
+QLineEdit *namedLineEdit(QWidget *parent, const char *name, bool readOnly = false);
+QDateEdit *namedDateEdit(QWidget *parent, const char *name);
+
+bool isEmptyValue(const QVariant &v);
+
+// A caption in column 2*col and the box (with an optional button or note
+// beside it) in column 2*col+1 of a header grid.
+void addLabelled(QGridLayout *grid, QWidget *labelParent, int row, int col, const QString &label, QWidget *w,
+                 QWidget *extra = nullptr);
+
+// A drop-down whose list is filtered only while it is open: the list then
+// offers only usable rows, while the name of any stored key still shows.
+// The filter gets 0 on opening and 1 on closing (the data module's toggles).
+class PopupFilterCombo : public QComboBox {
+public:
+    PopupFilterCombo(QWidget *parent, std::function<void(int)> filter);
+    void showPopup() override;
+    void hidePopup() override;
+
+private:
+    std::function<void(int)> m_filter;
+};
+
+// A field that must be filled before a save.
+struct RequiredCheck {
+    bool empty;
+    const char *text;
+    QWidget *focus;
+};
+// Says the first failing check and sends the user to its box; true when all pass.
+bool passRequired(std::initializer_list<RequiredCheck> checks, const std::function<void(const QString &)> &say);
+
+// Sum of 数量 × 商品价格 over the lines.
+Money linesQuantityTimesPrice(DataSet *lines);
+
+// The boxes of a purchase document's product entry line (besides E_tm).
+struct ProductEntry {
+    QLineEdit *name;
+    QLineEdit *type;
+    QLineEdit *origin;
+    QLineEdit *quantity;
+    QLineEdit *unit;
+    QLineEdit *price;
+};
+
+// Empties the entry line: quantity 1, price 0, the hits hidden.
+void clearProductEntry(DocumentScreen &screen, const ProductEntry &entry);
+// Fills the entry line from a product hit (the unit too when asked), the
+// name last since its change reads the price and main unit; then the
+// quantity is next.
+void showChosenProduct(DocumentScreen &screen, const ProductEntry &entry, DataSet &hit, bool withUnit);
+// Keys of the product box and its hits: down into the hits, Enter takes the
+// current hit (not over the internet), left goes back. True when handled.
+bool productEntryKey(DocumentScreen &screen, QObject *watched, int key, const std::function<void(DataSet &)> &choose);
+
+// Checks the entry line and appends it to the lines (setExtra adds the
+// document's own columns); false, after saying why, when refused.
+bool submitProductEntry(DocumentScreen &screen, const ProductEntry &entry, int unitId, const QString &priceRefusal,
+                        const std::function<void(const QString &)> &say,
+                        const std::function<void(DataSet &)> &setExtra = {});
+
+}  // namespace tavk
