@@ -18,6 +18,7 @@
 #include "stock/quick_new_product.h"
 #include "stock/serial_register.h"
 #include "stock/stock_screens.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
@@ -47,21 +48,10 @@ Money m(const char *text) { return *Money::parse(QString::fromUtf8(text)); }
 // Products 1 (serial-managed) and 2 with their main-unit rows and stock in
 // warehouse 1, product 1 also sold by the box; a supplier, a buyer, a
 // salesman, a customer and a VIP customer.
-struct Fixture {
-    DbPtr db = test::freshMainDb();
-    DbPtr local = test::freshLocalDb();
-    TDM dm;
-
+struct Fixture : test::DocumentDb {
     Fixture()
     {
-        resetSession();
         Session &s = session();
-        s.gOperatorName = "张三";
-        s.gOperatorId = 1;
-        s.gMachineNo = 3;
-        s.setSingleBranch();
-        s.gToday = QDate(2026, 12, 13);
-        s.gTodayText = "2026-12-13";
         s.gPayableDays = 30;
         s.gReceivableDays = 30;
         s.gDefaultWarehouseId = 1;
@@ -69,9 +59,6 @@ struct Fixture {
         s.gDefaultAccountId = 1;
         s.gRunMode = "单机";
         s.gCompanyName = "宏图电脑";
-        setDM(&dm);
-        dm.Connection1 = db;
-        dm.Connection2 = local;
         Db &d = *db;
         d.exec("insert into 供货商资料 (编号,名称) values (7,'宏达五金厂')");
         d.exec("insert into 雇员资料 (编号,名字,标志,离职) values (5,'李四',-1,0)");
@@ -90,13 +77,7 @@ struct Fixture {
         dm.OpenAllLookups();
         registerStockScreens();
     }
-    ~Fixture() { setDM(nullptr); }
 
-    int count(const QString &sql, const DbParamList &params = {}) { return db->scalar(sql, params).toInt(); }
-    Money money(const QString &sql, const DbParamList &params = {})
-    {
-        return Money::fromVariant(db->scalar(sql, params));
-    }
     Money stock(int product) { return warehouseStock(*db, product, 1); }
 };
 
