@@ -724,18 +724,10 @@ void TSell_Djfrm::productBoxEnter()
         return;
     }
     if (isInternet()) {
-        try {
-            dm->FindProducts(text);
-        } catch (const std::exception &e) {
-            info(QString::fromStdString(e.what()));
+        if (!findProducts())
             return;
-        }
-        if (g3->dataSet() != dm->Q_foundpro)
-            g3->setDataSet(dm->Q_foundpro);
-        if (!dm->Q_foundpro->isEmpty()) {
-            g3->setVisible(true);
-            return;
-        }
+        if (!dm->Q_foundpro->isEmpty())
+            return;  // the hits show
     }
     // Nothing found: offer to create the product.
     TMainfrm::ShowQuickNewProduct(AddButton, 3);
