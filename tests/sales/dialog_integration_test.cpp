@@ -24,6 +24,7 @@
 #include "tests/common/testhome.h"
 #include "tests/common/testmain.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -219,6 +220,25 @@ void fillNewProduct(TproPFfrm *d, const QString &name, const char *cost, const c
     d->e_unit->setCurrentText("个");
     d->e_cost->setText(QString::fromUtf8(cost));
     d->e_price->setText(QString::fromUtf8(price));
+}
+
+// The quick new-product dialog the button opens makes the product (cost
+// 0.3, price 0.8) and says savedText; back on the screen its name is in
+// E_tm with the match grid shown and focused, and Enter takes the hit.
+void quickNewProduct(test::TestDesktop &desk, DocumentScreen &w, QAbstractButton *button, const QString &name,
+                     const QString &savedText)
+{
+    whenShown<TproPFfrm>([&desk, name, savedText](TproPFfrm *d) {
+        fillNewProduct(d, name, "0.3", "0.8");
+        desk.messages().expectQuestion("是否新增商品资料!", true);
+        desk.messages().expectInformation(savedText);
+        d->bSave->click();
+    });
+    button->click();
+    QCOMPARE(w.E_tm->text(), name);
+    QVERIFY(w.g3->isVisible());
+    QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.g3->view()));
+    takeHit(w);
 }
 
 }  // namespace
@@ -541,17 +561,9 @@ private Q_SLOTS:
         TIn_profrm w;
         w.show();
         const QString no = startReceipt(w);
-        whenShown<TproPFfrm>([&desk](TproPFfrm *d) {
-            fillNewProduct(d, "垫圈", "0.3", "0.8");
-            desk.messages().expectQuestion("是否新增商品资料!", true);
-            desk.messages().expectInformation("垫圈-资料增加成功，本窗口按确定后自动关闭~!");
-            d->bSave->click();
-        });
-        w.E_tmButton->click();
-        QCOMPARE(w.E_tm->text(), QString("垫圈"));
-        QVERIFY(w.g3->isVisible());
-        QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.g3->view()));
-        takeHit(w);
+        quickNewProduct(desk, w, w.E_tmButton, "垫圈", "垫圈-资料增加成功，本窗口按确定后自动关闭~!");
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(w.e_proname->text(), QString("垫圈"));
         QCOMPARE(w.e_unit->text(), QString("个"));
         QCOMPARE(*Money::parse(w.e_price->text().remove("￥")), m("0.3"));
@@ -578,17 +590,9 @@ private Q_SLOTS:
         TSell_frm w;
         w.show();
         const QString no = startSalesBill(w);
-        whenShown<TproPFfrm>([&desk](TproPFfrm *d) {
-            fillNewProduct(d, "垫圈", "0.3", "0.8");
-            desk.messages().expectQuestion("是否新增商品资料!", true);
-            desk.messages().expectInformation("垫圈-资料增加成功，本窗口按确定后自动关闭~!");
-            d->bSave->click();
-        });
-        w.NewProductButton->click();
-        QCOMPARE(w.E_tm->text(), QString("垫圈"));
-        QVERIFY(w.g3->isVisible());
-        QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.g3->view()));
-        takeHit(w);
+        quickNewProduct(desk, w, w.NewProductButton, "垫圈", "垫圈-资料增加成功，本窗口按确定后自动关闭~!");
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(w.e_proname->text(), QString("垫圈"));
         QCOMPARE(w.e_unit->text(), QString("个"));
         QCOMPARE(*Money::parse(w.e_price->text().remove("￥")), m("0.8"));
@@ -825,24 +829,13 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        auto create = [&desk](const QString &name) {
-            whenShown<TproPFfrm>([&desk, name](TproPFfrm *d) {
-                fillNewProduct(d, name, "0.3", "0.8");
-                desk.messages().expectQuestion("是否新增商品资料!", true);
-                desk.messages().expectInformation(name + "-资料增加成功");
-                d->bSave->click();
-            });
-        };
         {
             TPur_DJfrm w;
             w.show();
             w.AddButtonClick();
-            create("垫圈");
-            w.E_tmButton->click();
-            QCOMPARE(w.E_tm->text(), QString("垫圈"));
-            QVERIFY(w.g3->isVisible());
-            QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.g3->view()));
-            takeHit(w);
+            quickNewProduct(desk, w, w.E_tmButton, "垫圈", "垫圈-资料增加成功");
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(w.e_proname->text(), QString("垫圈"));
             QCOMPARE(w.e_unit->text(), QString("个"));
             w.e_quantity->setText("4");
@@ -858,12 +851,9 @@ private Q_SLOTS:
             w.show();
             w.AddButton->click();
             chooseCombo(w.e4, 101);
-            create("卡簧");
-            w.E_tmButton->click();
-            QCOMPARE(w.E_tm->text(), QString("卡簧"));
-            QVERIFY(w.g3->isVisible());
-            QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.g3->view()));
-            takeHit(w);
+            quickNewProduct(desk, w, w.E_tmButton, "卡簧", "卡簧-资料增加成功");
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(w.e_proname->text(), QString("卡簧"));
             QCOMPARE(w.e_unit->currentText(), QString("个"));
             QCOMPARE(*Money::parse(w.e_price->text().remove("￥")), m("0.8"));

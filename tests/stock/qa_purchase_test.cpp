@@ -31,6 +31,23 @@ void choose(QComboBox *box, const QString &text)
     Q_EMIT box->activated(i);
 }
 
+// 螺母 by its barcode, Enter takes the match; then 5 over the default
+// quantity, Enter, 3.5 over its cost, Enter: one line of 5 at 3.5.
+void typeBarcodeLine(DocumentScreen &w, QLineEdit *quantity, QLineEdit *price, QLineEdit *name)
+{
+    QTest::keyClicks(w.E_tm, "6901");  // its barcode
+    QTest::keyClick(w.E_tm, Qt::Key_Return);
+    QCOMPARE(name->text(), QString("螺母"));
+    QTest::keyClicks(quantity, "5");
+    QTest::keyClick(quantity, Qt::Key_Return);
+    QTest::keyClicks(price, "3.5");
+    QTest::keyClick(price, Qt::Key_Return);
+    DataSet *l = w.lineQuery();
+    QCOMPARE(l->recordCount(), 1);
+    QCOMPARE(Money::fromVariant(l->value("数量")), Money(5));
+    QCOMPARE(Money::fromVariant(l->value("商品价格")), *Money::parse("3.5"));
+}
+
 }  // namespace
 
 namespace tavk::test {
@@ -111,17 +128,9 @@ private Q_SLOTS:
             w.show();
             w.AddButtonClick();
             f.fillHeader(w, 1);
-            QTest::keyClicks(w.E_tm, "6901");  // its barcode
-            QTest::keyClick(w.E_tm, Qt::Key_Return);
-            QCOMPARE(w.e_proname->text(), QString("螺母"));
-            QTest::keyClicks(w.e_quantity, "5");
-            QTest::keyClick(w.e_quantity, Qt::Key_Return);
-            QTest::keyClicks(w.e_price, "3.5");
-            QTest::keyClick(w.e_price, Qt::Key_Return);
-            DataSet *l = w.lineQuery();
-            QCOMPARE(l->recordCount(), 1);
-            QCOMPARE(Money::fromVariant(l->value("数量")), Money(5));
-            QCOMPARE(Money::fromVariant(l->value("商品价格")), *Money::parse("3.5"));
+            typeBarcodeLine(w, w.e_quantity, w.e_price, w.e_proname);
+            if (QTest::currentTestFailed())
+                return;
         }
         {
             // Sent back to a refused quantity, the typed one replaces it.
@@ -140,17 +149,9 @@ private Q_SLOTS:
             TPur_DJfrm w;
             w.show();
             w.AddButtonClick();
-            QTest::keyClicks(w.E_tm, "6901");  // its barcode
-            QTest::keyClick(w.E_tm, Qt::Key_Return);
-            QCOMPARE(w.e_proname->text(), QString("螺母"));
-            QTest::keyClicks(w.e_quantity, "5");
-            QTest::keyClick(w.e_quantity, Qt::Key_Return);
-            QTest::keyClicks(w.e_price, "3.5");
-            QTest::keyClick(w.e_price, Qt::Key_Return);
-            DataSet *l = w.lineQuery();
-            QCOMPARE(l->recordCount(), 1);
-            QCOMPARE(Money::fromVariant(l->value("数量")), Money(5));
-            QCOMPARE(Money::fromVariant(l->value("商品价格")), *Money::parse("3.5"));
+            typeBarcodeLine(w, w.e_quantity, w.e_price, w.e_proname);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
