@@ -10,7 +10,11 @@
 #include "platform/money.h"
 #include "tests/common/testdb.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDate>
+#include <QTest>
 
 namespace tavk::test {
 
@@ -40,5 +44,26 @@ struct DocumentDb {
     int count(const QString &sql, const DbParamList &params = {}) { return db->scalar(sql, params).toInt(); }
     Money money(const QString &sql, const DbParamList &params = {}) { return Money::fromVariant(db->scalar(sql, params)); }
 };
+
+// The user picks the row of this key from the drop-down list.
+inline void chooseCombo(QComboBox *box, int id)
+{
+    const int i = box->findData(id);
+    QVERIFY2(i >= 0, "no such row in the list");
+    box->setCurrentIndex(i);
+    Q_EMIT box->activated(i);
+}
+
+// The user drops the list down and clicks the entry with this text.
+inline void clickInList(QComboBox *box, const QString &text)
+{
+    box->showPopup();
+    const int i = box->findText(text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    QAbstractItemView *v = box->view();
+    const QRect r = v->visualRect(box->model()->index(i, 0));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+    QCoreApplication::processEvents();
+}
 
 }  // namespace tavk::test

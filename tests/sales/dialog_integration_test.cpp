@@ -203,13 +203,7 @@ void saveReceipt(test::TestDesktop &desk, TIn_profrm &w, const QString &no)
     QCOMPARE(w.editState(), 0);
 }
 
-void chooseCombo(QComboBox *box, int id)
-{
-    const int i = box->findData(id);
-    QVERIFY2(i >= 0, "no such row in the list");
-    box->setCurrentIndex(i);
-    Q_EMIT box->activated(i);
-}
+using test::chooseCombo;
 
 // The quick new-product dialog: a product of category 五金 sold by the 个.
 void fillNewProduct(TproPFfrm *d, const QString &name, const char *cost, const char *price)

@@ -48,17 +48,7 @@ struct Fixture : test::DocumentDb {
     }
 };
 
-// The user drops the list down and clicks the entry with this text.
-void clickInList(QComboBox *box, const QString &text)
-{
-    box->showPopup();
-    const int i = box->findText(text);
-    QVERIFY2(i >= 0, qPrintable(text));
-    QAbstractItemView *v = box->view();
-    const QRect r = v->visualRect(box->model()->index(i, 0));
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
-    QCoreApplication::processEvents();
-}
+using test::clickInList;
 
 void enterLine(TSell_frm &w, const QString &search, const QString &qty)
 {

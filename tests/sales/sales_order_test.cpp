@@ -101,13 +101,7 @@ void type(QLineEdit *e, const QString &text)
     Q_EMIT e->editingFinished();
 }
 
-void chooseCombo(QComboBox *box, int id)
-{
-    const int i = box->findData(id);
-    QVERIFY2(i >= 0, "no such row in the list");
-    box->setCurrentIndex(i);
-    Q_EMIT box->activated(i);
-}
+using test::chooseCombo;
 
 // A new order with customer 1 and salesperson 5.
 QString startOrder(TSell_Djfrm &w, int customer = 11)

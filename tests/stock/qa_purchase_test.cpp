@@ -50,22 +50,6 @@ void typeBarcodeLine(DocumentScreen &w, QLineEdit *quantity, QLineEdit *price, Q
 
 }  // namespace
 
-namespace tavk::test {
-
-// The user drops the list down and clicks the entry with this text.
-void clickInList(QComboBox *box, const QString &text)
-{
-    box->showPopup();
-    const int i = box->findText(text);
-    QVERIFY2(i >= 0, qPrintable(text));
-    QAbstractItemView *v = box->view();
-    const QRect r = v->visualRect(box->model()->index(i, 0));
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
-    QCoreApplication::processEvents();
-}
-
-}  // namespace tavk::test
-
 class QaPurchaseTest : public QObject {
     Q_OBJECT
     test::ProgramHome m_home{QStringLiteral("qapurchasehome")};
