@@ -1,6 +1,7 @@
 #include "stock/document_parts.h"
 
 #include "core/dm.h"
+#include "core/mainfrm.h"
 #include "core/document_screen.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -153,6 +154,30 @@ bool productEntryKey(DocumentScreen &screen, QObject *watched, int key, const st
         return true;
     }
     return false;
+}
+
+void wireProductEntry(DocumentScreen &screen, const ProductEntry &entry, const std::function<void()> &nameChanged,
+                      const std::function<void()> &submit)
+{
+    QObject::connect(entry.name, &QLineEdit::textChanged, &screen, nameChanged);
+    QLineEdit *price = entry.price;
+    QObject::connect(entry.quantity, &QLineEdit::returnPressed, &screen, [price] { focusAll(price); });
+    QObject::connect(entry.price, &QLineEdit::returnPressed, &screen, submit);
+    screen.E_tm->installEventFilter(&screen);
+    screen.g3->view()->installEventFilter(&screen);
+}
+
+void searchPurchaseDocuments(DocumentScreen &screen, const QString &headerTable, const QString &numberColumn,
+                             const QString &supplierColumn)
+{
+    // The names are the screens' own, never typed text.
+    TMainfrm::SearchDocuments(screen.AddButton, screen.SearchBox, screen.headerQuery(),
+                              QStringLiteral("select * from ") + headerTable + QStringLiteral(" where (") + numberColumn +
+                                  QStringLiteral(" like :a escape '!' or ") + supplierColumn +
+                                  QStringLiteral(" in (select 编号 from 供货商资料 where 名称 like :a escape '!'))") +
+                                  session().gShopAndFilter + QStringLiteral(" order by 流水号"),
+                              {{QStringLiteral("a"), containsPattern(screen.SearchBox->text().trimmed())}});
+    screen.numberChanged();
 }
 
 bool submitProductEntry(DocumentScreen &screen, const ProductEntry &entry, int unitId, const QString &priceRefusal,

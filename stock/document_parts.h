@@ -80,6 +80,17 @@ void showChosenProduct(DocumentScreen &screen, const ProductEntry &entry, DataSe
 // current hit (not over the internet), left goes back. True when handled.
 bool productEntryKey(DocumentScreen &screen, QObject *watched, int key, const std::function<void(DataSet &)> &choose);
 
+// The entry line's own wiring: a typed name fills the rest, Enter in the
+// quantity goes on to the price, Enter in the price submits; the product box
+// and its hits send their keys to the screen's event filter.
+void wireProductEntry(DocumentScreen &screen, const ProductEntry &entry, const std::function<void()> &nameChanged,
+                      const std::function<void()> &submit);
+
+// The search of a purchase document list: the documents whose number or
+// supplier's name holds the search box's text.
+void searchPurchaseDocuments(DocumentScreen &screen, const QString &headerTable, const QString &numberColumn,
+                             const QString &supplierColumn);
+
 // Checks the entry line and appends it to the lines (setExtra adds the
 // document's own columns); false, after saying why, when refused.
 bool submitProductEntry(DocumentScreen &screen, const ProductEntry &entry, int unitId, const QString &priceRefusal,

@@ -227,13 +227,7 @@ TPur_DJfrm::TPur_DJfrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     connect(E_tmButton, &QPushButton::clicked, this, [this] { E_tmButtonClick(); });
     connect(Bpos, &QPushButton::clicked, this, [this] { BposClick(); });
     connect(b7, &QPushButton::clicked, this, [this] { close(); });
-    connect(e_proname, &QLineEdit::textChanged, this, [this] { onProductName(); });
-    connect(e_quantity, &QLineEdit::returnPressed, this, [this] {
-        focusAll(e_price);
-    });
-    connect(e_price, &QLineEdit::returnPressed, this, [this] { BposClick(); });
-    E_tm->installEventFilter(this);
-    g3->view()->installEventFilter(this);
+    wireProductEntry(*this, entry(), [this] { onProductName(); }, [this] { BposClick(); });
     clearEntry();
 }
 
@@ -549,12 +543,7 @@ void TPur_DJfrm::printClick()
 
 void TPur_DJfrm::searchClick()
 {
-    TMainfrm::SearchDocuments(AddButton, SearchBox, headerQuery(),
-                              QStringLiteral("select * from 进货订单主表 where (订单号 like :a escape '!' or 客户 in "
-                                             "(select 编号 from 供货商资料 where 名称 like :a escape '!'))") +
-                                  session().gShopAndFilter + QStringLiteral(" order by 流水号"),
-                              {{QStringLiteral("a"), containsPattern(SearchBox->text().trimmed())}});
-    numberChanged();
+    searchPurchaseDocuments(*this, QStringLiteral("进货订单主表"), QStringLiteral("订单号"), QStringLiteral("客户"));
 }
 
 }  // namespace tavk

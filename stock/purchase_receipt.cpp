@@ -205,13 +205,7 @@ TIn_profrm::TIn_profrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
         connect(l, sig, this, [this] { recomputeTotals(); });
     connect(e8, &QLineEdit::textChanged, this, [this] { recomputeTotals(); });
 
-    E_tm->installEventFilter(this);
-    g3->view()->installEventFilter(this);
-    connect(e_proname, &QLineEdit::textChanged, this, [this] { onProductName(); });
-    connect(e_quantity, &QLineEdit::returnPressed, this, [this] {
-        focusAll(e_price);
-    });
-    connect(e_price, &QLineEdit::returnPressed, this, [this] { BposClick(); });
+    wireProductEntry(*this, entry(), [this] { onProductName(); }, [this] { BposClick(); });
     clearEntry();
 }
 
@@ -831,12 +825,7 @@ void TIn_profrm::deleteSideRecords(Db &main, const QString &no)
 
 void TIn_profrm::searchClick()
 {
-    TMainfrm::SearchDocuments(AddButton, SearchBox, headerQuery(),
-                              QStringLiteral("select * from 进货主表 where (进货单号 like :a escape '!' or 进货商编号 in "
-                                             "(select 编号 from 供货商资料 where 名称 like :a escape '!'))") +
-                                  session().gShopAndFilter + QStringLiteral(" order by 流水号"),
-                              {{QStringLiteral("a"), containsPattern(SearchBox->text().trimmed())}});
-    numberChanged();
+    searchPurchaseDocuments(*this, QStringLiteral("进货主表"), QStringLiteral("进货单号"), QStringLiteral("进货商编号"));
 }
 
 void TIn_profrm::jspicClick()

@@ -231,6 +231,43 @@ private Q_SLOTS:
         QCOMPARE(f.count("select count(*) from 进货订单主表 where 订单号='" + no + "'"), 0);
         QCOMPARE(f.count("select count(*) from 进货订单明细 where 单号='" + no + "'"), 0);
     }
+
+    // The search of the receipt and of the order finds a document by a part
+    // of its number or of its supplier's name, and takes the search text as
+    // text (a % matches only a %).
+    void searchFindsByNumberOrSupplier()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        f.db->exec("insert into 进货订单主表 (订单号,客户,开单日期,交货日期,付款方式,完成,终止) "
+                   "values ('K03202612011001',7,'2026-12-01','2026-12-05','现金',0,0)");
+        TIn_profrm receipt;
+        receipt.show();
+        TPur_DJfrm order;
+        order.show();
+        const struct {
+            DocumentScreen *w;
+            const char *text;
+            const char *found;  // the number found, or none
+        } cases[] = {
+            {&receipt, "J0120261201", "J01202612010001"},
+            {&receipt, "宏达", "J01202612010001"},
+            {&receipt, "宏达%", nullptr},
+            {&receipt, "K0320261201", nullptr},
+            {&order, "K0320261201", "K03202612011001"},
+            {&order, "文具", "K03202612011001"},
+            {&order, "%", nullptr},
+            {&order, "J0120261201", nullptr},
+        };
+        for (const auto &c : cases) {
+            c.w->SearchBox->setText(QString::fromUtf8(c.text));
+            desk.messages().expectInformation(c.found ? "共查询业务单据共：1 单" : "按查找条件没有查找到业务数据");
+            c.w->SearchButton->click();
+            QVERIFY2(c.w->headerQuery()->recordCount() == (c.found ? 1 : 0), c.text);
+            if (c.found)
+                QCOMPARE(c.w->currentNumber(), QString::fromUtf8(c.found));
+        }
+    }
 };
 
 TAVK_DB_TEST_CLASS(QaPurchaseTest)
