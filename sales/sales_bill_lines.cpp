@@ -441,29 +441,6 @@ void TSell_frm::a2ButtonClick()
     ShowLookup(3, target);
 }
 
-namespace {
-
-// Opens a shared dialog of the product side with the values it reads set
-// before, and puts them back afterwards: gOpenByNo also tells this screen
-// that it was opened for one bill.
-void openWithModes(const QString &screen, int formMode, std::optional<int> openByNo)
-{
-    Session &s = session();
-    const int oldMode = s.gFormMode, oldOpenByNo = s.gOpenByNo;
-    ScreenOpening opening;
-    opening.setBefore = [formMode, openByNo] {
-        session().gFormMode = formMode;
-        if (openByNo)
-            session().gOpenByNo = *openByNo;
-    };
-    opening.how = ScreenHow::Modal;  // they are dialogs over this one
-    openScreen(screen, opening);
-    s.gFormMode = oldMode;
-    s.gOpenByNo = oldOpenByNo;
-}
-
-}  // namespace
-
 void TSell_frm::ensureHeaderEditing()
 {
     // A refused save leaves the header posted (held in its batch); the

@@ -2,6 +2,7 @@
 
 #include "core/dm.h"
 #include "core/mainfrm.h"
+#include "core/screen_registry.h"
 #include "core/document_screen.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -178,6 +179,24 @@ void searchPurchaseDocuments(DocumentScreen &screen, const QString &headerTable,
                                   session().gShopAndFilter + QStringLiteral(" order by 流水号"),
                               {{QStringLiteral("a"), containsPattern(screen.SearchBox->text().trimmed())}});
     screen.numberChanged();
+}
+
+void openWithModes(const QString &screen, int formMode, std::optional<int> openByNo, const QString &caption)
+{
+    Session &s = session();
+    const int oldMode = s.gFormMode, oldOpenByNo = s.gOpenByNo;
+    ScreenOpening opening;
+    opening.setBefore = [formMode, openByNo] {
+        session().gFormMode = formMode;
+        if (openByNo)
+            session().gOpenByNo = *openByNo;
+    };
+    opening.how = ScreenHow::Modal;  // a dialog over the document
+    opening.caption = caption;
+    openScreen(screen, opening);
+    // Modal: back here it is done with the shared values.
+    s.gFormMode = oldMode;
+    s.gOpenByNo = oldOpenByNo;
 }
 
 bool submitProductEntry(DocumentScreen &screen, const ProductEntry &entry, int unitId, const QString &priceRefusal,

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 class QDateEdit;
 class QGridLayout;
@@ -90,6 +91,11 @@ void wireProductEntry(DocumentScreen &screen, const ProductEntry &entry, const s
 // supplier's name holds the search box's text.
 void searchPurchaseDocuments(DocumentScreen &screen, const QString &headerTable, const QString &numberColumn,
                              const QString &supplierColumn);
+
+// Opens a shared dialog of the product side (the picker, the serial
+// register) modally with gFormMode, and gOpenByNo when given, set before;
+// both are put back afterwards. The caption names it where it is missing.
+void openWithModes(const QString &screen, int formMode, std::optional<int> openByNo, const QString &caption = {});
 
 // Checks the entry line and appends it to the lines (setExtra adds the
 // document's own columns); false, after saying why, when refused.

@@ -415,14 +415,7 @@ void TPur_DJfrm::SpeedButton2Click()
 {
     if (!isEditing())
         return;
-    Session &s = session();
-    const int formMode = s.gFormMode;
-    ScreenOpening o;
-    o.setBefore = [] { session().gFormMode = 4; };
-    o.how = ScreenHow::Modal;
-    o.caption = QStringLiteral("商品查找");
-    openScreen(QStringLiteral("Tggfoundprofrm"), o);
-    s.gFormMode = formMode;
+    openWithModes(QStringLiteral("Tggfoundprofrm"), 4, std::nullopt, QStringLiteral("商品查找"));
 }
 
 void TPur_DJfrm::E_tmButtonClick() { TMainfrm::ShowQuickNewProduct(AddButton, 5); }

@@ -616,19 +616,7 @@ namespace {
 // The product picker in mode 30 on the working lines: add (1) or change (0).
 void openPicker(int mode, int byNumber)
 {
-    Session &s = session();
-    const int formMode = s.gFormMode, openByNo = s.gOpenByNo;
-    ScreenOpening o;
-    o.setBefore = [mode, byNumber] {
-        session().gFormMode = mode;
-        session().gOpenByNo = byNumber;
-    };
-    o.how = ScreenHow::Modal;
-    o.caption = QStringLiteral("商品查找");
-    openScreen(QStringLiteral("Tggfoundprofrm"), o);
-    // The picker is modal: back here it is done with the shared values.
-    s.gFormMode = formMode;
-    s.gOpenByNo = openByNo;
+    openWithModes(QStringLiteral("Tggfoundprofrm"), mode, byNumber, QStringLiteral("商品查找"));
 }
 }  // namespace
 
