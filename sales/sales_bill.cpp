@@ -922,12 +922,8 @@ QColor TSell_frm::lineColour(int row) const
 
 void TSell_frm::SearchBills()
 {
-    const QString text = SearchBox->text().trimmed();
-    TMainfrm::SearchDocuments(AddButton, SearchBox, headerQuery(),
-                              QStringLiteral("select * from 销售主表 where (销售单号 like :a escape '!' or 客户编号 in "
-                                             "(select 编号 from Quenda_客户资料 where 名称 like :a escape '!')) order by 流水号"),
-                              {{QStringLiteral("a"), containsPattern(text)}});
-    numberChanged();
+    searchDocuments(*this, QStringLiteral("销售主表"), QStringLiteral("销售单号"), QStringLiteral("客户编号"),
+                    QStringLiteral("Quenda_客户资料"), false);
 }
 
 // ---- payment, printing, profit, search, types ---------------------------------

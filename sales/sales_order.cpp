@@ -11,6 +11,7 @@
 #include "platform/dataset.h"
 #include "platform/datasource.h"
 #include "platform/desktop.h"
+#include "stock/document_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -638,14 +639,7 @@ bool TSell_Djfrm::allowChange(bool forDelete)
 
 void TSell_Djfrm::OrderSearchClick()
 {
-    const QString pattern = containsPattern(SearchBox->text().trimmed());
-    TMainfrm::SearchDocuments(AddButton, SearchBox, headerQuery(),
-                              QStringLiteral("select * from ") + kHeader +
-                                  QStringLiteral(" where (订单号 like :a escape '!' or 客户 in (select 编号 from "
-                                                 "Quenda_客户资料 where 名称 like :a escape '!'))") +
-                                  session().gShopAndFilter + QStringLiteral(" order by 流水号"),
-                              {{QStringLiteral("a"), pattern}});
-    numberChanged();
+    searchDocuments(*this, kHeader, QStringLiteral("订单号"), QStringLiteral("客户"), QStringLiteral("Quenda_客户资料"));
     updateOrderTotal();
 }
 

@@ -168,15 +168,16 @@ void wireProductEntry(DocumentScreen &screen, const ProductEntry &entry, const s
     screen.g3->view()->installEventFilter(&screen);
 }
 
-void searchPurchaseDocuments(DocumentScreen &screen, const QString &headerTable, const QString &numberColumn,
-                             const QString &supplierColumn)
+void searchDocuments(DocumentScreen &screen, const QString &headerTable, const QString &numberColumn,
+                     const QString &partnerColumn, const QString &partnerTable, bool shopFilter)
 {
     // The names are the screens' own, never typed text.
     TMainfrm::SearchDocuments(screen.AddButton, screen.SearchBox, screen.headerQuery(),
                               QStringLiteral("select * from ") + headerTable + QStringLiteral(" where (") + numberColumn +
-                                  QStringLiteral(" like :a escape '!' or ") + supplierColumn +
-                                  QStringLiteral(" in (select 编号 from 供货商资料 where 名称 like :a escape '!'))") +
-                                  session().gShopAndFilter + QStringLiteral(" order by 流水号"),
+                                  QStringLiteral(" like :a escape '!' or ") + partnerColumn +
+                                  QStringLiteral(" in (select 编号 from ") + partnerTable +
+                                  QStringLiteral(" where 名称 like :a escape '!'))") +
+                                  (shopFilter ? session().gShopAndFilter : QString()) + QStringLiteral(" order by 流水号"),
                               {{QStringLiteral("a"), containsPattern(screen.SearchBox->text().trimmed())}});
     screen.numberChanged();
 }

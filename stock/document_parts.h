@@ -87,10 +87,11 @@ bool productEntryKey(DocumentScreen &screen, QObject *watched, int key, const st
 void wireProductEntry(DocumentScreen &screen, const ProductEntry &entry, const std::function<void()> &nameChanged,
                       const std::function<void()> &submit);
 
-// The search of a purchase document list: the documents whose number or
-// supplier's name holds the search box's text.
-void searchPurchaseDocuments(DocumentScreen &screen, const QString &headerTable, const QString &numberColumn,
-                             const QString &supplierColumn);
+// The search of a document list: the documents whose number or partner's
+// name (supplier or customer, 名称 in partnerTable) holds the search box's
+// text, of this shop unless shopFilter is off, the latest last.
+void searchDocuments(DocumentScreen &screen, const QString &headerTable, const QString &numberColumn,
+                     const QString &partnerColumn, const QString &partnerTable, bool shopFilter = true);
 
 // Opens a shared dialog of the product side (the picker, the serial
 // register) modally with gFormMode, and gOpenByNo when given, set before;

@@ -536,7 +536,8 @@ void TPur_DJfrm::printClick()
 
 void TPur_DJfrm::searchClick()
 {
-    searchPurchaseDocuments(*this, QStringLiteral("进货订单主表"), QStringLiteral("订单号"), QStringLiteral("客户"));
+    searchDocuments(*this, QStringLiteral("进货订单主表"), QStringLiteral("订单号"), QStringLiteral("客户"),
+                    QStringLiteral("供货商资料"));
 }
 
 }  // namespace tavk

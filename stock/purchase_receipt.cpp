@@ -813,7 +813,8 @@ void TIn_profrm::deleteSideRecords(Db &main, const QString &no)
 
 void TIn_profrm::searchClick()
 {
-    searchPurchaseDocuments(*this, QStringLiteral("进货主表"), QStringLiteral("进货单号"), QStringLiteral("进货商编号"));
+    searchDocuments(*this, QStringLiteral("进货主表"), QStringLiteral("进货单号"), QStringLiteral("进货商编号"),
+                    QStringLiteral("供货商资料"));
 }
 
 void TIn_profrm::jspicClick()
