@@ -61,9 +61,10 @@ struct PurchaseFixture : DocumentDb {
         h->setValue("收货人编号", 5);
     }
 
-    // The entry line as the product picker (mode 2) or the match grid fill
-    // it, then the submit button.
-    void enterLine(TIn_profrm &w, int product, const char *qty, const char *price)
+    // The entry line of the receipt or the order as the product picker or
+    // the match grid fill it, then the submit button.
+    template <class Screen>
+    void enterLine(Screen &w, int product, const char *qty, const char *price)
     {
         w.e_proname->clear();
         w.E_tm->setText(QString::number(product));
