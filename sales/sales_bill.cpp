@@ -68,29 +68,6 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
 
 bool isBlankOrZero(const QString &s) { return s.trimmed().isEmpty() || s.trimmed() == QStringLiteral("0"); }
 
-// Paints a line's text in the colour the screen gives its row.
-class LineColourDelegate : public QStyledItemDelegate {
-public:
-    LineColourDelegate(std::function<QColor(int)> colour, QObject *parent)
-        : QStyledItemDelegate(parent), m_colour(std::move(colour))
-    {
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const QColor c = m_colour(index.row());
-        if (c.isValid()) {
-            option->palette.setColor(QPalette::Text, c);
-            option->palette.setColor(QPalette::HighlightedText, c);
-        }
-    }
-
-private:
-    std::function<QColor(int)> m_colour;
-};
-
 }  // namespace
 
 DocumentSpec TSell_frm::makeSpec()
@@ -398,7 +375,7 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     // A double-click anywhere in the grid counts, below the lines too: a
     // new bill has none to click on.
     lineGrid->view()->viewport()->installEventFilter(this);
-    lineGrid->view()->setItemDelegate(new LineColourDelegate([this](int row) { return lineColour(row); }, lineGrid->view()));
+    lineGrid->view()->setItemDelegate(new LineColourDelegate([this](int row) { return lineColour(row); }, true, lineGrid->view()));
 
     // ---- profit panel
     profitPanel = new QWidget(this);

@@ -5,7 +5,9 @@
 
 #include "platform/money.h"
 
+#include <QColor>
 #include <QComboBox>
+#include <QStyledItemDelegate>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -47,6 +49,20 @@ public:
 
 private:
     std::function<void(int)> m_filter;
+};
+
+// Paints a line's text in the colour the screen gives its row (an invalid
+// colour: as usual); withSelection paints it on the selected row too.
+class LineColourDelegate : public QStyledItemDelegate {
+public:
+    LineColourDelegate(std::function<QColor(int)> colour, bool withSelection, QObject *parent);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    std::function<QColor(int)> m_colour;
+    bool m_withSelection;
 };
 
 // A field that must be filled before a save.

@@ -40,23 +40,6 @@ const QString kMovementKind = QStringLiteral("采购进仓");
 
 void info(const QString &text) { TMainfrm::ShowInfo(text); }
 
-// Lines whose serial numbers are not all recorded are drawn maroon.
-class SerialColourDelegate : public QStyledItemDelegate {
-public:
-    SerialColourDelegate(TIn_profrm *screen, QObject *parent) : QStyledItemDelegate(parent), m_screen(screen) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (m_screen->lineSerialsIncomplete(index.row()))
-            option->palette.setColor(QPalette::Text, QColor(0x80, 0, 0));
-    }
-
-private:
-    TIn_profrm *m_screen;
-};
-
 QComboBox *combo(QWidget *parent, const char *name, std::function<void(int)> toggle = {})
 {
     auto *c = toggle ? new PopupFilterCombo(parent, std::move(toggle)) : new QComboBox(parent);
@@ -177,7 +160,9 @@ TIn_profrm::TIn_profrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
         c.readOnly = !(c.field == QStringLiteral("商品编号") || c.field == QStringLiteral("数量") ||
                        c.field == QStringLiteral("商品价格"));
     lineGrid->setColumns(cols);
-    lineGrid->view()->setItemDelegate(new SerialColourDelegate(this, lineGrid->view()));
+    // Lines whose serial numbers are not all recorded are drawn maroon.
+    lineGrid->view()->setItemDelegate(new LineColourDelegate(
+        [this](int row) { return lineSerialsIncomplete(row) ? QColor(0x80, 0, 0) : QColor(); }, false, lineGrid->view()));
     lineGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     gridMenu = new QMenu(this);
     gridMenu->setObjectName(QStringLiteral("gridMenu"));
