@@ -172,10 +172,7 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     abh = namedLineEdit(headerArea, "abh", true);
     abh->setVisible(false);
     a3 = namedLineEdit(headerArea, "a3", true);
-    a4 = new QDateEdit(headerArea);
-    a4->setObjectName(QStringLiteral("a4"));
-    a4->setCalendarPopup(true);
-    a4->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    a4 = namedDateEdit(headerArea, "a4");
     a1 = new QComboBox(headerArea);
     a1->setObjectName(QStringLiteral("a1"));
     a5 = new PopupFilterCombo(headerArea, [](int showAll) { DM()->FilterWarehouses(showAll); });
@@ -206,15 +203,7 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     m4 = namedLineEdit(headerArea, "m4", true);
 
     auto place = [&](int row, int col, const QString &label, QWidget *w, QWidget *extra = nullptr) {
-        grid->addWidget(new QLabel(label, headerArea), row, col * 2);
-        if (!extra) {
-            grid->addWidget(w, row, col * 2 + 1);
-            return;
-        }
-        auto *h = new QHBoxLayout;
-        h->addWidget(w, 1);
-        h->addWidget(extra);
-        grid->addLayout(h, row, col * 2 + 1);
+        addLabelled(grid, headerArea, row, col, label, w, extra);
     };
     place(0, 0, QStringLiteral("销售单号:"), a8);
     place(0, 1, QStringLiteral("客户名称:"), a3, SB1);

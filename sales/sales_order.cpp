@@ -208,10 +208,7 @@ void TSell_Djfrm::buildHeader()
         return e;
     };
     auto dateEdit = [this](const char *name, const QString &field) {
-        auto *d = new QDateEdit(headerArea);
-        d->setObjectName(QLatin1String(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        QDateEdit *d = namedDateEdit(headerArea, name);
         m_source->bindDateEdit(d, field);
         return d;
     };
