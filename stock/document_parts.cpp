@@ -121,6 +121,13 @@ Money linesQuantityTimesPrice(DataSet *l)
     return sum;
 }
 
+void insertAfterProductBox(DocumentScreen &screen, std::initializer_list<QWidget *> widgets)
+{
+    int at = screen.entryLayout->indexOf(screen.E_tm) + 1;
+    for (QWidget *w : widgets)
+        screen.entryLayout->insertWidget(at++, w);
+}
+
 void clearProductEntry(DocumentScreen &screen, const ProductEntry &entry)
 {
     {

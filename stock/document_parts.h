@@ -87,6 +87,10 @@ struct ProductEntry {
     QLineEdit *price;
 };
 
+// Puts the widgets, in order, right after the product box E_tm in the
+// entry panel (the base laid out E_tm and a stretch).
+void insertAfterProductBox(DocumentScreen &screen, std::initializer_list<QWidget *> widgets);
+
 // Empties the entry line: quantity 1, price 0, the hits hidden.
 void clearProductEntry(DocumentScreen &screen, const ProductEntry &entry);
 // Fills the entry line from a product hit (the unit too when asked), the

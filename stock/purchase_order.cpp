@@ -169,16 +169,14 @@ TPur_DJfrm::TPur_DJfrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     e_price = namedLineEdit(p, "e_price");
     Bpos = new QPushButton(QStringLiteral("提交"), p);
     Bpos->setObjectName(QStringLiteral("Bpos"));
-    int at = entryLayout->indexOf(E_tm) + 1;
-    for (QWidget *w : {static_cast<QWidget *>(E_tmButton), static_cast<QWidget *>(SpeedButton2),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("商品名称[规格]"), p)), static_cast<QWidget *>(e_proname),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("所属种类名称"), p)), static_cast<QWidget *>(e_type),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("产地"), p)), static_cast<QWidget *>(e_cd),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("数量"), p)), static_cast<QWidget *>(e_quantity),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("单位"), p)), static_cast<QWidget *>(e_unit),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("进货价"), p)), static_cast<QWidget *>(e_price),
-                       static_cast<QWidget *>(Bpos)})
-        entryLayout->insertWidget(at++, w);
+    insertAfterProductBox(*this, {E_tmButton, SpeedButton2,
+                                  new QLabel(QStringLiteral("商品名称[规格]"), p), e_proname,
+                                  new QLabel(QStringLiteral("所属种类名称"), p), e_type,
+                                  new QLabel(QStringLiteral("产地"), p), e_cd,
+                                  new QLabel(QStringLiteral("数量"), p), e_quantity,
+                                  new QLabel(QStringLiteral("单位"), p), e_unit,
+                                  new QLabel(QStringLiteral("进货价"), p), e_price,
+                                  Bpos});
 
     g3->setColumns({GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("商品编号"), 70),
                     GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 200),

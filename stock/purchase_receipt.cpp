@@ -306,17 +306,13 @@ void TIn_profrm::buildEntry()
     Bpos->setObjectName(QStringLiteral("Bpos"));
     SpeedButton2 = new QPushButton(QStringLiteral("选择商品"), p);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    // The base put E_tm and a stretch in; the fields follow E_tm.
-    QHBoxLayout *l = entryLayout;
-    int at = l->indexOf(E_tm) + 1;
-    for (QWidget *w : {static_cast<QWidget *>(E_tmButton), static_cast<QWidget *>(SpeedButton2),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("商品名称"), p)), static_cast<QWidget *>(e_proname),
-                       static_cast<QWidget *>(e_type), static_cast<QWidget *>(e_cd),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("数量"), p)), static_cast<QWidget *>(e_quantity),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("单位"), p)), static_cast<QWidget *>(e_unit),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("进价"), p)), static_cast<QWidget *>(e_price),
-                       static_cast<QWidget *>(Bpos)})
-        l->insertWidget(at++, w);
+    insertAfterProductBox(*this, {E_tmButton, SpeedButton2,
+                                  new QLabel(QStringLiteral("商品名称"), p), e_proname,
+                                  e_type, e_cd,
+                                  new QLabel(QStringLiteral("数量"), p), e_quantity,
+                                  new QLabel(QStringLiteral("单位"), p), e_unit,
+                                  new QLabel(QStringLiteral("进价"), p), e_price,
+                                  Bpos});
     connect(Bpos, &QPushButton::clicked, this, [this] { BposClick(); });
     connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
     connect(E_tmButton, &QPushButton::clicked, this, [this] { E_tmButtonClick(); });
