@@ -737,23 +737,24 @@ void DocumentScreen::PrintButtonClick()
                              DesignBox->isChecked());
 }
 
-void DocumentScreen::findProducts()
+bool DocumentScreen::findProducts()
 {
     TDM *dm = DM();
     const QString text = E_tm->text().trimmed();
-    if (text.isEmpty()) {
+    if (text.isEmpty() || !dm) {
         g3->setVisible(false);
-        return;
+        return false;
     }
     try {
         dm->FindProducts(text);
     } catch (const std::exception &e) {
         info(QString::fromStdString(e.what()));
-        return;
+        return false;
     }
     if (g3->dataSet() != dm->Q_foundpro)
         g3->setDataSet(dm->Q_foundpro);
     g3->setVisible(!dm->Q_foundpro->isEmpty());
+    return true;
 }
 
 void DocumentScreen::closeEvent(QCloseEvent *e)

@@ -166,6 +166,10 @@ protected:
     // The lines' connection and mode for the current state.
     void bindLinesForBrowsing();
     void bindLinesForEditing(bool copySavedLines);
+    // Searches the products for the entry box's text and shows the hits
+    // (hidden when there are none); false when nothing was searched (an
+    // empty box, no data module, or an error already said).
+    bool findProducts();
 
 private:
     bool runGuards(bool forDelete);
@@ -173,7 +177,6 @@ private:
     void cancelEdit();
     void writeLines(Db &main, const QString &no, bool replacing);
     void reloadHeader(const QString &sql, const DbParamList &params);
-    void findProducts();
 
     DocumentSpec m_spec;
     DataSet *m_header = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/datasource.h"
 #include "platform/desktop.h"
 #include "platform/number_format.h"
+#include "stock/document_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,14 +58,6 @@ const QList<QPair<QString, int>> &discountItems()
 }
 constexpr int kListedDiscounts = 16;
 
-QLineEdit *lineEdit(QWidget *parent, const char *name, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
 {
     auto *b = new QToolButton(parent);
@@ -74,55 +67,6 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
 }
 
 bool isBlankOrZero(const QString &s) { return s.trimmed().isEmpty() || s.trimmed() == QStringLiteral("0"); }
-
-// A drop-down whose list is filtered only while it is open: the list then
-// offers only usable rows, while the name of any stored key still shows.
-class PopupFilterCombo : public QComboBox {
-public:
-    PopupFilterCombo(std::function<void(int)> filter, QWidget *parent) : QComboBox(parent), m_filter(std::move(filter)) {}
-    void showPopup() override
-    {
-        if (m_filter && DM())
-            m_filter(0);
-        QComboBox::showPopup();
-    }
-    void hidePopup() override
-    {
-        QComboBox::hidePopup();
-        // After the choice is stored: the combo reports a click in the list
-        // only once it is closed, and lifting the filter refills the list.
-        QTimer::singleShot(0, this, [this] {
-            if (m_filter && DM())
-                m_filter(1);
-        });
-    }
-
-private:
-    std::function<void(int)> m_filter;
-};
-
-// Paints a line's text in the colour the screen gives its row.
-class LineColourDelegate : public QStyledItemDelegate {
-public:
-    LineColourDelegate(std::function<QColor(int)> colour, QObject *parent)
-        : QStyledItemDelegate(parent), m_colour(std::move(colour))
-    {
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const QColor c = m_colour(index.row());
-        if (c.isValid()) {
-            option->palette.setColor(QPalette::Text, c);
-            option->palette.setColor(QPalette::HighlightedText, c);
-        }
-    }
-
-private:
-    std::function<QColor(int)> m_colour;
-};
 
 }  // namespace
 
@@ -223,28 +167,25 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
 
     auto *grid = new QGridLayout;
     headerLayout->addLayout(grid);
-    a8 = lineEdit(headerArea, "a8", true);
-    a24 = lineEdit(headerArea, "a24", true);
-    abh = lineEdit(headerArea, "abh", true);
+    a8 = namedLineEdit(headerArea, "a8", true);
+    a24 = namedLineEdit(headerArea, "a24", true);
+    abh = namedLineEdit(headerArea, "abh", true);
     abh->setVisible(false);
-    a3 = lineEdit(headerArea, "a3", true);
-    a4 = new QDateEdit(headerArea);
-    a4->setObjectName(QStringLiteral("a4"));
-    a4->setCalendarPopup(true);
-    a4->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    a3 = namedLineEdit(headerArea, "a3", true);
+    a4 = namedDateEdit(headerArea, "a4");
     a1 = new QComboBox(headerArea);
     a1->setObjectName(QStringLiteral("a1"));
-    a5 = new PopupFilterCombo([](int showAll) { DM()->FilterWarehouses(showAll); }, headerArea);
+    a5 = new PopupFilterCombo(headerArea, [](int showAll) { DM()->FilterWarehouses(showAll); });
     a5->setObjectName(QStringLiteral("a5"));
-    a6 = new PopupFilterCombo([](int showAll) { DM()->FilterEmployees(showAll); }, headerArea);
+    a6 = new PopupFilterCombo(headerArea, [](int showAll) { DM()->FilterEmployees(showAll); });
     a6->setObjectName(QStringLiteral("a6"));
-    a7 = lineEdit(headerArea, "a7");
-    a2 = lineEdit(headerArea, "a2", true);
-    a9 = lineEdit(headerArea, "a9", true);
-    a15 = lineEdit(headerArea, "a15");
-    a13 = lineEdit(headerArea, "a13", true);
-    a10 = lineEdit(headerArea, "a10");
-    a11 = lineEdit(headerArea, "a11");
+    a7 = namedLineEdit(headerArea, "a7");
+    a2 = namedLineEdit(headerArea, "a2", true);
+    a9 = namedLineEdit(headerArea, "a9", true);
+    a15 = namedLineEdit(headerArea, "a15");
+    a13 = namedLineEdit(headerArea, "a13", true);
+    a10 = namedLineEdit(headerArea, "a10");
+    a11 = namedLineEdit(headerArea, "a11");
     R1 = new QComboBox(headerArea);
     R1->setObjectName(QStringLiteral("R1"));
     R1->setEditable(true);
@@ -256,21 +197,13 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     SB2->setEnabled(false);
     SpeedButton2 = toolButton(headerArea, "SpeedButton2", QStringLiteral("..."));
     SpeedButton2->setToolTip(QStringLiteral("更改销售类型"));
-    m1 = lineEdit(headerArea, "m1", true);
-    m2 = lineEdit(headerArea, "m2", true);
-    m3 = lineEdit(headerArea, "m3", true);
-    m4 = lineEdit(headerArea, "m4", true);
+    m1 = namedLineEdit(headerArea, "m1", true);
+    m2 = namedLineEdit(headerArea, "m2", true);
+    m3 = namedLineEdit(headerArea, "m3", true);
+    m4 = namedLineEdit(headerArea, "m4", true);
 
     auto place = [&](int row, int col, const QString &label, QWidget *w, QWidget *extra = nullptr) {
-        grid->addWidget(new QLabel(label, headerArea), row, col * 2);
-        if (!extra) {
-            grid->addWidget(w, row, col * 2 + 1);
-            return;
-        }
-        auto *h = new QHBoxLayout;
-        h->addWidget(w, 1);
-        h->addWidget(extra);
-        grid->addLayout(h, row, col * 2 + 1);
+        addLabelled(grid, headerArea, row, col, label, w, extra);
     };
     place(0, 0, QStringLiteral("销售单号:"), a8);
     place(0, 1, QStringLiteral("客户名称:"), a3, SB1);
@@ -322,14 +255,14 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     NewProductButton = toolButton(entryPanel, "NewProductButton", QStringLiteral("+"));
     entryLayout->insertWidget(2, NewProductButton);
     entryLayout->insertWidget(3, SpeedButton1);
-    e_proname = lineEdit(entryPanel, "e_proname", true);
-    e_type = lineEdit(entryPanel, "e_type", true);
-    e_cd = lineEdit(entryPanel, "e_cd", true);
-    e_quantity = lineEdit(entryPanel, "e_quantity");
-    e_unit = lineEdit(entryPanel, "e_unit", true);
-    e_price = lineEdit(entryPanel, "e_price");
-    e_bz = lineEdit(entryPanel, "e_bz");
-    e_dz = lineEdit(entryPanel, "e_dz", true);
+    e_proname = namedLineEdit(entryPanel, "e_proname", true);
+    e_type = namedLineEdit(entryPanel, "e_type", true);
+    e_cd = namedLineEdit(entryPanel, "e_cd", true);
+    e_quantity = namedLineEdit(entryPanel, "e_quantity");
+    e_unit = namedLineEdit(entryPanel, "e_unit", true);
+    e_price = namedLineEdit(entryPanel, "e_price");
+    e_bz = namedLineEdit(entryPanel, "e_bz");
+    e_dz = namedLineEdit(entryPanel, "e_dz", true);
     e_dz->setVisible(false);
     h2 = new QLabel(QStringLiteral("0"), entryPanel);
     h2->setObjectName(QStringLiteral("h2"));
@@ -431,7 +364,7 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     // A double-click anywhere in the grid counts, below the lines too: a
     // new bill has none to click on.
     lineGrid->view()->viewport()->installEventFilter(this);
-    lineGrid->view()->setItemDelegate(new LineColourDelegate([this](int row) { return lineColour(row); }, lineGrid->view()));
+    lineGrid->view()->setItemDelegate(new LineColourDelegate([this](int row) { return lineColour(row); }, true, lineGrid->view()));
 
     // ---- profit panel
     profitPanel = new QWidget(this);
@@ -955,12 +888,8 @@ QColor TSell_frm::lineColour(int row) const
 
 void TSell_frm::SearchBills()
 {
-    const QString text = SearchBox->text().trimmed();
-    TMainfrm::SearchDocuments(AddButton, SearchBox, headerQuery(),
-                              QStringLiteral("select * from 销售主表 where (销售单号 like :a escape '!' or 客户编号 in "
-                                             "(select 编号 from Quenda_客户资料 where 名称 like :a escape '!')) order by 流水号"),
-                              {{QStringLiteral("a"), containsPattern(text)}});
-    numberChanged();
+    searchDocuments(*this, QStringLiteral("销售主表"), QStringLiteral("销售单号"), QStringLiteral("客户编号"),
+                    QStringLiteral("Quenda_客户资料"), false);
 }
 
 // ---- payment, printing, profit, search, types ---------------------------------

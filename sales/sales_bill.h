@@ -149,6 +149,8 @@ private:
         int productId = 0;
         Money qty;
     };
+    // A product from its columns (kProductColumns order) starting at column at.
+    static ProductInfo productFrom(const QVariantList &row, int at);
     const ProductInfo &product(int id);
     void loadProducts(const QString &billNo);
     void lineCalcFields();

@@ -17,6 +17,7 @@
 #include "platform/datasource.h"
 #include "platform/desktop.h"
 #include "platform/number_format.h"
+#include "stock/document_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,13 +40,6 @@ namespace tavk {
 
 namespace {
 
-// A box the user is sent back to: what is typed next replaces its text.
-void focusAll(QLineEdit *e)
-{
-    e->setFocus();
-    e->selectAll();
-}
-
 void info(const QString &text) { TMainfrm::ShowInfo(text); }
 
 bool isBlankOrZero(const QString &s) { return s.trimmed().isEmpty() || s.trimmed() == QStringLiteral("0"); }
@@ -53,6 +47,27 @@ bool isBlankOrZero(const QString &s) { return s.trimmed().isEmpty() || s.trimmed
 }  // namespace
 
 // ---- products and units -----------------------------------------------------
+
+namespace {
+const QString kProductColumns = QStringLiteral("品名,单位,条码助记,条形码,规格,类别,散单位,报价,贵宾价,散比例,条码库存");
+}  // namespace
+
+TSell_frm::ProductInfo TSell_frm::productFrom(const QVariantList &r, int at)
+{
+    ProductInfo p;
+    p.name = r.value(at).toString();
+    p.unit = r.value(at + 1).toString();
+    p.mnemonic = r.value(at + 2).toString();
+    p.barcode = r.value(at + 3).toString();
+    p.spec = r.value(at + 4).toString();
+    p.category = r.value(at + 5).toString();
+    p.looseUnit = r.value(at + 6).toString();
+    p.price = Money::fromVariant(r.value(at + 7));
+    p.vipPrice = Money::fromVariant(r.value(at + 8));
+    p.looseRatio = Money::fromVariant(r.value(at + 9));
+    p.serialTracked = r.value(at + 10).toInt() != 0;
+    return p;
+}
 
 const TSell_frm::ProductInfo &TSell_frm::product(int id)
 {
@@ -62,22 +77,10 @@ const TSell_frm::ProductInfo &TSell_frm::product(int id)
     ProductInfo p;
     if (id != 0 && DM()) {
         const DbRows rows = DM()->main().select(
-            QStringLiteral("select 品名,单位,条码助记,条形码,规格,类别,散单位,报价,贵宾价,散比例,条码库存 from 商品资料 where 商品编号=:a"),
+            QStringLiteral("select ") + kProductColumns + QStringLiteral(" from 商品资料 where 商品编号=:a"),
             {{QStringLiteral("a"), id}});
-        if (!rows.isEmpty()) {
-            const auto &r = rows.rows.first();
-            p.name = r.value(0).toString();
-            p.unit = r.value(1).toString();
-            p.mnemonic = r.value(2).toString();
-            p.barcode = r.value(3).toString();
-            p.spec = r.value(4).toString();
-            p.category = r.value(5).toString();
-            p.looseUnit = r.value(6).toString();
-            p.price = Money::fromVariant(r.value(7));
-            p.vipPrice = Money::fromVariant(r.value(8));
-            p.looseRatio = Money::fromVariant(r.value(9));
-            p.serialTracked = r.value(10).toInt() != 0;
-        }
+        if (!rows.isEmpty())
+            p = productFrom(rows.rows.first(), 0);
     }
     return *m_products.insert(id, p);
 }
@@ -89,24 +92,11 @@ void TSell_frm::loadProducts(const QString &billNo)
     if (billNo.isEmpty() || !DM())
         return;
     const DbRows rows = DM()->main().select(
-        QStringLiteral("select 商品编号,品名,单位,条码助记,条形码,规格,类别,散单位,报价,贵宾价,散比例,条码库存 from 商品资料 "
-                       "where 商品编号 in (select 商品编号 from 销售明细 where 单号=:a)"),
+        QStringLiteral("select 商品编号,") + kProductColumns +
+            QStringLiteral(" from 商品资料 where 商品编号 in (select 商品编号 from 销售明细 where 单号=:a)"),
         {{QStringLiteral("a"), billNo}});
-    for (const auto &r : rows.rows) {
-        ProductInfo p;
-        p.name = r.value(1).toString();
-        p.unit = r.value(2).toString();
-        p.mnemonic = r.value(3).toString();
-        p.barcode = r.value(4).toString();
-        p.spec = r.value(5).toString();
-        p.category = r.value(6).toString();
-        p.looseUnit = r.value(7).toString();
-        p.price = Money::fromVariant(r.value(8));
-        p.vipPrice = Money::fromVariant(r.value(9));
-        p.looseRatio = Money::fromVariant(r.value(10));
-        p.serialTracked = r.value(11).toInt() != 0;
-        m_products.insert(r.value(0).toInt(), p);
-    }
+    for (const auto &r : rows.rows)
+        m_products.insert(r.value(0).toInt(), productFrom(r, 1));
 }
 
 void TSell_frm::declareLineFields(DataSet &lines, bool)
@@ -242,21 +232,7 @@ bool TSell_frm::eventFilter(QObject *watched, QEvent *event)
 void TSell_frm::searchProducts()
 {
     m_searchTimer->stop();
-    TDM *dm = DM();
-    const QString text = E_tm->text().trimmed();
-    if (text.isEmpty() || !dm) {
-        g3->setVisible(false);
-        return;
-    }
-    try {
-        dm->FindProducts(text);
-    } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
-        return;
-    }
-    if (g3->dataSet() != dm->Q_foundpro)
-        g3->setDataSet(dm->Q_foundpro);
-    g3->setVisible(!dm->Q_foundpro->isEmpty());
+    findProducts();
 }
 
 void TSell_frm::pickHit()
@@ -464,29 +440,6 @@ void TSell_frm::a2ButtonClick()
     FormLookupTarget target(this);
     ShowLookup(3, target);
 }
-
-namespace {
-
-// Opens a shared dialog of the product side with the values it reads set
-// before, and puts them back afterwards: gOpenByNo also tells this screen
-// that it was opened for one bill.
-void openWithModes(const QString &screen, int formMode, std::optional<int> openByNo)
-{
-    Session &s = session();
-    const int oldMode = s.gFormMode, oldOpenByNo = s.gOpenByNo;
-    ScreenOpening opening;
-    opening.setBefore = [formMode, openByNo] {
-        session().gFormMode = formMode;
-        if (openByNo)
-            session().gOpenByNo = *openByNo;
-    };
-    opening.how = ScreenHow::Modal;  // they are dialogs over this one
-    openScreen(screen, opening);
-    s.gFormMode = oldMode;
-    s.gOpenByNo = oldOpenByNo;
-}
-
-}  // namespace
 
 void TSell_frm::ensureHeaderEditing()
 {

@@ -11,6 +11,7 @@
 #include "platform/dataset.h"
 #include "platform/datasource.h"
 #include "platform/desktop.h"
+#include "stock/document_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -207,10 +208,7 @@ void TSell_Djfrm::buildHeader()
         return e;
     };
     auto dateEdit = [this](const char *name, const QString &field) {
-        auto *d = new QDateEdit(headerArea);
-        d->setObjectName(QLatin1String(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        QDateEdit *d = namedDateEdit(headerArea, name);
         m_source->bindDateEdit(d, field);
         return d;
     };
@@ -638,14 +636,7 @@ bool TSell_Djfrm::allowChange(bool forDelete)
 
 void TSell_Djfrm::OrderSearchClick()
 {
-    const QString pattern = containsPattern(SearchBox->text().trimmed());
-    TMainfrm::SearchDocuments(AddButton, SearchBox, headerQuery(),
-                              QStringLiteral("select * from ") + kHeader +
-                                  QStringLiteral(" where (订单号 like :a escape '!' or 客户 in (select 编号 from "
-                                                 "Quenda_客户资料 where 名称 like :a escape '!'))") +
-                                  session().gShopAndFilter + QStringLiteral(" order by 流水号"),
-                              {{QStringLiteral("a"), pattern}});
-    numberChanged();
+    searchDocuments(*this, kHeader, QStringLiteral("订单号"), QStringLiteral("客户"), QStringLiteral("Quenda_客户资料"));
     updateOrderTotal();
 }
 
@@ -724,18 +715,10 @@ void TSell_Djfrm::productBoxEnter()
         return;
     }
     if (isInternet()) {
-        try {
-            dm->FindProducts(text);
-        } catch (const std::exception &e) {
-            info(QString::fromStdString(e.what()));
+        if (!findProducts())
             return;
-        }
-        if (g3->dataSet() != dm->Q_foundpro)
-            g3->setDataSet(dm->Q_foundpro);
-        if (!dm->Q_foundpro->isEmpty()) {
-            g3->setVisible(true);
-            return;
-        }
+        if (!dm->Q_foundpro->isEmpty())
+            return;  // the hits show
     }
     // Nothing found: offer to create the product.
     TMainfrm::ShowQuickNewProduct(AddButton, 3);

@@ -60,6 +60,24 @@ QByteArray labelFileBytes(const QStringList &lines)
     return out;
 }
 
+namespace {
+// A product row's label: 类别, 品名, 条形码, 商品价格, 贵宾价 (none when the
+// product is disabled), 商品编号, 数量.
+QString productLabelLine(const DbRows &rows, int r)
+{
+    auto v = [&](const char *c) { return rows.value(r, QString::fromUtf8(c)); };
+    // Numbers as numbers on both engines (PostgreSQL hands decimals over
+    // as text).
+    auto num = [&](const char *c) {
+        const QVariant x = v(c);
+        return values::isNull(x) ? QVariant() : Money::fromVariant(x).toVariant();
+    };
+    const bool disabled = Money::fromVariant(v("停用")) != Money();
+    return labelLine({v("类别"), v("品名"), v("条形码"), num("商品价格"), disabled ? QVariant() : num("贵宾价"),
+                      num("商品编号"), num("数量")});
+}
+}  // namespace
+
 QStringList purchaseReceiptLabels(Db &db, const QString &no)
 {
     const DbRows rows = db.select(QStringLiteral("select m.类别,m.品名,m.条形码,m.报价 as 商品价格,m.贵宾价,m.停用,n.数量,"
@@ -68,19 +86,10 @@ QStringList purchaseReceiptLabels(Db &db, const QString &no)
                                   {{QStringLiteral("a"), no}});
     QStringList out;
     for (int r = 0; r < rows.size(); ++r) {
-        auto v = [&](const char *c) { return rows.value(r, QString::fromUtf8(c)); };
-        // Numbers as numbers on both engines (PostgreSQL hands decimals over
-        // as text).
-        auto num = [&](const char *c) {
-            const QVariant x = v(c);
-            return values::isNull(x) ? QVariant() : Money::fromVariant(x).toVariant();
-        };
-        const bool disabled = Money::fromVariant(v("停用")) != Money();
-        const Money qty = Money::fromVariant(v("数量"));
+        const Money qty = Money::fromVariant(rows.value(r, QStringLiteral("数量")));
         // A label per whole unit received.
         const qint64 copies = qty.isNegative() ? 0 : qty.raw() / Money::Scale;
-        const QString line = labelLine({v("类别"), v("品名"), v("条形码"), num("商品价格"),
-                                        disabled ? QVariant() : num("贵宾价"), num("商品编号"), num("数量")});
+        const QString line = productLabelLine(rows, r);
         for (qint64 i = 0; i < copies; ++i)
             out << line;
     }
@@ -94,14 +103,7 @@ QStringList productLabels(Db &db, int productId, int count)
                                   {{QStringLiteral("a"), productId}});
     QStringList out;
     for (int r = 0; r < rows.size(); ++r) {
-        auto v = [&](const char *c) { return rows.value(r, QString::fromUtf8(c)); };
-        auto num = [&](const char *c) {
-            const QVariant x = v(c);
-            return values::isNull(x) ? QVariant() : Money::fromVariant(x).toVariant();
-        };
-        const bool disabled = Money::fromVariant(v("停用")) != Money();
-        const QString line = labelLine({v("类别"), v("品名"), v("条形码"), num("商品价格"),
-                                        disabled ? QVariant() : num("贵宾价"), num("商品编号"), num("数量")});
+        const QString line = productLabelLine(rows, r);
         for (int i = 0; i < count; ++i)
             out << line;
     }

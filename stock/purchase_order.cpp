@@ -11,6 +11,7 @@
 #include "platform/dataset.h"
 #include "platform/datasource.h"
 #include "platform/desktop.h"
+#include "stock/document_parts.h"
 #include "stock/order_progress.h"
 
 #include <QCheckBox>
@@ -29,35 +30,9 @@ namespace tavk {
 
 namespace {
 
-// A box the user is sent back to: what is typed next replaces its text.
-void focusAll(QLineEdit *e)
-{
-    e->setFocus();
-    e->selectAll();
-}
-
 const QString kTitle = QStringLiteral("操作提示!");
 
 void say(const QString &text) { desktop().messages().information(kTitle, text); }
-
-QLineEdit *lineEdit(QWidget *parent, const char *name, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QDateEdit *dateEdit(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
-
-bool isEmptyValue(const QVariant &v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
 
 }  // namespace
 
@@ -111,27 +86,27 @@ TPur_DJfrm::TPur_DJfrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     QWidget *h = headerArea;
     m_headerSource = new DataSource(headerQuery(), this);
     m_headerSource->setAutoEdit(false);
-    e2 = lineEdit(h, "e2", true);
-    lsh = lineEdit(h, "lsh", true);
+    e2 = namedLineEdit(h, "e2", true);
+    lsh = namedLineEdit(h, "lsh", true);
     e4 = new QComboBox(h);
     e4->setObjectName(QStringLiteral("e4"));
-    e3 = dateEdit(h, "e3");
-    e5 = dateEdit(h, "e5");
-    e11 = lineEdit(h, "e11", true);
+    e3 = namedDateEdit(h, "e3");
+    e5 = namedDateEdit(h, "e5");
+    e11 = namedLineEdit(h, "e11", true);
     e7 = new QComboBox(h);
     e7->setObjectName(QStringLiteral("e7"));
     e7->setEditable(true);
     e7->addItems({QStringLiteral("现金"), QStringLiteral("月结")});
-    e10 = lineEdit(h, "e10");
-    m1 = lineEdit(h, "m1", true);
+    e10 = namedLineEdit(h, "e10");
+    m1 = namedLineEdit(h, "m1", true);
     c_done = new QCheckBox(QStringLiteral("已完成"), h);
     c_done->setObjectName(QStringLiteral("c_done"));
     c_stop = new QCheckBox(QStringLiteral("终止执行"), h);
     c_stop->setObjectName(QStringLiteral("c_stop"));
-    e9 = lineEdit(h, "e9", true);
-    e8 = lineEdit(h, "e8", true);
-    e12 = lineEdit(h, "e12", true);
-    e6 = lineEdit(h, "e6", true);
+    e9 = namedLineEdit(h, "e9", true);
+    e8 = namedLineEdit(h, "e8", true);
+    e12 = namedLineEdit(h, "e12", true);
+    e6 = namedLineEdit(h, "e6", true);
     SB1 = new QPushButton(QStringLiteral("..."), h);
     SB1->setObjectName(QStringLiteral("SB1"));
     SB1->setMaximumWidth(28);
@@ -158,16 +133,7 @@ TPur_DJfrm::TPur_DJfrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
 
     auto *grid = new QGridLayout;
     auto add = [&](int row, int col, const QString &label, QWidget *w, QWidget *extra = nullptr) {
-        grid->addWidget(new QLabel(label, h), row, col * 2);
-        if (!extra) {
-            grid->addWidget(w, row, col * 2 + 1);
-            return;
-        }
-        auto *box = new QHBoxLayout;
-        box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(w, 1);
-        box->addWidget(extra);
-        grid->addLayout(box, row, col * 2 + 1);
+        addLabelled(grid, h, row, col, label, w, extra);
     };
     add(0, 0, QStringLiteral("订单单号:"), e2);
     add(0, 1, QStringLiteral("流水号:"), lsh);
@@ -194,25 +160,23 @@ TPur_DJfrm::TPur_DJfrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     E_tmButton->setMaximumWidth(28);
     SpeedButton2 = new QPushButton(QStringLiteral("选择商品"), p);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    e_proname = lineEdit(p, "e_proname", true);
-    e_type = lineEdit(p, "e_type", true);
-    e_cd = lineEdit(p, "e_cd", true);
-    e_quantity = lineEdit(p, "e_quantity");
-    e_unit = lineEdit(p, "e_unit", true);
+    e_proname = namedLineEdit(p, "e_proname", true);
+    e_type = namedLineEdit(p, "e_type", true);
+    e_cd = namedLineEdit(p, "e_cd", true);
+    e_quantity = namedLineEdit(p, "e_quantity");
+    e_unit = namedLineEdit(p, "e_unit", true);
     e_unit->setMaximumWidth(60);
-    e_price = lineEdit(p, "e_price");
+    e_price = namedLineEdit(p, "e_price");
     Bpos = new QPushButton(QStringLiteral("提交"), p);
     Bpos->setObjectName(QStringLiteral("Bpos"));
-    int at = entryLayout->indexOf(E_tm) + 1;
-    for (QWidget *w : {static_cast<QWidget *>(E_tmButton), static_cast<QWidget *>(SpeedButton2),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("商品名称[规格]"), p)), static_cast<QWidget *>(e_proname),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("所属种类名称"), p)), static_cast<QWidget *>(e_type),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("产地"), p)), static_cast<QWidget *>(e_cd),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("数量"), p)), static_cast<QWidget *>(e_quantity),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("单位"), p)), static_cast<QWidget *>(e_unit),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("进货价"), p)), static_cast<QWidget *>(e_price),
-                       static_cast<QWidget *>(Bpos)})
-        entryLayout->insertWidget(at++, w);
+    insertAfterProductBox(*this, {E_tmButton, SpeedButton2,
+                                  new QLabel(QStringLiteral("商品名称[规格]"), p), e_proname,
+                                  new QLabel(QStringLiteral("所属种类名称"), p), e_type,
+                                  new QLabel(QStringLiteral("产地"), p), e_cd,
+                                  new QLabel(QStringLiteral("数量"), p), e_quantity,
+                                  new QLabel(QStringLiteral("单位"), p), e_unit,
+                                  new QLabel(QStringLiteral("进货价"), p), e_price,
+                                  Bpos});
 
     g3->setColumns({GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("商品编号"), 70),
                     GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 200),
@@ -261,13 +225,7 @@ TPur_DJfrm::TPur_DJfrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     connect(E_tmButton, &QPushButton::clicked, this, [this] { E_tmButtonClick(); });
     connect(Bpos, &QPushButton::clicked, this, [this] { BposClick(); });
     connect(b7, &QPushButton::clicked, this, [this] { close(); });
-    connect(e_proname, &QLineEdit::textChanged, this, [this] { onProductName(); });
-    connect(e_quantity, &QLineEdit::returnPressed, this, [this] {
-        focusAll(e_price);
-    });
-    connect(e_price, &QLineEdit::returnPressed, this, [this] { BposClick(); });
-    E_tm->installEventFilter(this);
-    g3->view()->installEventFilter(this);
+    wireProductEntry(*this, entry(), [this] { onProductName(); }, [this] { BposClick(); });
     clearEntry();
 }
 
@@ -363,19 +321,11 @@ void TPur_DJfrm::showSupplier()
     }
 }
 
+ProductEntry TPur_DJfrm::entry() const { return {e_proname, e_type, e_cd, e_quantity, e_unit, e_price}; }
+
 void TPur_DJfrm::clearEntry()
 {
-    {
-        const QSignalBlocker block(e_proname);
-        e_proname->clear();
-    }
-    E_tm->clear();
-    e_type->clear();
-    e_cd->clear();
-    e_unit->clear();
-    e_quantity->setText(QStringLiteral("1"));
-    e_price->setText(QStringLiteral("0"));
-    g3->setVisible(false);
+    clearProductEntry(*this, entry());
     m_entryUnitId = 0;
 }
 
@@ -400,45 +350,19 @@ void TPur_DJfrm::onProductName()
     }
 }
 
-void TPur_DJfrm::productChosen(DataSet &hit)
-{
-    E_tm->setText(hit.value(QStringLiteral("商品编号")).toString());
-    e_type->setText(hit.value(QStringLiteral("类别")).toString());
-    e_cd->setText(hit.value(QStringLiteral("产地")).toString());
-    {
-        const QSignalBlocker block(e_proname);
-        e_proname->clear();
-    }
-    e_proname->setText(hit.value(QStringLiteral("品名")).toString());
-    g3->setVisible(false);
-    focusAll(e_quantity);  // typing replaces the default 1
-}
+void TPur_DJfrm::productChosen(DataSet &hit) { showChosenProduct(*this, entry(), hit, false); }
 
 bool TPur_DJfrm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
+        if (productEntryKey(*this, watched, key, [this](DataSet &hit) { productChosen(hit); }))
+            return true;
         TDM *dm = DM();
-        const bool hits = dm && dm->Q_foundpro && dm->Q_foundpro->isOpen() && !dm->Q_foundpro->isEmpty();
-        if (watched == E_tm) {
-            if (key == Qt::Key_Down && g3->isVisible() && hits) {
-                g3->view()->setFocus();
-                return true;
-            }
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                if (g3->isVisible() && hits && session().gRunMode != QStringLiteral("互联网")) {
-                    productChosen(*dm->Q_foundpro);
-                    return true;
-                }
-                // Nothing found: the product may be new.
-                if (!E_tm->text().trimmed().isEmpty() && dm && dm->FindProducts(E_tm->text().trimmed()) &&
-                    dm->Q_foundpro->isEmpty()) {
-                    E_tmButtonClick();
-                    return true;
-                }
-            }
-        } else if (watched == g3->view() && key == Qt::Key_Left) {
-            E_tm->setFocus();
+        // Nothing found: the product may be new.
+        if (watched == E_tm && (key == Qt::Key_Return || key == Qt::Key_Enter) && !E_tm->text().trimmed().isEmpty() &&
+            dm && dm->FindProducts(E_tm->text().trimmed()) && dm->Q_foundpro->isEmpty()) {
+            E_tmButtonClick();
             return true;
         }
     }
@@ -467,43 +391,7 @@ void TPur_DJfrm::BposClick()
     DataSet *l = lineQuery();
     if (!isEditing() || !l->isOpen())
         return;
-    if (e_proname->text().isEmpty())
-        E_tm->setFocus();
-    const std::optional<Money> qty = Money::parse(e_quantity->text());
-    if (!qty || qty->isZero()) {
-        say(QStringLiteral("请输入进货商品数量!"));
-        focusAll(e_quantity);
-        return;
-    }
-    if (e_unit->text().isEmpty()) {
-        say(QStringLiteral("请重新选择产品或更新商品资料-没有商品主单位!"));
-        E_tm->setFocus();
-        return;
-    }
-    const std::optional<Money> price = Money::parse(e_price->text());
-    if (!price) {
-        say(QStringLiteral("进货价必须是数字,请重新输入!"));
-        focusAll(e_price);
-        return;
-    }
-    try {
-        l->append();
-        l->setValue(QStringLiteral("单号"), currentNumber());
-        l->setValue(QStringLiteral("商品编号"), E_tm->text().trimmed().toInt());
-        l->setValue(QStringLiteral("数量"), qty->toVariant());
-        l->setValue(QStringLiteral("单位编号"), m_entryUnitId);
-        l->setValue(QStringLiteral("商品价格"), price->toVariant());
-        l->post();
-    } catch (const DataSetAbort &) {
-        return;
-    } catch (const std::exception &e) {
-        if (l->isEditing())
-            l->cancel();
-        say(QString::fromStdString(e.what()));
-        return;
-    }
-    e_proname->clear();
-    E_tm->setFocus();
+    submitProductEntry(*this, entry(), m_entryUnitId, QStringLiteral("进货价必须是数字,请重新输入!"), say);
 }
 
 void TPur_DJfrm::removeLineClick()
@@ -525,29 +413,14 @@ void TPur_DJfrm::SpeedButton2Click()
 {
     if (!isEditing())
         return;
-    Session &s = session();
-    const int formMode = s.gFormMode;
-    ScreenOpening o;
-    o.setBefore = [] { session().gFormMode = 4; };
-    o.how = ScreenHow::Modal;
-    o.caption = QStringLiteral("商品查找");
-    openScreen(QStringLiteral("Tggfoundprofrm"), o);
-    s.gFormMode = formMode;
+    openWithModes(QStringLiteral("Tggfoundprofrm"), 4, std::nullopt, QStringLiteral("商品查找"));
 }
 
 void TPur_DJfrm::E_tmButtonClick() { TMainfrm::ShowQuickNewProduct(AddButton, 5); }
 
 void TPur_DJfrm::recomputeTotals()
 {
-    DataSet *l = lineQuery();
-    Money sum;
-    if (l->isOpen()) {
-        const int qi = l->fieldIndex(QStringLiteral("数量")), pi = l->fieldIndex(QStringLiteral("商品价格"));
-        if (qi >= 0 && pi >= 0)
-            for (int r = 0; r < l->recordCount(); ++r)
-                sum += Money::fromVariant(l->valueAt(r, qi)) * Money::fromVariant(l->valueAt(r, pi));
-    }
-    m1->setText(sum.toString(2));
+    m1->setText(linesQuantityTimesPrice(lineQuery()).toString(2));
 }
 
 bool TPur_DJfrm::refuseCompleted(int right, const QString &text)
@@ -589,25 +462,11 @@ bool TPur_DJfrm::validate()
         h->setValue(QStringLiteral("付款方式"), e7->currentText());
         h->post();
     }
-    struct Check {
-        bool empty;
-        const char *text;
-        QWidget *focus;
-    };
-    const Check checks[] = {
-        {isEmptyValue(h->value(QStringLiteral("开单日期"))), "订货日期不能为空,请重新输入", e3},
-        {h->value(QStringLiteral("客户")).toInt() == 0, "供货商名字不能为空,请重新输入", e4},
-        {isEmptyValue(h->value(QStringLiteral("交货日期"))), "取货日期不能为空,请重新输入", e5},
-        {isEmptyValue(h->value(QStringLiteral("付款方式"))), "付款方式不能为空,请重新输入", e7},
-    };
-    for (const Check &c : checks) {
-        if (c.empty) {
-            say(QString::fromUtf8(c.text));
-            c.focus->setFocus();
-            return false;
-        }
-    }
-    return true;
+    return passRequired({{isEmptyValue(h->value(QStringLiteral("开单日期"))), "订货日期不能为空,请重新输入", e3},
+                         {h->value(QStringLiteral("客户")).toInt() == 0, "供货商名字不能为空,请重新输入", e4},
+                         {isEmptyValue(h->value(QStringLiteral("交货日期"))), "取货日期不能为空,请重新输入", e5},
+                         {isEmptyValue(h->value(QStringLiteral("付款方式"))), "付款方式不能为空,请重新输入", e7}},
+                        say);
 }
 
 QString TPur_DJfrm::confirmSaveText(bool adding, const QString &) const
@@ -675,12 +534,8 @@ void TPur_DJfrm::printClick()
 
 void TPur_DJfrm::searchClick()
 {
-    TMainfrm::SearchDocuments(AddButton, SearchBox, headerQuery(),
-                              QStringLiteral("select * from 进货订单主表 where (订单号 like :a escape '!' or 客户 in "
-                                             "(select 编号 from 供货商资料 where 名称 like :a escape '!'))") +
-                                  session().gShopAndFilter + QStringLiteral(" order by 流水号"),
-                              {{QStringLiteral("a"), containsPattern(SearchBox->text().trimmed())}});
-    numberChanged();
+    searchDocuments(*this, QStringLiteral("进货订单主表"), QStringLiteral("订单号"), QStringLiteral("客户"),
+                    QStringLiteral("供货商资料"));
 }
 
 }  // namespace tavk

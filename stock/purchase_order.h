@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/document_screen.h"
+#include "stock/document_parts.h"
 #include "platform/dataset_values.h"
 
 #include <QHash>
@@ -80,6 +81,7 @@ protected:
 
 private:
     void onProductName();
+    ProductEntry entry() const;
     void clearEntry();
     // Refuses a change of a completed order, after the guards that come
     // first; true when the action must stop.

@@ -14,6 +14,7 @@
 #include "platform/datasource.h"
 #include "platform/desktop.h"
 #include "stock/barcode_labels.h"
+#include "stock/document_parts.h"
 #include "stock/order_progress.h"
 
 #include <QComboBox>
@@ -34,77 +35,17 @@ namespace tavk {
 
 namespace {
 
-// A box the user is sent back to: what is typed next replaces its text.
-void focusAll(QLineEdit *e)
-{
-    e->setFocus();
-    e->selectAll();
-}
-
 const QString kFormClass = QStringLiteral("TIn_profrm");
 const QString kMovementKind = QStringLiteral("采购进仓");
 
 void info(const QString &text) { TMainfrm::ShowInfo(text); }
 
-// Lines whose serial numbers are not all recorded are drawn maroon.
-class SerialColourDelegate : public QStyledItemDelegate {
-public:
-    SerialColourDelegate(TIn_profrm *screen, QObject *parent) : QStyledItemDelegate(parent), m_screen(screen) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (m_screen->lineSerialsIncomplete(index.row()))
-            option->palette.setColor(QPalette::Text, QColor(0x80, 0, 0));
-    }
-
-private:
-    TIn_profrm *m_screen;
-};
-
-QLineEdit *lineEdit(QWidget *parent, const char *name, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-// A list that shows only usable rows while it is dropped down (the data
-// module's filter toggles: 0 on opening, 1 on closing).
-class FilteredCombo : public QComboBox {
-public:
-    FilteredCombo(QWidget *parent, std::function<void(int)> toggle) : QComboBox(parent), m_toggle(std::move(toggle)) {}
-    void showPopup() override
-    {
-        if (m_toggle)
-            m_toggle(0);
-        QComboBox::showPopup();
-    }
-    void hidePopup() override
-    {
-        QComboBox::hidePopup();
-        // After the choice is stored: the combo reports a click in the list
-        // only once it is closed, and lifting the filter refills the list.
-        QTimer::singleShot(0, this, [this] {
-            if (m_toggle)
-                m_toggle(1);
-        });
-    }
-
-private:
-    std::function<void(int)> m_toggle;
-};
-
 QComboBox *combo(QWidget *parent, const char *name, std::function<void(int)> toggle = {})
 {
-    auto *c = toggle ? new FilteredCombo(parent, std::move(toggle)) : new QComboBox(parent);
+    auto *c = toggle ? new PopupFilterCombo(parent, std::move(toggle)) : new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
     return c;
 }
-
-bool isEmptyValue(const QVariant &v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
 
 }  // namespace
 
@@ -219,7 +160,9 @@ TIn_profrm::TIn_profrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
         c.readOnly = !(c.field == QStringLiteral("商品编号") || c.field == QStringLiteral("数量") ||
                        c.field == QStringLiteral("商品价格"));
     lineGrid->setColumns(cols);
-    lineGrid->view()->setItemDelegate(new SerialColourDelegate(this, lineGrid->view()));
+    // Lines whose serial numbers are not all recorded are drawn maroon.
+    lineGrid->view()->setItemDelegate(new LineColourDelegate(
+        [this](int row) { return lineSerialsIncomplete(row) ? QColor(0x80, 0, 0) : QColor(); }, false, lineGrid->view()));
     lineGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     gridMenu = new QMenu(this);
     gridMenu->setObjectName(QStringLiteral("gridMenu"));
@@ -247,13 +190,7 @@ TIn_profrm::TIn_profrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
         connect(l, sig, this, [this] { recomputeTotals(); });
     connect(e8, &QLineEdit::textChanged, this, [this] { recomputeTotals(); });
 
-    E_tm->installEventFilter(this);
-    g3->view()->installEventFilter(this);
-    connect(e_proname, &QLineEdit::textChanged, this, [this] { onProductName(); });
-    connect(e_quantity, &QLineEdit::returnPressed, this, [this] {
-        focusAll(e_price);
-    });
-    connect(e_price, &QLineEdit::returnPressed, this, [this] { BposClick(); });
+    wireProductEntry(*this, entry(), [this] { onProductName(); }, [this] { BposClick(); });
     clearEntry();
 }
 
@@ -268,32 +205,23 @@ void TIn_profrm::buildHeader()
     m_headerSource->setAutoEdit(false);
     TDM *dm = DM();
 
-    e_id = lineEdit(h, "e_id", true);
-    lsh = lineEdit(h, "lsh", true);
+    e_id = namedLineEdit(h, "e_id", true);
+    lsh = namedLineEdit(h, "lsh", true);
     a13 = combo(h, "a13");
-    abh = lineEdit(h, "abh", true);
+    abh = namedLineEdit(h, "abh", true);
     abh->setVisible(false);
-    e4 = new QDateEdit(h);
-    e4->setObjectName(QStringLiteral("e4"));
-    e4->setCalendarPopup(true);
-    e4->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    e4 = namedDateEdit(h, "e4");
     e1 = combo(h, "e1");
-    e5 = combo(h, "e5", [](int all) {
-        if (DM())
-            DM()->FilterWarehouses(all);
-    });
-    e6 = combo(h, "e6", [](int all) {
-        if (DM())
-            DM()->FilterEmployees(all);
-    });
-    e2 = lineEdit(h, "e2");
-    e8 = lineEdit(h, "e8");
-    a15 = lineEdit(h, "a15");
-    e7 = lineEdit(h, "e7");
-    e12 = lineEdit(h, "e12", true);
-    m1 = lineEdit(h, "m1", true);
-    m2 = lineEdit(h, "m2", true);
-    m3 = lineEdit(h, "m3", true);
+    e5 = combo(h, "e5", [](int all) { DM()->FilterWarehouses(all); });
+    e6 = combo(h, "e6", [](int all) { DM()->FilterEmployees(all); });
+    e2 = namedLineEdit(h, "e2");
+    e8 = namedLineEdit(h, "e8");
+    a15 = namedLineEdit(h, "a15");
+    e7 = namedLineEdit(h, "e7");
+    e12 = namedLineEdit(h, "e12", true);
+    m1 = namedLineEdit(h, "m1", true);
+    m2 = namedLineEdit(h, "m2", true);
+    m3 = namedLineEdit(h, "m3", true);
     SpeedButton1 = new QPushButton(QStringLiteral("..."), h);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setToolTip(QStringLiteral("查找供应商"));
@@ -326,16 +254,7 @@ void TIn_profrm::buildHeader()
 
     auto *grid = new QGridLayout;
     auto add = [&](int row, int col, const QString &label, QWidget *w, QWidget *extra = nullptr) {
-        grid->addWidget(new QLabel(label, h), row, col * 2);
-        if (!extra) {
-            grid->addWidget(w, row, col * 2 + 1);
-            return;
-        }
-        auto *box = new QHBoxLayout;
-        box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(w, 1);
-        box->addWidget(extra);
-        grid->addLayout(box, row, col * 2 + 1);
+        addLabelled(grid, h, row, col, label, w, extra);
     };
     add(0, 0, QStringLiteral("采购单号:"), e_id);
     add(0, 1, QStringLiteral("流水号:"), lsh);
@@ -373,31 +292,27 @@ void TIn_profrm::buildEntry()
     E_tmButton->setObjectName(QStringLiteral("E_tmButton"));
     E_tmButton->setToolTip(QStringLiteral("新增商品资料"));
     E_tmButton->setMaximumWidth(28);
-    e_proname = lineEdit(p, "e_proname", true);
+    e_proname = namedLineEdit(p, "e_proname", true);
     e_proname->setPlaceholderText(QStringLiteral("商品名称[规格]"));
-    e_type = lineEdit(p, "e_type", true);
+    e_type = namedLineEdit(p, "e_type", true);
     e_type->setVisible(false);
-    e_cd = lineEdit(p, "e_cd", true);
+    e_cd = namedLineEdit(p, "e_cd", true);
     e_cd->setVisible(false);
-    e_quantity = lineEdit(p, "e_quantity");
-    e_unit = lineEdit(p, "e_unit", true);
+    e_quantity = namedLineEdit(p, "e_quantity");
+    e_unit = namedLineEdit(p, "e_unit", true);
     e_unit->setMaximumWidth(60);
-    e_price = lineEdit(p, "e_price");
+    e_price = namedLineEdit(p, "e_price");
     Bpos = new QPushButton(QStringLiteral("提交/Enter键"), p);
     Bpos->setObjectName(QStringLiteral("Bpos"));
     SpeedButton2 = new QPushButton(QStringLiteral("选择商品"), p);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    // The base put E_tm and a stretch in; the fields follow E_tm.
-    QHBoxLayout *l = entryLayout;
-    int at = l->indexOf(E_tm) + 1;
-    for (QWidget *w : {static_cast<QWidget *>(E_tmButton), static_cast<QWidget *>(SpeedButton2),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("商品名称"), p)), static_cast<QWidget *>(e_proname),
-                       static_cast<QWidget *>(e_type), static_cast<QWidget *>(e_cd),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("数量"), p)), static_cast<QWidget *>(e_quantity),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("单位"), p)), static_cast<QWidget *>(e_unit),
-                       static_cast<QWidget *>(new QLabel(QStringLiteral("进价"), p)), static_cast<QWidget *>(e_price),
-                       static_cast<QWidget *>(Bpos)})
-        l->insertWidget(at++, w);
+    insertAfterProductBox(*this, {E_tmButton, SpeedButton2,
+                                  new QLabel(QStringLiteral("商品名称"), p), e_proname,
+                                  e_type, e_cd,
+                                  new QLabel(QStringLiteral("数量"), p), e_quantity,
+                                  new QLabel(QStringLiteral("单位"), p), e_unit,
+                                  new QLabel(QStringLiteral("进价"), p), e_price,
+                                  Bpos});
     connect(Bpos, &QPushButton::clicked, this, [this] { BposClick(); });
     connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
     connect(E_tmButton, &QPushButton::clicked, this, [this] { E_tmButtonClick(); });
@@ -527,17 +442,11 @@ bool TIn_profrm::lineSerialsIncomplete(int row) const
     return m_serialCounts.value(product) != Money::fromVariant(l->valueAt(row, l->fieldIndex(QStringLiteral("数量"))));
 }
 
+ProductEntry TIn_profrm::entry() const { return {e_proname, e_type, e_cd, e_quantity, e_unit, e_price}; }
+
 void TIn_profrm::clearEntry()
 {
-    const QSignalBlocker block(e_proname);
-    e_proname->clear();
-    E_tm->clear();
-    e_type->clear();
-    e_cd->clear();
-    e_unit->clear();
-    e_quantity->setText(QStringLiteral("1"));
-    e_price->setText(QStringLiteral("0"));
-    g3->setVisible(false);
+    clearProductEntry(*this, entry());
     if (g4)
         g4->setVisible(false);
     m_lastPrice = Money();
@@ -585,21 +494,7 @@ void TIn_profrm::onProductName()
     }
 }
 
-void TIn_profrm::productChosen(DataSet &hit)
-{
-    E_tm->setText(hit.value(QStringLiteral("商品编号")).toString());
-    e_type->setText(hit.value(QStringLiteral("类别")).toString());
-    e_cd->setText(hit.value(QStringLiteral("产地")).toString());
-    e_unit->setText(hit.value(QStringLiteral("单位")).toString());
-    // The name last: it reads the product's price and main unit.
-    {
-        const QSignalBlocker block(e_proname);
-        e_proname->clear();
-    }
-    e_proname->setText(hit.value(QStringLiteral("品名")).toString());
-    g3->setVisible(false);
-    focusAll(e_quantity);  // typing replaces the default 1
-}
+void TIn_profrm::productChosen(DataSet &hit) { showChosenProduct(*this, entry(), hit, true); }
 
 bool TIn_profrm::eventFilter(QObject *watched, QEvent *event)
 {
@@ -607,27 +502,9 @@ bool TIn_profrm::eventFilter(QObject *watched, QEvent *event)
         gridDoubleClick();
         return false;
     }
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        TDM *dm = DM();
-        const bool hits = g3->isVisible() && dm && dm->Q_foundpro && !dm->Q_foundpro->isEmpty();
-        if (watched == E_tm) {
-            if (key == Qt::Key_Down && hits) {
-                g3->view()->setFocus();
-                return true;
-            }
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && hits &&
-                session().gRunMode != QStringLiteral("互联网")) {
-                productChosen(*dm->Q_foundpro);
-                return true;
-            }
-        } else if (watched == g3->view()) {
-            if (key == Qt::Key_Left) {
-                E_tm->setFocus();
-                return true;
-            }
-        }
-    }
+    if (event->type() == QEvent::KeyPress &&
+        productEntryKey(*this, watched, static_cast<QKeyEvent *>(event)->key(), [this](DataSet &hit) { productChosen(hit); }))
+        return true;
     return DocumentScreen::eventFilter(watched, event);
 }
 
@@ -661,46 +538,11 @@ void TIn_profrm::BposClick()
             return;
         }
     }
-    DataSet *l = lineQuery();
-    if (!l->isOpen())
+    if (!lineQuery()->isOpen())
         return;
-    if (e_proname->text().isEmpty())
-        E_tm->setFocus();
-    const std::optional<Money> qty = Money::parse(e_quantity->text());
-    if (!qty || qty->isZero()) {
-        info(QStringLiteral("请输入进货商品数量!"));
-        focusAll(e_quantity);
-        return;
-    }
-    if (e_unit->text().isEmpty()) {
-        info(QStringLiteral("请重新选择产品或更新商品资料-没有商品主单位!"));
-        E_tm->setFocus();
-        return;
-    }
-    if (!price) {
-        info(QStringLiteral("进价必须是数字,请重新输入!"));
-        focusAll(e_price);
-        return;
-    }
-    try {
-        l->append();
-        l->setValue(QStringLiteral("单号"), currentNumber());
-        l->setValue(QStringLiteral("商品编号"), E_tm->text().trimmed().toInt());
-        l->setValue(QStringLiteral("数量"), qty->toVariant());
-        l->setValue(QStringLiteral("单位编号"), m_entryUnitId);
-        l->setValue(QStringLiteral("商品价格"), price->toVariant());
-        l->setValue(QStringLiteral("订单号"), headerQuery()->value(QStringLiteral("订单编号")));
-        l->post();
-    } catch (const DataSetAbort &) {
-        return;
-    } catch (const std::exception &e) {
-        if (l->isEditing())
-            l->cancel();
-        info(QString::fromStdString(e.what()));
-        return;
-    }
-    e_proname->clear();
-    E_tm->setFocus();
+    submitProductEntry(*this, entry(), m_entryUnitId, QStringLiteral("进价必须是数字,请重新输入!"), info, [this](DataSet &l) {
+        l.setValue(QStringLiteral("订单号"), headerQuery()->value(QStringLiteral("订单编号")));
+    });
 }
 
 void TIn_profrm::SB2Click()
@@ -755,19 +597,7 @@ namespace {
 // The product picker in mode 30 on the working lines: add (1) or change (0).
 void openPicker(int mode, int byNumber)
 {
-    Session &s = session();
-    const int formMode = s.gFormMode, openByNo = s.gOpenByNo;
-    ScreenOpening o;
-    o.setBefore = [mode, byNumber] {
-        session().gFormMode = mode;
-        session().gOpenByNo = byNumber;
-    };
-    o.how = ScreenHow::Modal;
-    o.caption = QStringLiteral("商品查找");
-    openScreen(QStringLiteral("Tggfoundprofrm"), o);
-    // The picker is modal: back here it is done with the shared values.
-    s.gFormMode = formMode;
-    s.gOpenByNo = openByNo;
+    openWithModes(QStringLiteral("Tggfoundprofrm"), mode, byNumber, QStringLiteral("商品查找"));
 }
 }  // namespace
 
@@ -813,15 +643,7 @@ void TIn_profrm::E_tmButtonClick() { TMainfrm::ShowQuickNewProduct(AddButton, 6)
 
 void TIn_profrm::recomputeTotals()
 {
-    DataSet *l = lineQuery();
-    Money sum;
-    if (l->isOpen()) {
-        const int qi = l->fieldIndex(QStringLiteral("数量")), pi = l->fieldIndex(QStringLiteral("商品价格"));
-        if (qi >= 0 && pi >= 0)
-            for (int r = 0; r < l->recordCount(); ++r)
-                sum += Money::fromVariant(l->valueAt(r, qi)) * Money::fromVariant(l->valueAt(r, pi));
-    }
-    const Money total = TMainfrm::RoundMoney(sum);
+    const Money total = TMainfrm::RoundMoney(linesQuantityTimesPrice(lineQuery()));
     Money pct;
     if (auto p = Money::parse(QString(e8->text()).remove(QLatin1Char('%'))))
         pct = *p;
@@ -841,28 +663,16 @@ bool TIn_profrm::validate()
         return false;
     }
     auto id = [h](const char *f) { return h->value(QString::fromUtf8(f)).toInt(); };
-    struct Check {
-        bool empty;
-        const char *text;
-        QWidget *focus;
-    };
-    const Check checks[] = {
-        {isEmptyValue(h->value(QStringLiteral("进货票据"))), "进货类型不能为空,请重新输入!", e1},
-        {isEmptyValue(h->value(QStringLiteral("订单编号"))), "订单号码不能为空,请重新输入!", e2},
-        {id("进货商编号") == 0, "供货商名字不能为空,请重新输入!", a13},
-        {isEmptyValue(h->value(QStringLiteral("进货日期"))), "进货日期不能为空,请重新输入!", e4},
-        {id("仓库编号") == 0, "收货仓库不能为空,请重新输入!", e5},
-        {id("收货人编号") == 0, "收货人员不能为空,请重新输入!", e6},
-        {isEmptyValue(h->value(QStringLiteral("付款期限"))), "付款期限不能为空,请重新输入!", a15},
-        {isEmptyValue(h->value(QStringLiteral("折扣比例"))), "折扣比例不能为空,请重新输入!", e8},
-    };
-    for (const Check &c : checks) {
-        if (c.empty) {
-            info(QString::fromUtf8(c.text));
-            c.focus->setFocus();
-            return false;
-        }
-    }
+    if (!passRequired({{isEmptyValue(h->value(QStringLiteral("进货票据"))), "进货类型不能为空,请重新输入!", e1},
+                       {isEmptyValue(h->value(QStringLiteral("订单编号"))), "订单号码不能为空,请重新输入!", e2},
+                       {id("进货商编号") == 0, "供货商名字不能为空,请重新输入!", a13},
+                       {isEmptyValue(h->value(QStringLiteral("进货日期"))), "进货日期不能为空,请重新输入!", e4},
+                       {id("仓库编号") == 0, "收货仓库不能为空,请重新输入!", e5},
+                       {id("收货人编号") == 0, "收货人员不能为空,请重新输入!", e6},
+                       {isEmptyValue(h->value(QStringLiteral("付款期限"))), "付款期限不能为空,请重新输入!", a15},
+                       {isEmptyValue(h->value(QStringLiteral("折扣比例"))), "折扣比例不能为空,请重新输入!", e8}},
+                      info))
+        return false;
     // A discount outside 0..100 % would make the payable negative or larger
     // than the goods.
     const Money discount = Money::fromVariant(h->value(QStringLiteral("折扣比例")));
@@ -984,12 +794,8 @@ void TIn_profrm::deleteSideRecords(Db &main, const QString &no)
 
 void TIn_profrm::searchClick()
 {
-    TMainfrm::SearchDocuments(AddButton, SearchBox, headerQuery(),
-                              QStringLiteral("select * from 进货主表 where (进货单号 like :a escape '!' or 进货商编号 in "
-                                             "(select 编号 from 供货商资料 where 名称 like :a escape '!'))") +
-                                  session().gShopAndFilter + QStringLiteral(" order by 流水号"),
-                              {{QStringLiteral("a"), containsPattern(SearchBox->text().trimmed())}});
-    numberChanged();
+    searchDocuments(*this, QStringLiteral("进货主表"), QStringLiteral("进货单号"), QStringLiteral("进货商编号"),
+                    QStringLiteral("供货商资料"));
 }
 
 void TIn_profrm::jspicClick()

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/document_screen.h"
+#include "stock/document_parts.h"
 #include "platform/dataset_values.h"
 #include "platform/money.h"
 
@@ -108,6 +109,7 @@ private:
     void buildHeader();
     void buildEntry();
     void onProductName();
+    ProductEntry entry() const;
     void clearEntry();
     void loadSerialCounts();
     // The product columns the lines show, and each product's values in

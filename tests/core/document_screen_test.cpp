@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/dataset.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -110,31 +111,16 @@ Money stockOf(Db &db, int product, int warehouse) { return warehouseStock(db, pr
 
 int count(Db &db, const QString &sql) { return db.scalar(sql).toInt(); }
 
-struct Fixture {
-    DbPtr db = test::freshMainDb();
-    DbPtr local = test::freshLocalDb();
-    TDM dm;
-
+struct Fixture : test::DocumentDb {
     Fixture()
     {
-        resetSession();
         Session &s = session();
-        s.gOperatorName = "张三";
-        s.gOperatorId = 1;
-        s.gMachineNo = 3;
-        s.setSingleBranch();
-        s.gToday = QDate(2026, 12, 13);
-        s.gTodayText = "2026-12-13";
-        setDM(&dm);
-        dm.Connection1 = db;
-        dm.Connection2 = local;
         db->exec("insert into 仓库资料 (仓库编号,仓库名字) values (2,'二号库')");
         db->exec("insert into 商品资料 (商品编号,品名,单位) values (1,'螺丝','个')");
         db->exec("insert into 商品资料 (商品编号,品名,单位) values (2,'螺母','个')");
         // Stock there before the transfer, so taking back is seen exactly.
         postStockMovements(*db, {{"期初", 1, 1, s.gToday, Money(20), Money(), "期初", Money()}});
     }
-    ~Fixture() { setDM(nullptr); }
 };
 
 }  // namespace

@@ -18,11 +18,13 @@
 #include "stock/quick_new_product.h"
 #include "stock/serial_register.h"
 #include "stock/stock_screens.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
 #include "tests/common/testmain.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -47,21 +49,10 @@ Money m(const char *text) { return *Money::parse(QString::fromUtf8(text)); }
 // Products 1 (serial-managed) and 2 with their main-unit rows and stock in
 // warehouse 1, product 1 also sold by the box; a supplier, a buyer, a
 // salesman, a customer and a VIP customer.
-struct Fixture {
-    DbPtr db = test::freshMainDb();
-    DbPtr local = test::freshLocalDb();
-    TDM dm;
-
+struct Fixture : test::DocumentDb {
     Fixture()
     {
-        resetSession();
         Session &s = session();
-        s.gOperatorName = "张三";
-        s.gOperatorId = 1;
-        s.gMachineNo = 3;
-        s.setSingleBranch();
-        s.gToday = QDate(2026, 12, 13);
-        s.gTodayText = "2026-12-13";
         s.gPayableDays = 30;
         s.gReceivableDays = 30;
         s.gDefaultWarehouseId = 1;
@@ -69,9 +60,6 @@ struct Fixture {
         s.gDefaultAccountId = 1;
         s.gRunMode = "单机";
         s.gCompanyName = "宏图电脑";
-        setDM(&dm);
-        dm.Connection1 = db;
-        dm.Connection2 = local;
         Db &d = *db;
         d.exec("insert into 供货商资料 (编号,名称) values (7,'宏达五金厂')");
         d.exec("insert into 雇员资料 (编号,名字,标志,离职) values (5,'李四',-1,0)");
@@ -90,13 +78,7 @@ struct Fixture {
         dm.OpenAllLookups();
         registerStockScreens();
     }
-    ~Fixture() { setDM(nullptr); }
 
-    int count(const QString &sql, const DbParamList &params = {}) { return db->scalar(sql, params).toInt(); }
-    Money money(const QString &sql, const DbParamList &params = {})
-    {
-        return Money::fromVariant(db->scalar(sql, params));
-    }
     Money stock(int product) { return warehouseStock(*db, product, 1); }
 };
 
@@ -221,13 +203,7 @@ void saveReceipt(test::TestDesktop &desk, TIn_profrm &w, const QString &no)
     QCOMPARE(w.editState(), 0);
 }
 
-void chooseCombo(QComboBox *box, int id)
-{
-    const int i = box->findData(id);
-    QVERIFY2(i >= 0, "no such row in the list");
-    box->setCurrentIndex(i);
-    Q_EMIT box->activated(i);
-}
+using test::chooseCombo;
 
 // The quick new-product dialog: a product of category 五金 sold by the 个.
 void fillNewProduct(TproPFfrm *d, const QString &name, const char *cost, const char *price)
@@ -238,6 +214,25 @@ void fillNewProduct(TproPFfrm *d, const QString &name, const char *cost, const c
     d->e_unit->setCurrentText("个");
     d->e_cost->setText(QString::fromUtf8(cost));
     d->e_price->setText(QString::fromUtf8(price));
+}
+
+// The quick new-product dialog the button opens makes the product (cost
+// 0.3, price 0.8) and says savedText; back on the screen its name is in
+// E_tm with the match grid shown and focused, and Enter takes the hit.
+void quickNewProduct(test::TestDesktop &desk, DocumentScreen &w, QAbstractButton *button, const QString &name,
+                     const QString &savedText)
+{
+    whenShown<TproPFfrm>([&desk, name, savedText](TproPFfrm *d) {
+        fillNewProduct(d, name, "0.3", "0.8");
+        desk.messages().expectQuestion("是否新增商品资料!", true);
+        desk.messages().expectInformation(savedText);
+        d->bSave->click();
+    });
+    button->click();
+    QCOMPARE(w.E_tm->text(), name);
+    QVERIFY(w.g3->isVisible());
+    QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.g3->view()));
+    takeHit(w);
 }
 
 }  // namespace
@@ -560,17 +555,9 @@ private Q_SLOTS:
         TIn_profrm w;
         w.show();
         const QString no = startReceipt(w);
-        whenShown<TproPFfrm>([&desk](TproPFfrm *d) {
-            fillNewProduct(d, "垫圈", "0.3", "0.8");
-            desk.messages().expectQuestion("是否新增商品资料!", true);
-            desk.messages().expectInformation("垫圈-资料增加成功，本窗口按确定后自动关闭~!");
-            d->bSave->click();
-        });
-        w.E_tmButton->click();
-        QCOMPARE(w.E_tm->text(), QString("垫圈"));
-        QVERIFY(w.g3->isVisible());
-        QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.g3->view()));
-        takeHit(w);
+        quickNewProduct(desk, w, w.E_tmButton, "垫圈", "垫圈-资料增加成功，本窗口按确定后自动关闭~!");
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(w.e_proname->text(), QString("垫圈"));
         QCOMPARE(w.e_unit->text(), QString("个"));
         QCOMPARE(*Money::parse(w.e_price->text().remove("￥")), m("0.3"));
@@ -597,17 +584,9 @@ private Q_SLOTS:
         TSell_frm w;
         w.show();
         const QString no = startSalesBill(w);
-        whenShown<TproPFfrm>([&desk](TproPFfrm *d) {
-            fillNewProduct(d, "垫圈", "0.3", "0.8");
-            desk.messages().expectQuestion("是否新增商品资料!", true);
-            desk.messages().expectInformation("垫圈-资料增加成功，本窗口按确定后自动关闭~!");
-            d->bSave->click();
-        });
-        w.NewProductButton->click();
-        QCOMPARE(w.E_tm->text(), QString("垫圈"));
-        QVERIFY(w.g3->isVisible());
-        QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.g3->view()));
-        takeHit(w);
+        quickNewProduct(desk, w, w.NewProductButton, "垫圈", "垫圈-资料增加成功，本窗口按确定后自动关闭~!");
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(w.e_proname->text(), QString("垫圈"));
         QCOMPARE(w.e_unit->text(), QString("个"));
         QCOMPARE(*Money::parse(w.e_price->text().remove("￥")), m("0.8"));
@@ -844,24 +823,13 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        auto create = [&desk](const QString &name) {
-            whenShown<TproPFfrm>([&desk, name](TproPFfrm *d) {
-                fillNewProduct(d, name, "0.3", "0.8");
-                desk.messages().expectQuestion("是否新增商品资料!", true);
-                desk.messages().expectInformation(name + "-资料增加成功");
-                d->bSave->click();
-            });
-        };
         {
             TPur_DJfrm w;
             w.show();
             w.AddButtonClick();
-            create("垫圈");
-            w.E_tmButton->click();
-            QCOMPARE(w.E_tm->text(), QString("垫圈"));
-            QVERIFY(w.g3->isVisible());
-            QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.g3->view()));
-            takeHit(w);
+            quickNewProduct(desk, w, w.E_tmButton, "垫圈", "垫圈-资料增加成功");
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(w.e_proname->text(), QString("垫圈"));
             QCOMPARE(w.e_unit->text(), QString("个"));
             w.e_quantity->setText("4");
@@ -877,12 +845,9 @@ private Q_SLOTS:
             w.show();
             w.AddButton->click();
             chooseCombo(w.e4, 101);
-            create("卡簧");
-            w.E_tmButton->click();
-            QCOMPARE(w.E_tm->text(), QString("卡簧"));
-            QVERIFY(w.g3->isVisible());
-            QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.g3->view()));
-            takeHit(w);
+            quickNewProduct(desk, w, w.E_tmButton, "卡簧", "卡簧-资料增加成功");
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(w.e_proname->text(), QString("卡簧"));
             QCOMPARE(w.e_unit->currentText(), QString("个"));
             QCOMPARE(*Money::parse(w.e_price->text().remove("￥")), m("0.8"));

@@ -8,6 +8,7 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "sales/sales_bill.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
@@ -27,28 +28,14 @@ using namespace tavk;
 
 namespace {
 
-struct Fixture {
-    DbPtr db = test::freshMainDb();
-    DbPtr local = test::freshLocalDb();
-    TDM dm;
-
+struct Fixture : test::DocumentDb {
     Fixture()
     {
-        resetSession();
         Session &s = session();
-        s.gOperatorName = "张三";
-        s.gOperatorId = 1;
-        s.gMachineNo = 3;
-        s.setSingleBranch();
-        s.gToday = QDate(2026, 12, 13);
-        s.gTodayText = "2026-12-13";
         s.gDefaultWarehouseId = 1;
         s.gDefaultCustomerId = 101;
         s.gReceivableDays = 30;
         s.gRunMode = "单机";
-        setDM(&dm);
-        dm.Connection1 = db;
-        dm.Connection2 = local;
         Db &d = *db;
         d.exec("insert into Quenda_客户资料 (编号,名称,卡号) values (101,'老王商店',0)");
         d.exec("insert into 雇员资料 (编号,名字,标志,离职) values (5,'李四',-1,0)");
@@ -59,20 +46,9 @@ struct Fixture {
         postStockMovements(d, {{"期初", 1, 1, s.gToday, Money(50), Money(), "期初", Money()}});
         dm.OpenAllLookups();
     }
-    ~Fixture() { setDM(nullptr); }
 };
 
-// The user drops the list down and clicks the entry with this text.
-void clickInList(QComboBox *box, const QString &text)
-{
-    box->showPopup();
-    const int i = box->findText(text);
-    QVERIFY2(i >= 0, qPrintable(text));
-    QAbstractItemView *v = box->view();
-    const QRect r = v->visualRect(box->model()->index(i, 0));
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
-    QCoreApplication::processEvents();
-}
+using test::clickInList;
 
 void enterLine(TSell_frm &w, const QString &search, const QString &qty)
 {

@@ -10,6 +10,7 @@
 #include "platform/print_device_fake.h"
 #include "platform/report_data.h"
 #include "sales/sales_bill.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -38,28 +39,14 @@ Money m(const char *text) { return *Money::parse(QString::fromUtf8(text)); }
 
 // Three products with three price levels each, stock in warehouse 1, two
 // customers (one with a VIP card) and a disabled one.
-struct Fixture {
-    DbPtr db = test::freshMainDb();
-    DbPtr local = test::freshLocalDb();
-    TDM dm;
-
+struct Fixture : test::DocumentDb {
     Fixture()
     {
-        resetSession();
         Session &s = session();
-        s.gOperatorName = "张三";
-        s.gOperatorId = 1;
-        s.gMachineNo = 3;
-        s.setSingleBranch();
-        s.gToday = QDate(2026, 12, 13);
-        s.gTodayText = "2026-12-13";
         s.gDefaultWarehouseId = 1;
         s.gDefaultCustomerId = 101;
         s.gReceivableDays = 30;
         s.gRunMode = "单机";
-        setDM(&dm);
-        dm.Connection1 = db;
-        dm.Connection2 = local;
         Db &d = *db;
         d.exec("insert into Quenda_客户资料 (编号,名称,卡号) values (101,'老王商店',0)");
         d.exec("insert into Quenda_客户资料 (编号,名称,卡号) values (102,'贵宾李',8801)");
@@ -77,7 +64,6 @@ struct Fixture {
                                {"期初", 2, 1, s.gToday, Money(4), Money(), "期初", Money()},
                                {"期初", 3, 1, s.gToday, Money(50), Money(), "期初", Money()}});
     }
-    ~Fixture() { setDM(nullptr); }
 };
 
 Money stock(Fixture &f, int product) { return warehouseStock(*f.db, product, 1); }

@@ -9,6 +9,7 @@
 #include "platform/print_device_fake.h"
 #include "platform/report_engine.h"
 #include "sales/sales_order.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -26,27 +27,14 @@ using namespace tavk;
 
 namespace {
 
-struct Fixture {
-    DbPtr db = test::freshMainDb();
-    DbPtr local = test::freshLocalDb();
+struct Fixture : test::DocumentDb {
     TMainfrm mainfrm;
-    TDM dm;
 
     Fixture()
     {
-        resetSession();
         Session &s = session();
-        s.gOperatorName = "张三";
-        s.gOperatorId = 1;
-        s.gMachineNo = 3;
         s.gCompanyName = "好运商行";
-        s.setSingleBranch();
-        s.gToday = QDate(2026, 12, 13);
-        s.gTodayText = "2026-12-13";
         setMainfrm(&mainfrm);
-        setDM(&dm);
-        dm.Connection1 = db;
-        dm.Connection2 = local;
         db->exec("insert into Quenda_客户资料 (编号,名称,联系人,电话,传真,地址,预付款,停用) values "
                  "(11,'甲公司','张经理','0755-1','0755-2','深圳南山',100,0)");
         db->exec("insert into Quenda_客户资料 (编号,名称,停用) values (12,'停用客户',-1)");
@@ -67,7 +55,6 @@ struct Fixture {
         setMainfrm(nullptr);
     }
 
-    int count(const QString &sql, const DbParamList &params = {}) { return db->scalar(sql, params).toInt(); }
 };
 
 // What the product picker (mode 6) writes, then the user's piece figures.
@@ -114,13 +101,7 @@ void type(QLineEdit *e, const QString &text)
     Q_EMIT e->editingFinished();
 }
 
-void chooseCombo(QComboBox *box, int id)
-{
-    const int i = box->findData(id);
-    QVERIFY2(i >= 0, "no such row in the list");
-    box->setCurrentIndex(i);
-    Q_EMIT box->activated(i);
-}
+using test::chooseCombo;
 
 // A new order with customer 1 and salesperson 5.
 QString startOrder(TSell_Djfrm &w, int customer = 11)

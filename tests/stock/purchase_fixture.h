@@ -9,6 +9,7 @@
 #include "core/stock_posting.h"
 #include "platform/dataset.h"
 #include "stock/purchase_receipt.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 
@@ -22,28 +23,14 @@ struct ReceiptLine {
     const char *price;
 };
 
-struct PurchaseFixture {
-    DbPtr db = freshMainDb();
-    DbPtr local = freshLocalDb();
-    TDM dm;
-
+struct PurchaseFixture : DocumentDb {
     PurchaseFixture()
     {
-        resetSession();
         Session &s = session();
-        s.gOperatorName = "张三";
-        s.gOperatorId = 1;
-        s.gMachineNo = 3;
-        s.setSingleBranch();
-        s.gToday = QDate(2026, 12, 13);
-        s.gTodayText = "2026-12-13";
         s.gPayableDays = 30;
         s.gDefaultWarehouseId = 1;
         s.gDefaultAccountId = 1;
         s.gCompanyName = "宏图电脑";
-        setDM(&dm);
-        dm.Connection1 = db;
-        dm.Connection2 = local;
         Db &d = *db;
         d.exec("insert into 仓库资料 (仓库编号,仓库名字) values (2,'二号库')");
         d.exec("insert into 供货商资料 (编号,名称) values (7,'宏达文具厂')");
@@ -63,10 +50,7 @@ struct PurchaseFixture {
         postStockMovements(d, {{"J01202612010001", 1, 1, QDate(2026, 12, 1), Money(7), Money(), "采购进仓", Money(9)}});
         dm.OpenAllLookups();
     }
-    ~PurchaseFixture() { setDM(nullptr); }
 
-    int count(const QString &sql) { return db->scalar(sql).toInt(); }
-    Money money(const QString &sql) { return Money::fromVariant(db->scalar(sql)); }
 
     // Supplier, warehouse and buyer of the bill being edited.
     void fillHeader(TIn_profrm &w, int warehouse)
@@ -77,9 +61,10 @@ struct PurchaseFixture {
         h->setValue("收货人编号", 5);
     }
 
-    // The entry line as the product picker (mode 2) or the match grid fill
-    // it, then the submit button.
-    void enterLine(TIn_profrm &w, int product, const char *qty, const char *price)
+    // The entry line of the receipt or the order as the product picker or
+    // the match grid fill it, then the submit button.
+    template <class Screen>
+    void enterLine(Screen &w, int product, const char *qty, const char *price)
     {
         w.e_proname->clear();
         w.E_tm->setText(QString::number(product));

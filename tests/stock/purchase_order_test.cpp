@@ -18,16 +18,6 @@ using tavk::test::PurchaseFixture;
 
 namespace {
 
-void enterLine(PurchaseFixture &f, TPur_DJfrm &w, int product, const char *qty, const char *price)
-{
-    w.e_proname->clear();
-    w.E_tm->setText(QString::number(product));
-    w.e_proname->setText(f.db->scalar("select 品名 from 商品资料 where 商品编号=:a", {{"a", product}}).toString());
-    w.e_quantity->setText(QString::fromUtf8(qty));
-    w.e_price->setText(QString::fromUtf8(price));
-    w.BposClick();
-}
-
 // A new order of 10 × 8.00 of product 1 and 3 × 4.00 of product 2, saved.
 QString addOrder(test::TestDesktop &desk, PurchaseFixture &f, TPur_DJfrm &w)
 {
@@ -35,8 +25,8 @@ QString addOrder(test::TestDesktop &desk, PurchaseFixture &f, TPur_DJfrm &w)
     const QString no = w.currentNumber();
     w.headerQuery()->setValue("客户", 7);
     w.e7->setCurrentText("月结");
-    enterLine(f, w, 1, "10", "8");
-    enterLine(f, w, 2, "3", "4");
+    f.enterLine(w, 1, "10", "8");
+    f.enterLine(w, 2, "3", "4");
     desk.messages().expectQuestion("是否新增进货订单!", true).expectInformation("进货订单新增成功!");
     w.AddButtonClick();
     return no;
@@ -80,7 +70,7 @@ private Q_SLOTS:
         QCOMPARE(w.editState(), 2);
         QVERIFY(w.lineQuery()->locate("商品编号", 2));
         w.removeLineClick();
-        enterLine(f, w, 2, "5", "4");
+        f.enterLine(w, 2, "5", "4");
         QVERIFY(w.lineQuery()->locate("商品编号", 1));
         w.lineQuery()->edit();
         w.lineQuery()->setValue("数量", 12);
@@ -123,10 +113,10 @@ private Q_SLOTS:
         desk.messages().expectInformation("请输入订单明细数据！");
         w.AddButtonClick();
         desk.messages().expectInformation("请输入进货商品数量!");
-        enterLine(f, w, 1, "0", "8");
+        f.enterLine(w, 1, "0", "8");
         desk.messages().expectInformation("请重新选择产品或更新商品资料-没有商品主单位!");
-        enterLine(f, w, 3, "1", "8");
-        enterLine(f, w, 1, "1", "8");
+        f.enterLine(w, 3, "1", "8");
+        f.enterLine(w, 1, "1", "8");
         desk.messages().expectInformation("供货商名字不能为空");
         w.AddButtonClick();
         w.headerQuery()->setValue("客户", 7);

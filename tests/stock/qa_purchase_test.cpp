@@ -31,23 +31,24 @@ void choose(QComboBox *box, const QString &text)
     Q_EMIT box->activated(i);
 }
 
-}  // namespace
-
-namespace tavk::test {
-
-// The user drops the list down and clicks the entry with this text.
-void clickInList(QComboBox *box, const QString &text)
+// 螺母 by its barcode, Enter takes the match; then 5 over the default
+// quantity, Enter, 3.5 over its cost, Enter: one line of 5 at 3.5.
+void typeBarcodeLine(DocumentScreen &w, QLineEdit *quantity, QLineEdit *price, QLineEdit *name)
 {
-    box->showPopup();
-    const int i = box->findText(text);
-    QVERIFY2(i >= 0, qPrintable(text));
-    QAbstractItemView *v = box->view();
-    const QRect r = v->visualRect(box->model()->index(i, 0));
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
-    QCoreApplication::processEvents();
+    QTest::keyClicks(w.E_tm, "6901");  // its barcode
+    QTest::keyClick(w.E_tm, Qt::Key_Return);
+    QCOMPARE(name->text(), QString("螺母"));
+    QTest::keyClicks(quantity, "5");
+    QTest::keyClick(quantity, Qt::Key_Return);
+    QTest::keyClicks(price, "3.5");
+    QTest::keyClick(price, Qt::Key_Return);
+    DataSet *l = w.lineQuery();
+    QCOMPARE(l->recordCount(), 1);
+    QCOMPARE(Money::fromVariant(l->value("数量")), Money(5));
+    QCOMPARE(Money::fromVariant(l->value("商品价格")), *Money::parse("3.5"));
 }
 
-}  // namespace tavk::test
+}  // namespace
 
 class QaPurchaseTest : public QObject {
     Q_OBJECT
@@ -111,17 +112,9 @@ private Q_SLOTS:
             w.show();
             w.AddButtonClick();
             f.fillHeader(w, 1);
-            QTest::keyClicks(w.E_tm, "6901");  // its barcode
-            QTest::keyClick(w.E_tm, Qt::Key_Return);
-            QCOMPARE(w.e_proname->text(), QString("螺母"));
-            QTest::keyClicks(w.e_quantity, "5");
-            QTest::keyClick(w.e_quantity, Qt::Key_Return);
-            QTest::keyClicks(w.e_price, "3.5");
-            QTest::keyClick(w.e_price, Qt::Key_Return);
-            DataSet *l = w.lineQuery();
-            QCOMPARE(l->recordCount(), 1);
-            QCOMPARE(Money::fromVariant(l->value("数量")), Money(5));
-            QCOMPARE(Money::fromVariant(l->value("商品价格")), *Money::parse("3.5"));
+            typeBarcodeLine(w, w.e_quantity, w.e_price, w.e_proname);
+            if (QTest::currentTestFailed())
+                return;
         }
         {
             // Sent back to a refused quantity, the typed one replaces it.
@@ -140,17 +133,9 @@ private Q_SLOTS:
             TPur_DJfrm w;
             w.show();
             w.AddButtonClick();
-            QTest::keyClicks(w.E_tm, "6901");  // its barcode
-            QTest::keyClick(w.E_tm, Qt::Key_Return);
-            QCOMPARE(w.e_proname->text(), QString("螺母"));
-            QTest::keyClicks(w.e_quantity, "5");
-            QTest::keyClick(w.e_quantity, Qt::Key_Return);
-            QTest::keyClicks(w.e_price, "3.5");
-            QTest::keyClick(w.e_price, Qt::Key_Return);
-            DataSet *l = w.lineQuery();
-            QCOMPARE(l->recordCount(), 1);
-            QCOMPARE(Money::fromVariant(l->value("数量")), Money(5));
-            QCOMPARE(Money::fromVariant(l->value("商品价格")), *Money::parse("3.5"));
+            typeBarcodeLine(w, w.e_quantity, w.e_price, w.e_proname);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
@@ -245,6 +230,43 @@ private Q_SLOTS:
         w.DeleteButtonClick();
         QCOMPARE(f.count("select count(*) from 进货订单主表 where 订单号='" + no + "'"), 0);
         QCOMPARE(f.count("select count(*) from 进货订单明细 where 单号='" + no + "'"), 0);
+    }
+
+    // The search of the receipt and of the order finds a document by a part
+    // of its number or of its supplier's name, and takes the search text as
+    // text (a % matches only a %).
+    void searchFindsByNumberOrSupplier()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        f.db->exec("insert into 进货订单主表 (订单号,客户,开单日期,交货日期,付款方式,完成,终止) "
+                   "values ('K03202612011001',7,'2026-12-01','2026-12-05','现金',0,0)");
+        TIn_profrm receipt;
+        receipt.show();
+        TPur_DJfrm order;
+        order.show();
+        const struct {
+            DocumentScreen *w;
+            const char *text;
+            const char *found;  // the number found, or none
+        } cases[] = {
+            {&receipt, "J0120261201", "J01202612010001"},
+            {&receipt, "宏达", "J01202612010001"},
+            {&receipt, "宏达%", nullptr},
+            {&receipt, "K0320261201", nullptr},
+            {&order, "K0320261201", "K03202612011001"},
+            {&order, "文具", "K03202612011001"},
+            {&order, "%", nullptr},
+            {&order, "J0120261201", nullptr},
+        };
+        for (const auto &c : cases) {
+            c.w->SearchBox->setText(QString::fromUtf8(c.text));
+            desk.messages().expectInformation(c.found ? "共查询业务单据共：1 单" : "按查找条件没有查找到业务数据");
+            c.w->SearchButton->click();
+            QVERIFY2(c.w->headerQuery()->recordCount() == (c.found ? 1 : 0), c.text);
+            if (c.found)
+                QCOMPARE(c.w->currentNumber(), QString::fromUtf8(c.found));
+        }
     }
 };
 

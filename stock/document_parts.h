@@ -1,0 +1,127 @@
+// Small pieces the purchase and sales document screens build alike: named
+// header boxes, the labelled header grid, the required-field checks, and the
+// product entry line (clear it, fill it from a hit, its keys, submit it).
+#pragma once
+
+#include "platform/money.h"
+
+#include <QColor>
+#include <QComboBox>
+#include <QStyledItemDelegate>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+
+class QDateEdit;
+class QGridLayout;
+class QLineEdit;
+class QObject;
+class QWidget;
+
+namespace tavk {
+
+class DataSet;
+class DocumentScreen;
+
+// A box the user is sent back to: what is typed next replaces its text.
+void focusAll(QLineEdit *e);
+
+QLineEdit *namedLineEdit(QWidget *parent, const char *name, bool readOnly = false);
+QDateEdit *namedDateEdit(QWidget *parent, const char *name);
+
+bool isEmptyValue(const QVariant &v);
+
+// A caption in column 2*col and the box (with an optional button or note
+// beside it) in column 2*col+1 of a header grid.
+void addLabelled(QGridLayout *grid, QWidget *labelParent, int row, int col, const QString &label, QWidget *w,
+                 QWidget *extra = nullptr);
+
+// A drop-down whose list is filtered only while it is open: the list then
+// offers only usable rows, while the name of any stored key still shows.
+// The filter gets 0 on opening and 1 on closing (the data module's toggles).
+class PopupFilterCombo : public QComboBox {
+public:
+    PopupFilterCombo(QWidget *parent, std::function<void(int)> filter);
+    void showPopup() override;
+    void hidePopup() override;
+
+private:
+    std::function<void(int)> m_filter;
+};
+
+// Paints a line's text in the colour the screen gives its row (an invalid
+// colour: as usual); withSelection paints it on the selected row too.
+class LineColourDelegate : public QStyledItemDelegate {
+public:
+    LineColourDelegate(std::function<QColor(int)> colour, bool withSelection, QObject *parent);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    std::function<QColor(int)> m_colour;
+    bool m_withSelection;
+};
+
+// A field that must be filled before a save.
+struct RequiredCheck {
+    bool empty;
+    const char *text;
+    QWidget *focus;
+};
+// Says the first failing check and sends the user to its box; true when all pass.
+bool passRequired(std::initializer_list<RequiredCheck> checks, const std::function<void(const QString &)> &say);
+
+// Sum of 数量 × 商品价格 over the lines.
+Money linesQuantityTimesPrice(DataSet *lines);
+
+// The boxes of a purchase document's product entry line (besides E_tm).
+struct ProductEntry {
+    QLineEdit *name;
+    QLineEdit *type;
+    QLineEdit *origin;
+    QLineEdit *quantity;
+    QLineEdit *unit;
+    QLineEdit *price;
+};
+
+// Puts the widgets, in order, right after the product box E_tm in the
+// entry panel (the base laid out E_tm and a stretch).
+void insertAfterProductBox(DocumentScreen &screen, std::initializer_list<QWidget *> widgets);
+
+// Empties the entry line: quantity 1, price 0, the hits hidden.
+void clearProductEntry(DocumentScreen &screen, const ProductEntry &entry);
+// Fills the entry line from a product hit (the unit too when asked), the
+// name last since its change reads the price and main unit; then the
+// quantity is next.
+void showChosenProduct(DocumentScreen &screen, const ProductEntry &entry, DataSet &hit, bool withUnit);
+// Keys of the product box and its hits: down into the hits, Enter takes the
+// current hit (not over the internet), left goes back. True when handled.
+bool productEntryKey(DocumentScreen &screen, QObject *watched, int key, const std::function<void(DataSet &)> &choose);
+
+// The entry line's own wiring: a typed name fills the rest, Enter in the
+// quantity goes on to the price, Enter in the price submits; the product box
+// and its hits send their keys to the screen's event filter.
+void wireProductEntry(DocumentScreen &screen, const ProductEntry &entry, const std::function<void()> &nameChanged,
+                      const std::function<void()> &submit);
+
+// The search of a document list: the documents whose number or partner's
+// name (supplier or customer, 名称 in partnerTable) holds the search box's
+// text, of this shop unless shopFilter is off, the latest last.
+void searchDocuments(DocumentScreen &screen, const QString &headerTable, const QString &numberColumn,
+                     const QString &partnerColumn, const QString &partnerTable, bool shopFilter = true);
+
+// Opens a shared dialog of the product side (the picker, the serial
+// register) modally with gFormMode, and gOpenByNo when given, set before;
+// both are put back afterwards. The caption names it where it is missing.
+void openWithModes(const QString &screen, int formMode, std::optional<int> openByNo, const QString &caption = {});
+
+// Checks the entry line and appends it to the lines (setExtra adds the
+// document's own columns); false, after saying why, when refused.
+bool submitProductEntry(DocumentScreen &screen, const ProductEntry &entry, int unitId, const QString &priceRefusal,
+                        const std::function<void(const QString &)> &say,
+                        const std::function<void(DataSet &)> &setExtra = {});
+
+}  // namespace tavk
