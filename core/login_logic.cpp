@@ -1,5 +1,6 @@
 #include "core/login_logic.h"
 
+#include "core/numbering.h"
 #include "core/paths.h"
 #include "core/session.h"
 #include "platform/gbk.h"
@@ -95,9 +96,9 @@ WorkstationResult registerWorkstation(Db &main, const QString &key, int operator
 {
     WorkstationResult res;
     const DbParamList byKey{{QStringLiteral("a"), key}};
-    // A second workstation may take the same number at the same moment;
-    // the unique keys of the registry refuse one of them, which then reads
-    // again and takes the next number.
+    // Drawing the number inside the transaction serialises registrations;
+    // should two still collide, the unique keys of the registry refuse one
+    // of them, which then reads again and takes the next number.
     for (int attempt = 0; attempt < 5; ++attempt) {
         DbRows r = main.select(QStringLiteral("select autoid,kr from jywjh where jqname=:a"), byKey);
         if (!r.isEmpty()) {
@@ -117,7 +118,7 @@ WorkstationResult registerWorkstation(Db &main, const QString &key, int operator
         }
         try {
             Transaction tr(main);
-            const int next = main.scalar(QStringLiteral("select max(autoid) as autoid from jywjh")).toInt() + 1;
+            const int next = NextId(main, QStringLiteral("jywjh"), QStringLiteral("autoid"));
             main.exec(QStringLiteral("insert into jywjh(jqname,autoid)values(:a,:b)"), {{QStringLiteral("a"), key}, {QStringLiteral("b"), next}});
             tr.commit();
             res.outcome = WorkstationOutcome::NewlyAdded;

@@ -81,6 +81,8 @@ int NextId(Db &main, const QString &table, const QString &column)
 {
     checkSqlName(table);
     checkSqlName(column);
+    // Inside a transaction the id stays ours until the commit.
+    lockKey(main, table + QLatin1Char('.') + column);
     QVariant v = main.scalar(QStringLiteral("select max(") + column + QStringLiteral(") as ss from ") + table);
     return v.isNull() ? 1 : v.toInt() + 1;
 }

@@ -27,7 +27,8 @@ QString NewSequenceNo(const QString &prefix, const QString &table, const QString
 // gBarcodePrefix + number padded with zeros to five characters.
 QString MakeBarcode(const QString &number);
 
-// max(column)+1 of the table, 1 when empty.
+// max(column)+1 of the table, 1 when empty. Called inside a transaction,
+// no other connection draws the same id before the commit.
 int NextId(Db &main, const QString &table, const QString &column);
 
 }  // namespace tavk
