@@ -22,6 +22,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -262,6 +263,10 @@ private:
     void setEditState(int state);
     void setDetailEditing(bool editing);
     void setInputsEditable(bool editable);
+    // Runs step on every listed product in one transaction. A failure rolls
+    // the whole fill back, reads the list again and says so with failText;
+    // true when every row was done.
+    bool fillEachRow(const QString &failText, const std::function<void(Db &)> &step);
     void endEdit();
     // The checks before a save; false after the message and the focus.
     bool validate();

@@ -769,16 +769,8 @@ void Tproglfrm::batchEditFailed(const QString &message)
 
 // ---- batch fills ------------------------------------------------------------------
 
-void Tproglfrm::AveragePriceClick()
+bool Tproglfrm::fillEachRow(const QString &failText, const std::function<void(Db &)> &step)
 {
-    if (!hasRight(205))
-        return;
-    if (!listNotEmpty())
-        return;
-    if (TMainfrm::AskDeclined(QStringLiteral("是否将所查询商品的平均价全部改为最新进价的价格?")))
-        return;
-    if (isEditing())
-        return;
     Db &db = DM()->main();
     m_filling = true;
     Qpro->disableControls();
@@ -788,11 +780,7 @@ void Tproglfrm::AveragePriceClick()
         Transaction t(db);
         Qpro->first();
         while (!Qpro->eof()) {
-            Qpro->edit();
-            Qpro->setValue(QStringLiteral("平均价"), Qpro->value(QStringLiteral("进价")));
-            Qpro->post();
-            syncMainUnitRow(db, Qpro->fieldByName(QStringLiteral("商品编号")).asInt(), text(QStringLiteral("单位")),
-                            Qpro->fieldByName(QStringLiteral("报价")).asMoney());
+            step(db);
             Qpro->next();
         }
         t.commit();
@@ -807,11 +795,33 @@ void Tproglfrm::AveragePriceClick()
         } catch (const std::exception &) {
         }
         if (!dynamic_cast<const DataSetAbort *>(&e))
-            showError(QStringLiteral("批量修改平均价没有完成，数据没有改变："), e);
-        return;
+            showError(failText, e);
+        return false;
     }
     m_filling = false;
     Qpro->enableControls();
+    return true;
+}
+
+void Tproglfrm::AveragePriceClick()
+{
+    if (!hasRight(205))
+        return;
+    if (!listNotEmpty())
+        return;
+    if (TMainfrm::AskDeclined(QStringLiteral("是否将所查询商品的平均价全部改为最新进价的价格?")))
+        return;
+    if (isEditing())
+        return;
+    const bool done = fillEachRow(QStringLiteral("批量修改平均价没有完成，数据没有改变："), [this](Db &db) {
+        Qpro->edit();
+        Qpro->setValue(QStringLiteral("平均价"), Qpro->value(QStringLiteral("进价")));
+        Qpro->post();
+        syncMainUnitRow(db, Qpro->fieldByName(QStringLiteral("商品编号")).asInt(), text(QStringLiteral("单位")),
+                        Qpro->fieldByName(QStringLiteral("报价")).asMoney());
+    });
+    if (!done)
+        return;
     TMainfrm::ShowInfo(QStringLiteral("商品的平均价格已修改成为最新进价!"));
 }
 
@@ -821,41 +831,21 @@ void Tproglfrm::BatchBarcodesClick()
         return;
     if (!ask(QStringLiteral("是否批量补充生成商品条形码？")))
         return;
-    Db &db = DM()->main();
-    m_filling = true;
-    Qpro->disableControls();
-    try {
-        Transaction t(db);
-        Qpro->first();
-        while (!Qpro->eof()) {
-            if (text(QStringLiteral("条形码")) == QStringLiteral("0")) {
-                const int id = Qpro->fieldByName(QStringLiteral("商品编号")).asInt();
-                const QString barcode = TMainfrm::MakeBarcode(QString::number(id));
-                // Barcodes other than "0" are unique among products.
-                if (barcodeTaken(barcode))
-                    throw DbError(QStringLiteral("条形码已经存在：%1（商品编号 %2）").arg(barcode).arg(id));
-                Qpro->edit();
-                Qpro->setValue(QStringLiteral("条形码"), barcode);
-                Qpro->post();
-                syncMainUnitRow(db, id, text(QStringLiteral("单位")), Qpro->fieldByName(QStringLiteral("报价")).asMoney());
-            }
-            Qpro->next();
-        }
-        t.commit();
-    } catch (const std::exception &e) {
-        m_filling = false;
-        if (Qpro->isEditing())
-            Qpro->cancel();
-        Qpro->enableControls();
-        try {
-            Qpro->refresh();
-        } catch (const std::exception &) {
-        }
-        showError(QStringLiteral("批量生成条形码没有完成，数据没有改变："), e);
+    const bool done = fillEachRow(QStringLiteral("批量生成条形码没有完成，数据没有改变："), [this](Db &db) {
+        if (text(QStringLiteral("条形码")) != QStringLiteral("0"))
+            return;
+        const int id = Qpro->fieldByName(QStringLiteral("商品编号")).asInt();
+        const QString barcode = TMainfrm::MakeBarcode(QString::number(id));
+        // Barcodes other than "0" are unique among products.
+        if (barcodeTaken(barcode))
+            throw DbError(QStringLiteral("条形码已经存在：%1（商品编号 %2）").arg(barcode).arg(id));
+        Qpro->edit();
+        Qpro->setValue(QStringLiteral("条形码"), barcode);
+        Qpro->post();
+        syncMainUnitRow(db, id, text(QStringLiteral("单位")), Qpro->fieldByName(QStringLiteral("报价")).asMoney());
+    });
+    if (!done)
         return;
-    }
-    m_filling = false;
-    Qpro->enableControls();
     try {
         Qpro->refresh();
     } catch (const std::exception &e) {
