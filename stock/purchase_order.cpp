@@ -11,6 +11,7 @@
 #include "platform/dataset.h"
 #include "platform/datasource.h"
 #include "platform/desktop.h"
+#include "platform/number_format.h"
 #include "stock/document_parts.h"
 #include "stock/order_progress.h"
 
@@ -420,7 +421,8 @@ void TPur_DJfrm::E_tmButtonClick() { TMainfrm::ShowQuickNewProduct(AddButton, 5)
 
 void TPur_DJfrm::recomputeTotals()
 {
-    m1->setText(linesQuantityTimesPrice(lineQuery()).toString(2));
+    m_total = TMainfrm::RoundMoney(linesQuantityTimesPrice(lineQuery()));
+    m1->setText(formatNumber(m_total, QStringLiteral("￥0.00")));
 }
 
 bool TPur_DJfrm::refuseCompleted(int right, const QString &text)
@@ -489,7 +491,7 @@ QString TPur_DJfrm::savedText(bool adding, const QString &) const
 void TPur_DJfrm::computeTotals(DataSet &h, DataSet &)
 {
     recomputeTotals();
-    h.setValue(QStringLiteral("订单金额"), Money::fromString(m1->text()).toVariant());
+    h.setValue(QStringLiteral("订单金额"), m_total.toVariant());
     if (editState() == 2) {
         h.setValue(QStringLiteral("输入日期"), session().gTodayText);
         h.setValue(QStringLiteral("开单人"), session().gOperatorName);
@@ -498,7 +500,7 @@ void TPur_DJfrm::computeTotals(DataSet &h, DataSet &)
         h.post();
 }
 
-Money TPur_DJfrm::auditAmount() const { return Money::fromString(m1->text()); }
+Money TPur_DJfrm::auditAmount() const { return m_total; }
 
 void TPur_DJfrm::writeSideRecords(Db &main, const QString &no)
 {
@@ -526,7 +528,7 @@ void TPur_DJfrm::printClick()
                               {QStringLiteral("订单备注"), e10->text()},
                               {QStringLiteral("订单日期"), e3->text()},
                               {QStringLiteral("交货日期"), e5->text()},
-                              {QStringLiteral("总金额"), Money::fromString(m1->text()).toPlainString()},
+                              {QStringLiteral("总金额"), m_total.toPlainString()},
                               {QStringLiteral("制单人员"), h->value(QStringLiteral("开单人")).toString()},
                               {QStringLiteral("单据标题"), s.gCompanyName + QStringLiteral("采购订单")}},
                              DesignBox->isChecked());

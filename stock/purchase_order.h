@@ -80,6 +80,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    Money m_total;  // 订单金额 as shown (to the cent)
     void onProductName();
     ProductEntry entry() const;
     void clearEntry();

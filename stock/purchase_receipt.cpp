@@ -13,6 +13,7 @@
 #include "platform/dataset.h"
 #include "platform/datasource.h"
 #include "platform/desktop.h"
+#include "platform/number_format.h"
 #include "stock/barcode_labels.h"
 #include "stock/document_parts.h"
 #include "stock/order_progress.h"
@@ -648,9 +649,12 @@ void TIn_profrm::recomputeTotals()
     if (auto p = Money::parse(QString(e8->text()).remove(QLatin1Char('%'))))
         pct = *p;
     const Money discount = TMainfrm::RoundMoney(total.percent(pct));
-    m1->setText(total.toString(2));
-    m2->setText(discount.toString(2));
-    m3->setText((total - discount).toString(2));
+    m_total = total;
+    m_discount = discount;
+    m_net = total - discount;
+    m1->setText(formatNumber(m_total, QStringLiteral("￥0.00")));
+    m2->setText(formatNumber(m_discount, QStringLiteral("￥0.00")));
+    m3->setText(formatNumber(m_net, QStringLiteral("￥0.00")));
 }
 
 bool TIn_profrm::validate()
@@ -727,10 +731,10 @@ void TIn_profrm::computeTotals(DataSet &h, DataSet &)
 {
     recomputeTotals();
     const Session &s = session();
-    h.setValue(QStringLiteral("进货金额"), Money::fromString(m3->text()).toVariant());
-    h.setValue(QStringLiteral("折扣金额"), Money::fromString(m2->text()).toVariant());
+    h.setValue(QStringLiteral("进货金额"), m_net.toVariant());
+    h.setValue(QStringLiteral("折扣金额"), m_discount.toVariant());
     // The reports read the payable from the header too.
-    h.setValue(QStringLiteral("应付金额"), Money::fromString(m3->text()).toVariant());
+    h.setValue(QStringLiteral("应付金额"), m_net.toVariant());
     if (editState() == 2) {
         h.setValue(QStringLiteral("输入日期"), s.gTodayText);
         h.setValue(QStringLiteral("开单人员"), s.gOperatorName);
@@ -776,7 +780,7 @@ void TIn_profrm::writeSideRecords(Db &main, const QString &no)
                    {QStringLiteral("b"), l->valueAt(r, ki).toInt()}});
     // The payable, replacing the bill's earlier one.
     DM()->SaveOpenBill(date, s.gToday.addDays(s.gPayableDays), QStringLiteral("贷"), no, QStringLiteral("采购未付款项"),
-                       Money(1), Money(), Money::fromString(m3->text()), -1,
+                       Money(1), Money(), m_net, -1,
                        h->value(QStringLiteral("进货商编号")).toInt(), 20301);
     for (const QString &o : std::as_const(orders))
         refreshPurchaseOrderProgress(main, o);
@@ -857,7 +861,7 @@ QList<QPair<QString, QString>> TIn_profrm::receiptVariables() const
     return {{QStringLiteral("供货商名称"), a13->currentText()},
             {QStringLiteral("进货单号"), e_id->text()},
             {QStringLiteral("进货时间"), e4->text()},
-            {QStringLiteral("总金额"), Money::fromString(m3->text()).toPlainString()},
+            {QStringLiteral("总金额"), m_net.toPlainString()},
             {QStringLiteral("业务员"), e6->currentText()},
             {QStringLiteral("入库仓库"), e5->currentText()},
             {QStringLiteral("单据标题"), s.gCompanyName + QStringLiteral("采购单")},

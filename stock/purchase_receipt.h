@@ -106,6 +106,8 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    // The totals as shown (to the cent); the save writes these.
+    Money m_total, m_discount, m_net;
     void buildHeader();
     void buildEntry();
     void onProductName();

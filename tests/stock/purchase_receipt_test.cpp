@@ -79,7 +79,7 @@ private Q_SLOTS:
         f.enterLine(w, 1, "2", "12");
         f.enterLine(w, 2, "4", "5.5");
         QCOMPARE(w.lineQuery()->recordCount(), 3);
-        QCOMPARE(w.m1->text(), QString("76.00"));
+        QCOMPARE(w.m1->text(), QString("￥76.00"));
         QCOMPARE(f.count("select count(*) from 进货明细 where 单号='" + no + "'"), 0);  // nothing before the save
 
         desk.messages().expectQuestion("是否新增进货单-" + no, true).expectInformation("采购单据新增成功!");
@@ -240,9 +240,9 @@ private Q_SLOTS:
         f.fillHeader(w, 2);
         f.enterLine(w, 2, "1", "1234.56");
         w.e8->setText("5");
-        QCOMPARE(w.m1->text(), QString("1234.56"));
-        QCOMPARE(w.m2->text(), QString("61.73"));
-        QCOMPARE(w.m3->text(), QString("1172.83"));
+        QCOMPARE(w.m1->text(), QString("￥1234.56"));
+        QCOMPARE(w.m2->text(), QString("￥61.73"));
+        QCOMPARE(w.m3->text(), QString("￥1172.83"));
         w.headerQuery()->setValue("折扣比例", 5);
         desk.messages().expectQuestion("是否新增进货单", true).expectInformation("新增成功");
         w.AddButtonClick();
@@ -395,7 +395,7 @@ private Q_SLOTS:
         f.fillHeader(w, 2);
         w.gridDoubleClick();  // add
         QCOMPARE(w.lineQuery()->recordCount(), 1);
-        QCOMPARE(w.m1->text(), QString("24.00"));
+        QCOMPARE(w.m1->text(), QString("￥24.00"));
         w.editLineClick();  // change the current line
         QCOMPARE(w.lineQuery()->recordCount(), 1);
         QCOMPARE(w.editState(), 1);
