@@ -28,6 +28,12 @@ QString passwordDigest(const QString &password, const QString &salt)
 
 QString passwordDigest(const QString &password) { return passwordDigest(password, passwordSalt()); }
 
+bool passwordEncodable(const QString &password)
+{
+    // A round trip shows a substitution, whether or not the codec flags it.
+    return fromGbk(toGbk(password)) == password;
+}
+
 std::optional<int> checkPassword(Db &main, const QString &name, const QString &password)
 {
     const QString n = name.trimmed();

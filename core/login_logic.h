@@ -23,6 +23,11 @@ QString defaultPasswordSalt();
 QString passwordDigest(const QString &password, const QString &salt);
 QString passwordDigest(const QString &password);
 
+// Whether a password can be stored: the digest is taken over its GBK bytes,
+// so a character GBK can't encode would be hashed as a substitute and the
+// operator could never type the password back.
+bool passwordEncodable(const QString &password);
+
 // The operator's id when name and password match an operator row, else
 // nullopt. The name is trimmed; the stored digest is compared with blanks
 // trimmed, letter case exact.

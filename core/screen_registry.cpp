@@ -1,5 +1,7 @@
 #include "core/screen_registry.h"
 
+#include "core/admin/admin_screens.h"
+
 #include "core/settings_screen.h"
 #include "core/type_lists.h"
 
@@ -334,6 +336,7 @@ void registerCoreScreens()
     // data, the navigation screens...); those not built yet tell the user so.
     registerSettingsScreens();
     registerTypeListScreens();
+    registerAdminScreens();
 }
 
 }  // namespace tavk
