@@ -14,19 +14,19 @@ namespace {
 
 // A file beside the target: written first, renamed over the target only
 // when complete.
-QString partFile(const QString &file)
+QString unfinishedFile(const QString &file)
 {
-    return file + QStringLiteral(".part");
+    return file + QStringLiteral(".tmp");
 }
 
-void replaceWith(const QString &part, const QString &file)
+void replaceWith(const QString &unfinished, const QString &file)
 {
     if (QFile::exists(file) && !QFile::remove(file)) {
-        QFile::remove(part);
+        QFile::remove(unfinished);
         throw DbError(QStringLiteral("不能覆盖备份文件：") + file);
     }
-    if (!QFile::rename(part, file)) {
-        QFile::remove(part);
+    if (!QFile::rename(unfinished, file)) {
+        QFile::remove(unfinished);
         throw DbError(QStringLiteral("不能写入备份文件：") + file);
     }
 }
@@ -35,16 +35,16 @@ void backupSqlite(Db &main, const QString &file)
 {
     if (main.inTransaction())
         throw DbError(QStringLiteral("备份不能在未完成的业务中进行"));
-    const QString part = partFile(file);
-    QFile::remove(part);
+    const QString unfinished = unfinishedFile(file);
+    QFile::remove(unfinished);
     // VACUUM INTO takes the file name as an expression, so it is bound.
     try {
-        main.exec(QStringLiteral("vacuum into :a"), {{QStringLiteral("a"), part}});
+        main.exec(QStringLiteral("vacuum into :a"), {{QStringLiteral("a"), unfinished}});
     } catch (const DbError &) {
-        QFile::remove(part);
+        QFile::remove(unfinished);
         throw;
     }
-    replaceWith(part, file);
+    replaceWith(unfinished, file);
 }
 
 // One field of a password-file line: ':' and '\' are escaped.
@@ -70,8 +70,8 @@ void backupPostgres(const DbParams &p, const QString &file)
                    .toUtf8());
     pass.flush();
 
-    const QString part = partFile(file);
-    QFile::remove(part);
+    const QString unfinished = unfinishedFile(file);
+    QFile::remove(unfinished);
     QProcess dump;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("PGPASSWORD"));
@@ -81,22 +81,22 @@ void backupPostgres(const DbParams &p, const QString &file)
     // Arguments go straight to the program: no shell reads them.
     const QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
                            QStringLiteral("--host"), p.host, QStringLiteral("--port"), QString::number(p.port),
-                           QStringLiteral("--username"), p.user, QStringLiteral("--file"), part,
+                           QStringLiteral("--username"), p.user, QStringLiteral("--file"), unfinished,
                            QStringLiteral("--dbname"), p.database};
     dump.start(program, args);
     if (!dump.waitForStarted(30000)) {
-        QFile::remove(part);
+        QFile::remove(unfinished);
         throw DbError(QStringLiteral("不能启动 pg_dump：") + dump.errorString());
     }
     // A large catalog takes its time; the program waits as it would for
     // any long statement.
     dump.waitForFinished(-1);
     if (dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
-        QFile::remove(part);
+        QFile::remove(unfinished);
         const QString err = QString::fromLocal8Bit(dump.readAllStandardError()).trimmed();
         throw DbError(QStringLiteral("数据库备份失败：") + err);
     }
-    replaceWith(part, file);
+    replaceWith(unfinished, file);
 }
 
 }  // namespace

@@ -381,7 +381,7 @@ private Q_SLOTS:
         }
         backupDatabase(*f.db, file);
         backupDatabase(*f.db, file);  // an existing file is replaced
-        QVERIFY(!QFile::exists(file + ".part"));
+        QVERIFY(!QFile::exists(file + ".tmp"));
         DbPtr copy = Db::open("backup-check", DbParams::sqlite(file));
         const DbRows tables = f.db->select("select name from sqlite_master where type='table' and name not like 'sqlite%' order by name");
         QVERIFY(tables.size() > 50);
