@@ -362,7 +362,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, initialiseData(*f.db, KeepOptions{}));
         QCOMPARE(counts(*f.db), before);
         QVERIFY(!dataInitialised(*f.db));
-        QCOMPARE(f.db->scalar("select 借方金额 from 财_业务总结 where 类别=1").toInt(), 5);
+        QCOMPARE(f.db->scalar("select count(*) as n from 财_业务总结 where 借方金额=5").toInt(), 1);
     }
 
     // The SQLite backup is a complete database: every table equal.
