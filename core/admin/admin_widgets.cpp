@@ -1,6 +1,6 @@
 #include "core/admin/admin_widgets.h"
 
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 #include "platform/dataset.h"
 
 #include <QHBoxLayout>
@@ -32,9 +32,9 @@ bool runShowingErrors(const QString &lead, const std::function<void()> &work)
         return true;
     } catch (const DataSetAbort &) {
     } catch (const DataSetError &e) {
-        TMainfrm::ShowInfo(e.message());
+        MainWindow::ShowInfo(e.message());
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(lead + QStringLiteral("：") + e.message());
+        MainWindow::ShowInfo(lead + QStringLiteral("：") + e.message());
     }
     return false;
 }

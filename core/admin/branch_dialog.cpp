@@ -1,10 +1,10 @@
 #include "core/admin/branch_dialog.h"
 
 #include "core/admin/admin_widgets.h"
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/login_logic.h"
 #include "core/numbering.h"
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -112,7 +112,7 @@ void BranchDialog::showEvent(QShowEvent *e)
 
 void BranchDialog::FormShow()
 {
-    TMainfrm::StyleToolbar(toolbar);
+    MainWindow::StyleToolbar(toolbar);
     q1->setMode(DataSet::Immediate);
     q1->setUpdateTable(QStringLiteral("企业体系"));
     q1->setKeyFields(QStringLiteral("autoid"));
@@ -137,7 +137,7 @@ void BranchDialog::FormShow()
 void BranchDialog::setButtons(int formMode)
 {
     session().gFormMode = formMode;
-    TMainfrm::SetEditButtons2(bAdd, bModify, bDelete, bExit);
+    MainWindow::SetEditButtons2(bAdd, bModify, bDelete, bExit);
     const bool editing = formMode == 0;
     g1->setEnabled(!editing);
     for (QWidget *w : std::initializer_list<QWidget *>{e1, e2, e3, e4, c1, c2, c3})
@@ -192,7 +192,7 @@ void BranchDialog::bAddClick()
     const bool ok = runShowingErrors(QStringLiteral("机构没有保存"), [&] {
         Db &db = DM()->main();
         Transaction t(db);
-        TMainfrm::LogOperation(QStringLiteral("企业架构修改"));
+        MainWindow::LogOperation(QStringLiteral("企业架构修改"));
         q1->post();
         const int root = rootDepartment(db);
         const DbParamList p{{QStringLiteral("a"), root},
@@ -242,7 +242,7 @@ void BranchDialog::bModifyClick()
 
 void BranchDialog::bDeleteClick()
 {
-    if (TMainfrm::CheckEmpty(q1))
+    if (MainWindow::CheckEmpty(q1))
         return;
     const int id = q1->value(QStringLiteral("autoid")).toInt();
     if (id == 1) {
@@ -287,7 +287,7 @@ void BranchDialog::bDeleteClick()
         db.exec(QStringLiteral("delete from 部门资料 where shopid=:a and 所属部门=:r"),
                 {{QStringLiteral("a"), id}, {QStringLiteral("r"), rootDepartment(db)}});
         q1->remove();
-        TMainfrm::LogOperation(QStringLiteral("删除企业架构"));
+        MainWindow::LogOperation(QStringLiteral("删除企业架构"));
         t.commit();
     });
     if (!ok) {
@@ -295,7 +295,7 @@ void BranchDialog::bDeleteClick()
         return;
     }
     runShowingErrors(QStringLiteral("读取机构失败"), [&] { DM()->RefreshLookupsAndOpen(DM()->Q_qyjg); });
-    TMainfrm::ShowDeleted();
+    MainWindow::ShowDeleted();
 }
 
 }  // namespace tavk

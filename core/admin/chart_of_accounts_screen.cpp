@@ -2,8 +2,8 @@
 
 #include "core/admin/admin_widgets.h"
 #include "core/admin/chart_of_accounts.h"
-#include "core/dm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
 #include "platform/desktop.h"
 
 #include <QComboBox>
@@ -238,7 +238,7 @@ void ChartOfAccountsScreen::showEvent(QShowEvent *e)
 
 void ChartOfAccountsScreen::FormShow()
 {
-    TMainfrm::StyleToolbar(toolbar);
+    MainWindow::StyleToolbar(toolbar);
     reload();
 }
 
@@ -354,7 +354,7 @@ void ChartOfAccountsScreen::deleteClick()
         info(refusal);
         return;
     }
-    if (!TMainfrm::ConfirmDelete())
+    if (!MainWindow::ConfirmDelete())
         return;
     if (runShowingErrors(QStringLiteral("会计科目没有删除"), [&] {
             DM()->main().exec(QStringLiteral("delete from 财_会计科目 where 科目编号=:a"), {{QStringLiteral("a"), number}});

@@ -1,8 +1,8 @@
 #include "core/admin/company_screen.h"
 
 #include "core/admin/admin_widgets.h"
-#include "core/dm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
 #include "core/paths.h"
 #include "core/screen_registry.h"
 
@@ -84,7 +84,7 @@ void CompanyScreen::b1Click()
     const bool byCode = c1->isChecked();
     const QString text = byCode ? QStringLiteral("开启操作员代码登陆方式（大企业推荐使用-输入代码或刷卡形式登陆）")
                                 : QStringLiteral("开启操作员选择登陆方式（小企业形式）");
-    if (TMainfrm::AskDeclined(QStringLiteral("是否") + text))
+    if (MainWindow::AskDeclined(QStringLiteral("是否") + text))
         return;
     const bool ok = runShowingErrors(QStringLiteral("登陆方式没有修改"), [&] {
         Db &db = DM()->main();
@@ -100,7 +100,7 @@ void CompanyScreen::b1Click()
         return;
     c1->setEnabled(false);
     b1->setText(QStringLiteral("修改"));
-    TMainfrm::ShowInfo(QStringLiteral("操作员登陆方式修改成功~！"));
+    MainWindow::ShowInfo(QStringLiteral("操作员登陆方式修改成功~！"));
 }
 
 void CompanyScreen::b2Click()

@@ -1,8 +1,8 @@
 #include "core/admin/department_screen.h"
 
 #include "core/admin/admin_widgets.h"
-#include "core/dm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
 #include "core/numbering.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -290,7 +290,7 @@ void DepartmentScreen::currentChanged()
 void DepartmentScreen::setDeptButtons(bool editing)
 {
     session().gFormMode = editing ? 0 : 1;
-    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    MainWindow::SetEditButtons2(b1, b2, b3, b4);
     tree->setEnabled(!editing);
     for (QWidget *w : std::initializer_list<QWidget *>{e1, e2, e3, e4})
         w->setEnabled(editing);
@@ -304,7 +304,7 @@ void DepartmentScreen::setPosButtons(bool editing)
 {
     m_posMode = editing ? m_posMode : 0;
     session().gFormMode = editing ? 0 : 1;
-    TMainfrm::SetEditButtons1(p1, p2, p3);
+    MainWindow::SetEditButtons1(p1, p2, p3);
     g2->setEnabled(!editing);
     tree->setEnabled(!editing && !departmentEditing());
     positionPanel->setVisible(editing);
@@ -318,7 +318,7 @@ void DepartmentScreen::b1Click()
 {
     if (!departmentEditing()) {
         if (positionEditing()) {
-            TMainfrm::ShowInfo(kPositionBusy);
+            MainWindow::ShowInfo(kPositionBusy);
             return;
         }
         m_deptMode = 1;
@@ -338,7 +338,7 @@ void DepartmentScreen::b1Click()
 bool DepartmentScreen::saveDepartment()
 {
     auto refuse = [](const QString &text, QWidget *focus) {
-        TMainfrm::ShowInfo(text);
+        MainWindow::ShowInfo(text);
         focus->setFocus();
         return false;
     };
@@ -376,7 +376,7 @@ bool DepartmentScreen::saveDepartment()
     const bool ok = runShowingErrors(QStringLiteral("部门资料没有保存"), [&] {
         Db &db = DM()->main();
         Transaction t(db);
-        TMainfrm::LogOperation(m_deptMode == 1 ? QStringLiteral("新增部门名称") : QStringLiteral("修改部门名称"));
+        MainWindow::LogOperation(m_deptMode == 1 ? QStringLiteral("新增部门名称") : QStringLiteral("修改部门名称"));
         DbParamList p{{QStringLiteral("a"), e1->currentData().toInt()},
                       {QStringLiteral("b"), name},
                       {QStringLiteral("c"), e3->text().trimmed()},
@@ -403,7 +403,7 @@ bool DepartmentScreen::saveDepartment()
     loadTree();
     selectDepartment(savedId);
     runShowingErrors(QStringLiteral("读取部门失败"), [&] { DM()->RefreshLookupsAndOpen(DM()->Q_Department); });
-    TMainfrm::ShowInfo(QStringLiteral("已成功更新部门资料!"));
+    MainWindow::ShowInfo(QStringLiteral("已成功更新部门资料!"));
     return true;
 }
 
@@ -417,7 +417,7 @@ void DepartmentScreen::b2Click()
         return;
     }
     if (positionEditing()) {
-        TMainfrm::ShowInfo(kPositionBusy);
+        MainWindow::ShowInfo(kPositionBusy);
         return;
     }
     const int id = currentDepartment();
@@ -427,7 +427,7 @@ void DepartmentScreen::b2Click()
     if (r.parent == -1)
         return;
     if (isBranchRow(r)) {
-        TMainfrm::ShowInfo(QStringLiteral("机构名称不能在此修改，企业设置会自动更新此项~!"));
+        MainWindow::ShowInfo(QStringLiteral("机构名称不能在此修改，企业设置会自动更新此项~!"));
         return;
     }
     m_deptMode = 2;
@@ -440,7 +440,7 @@ void DepartmentScreen::b2Click()
 void DepartmentScreen::b3Click()
 {
     if (positionEditing()) {
-        TMainfrm::ShowInfo(kPositionBusy);
+        MainWindow::ShowInfo(kPositionBusy);
         return;
     }
     if (departmentEditing())
@@ -451,7 +451,7 @@ void DepartmentScreen::b3Click()
     const Row r = m_rows.value(id);
     // The root and the branch rows belong to the company setup.
     if (r.parent == -1 || isBranchRow(r)) {
-        TMainfrm::ShowSystemData();
+        MainWindow::ShowSystemData();
         return;
     }
     QString refusal;
@@ -467,21 +467,21 @@ void DepartmentScreen::b3Click()
         }))
         return;
     if (!refusal.isEmpty()) {
-        TMainfrm::ShowInfo(refusal);
+        MainWindow::ShowInfo(refusal);
         return;
     }
-    if (!TMainfrm::ConfirmDelete())
+    if (!MainWindow::ConfirmDelete())
         return;
     const bool ok = runShowingErrors(QStringLiteral("部门没有删除"), [&] {
         Db &db = DM()->main();
         Transaction t(db);
-        TMainfrm::LogOperation(QStringLiteral("删除部门"));
+        MainWindow::LogOperation(QStringLiteral("删除部门"));
         db.exec(QStringLiteral("delete from 部门资料 where 编号=:a"), {{QStringLiteral("a"), id}});
         t.commit();
     });
     if (!ok)
         return;
-    TMainfrm::ShowInfo(QStringLiteral("已成功删除部门资料!"));
+    MainWindow::ShowInfo(QStringLiteral("已成功删除部门资料!"));
     loadTree();
     tree->setFocus();
     runShowingErrors(QStringLiteral("读取部门失败"), [&] { DM()->RefreshLookupsAndOpen(DM()->Q_Department); });
@@ -490,7 +490,7 @@ void DepartmentScreen::b3Click()
 void DepartmentScreen::p1Click()
 {
     if (departmentEditing()) {
-        TMainfrm::ShowInfo(kDepartmentBusy);
+        MainWindow::ShowInfo(kDepartmentBusy);
         return;
     }
     if (!positionEditing()) {
@@ -508,33 +508,33 @@ void DepartmentScreen::p1Click()
         return;
     }
     if (q2->value(QStringLiteral("部门")).toInt() == 0) {
-        TMainfrm::ShowInfo(QStringLiteral("请选择所属部门"));
+        MainWindow::ShowInfo(QStringLiteral("请选择所属部门"));
         return;
     }
     const QString name = pName->text().trimmed();
     if (name.isEmpty()) {
-        TMainfrm::ShowInfo(QStringLiteral("请输入岗位名称!"));
+        MainWindow::ShowInfo(QStringLiteral("请输入岗位名称!"));
         pName->setFocus();
         return;
     }
     const bool ok = runShowingErrors(QStringLiteral("职位没有保存"), [&] {
         Db &db = DM()->main();
         Transaction t(db);
-        TMainfrm::LogOperation(QStringLiteral("输入部门职位"));
+        MainWindow::LogOperation(QStringLiteral("输入部门职位"));
         q2->setValue(QStringLiteral("职务"), name);
         q2->post();
         t.commit();
     });
     if (!ok)
         return;
-    TMainfrm::ShowInfo(QStringLiteral("更新部门职位成功!"));
+    MainWindow::ShowInfo(QStringLiteral("更新部门职位成功!"));
     setPosButtons(false);
 }
 
 void DepartmentScreen::p2Click()
 {
     if (departmentEditing()) {
-        TMainfrm::ShowInfo(kDepartmentBusy);
+        MainWindow::ShowInfo(kDepartmentBusy);
         return;
     }
     if (positionEditing()) {
@@ -555,10 +555,10 @@ void DepartmentScreen::p2Click()
 void DepartmentScreen::p3Click()
 {
     if (departmentEditing()) {
-        TMainfrm::ShowInfo(kDepartmentBusy);
+        MainWindow::ShowInfo(kDepartmentBusy);
         return;
     }
-    if (positionEditing() || TMainfrm::CheckEmpty(q2))
+    if (positionEditing() || MainWindow::CheckEmpty(q2))
         return;
     const int id = q2->value(QStringLiteral("编号")).toInt();
     bool held = false;
@@ -566,15 +566,15 @@ void DepartmentScreen::p3Click()
                           [&] { held = DM()->RowExists(QStringLiteral("雇员资料"), QStringLiteral("岗位代码"), id); }))
         return;
     if (held) {
-        TMainfrm::ShowInfo(QStringLiteral("本岗位尚有雇员，不能删除!"));
+        MainWindow::ShowInfo(QStringLiteral("本岗位尚有雇员，不能删除!"));
         return;
     }
-    if (!TMainfrm::ConfirmDelete())
+    if (!MainWindow::ConfirmDelete())
         return;
     runShowingErrors(QStringLiteral("职位没有删除"), [&] {
         Db &db = DM()->main();
         Transaction t(db);
-        TMainfrm::LogOperation(QStringLiteral("删除部门职位"));
+        MainWindow::LogOperation(QStringLiteral("删除部门职位"));
         q2->remove();
         t.commit();
     });
@@ -583,7 +583,7 @@ void DepartmentScreen::p3Click()
 void DepartmentScreen::closeEvent(QCloseEvent *e)
 {
     if (departmentEditing() || positionEditing()) {
-        TMainfrm::ShowInfo(QStringLiteral("业务正在进行,请先保存或取消-部门管理!"));
+        MainWindow::ShowInfo(QStringLiteral("业务正在进行,请先保存或取消-部门管理!"));
         e->ignore();
         return;
     }

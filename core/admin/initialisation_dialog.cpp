@@ -3,8 +3,8 @@
 #include "core/admin/admin_widgets.h"
 #include "core/admin/data_initialisation.h"
 #include "core/admin/database_backup.h"
-#include "core/dm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
 #include "core/session.h"
 #include "platform/desktop.h"
 
@@ -98,7 +98,7 @@ void InitialisationDialog::showEvent(QShowEvent *e)
 
 void InitialisationDialog::FormShow()
 {
-    TMainfrm::StyleToolbar(toolbar);
+    MainWindow::StyleToolbar(toolbar);
     k7->setChecked(true);
     showState();
 }
@@ -126,14 +126,14 @@ void InitialisationDialog::runClick()
 {
     // Only the administrator clears data, whoever opened the dialog.
     if (session().gOperatorId != 1) {
-        TMainfrm::ShowInfo(QStringLiteral("本操作须是系统管理员才能进入，操作取消！"));
+        MainWindow::ShowInfo(QStringLiteral("本操作须是系统管理员才能进入，操作取消！"));
         return;
     }
     bool done = false;
     if (!runShowingErrors(QStringLiteral("读取系统资料失败"), [&] { done = dataInitialised(DM()->main()); }))
         return;
     if (done) {
-        TMainfrm::ShowInfo(QStringLiteral("已建账，如需重新初始或删除数据，请先由系统管理员恢复初始化设置~!"));
+        MainWindow::ShowInfo(QStringLiteral("已建账，如需重新初始或删除数据，请先由系统管理员恢复初始化设置~!"));
         return;
     }
     Messages &m = desktop().messages();
@@ -154,26 +154,26 @@ void InitialisationDialog::runClick()
         showState();
         return;
     }
-    TMainfrm::ShowInfo(QStringLiteral("期初建账完成，祝你生意兴隆，一本万利!---系统自动关闭，请重新登陆!"));
+    MainWindow::ShowInfo(QStringLiteral("期初建账完成，祝你生意兴隆，一本万利!---系统自动关闭，请重新登陆!"));
     programEnd()();
 }
 
 void InitialisationDialog::restoreClick()
 {
     if (session().gOperatorId != 1) {
-        TMainfrm::ShowInfo(QStringLiteral("本操作须是系统管理员才能进入，操作取消！"));
+        MainWindow::ShowInfo(QStringLiteral("本操作须是系统管理员才能进入，操作取消！"));
         return;
     }
     if (!runShowingErrors(QStringLiteral("初始化设置没有恢复"), [&] { clearInitialisedMark(DM()->main()); }))
         return;
     showState();
-    TMainfrm::ShowInfo(QStringLiteral("初始化设置恢复成功，可以重新执行数据初始删除数据!"));
+    MainWindow::ShowInfo(QStringLiteral("初始化设置恢复成功，可以重新执行数据初始删除数据!"));
 }
 
 void InitialisationDialog::backupClick()
 {
     if (session().gRunMode == QStringLiteral("互联网")) {
-        TMainfrm::ShowInfo(QStringLiteral("互联网主机会每天自动备份,请客户放心使用~！!"));
+        MainWindow::ShowInfo(QStringLiteral("互联网主机会每天自动备份,请客户放心使用~！!"));
         return;
     }
     FileDialogRequest request;
@@ -189,8 +189,8 @@ void InitialisationDialog::backupClick()
     QApplication::restoreOverrideCursor();
     if (!ok)
         return;
-    TMainfrm::LogOperation(QStringLiteral("管理软件系统备份"));
-    TMainfrm::ShowInfo(QStringLiteral("数据库备份成功!"));
+    MainWindow::LogOperation(QStringLiteral("管理软件系统备份"));
+    MainWindow::ShowInfo(QStringLiteral("数据库备份成功!"));
 }
 
 }  // namespace tavk

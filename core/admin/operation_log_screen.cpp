@@ -1,8 +1,8 @@
 #include "core/admin/operation_log_screen.h"
 
 #include "core/admin/admin_widgets.h"
-#include "core/dm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -93,7 +93,7 @@ void OperationLogScreen::showEvent(QShowEvent *e)
 
 void OperationLogScreen::FormShow()
 {
-    TMainfrm::StyleToolbar(toolbar);
+    MainWindow::StyleToolbar(toolbar);
     const Session &s = session();
     b6->setVisible(s.gOperatorId == kPrivilegedOperator);
     m_changesShown = false;
@@ -160,7 +160,7 @@ void OperationLogScreen::RzToolButton1Click()
 
 void OperationLogScreen::b5Click()
 {
-    if (!TMainfrm::ConfirmDelete())
+    if (!MainWindow::ConfirmDelete())
         return;
     runShowingErrors(QStringLiteral("操作日志没有删除"), [&] {
         Db &db = DM()->main();

@@ -2,8 +2,8 @@
 
 #include "core/admin/admin_widgets.h"
 #include "core/admin/operator_accounts.h"
-#include "core/dm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
 #include "core/menu_table.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -100,7 +100,7 @@ OperatorListScreen::OperatorListScreen(QWidget *parent) : QDialog(parent)
     connect(bRights, &QPushButton::clicked, this, [this] { saveRightsClick(); });
     connect(q1, &DataSet::afterScroll, this, [this] { loadRights(); });
     connect(q1, &DataSet::beforePost, this, [this](bool *abort) { checkRow(abort); });
-    connect(g1, &DataGrid::errorOccurred, this, [](const QString &m) { TMainfrm::ShowInfo(m); });
+    connect(g1, &DataGrid::errorOccurred, this, [](const QString &m) { MainWindow::ShowInfo(m); });
 }
 
 void OperatorListScreen::showEvent(QShowEvent *e)
@@ -114,7 +114,7 @@ void OperatorListScreen::showEvent(QShowEvent *e)
 
 void OperatorListScreen::FormShow()
 {
-    TMainfrm::StyleToolbar(toolbar);
+    MainWindow::StyleToolbar(toolbar);
     q1->setMode(DataSet::Immediate);
     q1->setUpdateTable(QStringLiteral("操作员"));
     q1->setKeyFields(QStringLiteral("编号"));
@@ -157,7 +157,7 @@ void OperatorListScreen::checkRow(bool *abort)
 {
     const QString name = q1->value(QStringLiteral("操作员")).toString().trimmed();
     if (name.isEmpty()) {
-        TMainfrm::ShowInfo(QStringLiteral("请输入新操作员名字!"));
+        MainWindow::ShowInfo(QStringLiteral("请输入新操作员名字!"));
         *abort = true;
         return;
     }
@@ -166,7 +166,7 @@ void OperatorListScreen::checkRow(bool *abort)
     runShowingErrors(QStringLiteral("读取操作员失败"),
                      [&] { taken = operatorNameTaken(DM()->main(), name, q1->value(QStringLiteral("编号")).toInt()); });
     if (taken) {
-        TMainfrm::ShowInfo(QStringLiteral("操作员名字相同，请重新更改!"));
+        MainWindow::ShowInfo(QStringLiteral("操作员名字相同，请重新更改!"));
         *abort = true;
         return;
     }
@@ -189,26 +189,26 @@ void OperatorListScreen::b3Click()
 
 void OperatorListScreen::b4Click()
 {
-    if (TMainfrm::CheckEmpty(q1))
+    if (MainWindow::CheckEmpty(q1))
         return;
     const int id = currentId();
     if (id == kAdministratorId) {
-        TMainfrm::ShowSystemData();
+        MainWindow::ShowSystemData();
         return;
     }
     bool busy = false;
     if (!runShowingErrors(QStringLiteral("读取操作员失败"), [&] { busy = operatorHasBusiness(DM()->main(), id); }))
         return;
     if (busy) {
-        TMainfrm::ShowInfo(QStringLiteral("本操作员已产生业务数据,不能删除!"));
+        MainWindow::ShowInfo(QStringLiteral("本操作员已产生业务数据,不能删除!"));
         return;
     }
-    if (!TMainfrm::ConfirmDelete())
+    if (!MainWindow::ConfirmDelete())
         return;
     runShowingErrors(QStringLiteral("操作员没有删除"), [&] {
         Db &db = DM()->main();
         Transaction t(db);
-        TMainfrm::LogOperation(QStringLiteral("操作员删除"));
+        MainWindow::LogOperation(QStringLiteral("操作员删除"));
         deleteOperator(db, id);
         t.commit();
         q1->refresh();
@@ -218,10 +218,10 @@ void OperatorListScreen::b4Click()
 
 void OperatorListScreen::b5Click()
 {
-    if (TMainfrm::CheckEmpty(q1))
+    if (MainWindow::CheckEmpty(q1))
         return;
     const QString name = q1->value(QStringLiteral("操作员")).toString().trimmed();
-    if (TMainfrm::AskDeclined(QStringLiteral("是否恢复操作员-") + name + QStringLiteral(" 的密码为系统默认值？")))
+    if (MainWindow::AskDeclined(QStringLiteral("是否恢复操作员-") + name + QStringLiteral(" 的密码为系统默认值？")))
         return;
     const int id = currentId();
     const bool ok = runShowingErrors(QStringLiteral("密码没有修改"), [&] {
@@ -229,7 +229,7 @@ void OperatorListScreen::b5Click()
         q1->refresh();
     });
     if (ok)
-        TMainfrm::ShowInfo(QStringLiteral("修改操作员-") + name + QStringLiteral(" 的密码为系统默认值成功,密码是：0"));
+        MainWindow::ShowInfo(QStringLiteral("修改操作员-") + name + QStringLiteral(" 的密码为系统默认值成功,密码是：0"));
 }
 
 void OperatorListScreen::saveRightsClick()
@@ -246,11 +246,11 @@ void OperatorListScreen::saveRightsClick()
         Db &db = DM()->main();
         Transaction t(db);
         setWithdrawnRights(db, id, withdrawn);
-        TMainfrm::LogOperation(QStringLiteral("修改操作员权限-") + name);
+        MainWindow::LogOperation(QStringLiteral("修改操作员权限-") + name);
         t.commit();
     });
     if (ok)
-        TMainfrm::ShowInfo(QStringLiteral("操作员-") + name + QStringLiteral(" 的权限已保存!"));
+        MainWindow::ShowInfo(QStringLiteral("操作员-") + name + QStringLiteral(" 的权限已保存!"));
 }
 
 }  // namespace tavk

@@ -2,9 +2,9 @@
 
 #include "core/admin/admin_widgets.h"
 #include "core/admin/operator_accounts.h"
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/login_logic.h"
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 #include "core/session.h"
 
 #include <QComboBox>
@@ -143,7 +143,7 @@ void PasswordDialog::changePassword()
                           [&] { matches = operatorPasswordMatches(DM()->main(), s.gOperatorId, e2->text()); }))
         return;
     if (!matches) {
-        TMainfrm::ShowInfo(QStringLiteral("旧密码错误,请重新输入正确密码!"));
+        MainWindow::ShowInfo(QStringLiteral("旧密码错误,请重新输入正确密码!"));
         e2->clear();
         e3->clear();
         e4->clear();
@@ -151,24 +151,24 @@ void PasswordDialog::changePassword()
         return;
     }
     if (e3->text().isEmpty()) {
-        TMainfrm::ShowInfo(QStringLiteral("请输入新密码!"));
+        MainWindow::ShowInfo(QStringLiteral("请输入新密码!"));
         e3->setFocus();
         return;
     }
     if (e4->text().isEmpty()) {
-        TMainfrm::ShowInfo(QStringLiteral("请确认密码!"));
+        MainWindow::ShowInfo(QStringLiteral("请确认密码!"));
         e4->setFocus();
         return;
     }
     if (e3->text() != e4->text()) {
-        TMainfrm::ShowInfo(QStringLiteral("确认新密码不对，请重新输入!"));
+        MainWindow::ShowInfo(QStringLiteral("确认新密码不对，请重新输入!"));
         e3->clear();
         e4->clear();
         e3->setFocus();
         return;
     }
     if (!passwordEncodable(e3->text())) {
-        TMainfrm::ShowInfo(kNotStorable);
+        MainWindow::ShowInfo(kNotStorable);
         e3->clear();
         e4->clear();
         e3->setFocus();
@@ -178,12 +178,12 @@ void PasswordDialog::changePassword()
         Db &db = DM()->main();
         Transaction t(db);
         setOperatorPassword(db, s.gOperatorId, e3->text());
-        TMainfrm::LogOperation(QStringLiteral("修改密码"));
+        MainWindow::LogOperation(QStringLiteral("修改密码"));
         t.commit();
     });
     if (!ok)
         return;
-    TMainfrm::ShowInfo(QStringLiteral("操作员密码修改成功，下次登陆就会生效!"));
+    MainWindow::ShowInfo(QStringLiteral("操作员密码修改成功，下次登陆就会生效!"));
     accept();
 }
 
@@ -191,34 +191,34 @@ void PasswordDialog::addOperator()
 {
     const QString name = a1->text().trimmed();
     if (a0->currentIndex() < 0) {
-        TMainfrm::ShowInfo(QStringLiteral("请选择所属企业机构名称!"));
+        MainWindow::ShowInfo(QStringLiteral("请选择所属企业机构名称!"));
         a0->setFocus();
         return;
     }
     if (name.isEmpty()) {
-        TMainfrm::ShowInfo(QStringLiteral("请输入新操作员名字!"));
+        MainWindow::ShowInfo(QStringLiteral("请输入新操作员名字!"));
         a1->setFocus();
         return;
     }
     if (a2->text().isEmpty()) {
-        TMainfrm::ShowInfo(QStringLiteral("请输入操作员口令!"));
+        MainWindow::ShowInfo(QStringLiteral("请输入操作员口令!"));
         a2->setFocus();
         return;
     }
     if (a3->text().isEmpty()) {
-        TMainfrm::ShowInfo(QStringLiteral("请确认口令!"));
+        MainWindow::ShowInfo(QStringLiteral("请确认口令!"));
         a3->setFocus();
         return;
     }
     if (a2->text() != a3->text()) {
-        TMainfrm::ShowInfo(QStringLiteral("确认操作口令不对，请重新输入!"));
+        MainWindow::ShowInfo(QStringLiteral("确认操作口令不对，请重新输入!"));
         a2->clear();
         a3->clear();
         a1->setFocus();
         return;
     }
     if (!passwordEncodable(a2->text())) {
-        TMainfrm::ShowInfo(kNotStorable);
+        MainWindow::ShowInfo(kNotStorable);
         a2->clear();
         a3->clear();
         a2->setFocus();
@@ -228,20 +228,20 @@ void PasswordDialog::addOperator()
     if (!runShowingErrors(QStringLiteral("读取操作员失败"), [&] { taken = operatorNameTaken(DM()->main(), name); }))
         return;
     if (taken) {
-        TMainfrm::ShowInfo(QStringLiteral("操作员名字相同，请重新更改!"));
+        MainWindow::ShowInfo(QStringLiteral("操作员名字相同，请重新更改!"));
         return;
     }
     const int shopId = a0->currentData().toInt();
     const bool ok = runShowingErrors(QStringLiteral("操作员没有保存"), [&] {
         Db &db = DM()->main();
         Transaction t(db);
-        TMainfrm::LogOperation(QStringLiteral("新增操作员"));
+        MainWindow::LogOperation(QStringLiteral("新增操作员"));
         tavk::addOperator(db, name, a2->text(), shopId);
         t.commit();
     });
     if (!ok)
         return;
-    TMainfrm::ShowInfo(QStringLiteral("新增操作员成功!"));
+    MainWindow::ShowInfo(QStringLiteral("新增操作员成功!"));
     accept();
 }
 

@@ -1,8 +1,8 @@
 #include "core/admin/workstation_screen.h"
 
 #include "core/admin/admin_widgets.h"
-#include "core/dm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -45,7 +45,7 @@ WorkstationScreen::WorkstationScreen(QWidget *parent) : QDialog(parent)
     connect(RzToolButton2, &QPushButton::clicked, this, [this] { RzToolButton2Click(); });
     connect(RzToolButton4, &QPushButton::clicked, this, [this] { RzToolButton4Click(); });
     connect(q1, &DataSet::beforePost, this, [this](bool *abort) { q1BeforePost(abort); });
-    connect(g1, &DataGrid::errorOccurred, this, [](const QString &m) { TMainfrm::ShowInfo(m); });
+    connect(g1, &DataGrid::errorOccurred, this, [](const QString &m) { MainWindow::ShowInfo(m); });
 }
 
 QString WorkstationScreen::switchCaption(bool checkOn)
@@ -65,7 +65,7 @@ void WorkstationScreen::showEvent(QShowEvent *e)
 
 void WorkstationScreen::FormShow()
 {
-    TMainfrm::StyleToolbar(toolbar);
+    MainWindow::StyleToolbar(toolbar);
     q1->setMode(DataSet::Immediate);
     q1->setUpdateTable(QStringLiteral("jywjh"));
     q1->setKeyFields(QStringLiteral("jqname"));
@@ -93,7 +93,7 @@ void WorkstationScreen::q1BeforePost(bool *abort)
 {
     const int no = q1->value(QStringLiteral("autoid")).toInt();
     if (no > 99 || no < 0) {
-        TMainfrm::ShowInfo(QStringLiteral("输入机器号有误,不能大于100,请重新输入!"));
+        MainWindow::ShowInfo(QStringLiteral("输入机器号有误,不能大于100,请重新输入!"));
         q1->setValue(QStringLiteral("autoid"), 0);
     }
     // Two rows can't share a machine number: every document number would
@@ -108,20 +108,20 @@ void WorkstationScreen::q1BeforePost(bool *abort)
                      .isEmpty();
     });
     if (taken) {
-        TMainfrm::ShowInfo(QStringLiteral("机器号已被其它机器使用,请重新输入!"));
+        MainWindow::ShowInfo(QStringLiteral("机器号已被其它机器使用,请重新输入!"));
         *abort = true;
     }
 }
 
 void WorkstationScreen::RzToolButton1Click()
 {
-    if (TMainfrm::CheckEmpty(q1))
+    if (MainWindow::CheckEmpty(q1))
         return;
     if (q1->value(QStringLiteral("autoid")).toInt() == 1) {
-        TMainfrm::ShowInfo(QStringLiteral("第 1 号机器不能删除，操作取消~!"));
+        MainWindow::ShowInfo(QStringLiteral("第 1 号机器不能删除，操作取消~!"));
         return;
     }
-    if (TMainfrm::AskDeclined(QStringLiteral("是否删除本条机器记录？")))
+    if (MainWindow::AskDeclined(QStringLiteral("是否删除本条机器记录？")))
         return;
     runShowingErrors(QStringLiteral("机器记录没有删除"), [&] { q1->remove(); });
 }
@@ -132,13 +132,13 @@ void WorkstationScreen::RzToolButton4Click()
                                      [&] { DM()->main().exec(QStringLiteral("delete from jywjh where autoid<>1")); });
     if (!ok)
         return;
-    TMainfrm::ShowInfo(QStringLiteral("清空系统机号记录成功，局域网内每台机器登陆系统后会重新分配机器代号~！"));
+    MainWindow::ShowInfo(QStringLiteral("清空系统机号记录成功，局域网内每台机器登陆系统后会重新分配机器代号~！"));
     reload();
 }
 
 void WorkstationScreen::RzToolButton2Click()
 {
-    if (TMainfrm::AskDeclined(QStringLiteral("是否确认本机为第 1 主机机器码？")))
+    if (MainWindow::AskDeclined(QStringLiteral("是否确认本机为第 1 主机机器码？")))
         return;
     const QString key = session().gWorkstationKey;
     runShowingErrors(QStringLiteral("主机没有设置"), [&] {
@@ -154,7 +154,7 @@ void WorkstationScreen::RzToolButton2Click()
 
 void WorkstationScreen::b2Click()
 {
-    if (TMainfrm::AskDeclined(QStringLiteral("是否") + b2->text() + QStringLiteral("？")))
+    if (MainWindow::AskDeclined(QStringLiteral("是否") + b2->text() + QStringLiteral("？")))
         return;
     const bool on = !m_checkOn;
     const bool ok = runShowingErrors(QStringLiteral("机器验证状态没有修改"), [&] {
@@ -165,7 +165,7 @@ void WorkstationScreen::b2Click()
     m_checkOn = on;
     session().gMachineCheck = on ? 1 : 0;
     b2->setText(switchCaption(on));
-    TMainfrm::ShowInfo(QStringLiteral("成功修改机器验证操作状态~！"));
+    MainWindow::ShowInfo(QStringLiteral("成功修改机器验证操作状态~！"));
 }
 
 }  // namespace tavk

@@ -8,9 +8,9 @@
 #include "core/admin/operator_list_screen.h"
 #include "core/admin/password_dialog.h"
 #include "core/admin/workstation_screen.h"
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/login_logic.h"
-#include "core/loginfrm.h"
+#include "core/login_dialog.h"
 #include "core/menu_table.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(withdrawnRights(*f.db, id), QSet<int>({25, 43}));
 
         f.loginAs(id, "张三");
-        QVERIFY(TLoginFrm::HasRight(44));
+        QVERIFY(LoginDialog::HasRight(44));
         const MenuEntry *entry = findMenuEntry("k1_4");
         QVERIFY(entry);
         ScreenOpening opening;
@@ -251,10 +251,10 @@ private Q_SLOTS:
 
         // Given back: granted again at once.
         setWithdrawnRights(*f.db, id, {});
-        QVERIFY(TLoginFrm::HasRight(25));
+        QVERIFY(LoginDialog::HasRight(25));
         f.loginAs(1, "系统管理员");
         setWithdrawnRights(*f.db, 1, {25});
-        QVERIFY(TLoginFrm::HasRight(25));
+        QVERIFY(LoginDialog::HasRight(25));
     }
 };
 
