@@ -19,6 +19,7 @@ public:
 
 class TBmsrfrm : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TBmsrfrm")
 public:
     explicit TBmsrfrm(QWidget *parent = nullptr);
 

@@ -23,6 +23,7 @@ struct LookupKind;
 
 class TGFoundfrm : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TGFoundfrm")
 public:
     explicit TGFoundfrm(QWidget *parent = nullptr);
     ~TGFoundfrm() override;

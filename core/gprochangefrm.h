@@ -6,6 +6,7 @@ namespace tavk {
 
 class TGProchangefrm : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TGProchangefrm")
 public:
     explicit TGProchangefrm(QWidget *parent = nullptr);
 };

@@ -6,6 +6,7 @@ namespace tavk {
 
 class TGSubchangefrm : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TGSubchangefrm")
 public:
     explicit TGSubchangefrm(QWidget *parent = nullptr);
 };

@@ -14,6 +14,7 @@ namespace tavk {
 
 class TLoginFrm : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TLoginFrm")
 public:
     explicit TLoginFrm(QWidget *parent = nullptr);
 

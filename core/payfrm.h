@@ -93,6 +93,7 @@ public:
 
 class TPayfrm : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TPayfrm")
 public:
     explicit TPayfrm(QWidget *parent = nullptr);
     ~TPayfrm() override;

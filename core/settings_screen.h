@@ -26,6 +26,7 @@ struct Session;
 
 class TGdatafrm : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TGdatafrm")
 public:
     explicit TGdatafrm(QWidget *parent = nullptr);
     ~TGdatafrm() override;

@@ -8,6 +8,7 @@
 #include "core/loginfrm.h"
 #include "core/mainfrm.h"
 #include "core/payfrm.h"
+#include "core/core_screens.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 

@@ -18,6 +18,7 @@ class DataSource;
 
 class TGfbhsfrm : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TGfbhsfrm")
 public:
     explicit TGfbhsfrm(QWidget *parent = nullptr);
 

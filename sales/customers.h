@@ -18,6 +18,7 @@ namespace tavk {
 
 class TCusfrm : public MasterRecordScreen {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TCusfrm")
 public:
     explicit TCusfrm(QWidget *parent = nullptr);
 

@@ -27,6 +27,7 @@ class DataSource;
 
 class TSell_frm : public DocumentScreen {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TSell_frm")
 public:
     explicit TSell_frm(QWidget *parent = nullptr);
     ~TSell_frm() override;

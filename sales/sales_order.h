@@ -23,6 +23,7 @@ class DataSource;
 
 class TSell_Djfrm : public DocumentScreen {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TSell_Djfrm")
 public:
     explicit TSell_Djfrm(QWidget *parent = nullptr);
     ~TSell_Djfrm() override;

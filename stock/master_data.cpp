@@ -74,60 +74,6 @@ void showAsTick(DataGrid *grid, const QString &field)
         grid->view()->setItemDelegateForColumn(column, new TickDelegate(grid));
 }
 
-const UsageColumn *findUsage(Db &db, const QList<UsageColumn> &columns, int id)
-{
-    for (const UsageColumn &c : columns) {
-        const QString table = QString::fromUtf8(c.table), column = QString::fromUtf8(c.column);
-        checkSqlName(table);
-        checkSqlName(column);
-        const QVariant hit = db.scalar(QStringLiteral("select 1 from ") + table + QStringLiteral(" where ") + column +
-                                           QStringLiteral("=:a limit 1"),
-                                       {{QStringLiteral("a"), id}});
-        if (hit.isValid() && !hit.isNull())
-            return &c;
-    }
-    return nullptr;
-}
-
-const QList<UsageColumn> &supplierUsage()
-{
-    // Open and settled bills first (purchases write them); then the
-    // purchase documents and prepayments themselves.
-    static const QList<UsageColumn> list = {
-        {"财_借贷表", "单位编号1"}, {"进货主表", "进货商编号"}, {"进货退货主表", "编号"},
-        {"进货订单主表", "客户"},   {"财_供应商预付", "供应商编号"},
-    };
-    return list;
-}
-
-const QList<UsageColumn> &warehouseUsage()
-{
-    // Stock rows first (a row of quantity 0 counts too); then every document
-    // that names the warehouse, stock-moving or not.
-    static const QList<UsageColumn> list = {
-        {"仓库库存", "仓库编号"},       {"商品流通表", "进出仓"},       {"进货主表", "仓库编号"},
-        {"进货退货主表", "仓号"},       {"仓库盘点主表", "盘点仓库"},   {"产品报损溢主表", "所属仓库"},
-        {"仓库调拨主表", "调出仓"},     {"仓库调拨主表", "调入仓"},     {"仓库进仓主表", "进仓仓库"},
-        {"产品拆分主表", "拆分仓库"},   {"产品组装主表", "组装仓库"},   {"仓库领料主表", "领料仓"},
-        {"仓库退料主表", "退料仓"},     {"仓库领用主表", "领用仓"},     {"生产管理主表", "生产仓"},
-        {"销售主表", "销售仓库"},       {"销售退货主表", "仓号"},       {"销售POS主表", "销售仓库"},
-        {"Quenda_销售主表", "仓库"},    {"POS积分换领表", "仓库"},
-    };
-    return list;
-}
-
-const QList<UsageColumn> &customerUsage()
-{
-    static const QList<UsageColumn> list = {
-        {"财_借贷表", "单位编号"},        {"销售POS主表", "客户编号"},    {"销售主表", "客户编号"},
-        {"销售退货主表", "编号"},         {"销售订单主表", "客户"},       {"财_客户挂账", "单位编号"},
-        {"财_客户预收", "客户编号"},      {"财_客户对账表", "客户编号"},  {"POS退货主表", "客户编号"},
-        {"POS折扣销售主表", "客户编号"},  {"Quenda_维护资料", "客户编号"}, {"Quenda_销售主表", "客户"},
-        {"Quenda_新机记录", "客户编号"},  {"Quenda_业务主表", "客户编号"},
-    };
-    return list;
-}
-
 int freeId(Db &db, const QString &table, const QString &column, int proposed)
 {
     checkSqlName(table);
@@ -698,7 +644,7 @@ void MasterRecordScreen::b3Click()
     if (TMainfrm::CheckEmpty(q1) || !mayChange())
         return;
     const int id = q1->value(QStringLiteral("编号")).toInt();
-    if (findUsage(DM()->main(), m_texts.usage(), id)) {
+    if (findUsage(DM()->main(), usageOf(m_texts.table), id)) {
         TMainfrm::ShowRecordInUse();
         return;
     }

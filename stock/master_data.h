@@ -3,6 +3,8 @@
 // text boxes, the owner's picture in 图片库, and the public web search.
 #pragma once
 
+#include "core/screens/record_usage.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
@@ -57,21 +59,6 @@ protected:
 
 // Shows the grid's column of that field through a TickDelegate.
 void showAsTick(DataGrid *grid, const QString &field);
-
-// A column of some table that holds the id of a master record.
-struct UsageColumn {
-    const char *table;
-    const char *column;
-};
-
-// The first usage column that names id, or nullptr when none does.
-const UsageColumn *findUsage(Db &db, const QList<UsageColumn> &columns, int id);
-
-// The tables that name a supplier, a warehouse or a customer. Deleting one
-// they name would leave those rows pointing at nothing.
-const QList<UsageColumn> &supplierUsage();
-const QList<UsageColumn> &warehouseUsage();
-const QList<UsageColumn> &customerUsage();
 
 // The proposed id when it is still free, else the next free one: another
 // workstation may have saved a record under it since it was proposed. Call
@@ -202,7 +189,7 @@ private:
 
 // The texts and tables a master screen's shared steps use.
 struct MasterTexts {
-    QString table;        // the list's update table, key 编号
+    QString table;        // the list's update table, key 编号; its delete guard is usageOf(table)
     QString pictureKind;  // 类别 of its pictures in 图片库
     QString logAdd;       // 操作流程 lines
     QString logModify;
@@ -210,7 +197,6 @@ struct MasterTexts {
     QString notSaved;    // before the database's error
     QString notDeleted;
     QString busy;        // closing while a record is edited
-    const QList<UsageColumn> &(*usage)();
 };
 
 // What the customer and supplier screens share: the list q1 edited in place

@@ -52,6 +52,7 @@ void openProductLabelDialog();
 
 class Tproglfrm : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("formName", "Tproglfrm")
 public:
     explicit Tproglfrm(QWidget *parent = nullptr);
     ~Tproglfrm() override;

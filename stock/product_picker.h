@@ -62,6 +62,7 @@ const PickerMode *findPickerMode(int mode);
 
 class Tggfoundprofrm : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "Tggfoundprofrm")
 public:
     explicit Tggfoundprofrm(QWidget *parent = nullptr);
 

@@ -22,6 +22,7 @@ class DataSource;
 
 class TPur_DJfrm : public DocumentScreen {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TPur_DJfrm")
 public:
     explicit TPur_DJfrm(QWidget *parent = nullptr);
     ~TPur_DJfrm() override;

@@ -26,6 +26,7 @@ class DataSource;
 
 class TIn_profrm : public DocumentScreen {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TIn_profrm")
 public:
     explicit TIn_profrm(QWidget *parent = nullptr);
     ~TIn_profrm() override;

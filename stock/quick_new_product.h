@@ -27,6 +27,7 @@ QString quickNewProductCaller(int code);
 
 class TproPFfrm : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TproPFfrm")
 public:
     explicit TproPFfrm(QWidget *parent = nullptr);
 

@@ -17,6 +17,7 @@ namespace tavk {
 
 class TProVfrm : public MasterRecordScreen {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TProVfrm")
 public:
     explicit TProVfrm(QWidget *parent = nullptr);
 

@@ -16,6 +16,7 @@ class DataSource;
 
 class TWarefrm : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TWarefrm")
 public:
     explicit TWarefrm(QWidget *parent = nullptr);
 
