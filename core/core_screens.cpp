@@ -1,7 +1,7 @@
 #include "core/core_screens.h"
 
-#include "core/settings_screen.h"
-#include "core/type_lists.h"
+#include "core/settings_dialog.h"
+#include "core/type_lists_dialog.h"
 
 namespace tavk {
 

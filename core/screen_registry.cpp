@@ -1,8 +1,8 @@
 #include "core/screen_registry.h"
 
 
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
 #include "core/menu_table.h"
 #include "core/session.h"
 #include "platform/desktop.h"
@@ -127,7 +127,7 @@ QStringList ScreenRegistry::classesWithoutFactory() const
 
 bool ScreenRegistry::hasRight(int right) const
 {
-    return m_rightCheck ? m_rightCheck(right) : TLoginFrm::HasRight(right);
+    return m_rightCheck ? m_rightCheck(right) : LoginDialog::HasRight(right);
 }
 
 QString ScreenRegistry::screenClassOf(const QWidget *w)
@@ -142,7 +142,7 @@ QString ScreenRegistry::screenClassOf(const QWidget *w)
 
 QMdiSubWindow *ScreenRegistry::findChildWindow(const QString &className) const
 {
-    TMainfrm *main = Mainfrm();
+    MainWindow *main = Mainfrm();
     if (!main)
         return nullptr;
     const auto subs = main->mdiArea()->subWindowList();
@@ -238,7 +238,7 @@ OpenOutcome ScreenRegistry::open(const QString &className, const ScreenOpening &
 
 OpenOutcome ScreenRegistry::create(const QString &className, Screen &screen, ScreenHow how)
 {
-    TMainfrm *main = Mainfrm();
+    MainWindow *main = Mainfrm();
     if (how == ScreenHow::Child && main) {
         QWidget *w = screen.factory(nullptr);
         if (!w)

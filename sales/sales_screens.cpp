@@ -2,9 +2,9 @@
 
 #include "core/screen_registry.h"
 #include "core/screens/record_usage.h"
-#include "sales/customers.h"
-#include "sales/sales_bill.h"
-#include "sales/sales_order.h"
+#include "sales/customer_screen.h"
+#include "sales/sales_bill_screen.h"
+#include "sales/sales_order_screen.h"
 
 namespace tavk {
 
@@ -21,9 +21,9 @@ void registerSalesScreens()
               {"销售订单主表", "客户"}, {"POS退货主表", "客户编号"}, {"POS折扣销售主表", "客户编号"}});
 
     ScreenRegistry &r = screenRegistry();
-    registerScreen<TCusfrm>(r);
-    registerScreen<TSell_Djfrm>(r);
-    registerScreen<TSell_frm>(r);
+    registerScreen<CustomerScreen>(r);
+    registerScreen<SalesOrderScreen>(r);
+    registerScreen<SalesBillScreen>(r);
 }
 
 }  // namespace tavk

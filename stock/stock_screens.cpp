@@ -3,14 +3,14 @@
 #include "core/screen_registry.h"
 #include "core/screens/record_usage.h"
 #include "stock/barcode_labels.h"
-#include "stock/product_catalogue.h"
-#include "stock/product_picker.h"
-#include "stock/purchase_order.h"
-#include "stock/purchase_receipt.h"
-#include "stock/quick_new_product.h"
-#include "stock/serial_register.h"
-#include "stock/suppliers.h"
-#include "stock/warehouses.h"
+#include "stock/product_catalogue_screen.h"
+#include "stock/product_picker_dialog.h"
+#include "stock/purchase_order_screen.h"
+#include "stock/purchase_receipt_screen.h"
+#include "stock/quick_new_product_dialog.h"
+#include "stock/serial_register_dialog.h"
+#include "stock/supplier_screen.h"
+#include "stock/warehouse_dialog.h"
 
 namespace tavk {
 
@@ -42,20 +42,20 @@ void registerStockScreens()
               {"生产管理主表", "生产仓"}});
 
     ScreenRegistry &r = screenRegistry();
-    registerScreen<Tproglfrm>(r);
-    r.declare(formName<Tggfoundprofrm>(), ScreenHow::Modal, QStringLiteral("商品查找"));
-    registerScreen<Tggfoundprofrm>(r, modalFactory<Tggfoundprofrm>());
-    r.declare(formName<TproPFfrm>(), ScreenHow::Modal, QStringLiteral("商品管理系统"));
-    registerScreen<TproPFfrm>(r, modalFactory<TproPFfrm>());
-    r.declare(formName<Txlhjlfrm>(), ScreenHow::Modal, QStringLiteral("商品序列号录入管理"));
-    registerScreen<Txlhjlfrm>(r, modalFactory<Txlhjlfrm>());
-    registerScreen<TProVfrm>(r);
-    registerScreen<TWarefrm>(r, modalFactory<TWarefrm>());
-    registerScreen<TIn_profrm>(r);
-    registerScreen<TPur_DJfrm>(r);
+    registerScreen<ProductCatalogueScreen>(r);
+    r.declare(formName<ProductPickerDialog>(), ScreenHow::Modal, QStringLiteral("商品查找"));
+    registerScreen<ProductPickerDialog>(r, modalFactory<ProductPickerDialog>());
+    r.declare(formName<QuickNewProductDialog>(), ScreenHow::Modal, QStringLiteral("商品管理系统"));
+    registerScreen<QuickNewProductDialog>(r, modalFactory<QuickNewProductDialog>());
+    r.declare(formName<SerialRegisterDialog>(), ScreenHow::Modal, QStringLiteral("商品序列号录入管理"));
+    registerScreen<SerialRegisterDialog>(r, modalFactory<SerialRegisterDialog>());
+    registerScreen<SupplierScreen>(r);
+    registerScreen<WarehouseDialog>(r, modalFactory<WarehouseDialog>());
+    registerScreen<PurchaseReceiptScreen>(r);
+    registerScreen<PurchaseOrderScreen>(r);
     // The catalogue's label-count dialog: shown without blocking.
-    r.declare(formName<TYprophotofrm>(), ScreenHow::Window, QStringLiteral("询问"));
-    registerScreen<TYprophotofrm>(r);
+    r.declare(formName<LabelCountDialog>(), ScreenHow::Window, QStringLiteral("询问"));
+    registerScreen<LabelCountDialog>(r);
 }
 
 }  // namespace tavk
