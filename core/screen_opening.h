@@ -47,4 +47,7 @@ inline QString formNameOf(const QMetaObject *mo)
     return QString::fromLatin1(mo->className()).section(QStringLiteral("::"), -1);
 }
 
+// The form name of a screen class (its Q_CLASSINFO "formName").
+template <class Screen> QString formName() { return formNameOf(&Screen::staticMetaObject); }
+
 }  // namespace tavk

@@ -95,9 +95,6 @@ private:
     std::function<bool(int)> m_rightCheck;
 };
 
-// The form name of a screen class (its Q_CLASSINFO "formName").
-template <class Screen> QString formName() { return formNameOf(&Screen::staticMetaObject); }
-
 // Gives a screen class its factory under its form name; without a factory,
 // the screen is made with its parent.
 template <class Screen> void registerScreen(ScreenRegistry &r, ScreenFactory factory = {})

@@ -841,7 +841,7 @@ void openSettingsScreen(int mode)
     ScreenOpening opening;
     opening.setBefore = [mode] { session().gFormMode = mode; };
     opening.how = ScreenHow::Modal;
-    openScreen(QStringLiteral("TGdatafrm"), opening);
+    openScreen(formName<SettingsDialog>(), opening);
 }
 
 void registerSettingsScreens()

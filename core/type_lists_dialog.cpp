@@ -48,7 +48,7 @@ void TypeListsDialog::ShowTypes(const QString &kind)
     opening.setBefore = [kind] { session().gParamText = kind; };
     opening.how = ScreenHow::Modal;
     opening.caption = kind == QStringLiteral("销售") ? QStringLiteral("销售类型设置") : QStringLiteral("客户类型设置");
-    openScreen(QStringLiteral("TGfbhsfrm"), opening);
+    openScreen(formName<TypeListsDialog>(), opening);
 }
 
 TypeListsDialog::TypeListsDialog(QWidget *parent) : QDialog(parent)

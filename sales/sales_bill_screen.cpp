@@ -73,7 +73,7 @@ bool isBlankOrZero(const QString &s) { return s.trimmed().isEmpty() || s.trimmed
 DocumentSpec SalesBillScreen::makeSpec()
 {
     DocumentSpec s;
-    s.formClass = QStringLiteral("TSell_frm");
+    s.formClass = formName<SalesBillScreen>();
     s.screenName = QStringLiteral("销售管理");
     s.headerTable = QStringLiteral("销售主表");
     s.numberColumn = QStringLiteral("销售单号");

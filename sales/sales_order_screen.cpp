@@ -80,7 +80,7 @@ private:
 DocumentSpec SalesOrderScreen::makeSpec()
 {
     DocumentSpec s;
-    s.formClass = QStringLiteral("TSell_Djfrm");
+    s.formClass = formName<SalesOrderScreen>();
     s.screenName = QStringLiteral("销售管理");  // as the close refusal says
     s.headerTable = kHeader;
     s.numberColumn = QStringLiteral("订单号");

@@ -32,7 +32,7 @@ namespace tavk {
 
 namespace {
 
-const QString kFormClass = QStringLiteral("Tproglfrm");
+const QString kFormClass = formName<ProductCatalogueScreen>();
 const QString kAskTitle = QStringLiteral("询问!");
 
 // Every table whose rows are document lines (or records a document made)

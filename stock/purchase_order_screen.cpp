@@ -40,7 +40,7 @@ void say(const QString &text) { desktop().messages().information(kTitle, text); 
 DocumentSpec PurchaseOrderScreen::makeSpec()
 {
     DocumentSpec s;
-    s.formClass = QStringLiteral("TPur_DJfrm");
+    s.formClass = formName<PurchaseOrderScreen>();
     s.screenName = QStringLiteral("进货订单业务管理");
     s.headerTable = QStringLiteral("进货订单主表");
     s.numberColumn = QStringLiteral("订单号");

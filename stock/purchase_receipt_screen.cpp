@@ -36,7 +36,7 @@ namespace tavk {
 
 namespace {
 
-const QString kFormClass = QStringLiteral("TIn_profrm");
+const QString kFormClass = formName<PurchaseReceiptScreen>();
 const QString kMovementKind = QStringLiteral("采购进仓");
 
 void info(const QString &text) { MainWindow::ShowInfo(text); }
