@@ -10,6 +10,7 @@
 #include "platform/dataset.h"
 #include "platform/datasource.h"
 #include "platform/desktop.h"
+#include "platform/field_links.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -123,14 +124,14 @@ void BranchDialog::FormShow()
                     GridColumn::text(QStringLiteral("shop"), QStringLiteral("架构名称"), 200)});
     m_source = new DataSource(q1, this);
     m_source->setAutoEdit(false);
-    m_source->bindLineEdit(e0, QStringLiteral("autoid"), true);
-    m_source->bindLineEdit(e1, QStringLiteral("shop"));
-    m_source->bindLineEdit(e2, QStringLiteral("address"));
-    m_source->bindLineEdit(e3, QStringLiteral("phone"));
-    m_source->bindLineEdit(e4, QStringLiteral("name"));
-    m_source->bindCheckBox(c1, QStringLiteral("spgxint"));
-    m_source->bindCheckBox(c2, QStringLiteral("kfgxint"));
-    m_source->bindCheckBox(c3, QStringLiteral("gysgxint"));
+    bindLineEdit(m_source, e0, QStringLiteral("autoid"), true);
+    bindLineEdit(m_source, e1, QStringLiteral("shop"));
+    bindLineEdit(m_source, e2, QStringLiteral("address"));
+    bindLineEdit(m_source, e3, QStringLiteral("phone"));
+    bindLineEdit(m_source, e4, QStringLiteral("name"));
+    bindCheckBox(m_source, c1, QStringLiteral("spgxint"));
+    bindCheckBox(m_source, c2, QStringLiteral("kfgxint"));
+    bindCheckBox(m_source, c3, QStringLiteral("gysgxint"));
     setButtons(1);
 }
 

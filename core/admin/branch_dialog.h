@@ -17,6 +17,7 @@ class DataSource;
 
 class BranchDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "Tqyjgfrm")
 public:
     explicit BranchDialog(QWidget *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "core/admin/company_screen.h"
 
 #include "core/admin/admin_widgets.h"
+#include "core/admin/branch_dialog.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/paths.h"
@@ -108,7 +109,7 @@ void CompanyScreen::b2Click()
     ScreenOpening opening;
     opening.how = ScreenHow::Modal;
     opening.caption = QStringLiteral("分支机构设置");
-    openScreen(QStringLiteral("Tqyjgfrm"), opening);
+    openScreen(formName<BranchDialog>(), opening);
 }
 
 }  // namespace tavk

@@ -12,6 +12,7 @@ namespace tavk {
 
 class CompanyScreen : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TMainfilefrm")
 public:
     explicit CompanyScreen(QWidget *parent = nullptr);
 

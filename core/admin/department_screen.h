@@ -19,6 +19,7 @@ class DataSet;
 
 class DepartmentScreen : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TDeparfrm")
 public:
     explicit DepartmentScreen(QWidget *parent = nullptr);
 

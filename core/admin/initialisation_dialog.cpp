@@ -70,9 +70,14 @@ InitialisationDialog::InitialisationDialog(QWidget *parent) : QDialog(parent)
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(toolbar);
-    lay->addWidget(group);
-    lay->addWidget(warning);
-    lay->addStretch();
+    // The tool bar runs to the edges; the choices and the warning keep a
+    // margin so their first characters aren't cut.
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(8, 4, 8, 8);
+    body->addWidget(group);
+    body->addWidget(warning);
+    body->addStretch();
+    lay->addLayout(body);
 
     for (QCheckBox *c : {k1, k2, k3, k4, k5, k6})
         connect(c, &QCheckBox::clicked, this, [this] { keepClicked(); });

@@ -14,6 +14,7 @@ namespace tavk {
 
 class InitialisationDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TZQtywfrm")
 public:
     explicit InitialisationDialog(QWidget *parent = nullptr);
 

@@ -16,6 +16,7 @@ class DataSet;
 
 class OperationLogScreen : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("formName", "Tuseractionfrm")
 public:
     explicit OperationLogScreen(QWidget *parent = nullptr);
 

@@ -15,6 +15,7 @@ namespace tavk {
 
 class PasswordDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TLoginChangeFrm")
 public:
     explicit PasswordDialog(QWidget *parent = nullptr);
 

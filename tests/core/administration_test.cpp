@@ -1,13 +1,14 @@
+#include "core/account_subject_dialog.h"
 #include "core/admin/admin_screens.h"
 #include "core/admin/branch_dialog.h"
-#include "core/admin/chart_of_accounts_screen.h"
+#include "core/admin/chart_of_accounts_dialog.h"
 #include "core/admin/data_initialisation.h"
 #include "core/admin/database_backup.h"
 #include "core/admin/department_screen.h"
 #include "core/admin/operator_accounts.h"
-#include "core/admin/operator_list_screen.h"
+#include "core/admin/operator_list_dialog.h"
 #include "core/admin/password_dialog.h"
-#include "core/admin/workstation_screen.h"
+#include "core/admin/workstation_dialog.h"
 #include "core/data_module.h"
 #include "core/login_logic.h"
 #include "core/login_dialog.h"
@@ -149,7 +150,7 @@ private Q_SLOTS:
         // Reset to the default: "0" and the empty password both log in.
         f.loginAs(1, "系统管理员");
         {
-            auto list = test::shown<OperatorListScreen>();
+            auto list = test::shown<OperatorListDialog>();
             QVERIFY(list->q1->locate("编号", 2));
             desk.messages().expectQuestion("是否恢复操作员-张三 的密码为系统默认值？", true);
             desk.messages().expectInformation("修改操作员-张三 的密码为系统默认值成功,密码是：0");
@@ -182,7 +183,7 @@ private Q_SLOTS:
         addOperator(*f.db, "王五", "1", 1);
         setWithdrawnRights(*f.db, 3, {25});
         f.db->exec("insert into 财_现金流量表 (单号,操作员编号) values ('S0120240101001',2)");
-        auto list = test::shown<OperatorListScreen>();
+        auto list = test::shown<OperatorListDialog>();
         QVERIFY(list->q1->locate("编号", 1));
         desk.messages().expectInformation("系统数据");
         list->b4->click();
@@ -219,7 +220,7 @@ private Q_SLOTS:
         const int id = addOperator(*f.db, "张三", "1", 1);
         f.loginAs(1, "系统管理员");
         {
-            auto list = test::shown<OperatorListScreen>();
+            auto list = test::shown<OperatorListDialog>();
             QVERIFY(list->q1->locate("编号", id));
             QVERIFY(!list->rights->isEnabled());
             list->b3->click();
@@ -247,7 +248,7 @@ private Q_SLOTS:
         opening.rights = {entry->right};
         opening.how = ScreenHow::Modal;
         desk.messages().expectInformation("你没有此项操作权限");
-        QCOMPARE(openScreen("Tuserqxfrm", opening).result, OpenResult::Refused);
+        QCOMPARE(openScreen(formName<OperatorListDialog>(), opening).result, OpenResult::Refused);
 
         // Given back: granted again at once.
         setWithdrawnRights(*f.db, id, {});
@@ -504,8 +505,8 @@ private Q_SLOTS:
         f.db->exec("insert into jywjh (autoid,jqname,kr) values (1,'host',-1)");
         f.db->exec("insert into jywjh (autoid,jqname,kr) values (7,'pc7',0)");
         session().gWorkstationKey = "pc7";
-        auto scr = test::shown<WorkstationScreen>();
-        QCOMPARE(scr->b2->text(), WorkstationScreen::switchCaption(false));
+        auto scr = test::shown<WorkstationDialog>();
+        QCOMPARE(scr->b2->text(), WorkstationDialog::switchCaption(false));
         QVERIFY(scr->q1->locate("autoid", 7));
         scr->q1->setValue("autoid", 100);
         desk.messages().expectInformation("输入机器号有误,不能大于100,请重新输入!");
@@ -532,7 +533,7 @@ private Q_SLOTS:
         QCOMPARE(f.db->scalar("select count(*) as n from 操作员 where jqyz=0").toInt(), 0);
         desk.messages().expectQuestion("是否关闭网内机器验证登陆", true).expectInformation("成功修改机器验证操作状态~！");
         scr->b2->click();
-        QCOMPARE(scr->b2->text(), WorkstationScreen::switchCaption(false));
+        QCOMPARE(scr->b2->text(), WorkstationDialog::switchCaption(false));
     }
 };
 
@@ -551,11 +552,11 @@ private Q_SLOTS:
         Fixture f;
         test::TestDesktop desk;
         f.db->exec("insert into 财_会计科目 (科目编号,科目名称,所属科目,删除,余额方向,对应类别) values (1001,'现金',-1,0,'借',1)");
-        auto scr = test::shown<ChartOfAccountsScreen>();
+        auto scr = test::shown<ChartOfAccountsDialog>();
         QVERIFY(scr->selectSubject(1001));
         QString proposed;
         auto addChild = [&](const QString &name) {
-            ChartOfAccountsScreen::setEditorHook([&](SubjectEditor &ed) {
+            ChartOfAccountsDialog::setEditorHook([&](AccountSubjectDialog &ed) {
                 proposed = ed.eNumber->text();
                 ed.eName->setText(name);
                 ed.okClick();
@@ -572,7 +573,7 @@ private Q_SLOTS:
 
         // A sibling of 100102 follows the largest of its level.
         QVERIFY(scr->selectSubject(100102));
-        ChartOfAccountsScreen::setEditorHook([&](SubjectEditor &ed) {
+        ChartOfAccountsDialog::setEditorHook([&](AccountSubjectDialog &ed) {
             proposed = ed.eNumber->text();
             ed.eNumber->setText("1001");  // used anywhere: refused
             ed.eName->setText("零钱");
@@ -588,7 +589,7 @@ private Q_SLOTS:
 
         // Its own child can't become its parent.
         QVERIFY(scr->selectSubject(1001));
-        ChartOfAccountsScreen::setEditorHook([&](SubjectEditor &ed) {
+        ChartOfAccountsDialog::setEditorHook([&](AccountSubjectDialog &ed) {
             ed.eParent->setCurrentIndex(ed.eParent->findData(100101));
             ed.okClick();
         });
@@ -607,7 +608,7 @@ private Q_SLOTS:
         desk.messages().expectQuestion("数据被删除后将不能恢复", true);
         scr->deleteClick();
         QCOMPARE(f.db->scalar("select count(*) as n from 财_会计科目 where 科目编号=100103").toInt(), 0);
-        ChartOfAccountsScreen::setEditorHook({});
+        ChartOfAccountsDialog::setEditorHook({});
     }
 };
 

@@ -13,10 +13,11 @@ namespace tavk {
 class DataGrid;
 class DataSet;
 
-class OperatorListScreen : public QDialog {
+class OperatorListDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "Tuserqxfrm")
 public:
-    explicit OperatorListScreen(QWidget *parent = nullptr);
+    explicit OperatorListDialog(QWidget *parent = nullptr);
 
     void FormShow();
     void b3Click();  // 修改 / 取消

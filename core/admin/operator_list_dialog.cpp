@@ -1,4 +1,4 @@
-#include "core/admin/operator_list_screen.h"
+#include "core/admin/operator_list_dialog.h"
 
 #include "core/admin/admin_widgets.h"
 #include "core/admin/operator_accounts.h"
@@ -47,7 +47,7 @@ QMap<int, QString> rightCaptions()
 
 }  // namespace
 
-OperatorListScreen::OperatorListScreen(QWidget *parent) : QDialog(parent)
+OperatorListDialog::OperatorListDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("userqxfrm"));
     setWindowTitle(QStringLiteral("操作员管理"));
@@ -103,7 +103,7 @@ OperatorListScreen::OperatorListScreen(QWidget *parent) : QDialog(parent)
     connect(g1, &DataGrid::errorOccurred, this, [](const QString &m) { MainWindow::ShowInfo(m); });
 }
 
-void OperatorListScreen::showEvent(QShowEvent *e)
+void OperatorListDialog::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     if (!m_shown) {
@@ -112,7 +112,7 @@ void OperatorListScreen::showEvent(QShowEvent *e)
     }
 }
 
-void OperatorListScreen::FormShow()
+void OperatorListDialog::FormShow()
 {
     MainWindow::StyleToolbar(toolbar);
     q1->setMode(DataSet::Immediate);
@@ -132,12 +132,12 @@ void OperatorListScreen::FormShow()
     loadRights();
 }
 
-int OperatorListScreen::currentId() const
+int OperatorListDialog::currentId() const
 {
     return q1->isOpen() && !q1->isEmpty() ? q1->value(QStringLiteral("编号")).toInt() : 0;
 }
 
-void OperatorListScreen::loadRights()
+void OperatorListDialog::loadRights()
 {
     const int id = currentId();
     QSet<int> withdrawn;
@@ -153,7 +153,7 @@ void OperatorListScreen::loadRights()
     bRights->setEnabled(rights->isEnabled());
 }
 
-void OperatorListScreen::checkRow(bool *abort)
+void OperatorListDialog::checkRow(bool *abort)
 {
     const QString name = q1->value(QStringLiteral("操作员")).toString().trimmed();
     if (name.isEmpty()) {
@@ -173,7 +173,7 @@ void OperatorListScreen::checkRow(bool *abort)
     q1->setValue(QStringLiteral("操作员"), name);
 }
 
-void OperatorListScreen::b3Click()
+void OperatorListDialog::b3Click()
 {
     if (b3->text() == QStringLiteral("修改")) {
         g1->setReadOnly(false);
@@ -187,7 +187,7 @@ void OperatorListScreen::b3Click()
     loadRights();
 }
 
-void OperatorListScreen::b4Click()
+void OperatorListDialog::b4Click()
 {
     if (MainWindow::CheckEmpty(q1))
         return;
@@ -216,7 +216,7 @@ void OperatorListScreen::b4Click()
     loadRights();
 }
 
-void OperatorListScreen::b5Click()
+void OperatorListDialog::b5Click()
 {
     if (MainWindow::CheckEmpty(q1))
         return;
@@ -232,7 +232,7 @@ void OperatorListScreen::b5Click()
         MainWindow::ShowInfo(QStringLiteral("修改操作员-") + name + QStringLiteral(" 的密码为系统默认值成功,密码是：0"));
 }
 
-void OperatorListScreen::saveRightsClick()
+void OperatorListDialog::saveRightsClick()
 {
     const int id = currentId();
     if (id == 0 || id == kAdministratorId)

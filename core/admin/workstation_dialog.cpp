@@ -1,4 +1,4 @@
-#include "core/admin/workstation_screen.h"
+#include "core/admin/workstation_dialog.h"
 
 #include "core/admin/admin_widgets.h"
 #include "core/data_module.h"
@@ -13,7 +13,7 @@
 
 namespace tavk {
 
-WorkstationScreen::WorkstationScreen(QWidget *parent) : QDialog(parent)
+WorkstationDialog::WorkstationDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Ggbgfrm"));
     setWindowTitle(QStringLiteral("机构使用机器管理"));
@@ -48,13 +48,13 @@ WorkstationScreen::WorkstationScreen(QWidget *parent) : QDialog(parent)
     connect(g1, &DataGrid::errorOccurred, this, [](const QString &m) { MainWindow::ShowInfo(m); });
 }
 
-QString WorkstationScreen::switchCaption(bool checkOn)
+QString WorkstationDialog::switchCaption(bool checkOn)
 {
     return checkOn ? QStringLiteral("关闭网内机器验证登陆(当前登陆状态-需要验证机器)")
                    : QStringLiteral("开通网内机器验证登陆(当前登陆状态-不需要验证机器)");
 }
 
-void WorkstationScreen::showEvent(QShowEvent *e)
+void WorkstationDialog::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     if (!m_shown) {
@@ -63,7 +63,7 @@ void WorkstationScreen::showEvent(QShowEvent *e)
     }
 }
 
-void WorkstationScreen::FormShow()
+void WorkstationDialog::FormShow()
 {
     MainWindow::StyleToolbar(toolbar);
     q1->setMode(DataSet::Immediate);
@@ -83,13 +83,13 @@ void WorkstationScreen::FormShow()
     b2->setText(switchCaption(m_checkOn));
 }
 
-void WorkstationScreen::reload()
+void WorkstationDialog::reload()
 {
     runShowingErrors(QStringLiteral("读取机器记录失败"),
                      [&] { DM()->OpenSQL(q1, QStringLiteral("select * from jywjh order by autoid")); });
 }
 
-void WorkstationScreen::q1BeforePost(bool *abort)
+void WorkstationDialog::q1BeforePost(bool *abort)
 {
     const int no = q1->value(QStringLiteral("autoid")).toInt();
     if (no > 99 || no < 0) {
@@ -113,7 +113,7 @@ void WorkstationScreen::q1BeforePost(bool *abort)
     }
 }
 
-void WorkstationScreen::RzToolButton1Click()
+void WorkstationDialog::RzToolButton1Click()
 {
     if (MainWindow::CheckEmpty(q1))
         return;
@@ -126,7 +126,7 @@ void WorkstationScreen::RzToolButton1Click()
     runShowingErrors(QStringLiteral("机器记录没有删除"), [&] { q1->remove(); });
 }
 
-void WorkstationScreen::RzToolButton4Click()
+void WorkstationDialog::RzToolButton4Click()
 {
     const bool ok = runShowingErrors(QStringLiteral("机器记录没有清空"),
                                      [&] { DM()->main().exec(QStringLiteral("delete from jywjh where autoid<>1")); });
@@ -136,7 +136,7 @@ void WorkstationScreen::RzToolButton4Click()
     reload();
 }
 
-void WorkstationScreen::RzToolButton2Click()
+void WorkstationDialog::RzToolButton2Click()
 {
     if (MainWindow::AskDeclined(QStringLiteral("是否确认本机为第 1 主机机器码？")))
         return;
@@ -152,7 +152,7 @@ void WorkstationScreen::RzToolButton2Click()
     reload();
 }
 
-void WorkstationScreen::b2Click()
+void WorkstationDialog::b2Click()
 {
     if (MainWindow::AskDeclined(QStringLiteral("是否") + b2->text() + QStringLiteral("？")))
         return;

@@ -11,10 +11,11 @@ namespace tavk {
 class DataGrid;
 class DataSet;
 
-class WorkstationScreen : public QDialog {
+class WorkstationDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TGgbgfrm")
 public:
-    explicit WorkstationScreen(QWidget *parent = nullptr);
+    explicit WorkstationDialog(QWidget *parent = nullptr);
 
     void FormShow();
     void RzToolButton1Click();  // 删除机器

@@ -15,30 +15,13 @@ class QTreeWidget;
 
 namespace tavk {
 
-// The subject editor: gFormMode 1..6 adds a sibling, 11..16 a child,
-// 21..26 modifies (the class being the last digit).
-class SubjectEditor : public QDialog {
+class AccountSubjectDialog;
+
+class ChartOfAccountsDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TMSubjectfrm")
 public:
-    explicit SubjectEditor(int mode, int current, QWidget *parent = nullptr);
-
-    void okClick();
-
-    QLineEdit *eNumber = nullptr, *eName = nullptr, *eNote = nullptr;
-    QComboBox *eParent = nullptr;
-    QRadioButton *rDebit = nullptr, *rCredit = nullptr;
-    QPushButton *bOk = nullptr, *bCancel = nullptr;
-
-private:
-    int m_mode = 1;
-    int m_class = 1;
-    int m_current = 0;
-};
-
-class ChartOfAccountsScreen : public QDialog {
-    Q_OBJECT
-public:
-    explicit ChartOfAccountsScreen(QWidget *parent = nullptr);
+    explicit ChartOfAccountsDialog(QWidget *parent = nullptr);
 
     void FormShow();
     void addSiblingClick();
@@ -58,7 +41,7 @@ public:
     QWidget *toolbar = nullptr;
 
     // Tests answer the editor here instead of a modal run.
-    static void setEditorHook(std::function<void(SubjectEditor &)> hook);
+    static void setEditorHook(std::function<void(AccountSubjectDialog &)> hook);
 
 protected:
     void showEvent(QShowEvent *e) override;
