@@ -5,6 +5,7 @@
 #include "core/lookup_kinds.h"
 #include "core/mainfrm.h"
 #include "core/session.h"
+#include "platform/dialog_parent.h"
 #include "platform/desktop.h"
 
 #include <QComboBox>
@@ -217,7 +218,7 @@ void TSGsellfrm::BtnCancelClick() { reject(); }
 int TMainfrm::ShowBranchFilter(int mode, QLabel *captionLine)
 {
     session().gFormMode = mode;
-    auto *dialog = new TSGsellfrm(Mainfrm(), captionLine);
+    auto *dialog = new TSGsellfrm(dialogParent(Mainfrm()), captionLine);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     return dialog->exec();
 }

@@ -7,6 +7,7 @@
 #include "core/menu_table.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
+#include "platform/dialog_parent.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -596,6 +597,53 @@ private Q_SLOTS:
         QCOMPARE(created, 1);
         screenRegistry().clearFactories();
         delete made;
+    }
+
+    // A modal screen opened from a bill belongs to the bill (stays in front
+    // of it, gives the focus back to it); a dialog kept for the whole run
+    // belongs to the bill only while it shows, so closing the bill later
+    // does not take it along.
+    void dialogsBelongToTheWindowThatOpenedThem()
+    {
+        test::TestDesktop desk;
+        MainWindowFixture f;
+        QPointer<QWidget> made;
+        screenRegistry().registerFactory("TWarefrm", [&](QWidget *parent) {
+            made = new QDialog(parent);
+            return made.data();
+        });
+        auto *bill = new QDialog(&f.w);
+        bill->setObjectName("bill");
+        QPointer<QDialog> kept = new QDialog(&f.w);
+        QWidget *parentSeen = nullptr;
+        QWidget *keptParentSeen = nullptr;
+        QTimer::singleShot(0, [&] {
+            // The bill is on top now: what it opens belongs to it.
+            QTimer::singleShot(0, [&] {
+                parentSeen = made ? made->parentWidget() : nullptr;
+                made->close();
+            });
+            openScreen("TWarefrm", {.rights = {54}});
+            QTimer::singleShot(0, [&] {
+                keptParentSeen = kept->parentWidget();
+                kept->reject();
+            });
+            {
+                const DialogParentScope front(kept);
+                kept->exec();
+            }
+            bill->reject();
+        });
+        bill->exec();
+        QCOMPARE(parentSeen, static_cast<QWidget *>(bill));
+        QCOMPARE(keptParentSeen, static_cast<QWidget *>(bill));
+        QCOMPARE(kept->parentWidget(), static_cast<QWidget *>(&f.w));
+        QVERIFY(kept->isWindow());
+        delete bill;
+        QVERIFY(kept);  // still there for the next bill
+        QVERIFY(!made);  // went with the bill that owned it
+        screenRegistry().clearFactories();
+        delete kept;
     }
 
     void notAvailableYet()

@@ -266,6 +266,8 @@ private Q_SLOTS:
         setUpGrid(grid, ds);
         const QString path = test::tempDir() + "/export.htm";
         desk.fileDialogs().answerSave(path);
+        // The user is told where the file went.
+        desk.messages().expectInformation("数据已导出到：\n" + QDir::toNativeSeparators(path));
         QVERIFY(TLoginFrm::ExportGrid(2, "收入/明细", &grid));
 
         const auto &call = desk.fileDialogs().calls().first();
@@ -292,6 +294,7 @@ private Q_SLOTS:
         setUpGrid(grid, ds);
         const QString path = test::tempDir() + "/export.xlsx";
         desk.fileDialogs().answerSave(path);
+        desk.messages().expectInformation("数据已导出到：");
         QVERIFY(TLoginFrm::ExportGrid(1, "商品", &grid));
         QCOMPARE(desk.fileDialogs().calls().first().request.fileName, QString("商品2026-03-01.xlsx"));
         QFile f(path);

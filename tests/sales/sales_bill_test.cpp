@@ -10,6 +10,7 @@
 #include "platform/print_device_fake.h"
 #include "platform/report_data.h"
 #include "sales/sales_bill.h"
+#include "tests/common/shipped_templates.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
@@ -798,6 +799,10 @@ private Q_SLOTS:
         QCOMPARE(vars.value("单据标题"), QString("好运商行商品销售单"));
         QCOMPARE(vars.value("总金额"), QString("103.60"));
         QCOMPARE(vars.value("取整总金额"), QString("104"));
+        // Every sales-bill template prints with what the bill hands over.
+        for (const char *name : {"销售小票", "商品销售单1", "商品销售单2", "商品销售单3", "商品销售单-税",
+                                 "销售商品序列号条码", "客户发货报表"})
+            TAVK_VERIFY_SHIPPED_TEMPLATE(QString::fromUtf8(name), job);
         QVERIFY(vars.value("折扣比例").endsWith("%"));
         QVERIFY(vars.contains("操作员"));  // the common ones come first
     }

@@ -9,6 +9,7 @@
 #include "platform/print_device_fake.h"
 #include "platform/report_engine.h"
 #include "sales/sales_order.h"
+#include "tests/common/shipped_templates.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
@@ -663,6 +664,8 @@ private Q_SLOTS:
         QCOMPARE(vars.value("总金额"), QString("99.00"));
         QCOMPARE(vars.value("制单人员"), QString("张三"));
         QCOMPARE(vars.value("单据标题"), QString("好运商行销售订单"));
+        for (const char *name : {"销售订单-普通", "销售订单-A4", "销售进货需求订单"})
+            TAVK_VERIFY_SHIPPED_TEMPLATE(QString::fromUtf8(name), job);
         w.printMenu->findChild<QAction *>("N_print3")->trigger();
         QVERIFY(device->jobs.last().job.templatePath.endsWith("/销售进货需求订单.apt"));
         QCOMPARE(TSell_Djfrm::printTemplateName(0), QString("销售订单-普通"));

@@ -5,6 +5,7 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "stock/purchase_receipt.h"
+#include "tests/common/shipped_templates.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
@@ -433,6 +434,8 @@ private Q_SLOTS:
         QCOMPARE(vars.value("业务员"), QString("李四"));
         QCOMPARE(vars.value("单据标题"), QString("宏图电脑采购单"));
         QCOMPARE(vars.value("序号单据标题"), QString("宏图电脑采购商品序列号条码明细表"));
+        TAVK_VERIFY_SHIPPED_TEMPLATE("商品进货单", job);
+        TAVK_VERIFY_SHIPPED_TEMPLATE("采购商品序列号条码", device->jobs[1].job);
 
         // Barcodes: refused while editing; product 1 gets one, 2 keeps its own.
         const QString earlier = "J01202612010001";
