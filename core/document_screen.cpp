@@ -1,7 +1,6 @@
 #include "core/document_screen.h"
 
 #include "core/column_ranges.h"
-
 #include "core/data_module.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
