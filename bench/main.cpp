@@ -11,13 +11,13 @@
 #include "bench/floor.h"
 #include "bench/generator.h"
 #include "bench/sales_bill_bench.h"
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
 #include "platform/dataset.h"
 #include "platform/desktop_fake.h"
 #include "schema/schema.h"
-#include "stock/product_catalogue.h"
-#include "stock/purchase_receipt.h"
+#include "stock/product_catalogue_screen.h"
+#include "stock/purchase_receipt_screen.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -79,7 +79,7 @@ double receiptSaveMs(Db &db, int products, int runs, Floor &floor, double *floor
     DM()->OpenAllLookups();
 
     FakeDesktop desk;
-    TIn_profrm w;
+    PurchaseReceiptScreen w;
     w.show();
     QVector<double> ms;
     for (int run = 0; run <= runs; ++run) {
@@ -187,7 +187,7 @@ int main(int argc, char **argv)
     QString benchDb;
     int rc = 0;
     try {
-        TDM dm;
+        DataModule dm;
         setDM(&dm);
         if (pg.isEmpty()) {
             dm.Connection1 = Db::open(QStringLiteral("Connection1"), DbParams::sqlite(dir.path() + QStringLiteral("/bench.db")));
@@ -269,8 +269,8 @@ int main(int argc, char **argv)
 
         // The product catalogue as it opens: its list and the offers of its
         // category, unit, loose-unit and quality-note boxes.
-        report(QStringLiteral("open product catalogue Tproglfrm (%1 products)").arg(products), medianMs(3, [&] {
-                   Tproglfrm screen;
+        report(QStringLiteral("open product catalogue ProductCatalogueScreen (%1 products)").arg(products), medianMs(3, [&] {
+                   ProductCatalogueScreen screen;
                    screen.FormShow();
                }),
                1000);
@@ -278,7 +278,7 @@ int main(int argc, char **argv)
         {
             // Typing a new product's name lists the products like it.
             session().gAutoMnemonic = 1;
-            Tproglfrm screen;
+            ProductCatalogueScreen screen;
             screen.FormShow();
             screen.AddButtonClick();
             report(QStringLiteral("product catalogue name hits \"%1\"").arg(fragment), medianMs(10, [&] {
@@ -291,7 +291,7 @@ int main(int argc, char **argv)
         {
             // The list's search box: name, mnemonic or barcode, with the
             // category box empty.
-            Tproglfrm screen;
+            ProductCatalogueScreen screen;
             screen.FormShow();
             screen.e_find->setText(fragment);
             screen.FindButtonClick();
