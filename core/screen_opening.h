@@ -3,7 +3,7 @@
 #pragma once
 
 #include <QList>
-#include <QMetaObject>
+#include <QMetaClassInfo>
 #include <QString>
 #include <functional>
 #include <optional>
