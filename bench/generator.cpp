@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <algorithm>
 
@@ -169,10 +170,17 @@ void generateSales(Db &db, int products, int bills, int walkInBills, int lines, 
     QRandomGenerator rng(seed);
     Transaction tx(db);
     // Customer 1 is the walk-in customer; the others are shops' regulars.
+    // A fresh database already holds customer 1 (a system row), so only the
+    // missing ones are written.
     const int customers = std::max(2, bills / 50);
+    QSet<int> present;
+    for (const QVariantList &r : db.select(QStringLiteral("select 编号 from Quenda_客户资料 where 编号<=:a"),
+                                           {{QStringLiteral("a"), customers}}).rows)
+        present.insert(r.value(0).toInt());
     QVector<QVariantList> rows;
     for (int id = 1; id <= customers; ++id)
-        rows.append({id, id == 1 ? QStringLiteral("零售客户") : QStringLiteral("客户%1").arg(id)});
+        if (!present.contains(id))
+            rows.append({id, id == 1 ? QStringLiteral("零售客户") : QStringLiteral("客户%1").arg(id)});
     db.insertRows(QStringLiteral("Quenda_客户资料"), {QStringLiteral("编号"), QStringLiteral("名称")}, rows);
 
     const QStringList headerColumns = {QStringLiteral("销售单号"), QStringLiteral("销售日期"), QStringLiteral("输入日期"),
