@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -87,7 +88,8 @@ void insertRow(Db &db, const QString &table, const QStringList &names, const QVa
 }
 
 // Writes every row of the dataset into the table, with the number column
-// set to no.
+// set to no. Null values are left to the column defaults, so rows go
+// together in multi-row inserts while they leave the same columns null.
 void copyLinesInto(Db &db, const DataSet &lines, const QString &table, const QString &numberColumn,
                    const QString &counterColumn, const QString &no)
 {
@@ -96,21 +98,46 @@ void copyLinesInto(Db &db, const DataSet &lines, const QString &table, const QSt
     QStringList names;
     for (int i : idx)
         names << lines.fields()[i].name;
-    const int numberAt = names.indexOf(numberColumn);
+    int numberAt = names.indexOf(numberColumn);
+    if (numberAt < 0) {
+        names << numberColumn;
+        numberAt = names.size() - 1;
+    }
+    QVector<bool> runMask;
+    QStringList runColumns;
+    QVector<QVariantList> run;
+    auto flush = [&] {
+        if (!run.isEmpty())
+            db.insertRows(table, runColumns, run);
+        run.clear();
+    };
     for (int r = 0; r < lines.recordCount(); ++r) {
         QVariantList values;
+        values.reserve(names.size());
         for (int i : idx)
             values << lines.valueAt(r, i);
-        if (numberAt >= 0)
-            values[numberAt] = no;
-        else {
-            names << numberColumn;
-            values << no;
+        if (values.size() < names.size())
+            values << QVariant();
+        values[numberAt] = no;
+        QVector<bool> mask(values.size());
+        for (int c = 0; c < values.size(); ++c)
+            mask[c] = values[c].isValid() && !values[c].isNull();
+        if (mask != runMask) {
+            flush();
+            runMask = mask;
+            runColumns.clear();
+            for (int c = 0; c < names.size(); ++c)
+                if (mask[c])
+                    runColumns << names[c];
         }
-        insertRow(db, table, names, values);
-        if (numberAt < 0)
-            names.removeLast();
+        QVariantList kept;
+        kept.reserve(runColumns.size());
+        for (int c = 0; c < values.size(); ++c)
+            if (mask[c])
+                kept << values[c];
+        run << kept;
     }
+    flush();
 }
 
 void info(const QString &text) { MainWindow::ShowInfo(text); }
@@ -327,7 +354,7 @@ void DocumentScreen::showDocument(const QString &no)
 
 void DocumentScreen::numberChanged()
 {
-    if (isEditing())
+    if (isEditing() || m_holdNumberChanged)
         return;
     bindLinesForBrowsing();
     const QString no = currentNumber();
@@ -663,11 +690,16 @@ void DocumentScreen::save()
         dm->ClearScratchTable(m_spec.lineTable);
     m_editNumber.clear();
     setEditing(0);
-    if (session().gOpenByNo == 10)
-        showDocument(no);
-    else
-        FormShow();
-    m_header->locate(m_spec.numberColumn, no);
+    {
+        // The list is read again; only the saved document's lines are
+        // bound, once, after it is current.
+        const QScopedValueRollback<bool> hold(m_holdNumberChanged, true);
+        if (session().gOpenByNo == 10)
+            showDocument(no);
+        else
+            FormShow();
+        m_header->locate(m_spec.numberColumn, no);
+    }
     numberChanged();
     info(savedText(adding, no));
 }

@@ -184,6 +184,7 @@ private:
     DataSet *m_lines = nullptr;
     QString m_editNumber;  // the number of the document being added or changed
     bool m_shown = false;
+    bool m_holdNumberChanged = false;  // set while a save re-reads the list
 };
 
 }  // namespace tavk

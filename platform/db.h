@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 #include <stdexcept>
 
 namespace tavk {
@@ -93,6 +95,14 @@ public:
 
     // A statement that returns no rows; the number of rows it changed.
     int exec(const QString &sql, const DbParamList &params = {});
+    // Inserts rows into table with one statement per chunk of rows (a
+    // document's lines cost a few round trips, not one per line). Table and
+    // column names are the program's own, never outside text; every row
+    // holds one value per column; tail (the program's own text, such as an
+    // "on conflict" clause) follows the values. Returns the number of rows
+    // inserted.
+    int insertRows(const QString &table, const QStringList &columns, const QVector<QVariantList> &rows,
+                   const QString &tail = QString());
     // Runs a script of statements separated by ";" at line ends, without
     // parameters (DDL). Plain exec on both engines.
     void execScript(const QString &script);
@@ -111,6 +121,13 @@ public:
     bool tableExists(const QString &table);
     QStringList columnsOf(const QString &table);
 
+    // Statements are prepared once per connection and SQL text and kept
+    // (placeholders rewritten once, values bound by position; on PostgreSQL
+    // one PREPARE per text, then EXECUTE). Drops every kept statement: call
+    // it before the connection's handle is closed or opened again.
+    void dropCachedStatements();
+    int cachedStatementCount() const { return int(m_statements.size()); }
+
     // The value as the engine should receive it (used by the binder and by
     // callers that build literal lists).
     QVariant toDbValue(const QVariant &v) const;
@@ -119,13 +136,27 @@ public:
     static QVariant fromDb(const QVariant &v);
 
 private:
+    struct Statement;
     Db(const QString &name, const DbParams &params);
     void configure();
-    QSqlQuery prepare(const QString &sql, const DbParamList &params);
+    Statement &statement(const QString &sql, bool *reused);
+    // Runs a kept statement with named values (params) or values by
+    // position (positional); the query stays active for the caller to read,
+    // who calls done() after.
+    QSqlQuery &run(const QString &sql, const DbParamList *params, const QVariantList *positional);
+    void done(const QString &sql, QSqlQuery &q);
+    void retire(const QString &sql);
+    void evictStatements();
 
     QString m_name;
     DbParams m_params;
     int m_depth = 0;
+    std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;
+    // Statements whose run failed inside a PostgreSQL transaction: freeing
+    // them sends DEALLOCATE, which an aborted transaction refuses, so they
+    // go when the transaction ends.
+    std::vector<std::unique_ptr<Statement>> m_retired;
+    quint64 m_useClock = 0;
 };
 
 using DbPtr = std::shared_ptr<Db>;

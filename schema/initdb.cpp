@@ -85,7 +85,8 @@ int makeSqliteFile(const QString &path, schema::Target target, bool force)
         {
             auto db = Db::open(QStringLiteral("initdb_sqlite"), DbParams::sqlite(temp));
             schema::create(*db, target);
-            db->execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+            // The planner's statistics from the first day on.
+            db->execScript(QStringLiteral("ANALYZE;\nPRAGMA wal_checkpoint(TRUNCATE);"));
         }
     } catch (const std::exception &e) {
         removeSqliteFile(temp);
@@ -149,6 +150,7 @@ int makePgCatalog(DbParams server, const QString &catalog, bool force)
             if (tables > 0)
                 return fail(QStringLiteral("数据库已有数据表，不覆盖（需要时加 --force）: ") + name);
             schema::create(*db, schema::Target::Main);
+            db->execScript(QStringLiteral("ANALYZE;"));
         }
     } catch (const std::exception &e) {
         return fail(QStringLiteral("建立数据库失败: ") + QString::fromUtf8(e.what()));

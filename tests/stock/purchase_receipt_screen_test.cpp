@@ -222,10 +222,13 @@ private Q_SLOTS:
         l->edit();
         l->setValue("数量", 2);
         l->post();
+        // Refused inside the save's transaction, which is rolled back.
         f.db->exec("delete from 商品资料 where 商品编号=1");
-        desk.messages().expectInformation("已不存在");
+        l->last();
+        desk.messages().expectQuestion("是否新增进货单", true).expectError("第1行的商品(编号1)在商品资料中已不存在");
         w.AddButtonClick();
         QCOMPARE(w.editState(), 1);
+        QCOMPARE(l->recNo(), 1);
         QCOMPARE(f.count("select count(*) from 进货主表"), 1);  // the earlier bill of the fixture only
         QCOMPARE(f.count("select count(*) from 进货明细"), 1);
     }
