@@ -5,6 +5,7 @@
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -173,9 +174,7 @@ private Q_SLOTS:
         Fixture f;
         QPointer<TSGsellfrm> seen;
         auto driveDialog = [&seen](const QString &branch, bool confirm) {
-            QTimer::singleShot(0, [&seen, branch, confirm] {
-                auto *dlg = qobject_cast<TSGsellfrm *>(QApplication::activeModalWidget());
-                QVERIFY(dlg);
+            test::whenModal<TSGsellfrm>([&seen, branch, confirm](TSGsellfrm *dlg) {
                 seen = dlg;
                 choose(dlg->cb1, branch);
                 (confirm ? dlg->BtnOK : dlg->BtnCancel)->click();

@@ -10,6 +10,7 @@
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,7 +67,7 @@ protected:
             how = QStringLiteral("modal");
         g_shown.append({ScreenRegistry::screenClassOf(this), how});
         if (how == QLatin1String("modal"))
-            QTimer::singleShot(0, this, &QDialog::reject);
+            test::whenModal<QDialog>(this, [](QDialog *d) { d->reject(); });
     }
     void closeEvent(QCloseEvent *e) override
     {
@@ -584,9 +585,10 @@ private Q_SLOTS:
         });
         for (int i = 0; i < 2; ++i) {
             bool blockedWhileShown = false;
-            QTimer::singleShot(0, [&] {
-                blockedWhileShown = made && made->isVisible() && QApplication::activeModalWidget() == made;
-                made->close();
+            // Acts only once the screen is the active modal widget.
+            test::whenModal<QWidget>([&](QWidget *w) {
+                blockedWhileShown = w == made;
+                w->close();
             });
             const OpenOutcome out = openScreen("TWarefrm", {.rights = {54}});
             QCOMPARE(out.result, OpenResult::ShownModal);

@@ -8,6 +8,7 @@
 #include "stock/master_data.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/stock/master_test_support.h"
 
 #include <QCheckBox>
@@ -406,7 +407,7 @@ private Q_SLOTS:
             auto *d = new QDialog(p);
             d->setAttribute(Qt::WA_DeleteOnClose);
             seen = session().gParamText;
-            QTimer::singleShot(0, d, &QDialog::accept);
+            test::whenModal<QDialog>(d, [](QDialog *x) { x->accept(); });
             return d;
         });
         TCusfrm w;
