@@ -4,8 +4,8 @@
 // fires early on a busy machine when anything processes events before the
 // dialog shows). whenModal waits for that, with a time limit, then acts:
 //
-//     test::whenModal<TSGsellfrm>([](TSGsellfrm *d) { d->BtnCancel->click(); });
-//     TMainfrm::ShowBranchFilter(100);
+//     test::whenModal<BranchFilterDialog>([](BranchFilterDialog *d) { d->BtnCancel->click(); });
+//     MainWindow::ShowBranchFilter(100);
 //
 // The action must close the dialog; one left open is closed here and fails
 // the test, and so does a dialog that never shows within the limit.

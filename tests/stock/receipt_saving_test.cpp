@@ -3,12 +3,12 @@
 // can't hold, taking back goods already sold, and what shows afterwards.
 // What the receipt shows here the document screen base does for every
 // document.
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/numbering.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/dataset.h"
-#include "stock/purchase_receipt.h"
+#include "stock/purchase_receipt_screen.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
@@ -29,7 +29,7 @@ namespace {
 int count(Db &db, const QString &sql, const DbParamList &params = {}) { return db.scalar(sql, params).toInt(); }
 
 // A new receipt of 4 of 螺母 into warehouse 1, not yet saved; its number.
-QString startReceipt(PurchaseFixture &f, TIn_profrm &w)
+QString startReceipt(PurchaseFixture &f, PurchaseReceiptScreen &w)
 {
     w.AddButtonClick();
     f.fillHeader(w, 1);
@@ -64,7 +64,7 @@ private Q_SLOTS:
         PurchaseFixture f;
         if (whileSaving && !f.db->isPostgres())
             QSKIP("SQLite lets one writer in at a time; the other client's case is the first row");
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         const QString no = startReceipt(f, w);
         const Session &s = session();
@@ -163,7 +163,7 @@ private Q_SLOTS:
         QFETCH(bool, refused);
         test::TestDesktop desk;
         PurchaseFixture f;
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         const QString no = startReceipt(f, w);
         const QString remark(length, QChar(u'备'));
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QFETCH(QString, kept);
         test::TestDesktop desk;
         PurchaseFixture f;
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         w.AddButtonClick();
         const QString no = w.currentNumber();
@@ -241,7 +241,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         PurchaseFixture f;
         session().gAllowNegativeStock = allowNegative;
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         const QString no = f.receive(desk, w, 1, {{2, "4", "3"}});
         // The four have been sold since.
@@ -289,7 +289,7 @@ private Q_SLOTS:
             f.db->exec("insert into 进货主表 (进货单号,进货日期,进货商编号,仓库编号,收货人编号,进货票据,订单编号) "
                        "values (:a,'2026-12-03',7,1,5,1,'-')",
                        {{"a", QString("J0120261203%1").arg(1000 + i)}});
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         w.SearchBox->setText("2026120100");
         desk.messages().expectInformation("共查询业务单据共：3 单");
