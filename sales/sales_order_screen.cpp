@@ -237,9 +237,11 @@ SalesOrderScreen::SalesOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(),
 
 SalesOrderScreen::~SalesOrderScreen()
 {
-    // The header dataset goes before the screen's own members: nothing of
-    // the screen may answer its last signals.
+    // The header dataset is freed before the boxes, and its data link then
+    // reports a change: the prepaid box must not answer it (nor a focus
+    // leaving the box while the screen goes) with a dataset half gone.
     disconnect(m_source, nullptr, this, nullptr);
+    disconnect(a7, nullptr, this, nullptr);
 }
 
 void SalesOrderScreen::buildHeader()
