@@ -740,15 +740,23 @@ private Q_SLOTS:
         QAction *exit = f.w.menuAction("k1_13");
         QCOMPARE(exit->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Escape));
 
-        QTimer::singleShot(0, &f.w, [&] { QVERIFY(!f.w.close()); });
-        QTimer::singleShot(300, [] { QApplication::exit(99); });
-        QCOMPARE(QApplication::exec(), 99);  // still running when the guard ends it
+        // The guards end the loop only within this test: a guard left
+        // pending would end a later test's modal dialog at random.
+        {
+            QObject guard;
+            QTimer::singleShot(0, &f.w, [&] { QVERIFY(!f.w.close()); });
+            QTimer::singleShot(300, &guard, [] { QApplication::exit(99); });
+            QCOMPARE(QApplication::exec(), 99);  // still running when the guard ends it
+        }
         QVERIFY(f.w.isVisible());
         QCOMPARE(childCount(f.w, "TCusfrm"), 1);
 
-        QTimer::singleShot(0, exit, &QAction::trigger);
-        QTimer::singleShot(3000, [] { QApplication::exit(99); });
-        QCOMPARE(QApplication::exec(), 0);
+        {
+            QObject guard;
+            QTimer::singleShot(0, exit, &QAction::trigger);
+            QTimer::singleShot(3000, &guard, [] { QApplication::exit(99); });
+            QCOMPARE(QApplication::exec(), 0);
+        }
         QCOMPARE(childCount(f.w, "TCusfrm"), 1);  // not asked
         static_cast<StubScreen *>(screenRegistry().findOpen("TCusfrm"))->refuseClose = false;
     }
