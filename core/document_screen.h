@@ -178,6 +178,10 @@ private:
     void cancelEdit();
     void writeLines(Db &main, const QString &no, bool replacing);
     void reloadHeader(const QString &sql, const DbParamList &params);
+    // After a save (deleted empty) shows the list again on the saved
+    // document; after a delete on no, the deleted one's neighbour.
+    void showAfterChange(const QString &no, const QString &deleted);
+    bool textsFitColumns();
 
     DocumentSpec m_spec;
     DataSet *m_header = nullptr;

@@ -5,6 +5,7 @@
 #include "core/lookup_dialog.h"
 #include "core/lookup_target.h"
 #include "core/main_window.h"
+#include "core/numbering.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -478,7 +479,10 @@ void ProductCatalogueScreen::setEditState(int state)
     m_editState = state;
     session().setEditState(kFormClass, state);
     session().gFormMode = isEditing() ? 0 : 1;
-    MainWindow::SetEditButtons2(AddButton, ModifyButton, DeleteButton, CopyButton);
+    // Printing and deleting wait while a product is being edited; so does
+    // copying one.
+    MainWindow::SetEditButtons2(AddButton, ModifyButton, PrintButton, DeleteButton);
+    CopyButton->setEnabled(!isEditing());
 }
 
 void ProductCatalogueScreen::setDetailEditing(bool editing)
@@ -971,12 +975,14 @@ void ProductCatalogueScreen::saveProduct()
     int id = Qpro->fieldByName(QStringLiteral("商品编号")).asInt();
     try {
         Transaction t(db);
-        // Another window may have taken the proposed number meanwhile.
-        if (adding
-            && !db.select(QStringLiteral("select 商品编号 from 商品资料 where 商品编号=:a"), {{QStringLiteral("a"), id}})
-                    .isEmpty()) {
-            id = MainWindow::NextId(QStringLiteral("商品资料"), QStringLiteral("商品编号"));
-            Qpro->setValue(QStringLiteral("商品编号"), id);
+        // Another window or client may have taken the proposed number
+        // meanwhile (looked at under the id lock).
+        if (adding) {
+            const int free = ClaimId(db, QStringLiteral("商品资料"), QStringLiteral("商品编号"), id);
+            if (free != id) {
+                id = free;
+                Qpro->setValue(QStringLiteral("商品编号"), id);
+            }
         }
         Qpro->post();
         syncMainUnitRow(db, id, text(QStringLiteral("单位")), Qpro->fieldByName(QStringLiteral("报价")).asMoney());

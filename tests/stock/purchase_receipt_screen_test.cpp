@@ -10,6 +10,7 @@
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/stock/purchase_fixture.h"
 
 #include "core/main_window.h"
@@ -44,7 +45,7 @@ protected:
         QDialog::showEvent(e);
         if (onShow)
             onShow();
-        QTimer::singleShot(0, this, [this] { accept(); });
+        test::whenModal<QDialog>(this, [](QDialog *d) { d->accept(); });
     }
 };
 
@@ -270,7 +271,7 @@ private Q_SLOTS:
         w.ModifyButtonClick();  // cancel
 
         auto payNow = [&](const QString &amount) {
-            QTimer::singleShot(0, &pay, [&] {
+            test::whenModal<PaymentDialog>(&pay, [&](PaymentDialog *) {
                 QCOMPARE(pay.l0->text(), no);
                 pay.e4->setText(amount);
                 desk.messages().expectQuestion("确认-结算!", true).expectInformation("已成功结算！");
