@@ -34,20 +34,6 @@ using namespace tavk::bench;
 
 namespace {
 
-double medianMs(int runs, const std::function<void()> &op)
-{
-    op();  // warm-up: caches, prepared plans
-    QVector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        op();
-        ms << t.nsecsElapsed() / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    return runs % 2 ? ms[runs / 2] : (ms[runs / 2 - 1] + ms[runs / 2]) / 2;
-}
-
 void report(const QString &name, double ms, double limit)
 {
     if (limit > 0)
@@ -261,7 +247,7 @@ int main(int argc, char **argv)
                         medianOf(20, [&] { floor.select(history, params); }));
         }
 
-        report(QStringLiteral("open Q_Product (%1 rows)").arg(products), medianMs(3, [&] {
+        report(QStringLiteral("open Q_Product (%1 rows)").arg(products), medianOf(3, [&] {
                    dm.Q_Product->close();
                    dm.EnsureOpen(dm.Q_Product);
                }),
@@ -269,7 +255,7 @@ int main(int argc, char **argv)
 
         // The product catalogue as it opens: its list and the offers of its
         // category, unit, loose-unit and quality-note boxes.
-        report(QStringLiteral("open product catalogue ProductCatalogueScreen (%1 products)").arg(products), medianMs(3, [&] {
+        report(QStringLiteral("open product catalogue ProductCatalogueScreen (%1 products)").arg(products), medianOf(3, [&] {
                    ProductCatalogueScreen screen;
                    screen.FormShow();
                }),
@@ -281,7 +267,7 @@ int main(int argc, char **argv)
             ProductCatalogueScreen screen;
             screen.FormShow();
             screen.AddButtonClick();
-            report(QStringLiteral("product catalogue name hits \"%1\"").arg(fragment), medianMs(10, [&] {
+            report(QStringLiteral("product catalogue name hits \"%1\"").arg(fragment), medianOf(10, [&] {
                        screen.e_name->setText(fragment);
                        Q_EMIT screen.e_name->textEdited(fragment);
                    }),
@@ -297,11 +283,11 @@ int main(int argc, char **argv)
             screen.FindButtonClick();
             const int listed = screen.Qpro->recordCount();
             report(QStringLiteral("product catalogue list search \"%1\" (%2 listed)").arg(fragment).arg(listed),
-                   medianMs(10, [&] { screen.FindButtonClick(); }), 100);
+                   medianOf(10, [&] { screen.FindButtonClick(); }), 100);
             // The query panel's "所有商品查询" lists the whole catalogue.
             screen.R_every->setChecked(true);
             report(QStringLiteral("product catalogue list all products (%1)").arg(products),
-                   medianMs(3, [&] { screen.QueryButtonClick(); }), 1000);
+                   medianOf(3, [&] { screen.QueryButtonClick(); }), 1000);
         }
         {
             double bare = 0;
