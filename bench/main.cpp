@@ -51,10 +51,12 @@ void report(const QString &name, double ms, double limit)
     std::fflush(stdout);
 }
 
-// Saving a purchase receipt of 100 lines through its screen: lines, header,
-// stock movements, latest prices and the payable in one transaction. Only
-// the save is timed; each run starts a new bill and enters its lines first.
-double receiptSaveMs(Db &db, int products, int runs)
+// Saving purchase receipts of `lines` lines through the screen: lines,
+// header, stock movements, latest prices and the payable in one
+// transaction. Only the saves are timed; each run starts a new bill and
+// enters its lines first. Returns the time of each save after the first
+// (which warms caches up).
+QVector<double> receiptSaves(Db &db, int products, int runs, int lines)
 {
     Session &s = session();
     s.gOperatorName = QStringLiteral("测试");
@@ -66,10 +68,14 @@ double receiptSaveMs(Db &db, int products, int runs)
     s.gDefaultWarehouseId = 1;
     s.gPayableDays = 30;
     // A supplier and a buyer of our own, after whatever the generator made.
-    const int supplier = db.scalar(QStringLiteral("select coalesce(max(编号),0)+1 from 供货商资料")).toInt();
-    const int buyer = db.scalar(QStringLiteral("select coalesce(max(编号),0)+1 from 雇员资料")).toInt();
-    db.exec(QStringLiteral("insert into 供货商资料 (编号,名称) values (:a,'测试供应商')"), {{QStringLiteral("a"), supplier}});
-    db.exec(QStringLiteral("insert into 雇员资料 (编号,名字,标志,离职) values (:a,'测试员',-1,0)"), {{QStringLiteral("a"), buyer}});
+    int supplier = db.scalar(QStringLiteral("select min(编号) from 供货商资料 where 名称='测试供应商'")).toInt();
+    int buyer = db.scalar(QStringLiteral("select min(编号) from 雇员资料 where 名字='测试员'")).toInt();
+    if (supplier == 0) {
+        supplier = db.scalar(QStringLiteral("select coalesce(max(编号),0)+1 from 供货商资料")).toInt();
+        buyer = db.scalar(QStringLiteral("select coalesce(max(编号),0)+1 from 雇员资料")).toInt();
+        db.exec(QStringLiteral("insert into 供货商资料 (编号,名称) values (:a,'测试供应商')"), {{QStringLiteral("a"), supplier}});
+        db.exec(QStringLiteral("insert into 雇员资料 (编号,名字,标志,离职) values (:a,'测试员',-1,0)"), {{QStringLiteral("a"), buyer}});
+    }
     DM()->OpenAllLookups();
 
     FakeDesktop desk;
@@ -82,7 +88,7 @@ double receiptSaveMs(Db &db, int products, int runs)
         h->setValue(QStringLiteral("进货商编号"), supplier);
         h->setValue(QStringLiteral("收货人编号"), buyer);
         DataSet *l = w.lineQuery();
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < lines; ++i) {
             l->append();
             l->setValue(QStringLiteral("单号"), w.currentNumber());
             l->setValue(QStringLiteral("商品编号"), 1 + (run * 100 + i) * 7 % products);
@@ -102,8 +108,14 @@ double receiptSaveMs(Db &db, int products, int runs)
         if (run > 0)  // the first one warms caches up
             ms << took;
     }
+    return ms;
+}
+
+double median(QVector<double> ms)
+{
     std::sort(ms.begin(), ms.end());
-    return runs % 2 ? ms[runs / 2] : (ms[runs / 2 - 1] + ms[runs / 2]) / 2;
+    const int n = ms.size();
+    return n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
 }
 
 void usage()
@@ -217,7 +229,24 @@ int main(int argc, char **argv)
             report(QStringLiteral("product catalogue list all products (%1)").arg(products),
                    medianMs(5, [&] { screen.QueryButtonClick(); }), 1000);
         }
-        report(QStringLiteral("save purchase receipt (100 lines)"), receiptSaveMs(db, products, 9), 300);
+        {
+            // The saves with commits that wait for the disk (as the program
+            // opens the data file) and, for the cost of that, without.
+            for (const char *level : {"NORMAL", "FULL"}) {
+                db.execScript(QStringLiteral("PRAGMA synchronous=%1;").arg(QLatin1String(level)));
+                const QString tag = QStringLiteral(" [synchronous=%1]").arg(QLatin1String(level));
+                report(QStringLiteral("save purchase receipt (100 lines)") + tag,
+                       median(receiptSaves(db, products, 9, 100)), 300);
+                // A clerk's run of small bills: every commit waits for the
+                // disk, so this is where durable commits cost most.
+                const QVector<double> small = receiptSaves(db, products, 50, 1);
+                double total = 0;
+                for (double ms : small)
+                    total += ms;
+                report(QStringLiteral("save 50 purchase receipts of 1 line in a row, total") + tag, total, 0);
+                report(QStringLiteral("save purchase receipt (1 line)") + tag, median(small), 100);
+            }
+        }
         bench::runSalesBillTimings(db, products);
         setDM(nullptr);
     } catch (const std::exception &e) {

@@ -466,7 +466,7 @@ void DocumentScreen::AddButtonClick()
         if (m_spec.isBill)
             TMainfrm::ShowSettledStamp(SettledStamp, no);
     } catch (const std::exception &e) {
-        desktop().messages().error(QStringLiteral("温馨提示 "), QString::fromStdString(e.what()));
+        desktop().messages().error(QStringLiteral("温馨提示 "), errorMessage(e));
         cancelEdit();
         return;
     }
@@ -491,7 +491,7 @@ void DocumentScreen::ModifyButtonClick()
         m_header->edit();
         bindLinesForEditing(true);
     } catch (const std::exception &e) {
-        desktop().messages().error(QStringLiteral("温馨提示 "), QString::fromStdString(e.what()));
+        desktop().messages().error(QStringLiteral("温馨提示 "), errorMessage(e));
         cancelEdit();
     }
 }
@@ -544,6 +544,22 @@ void DocumentScreen::writeLines(Db &main, const QString &no, bool replacing)
     copyLinesInto(main, *m_lines, m_spec.lineTable, m_spec.lineNumberColumn, m_spec.lineCounterColumn, no);
 }
 
+QString DocumentScreen::freeNumber(Db &main, const QString &proposed) const
+{
+    // Inside the save's transaction the numbering lock keeps the answer
+    // true until the commit.
+    const Session &s = session();
+    const QString next = m_spec.prefix.size() >= 2
+                             ? nextSequenceNo(main, m_spec.prefix, m_spec.headerTable, m_spec.numberColumn, s.gMachineNo)
+                             : nextDocumentNo(main, m_spec.prefix, m_spec.headerTable, m_spec.numberColumn, s.gToday,
+                                              s.gMachineNo);
+    const bool taken = main.scalar(QStringLiteral("select count(*) from ") + m_spec.headerTable + QStringLiteral(" where ") +
+                                       m_spec.numberColumn + QStringLiteral("=:a"),
+                                   {{QStringLiteral("a"), proposed}})
+                           .toInt() > 0;
+    return taken ? next : proposed;
+}
+
 void DocumentScreen::save()
 {
     if (m_lines->isEditing()) {
@@ -557,7 +573,7 @@ void DocumentScreen::save()
     } catch (const DataSetAbort &) {
         return;
     } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
         return;
     }
     // The header was posted for the checks; a save that stops here leaves
@@ -571,6 +587,18 @@ void DocumentScreen::save()
         return;
     }
     QString no = m_editNumber;
+    if (adding) {
+        // Another window (another copy on this computer draws the same
+        // numbers) may have saved the proposed number meanwhile: the
+        // question names the number this save will use.
+        try {
+            no = freeNumber(DM()->main(), no);
+        } catch (const std::exception &e) {
+            desktop().messages().error(QStringLiteral("温馨提示 "), QStringLiteral("单据没有保存：") + errorMessage(e));
+            resumeEditing();
+            return;
+        }
+    }
     if (TMainfrm::AskDeclined(confirmSaveText(adding, no))) {
         resumeEditing();
         return;
@@ -585,16 +613,7 @@ void DocumentScreen::save()
             // The proposed number may have been taken meanwhile (another
             // window of this workstation): take the next free one, inside
             // the transaction so nobody else can.
-            const bool taken = main.scalar(QStringLiteral("select count(*) from ") + m_spec.headerTable +
-                                               QStringLiteral(" where ") + m_spec.numberColumn + QStringLiteral("=:a"),
-                                           {{QStringLiteral("a"), no}})
-                                   .toInt() > 0;
-            const QString next = m_spec.prefix.size() >= 2
-                                     ? nextSequenceNo(main, m_spec.prefix, m_spec.headerTable, m_spec.numberColumn, s.gMachineNo)
-                                     : nextDocumentNo(main, m_spec.prefix, m_spec.headerTable, m_spec.numberColumn,
-                                                      s.gToday, s.gMachineNo);
-            if (taken)
-                no = next;
+            no = freeNumber(main, no);
         }
         TMainfrm::LogOperation(saveLogText(adding, no));
         if (m_spec.hasStock && !adding)
@@ -643,7 +662,7 @@ void DocumentScreen::save()
         // Nothing of the save stays: the transaction is rolled back and the
         // document stays in editing, as the user left it.
         desktop().messages().error(QStringLiteral("温馨提示 "),
-                                   QStringLiteral("单据保存失败，所有修改已撤销：") + QString::fromStdString(e.what()));
+                                   QStringLiteral("单据保存失败，所有修改已撤销：") + errorMessage(e));
         resumeEditing();
         return;
     }
@@ -690,7 +709,7 @@ void DocumentScreen::DeleteButtonClick()
         tr.commit();
     } catch (const std::exception &e) {
         desktop().messages().error(QStringLiteral("温馨提示 "),
-                                   QStringLiteral("单据删除失败，数据没有改变：") + QString::fromStdString(e.what()));
+                                   QStringLiteral("单据删除失败，数据没有改变：") + errorMessage(e));
         return;
     }
     TMainfrm::ShowDeleted();
@@ -748,7 +767,7 @@ bool DocumentScreen::findProducts()
     try {
         dm->FindProducts(text);
     } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
         return false;
     }
     if (g3->dataSet() != dm->Q_foundpro)

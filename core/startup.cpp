@@ -12,6 +12,7 @@
 #include "core/session.h"
 
 #include "platform/desktop_qt.h"
+#include "platform/guarded_application.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ int runProgram(int argc, char **argv, const std::function<void()> &registerAreaS
         return 0;
 
     // 2. The application and its title.
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("【进销存管理系统】"));
     QApplication::setApplicationDisplayName(QStringLiteral("【进销存管理系统】"));
     QApplication::setOrganizationName(QStringLiteral("TAVK"));

@@ -15,6 +15,8 @@ namespace tavk {
 class QtMessages : public Messages {
 public:
     MessageAnswer show(MessageKind kind, const QString &title, const QString &text) override;
+    MessageAnswer showDetailed(MessageKind kind, const QString &title, const QString &text,
+                               const QString &details) override;
 };
 
 class QtFileDialogs : public FileDialogs {
