@@ -2,9 +2,9 @@
 // Chinese message naming what failed and the settings in force (never the
 // password), the server's text in the details, a dialog that says it is
 // not connected and connects once the fault is mended.
-#include "core/dm.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
 #include "core/session.h"
 #include "schema/schema.h"
 #include "tests/common/testdb.h"
@@ -30,9 +30,9 @@ struct LanLogin {
     DbPtr db = test::freshMainDb();
     DbPtr admin = test::secondConnection(*db);
     QString role = QStringLiteral("tavk_login_%1").arg(QCoreApplication::applicationPid());
-    TMainfrm mainfrm;
-    TDM dm;
-    TLoginFrm login{&mainfrm};
+    MainWindow mainfrm;
+    DataModule dm;
+    LoginDialog login{&mainfrm};
 
     LanLogin()
     {
@@ -147,9 +147,9 @@ private Q_SLOTS:
 
         test::TestDesktop desk;
         resetSession();
-        TMainfrm mainfrm;
+        MainWindow mainfrm;
         setMainfrm(&mainfrm);
-        TDM dm;
+        DataModule dm;
         setDM(&dm);
         Session &s = session();
         s.gRunMode = "局域网";
@@ -157,7 +157,7 @@ private Q_SLOTS:
         s.gSqlUser = "postgres";
         s.gSqlCatalog = "shop";
         dm.DataModuleCreate();
-        TLoginFrm login(&mainfrm);
+        LoginDialog login(&mainfrm);
         desk.messages().expectError("无法连接数据库服务器：服务器没有响应");
         login.FormShow();
         QVERIFY(desk.messages().shownTexts().value(0).contains(QString("端口 %1").arg(port)));

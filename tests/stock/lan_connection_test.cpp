@@ -32,7 +32,7 @@ private Q_SLOTS:
         TestDesktop desk;
         PurchaseFixture f;
         auto admin = secondConnection(*f.db);
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         const int rereads = f.dm.lookupRereads();
         terminate(*f.db, *admin);
@@ -58,7 +58,7 @@ private Q_SLOTS:
         admin->execScript("create function tavk_end_session() returns trigger language plpgsql as $$\n"
                           "begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$;\n"
                           "create trigger tavk_cut before insert on 商品流通表 for each row execute function tavk_end_session();");
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         w.AddButtonClick();
         const QString no = w.currentNumber();
@@ -88,7 +88,7 @@ private Q_SLOTS:
     {
         TestDesktop desk;
         PurchaseFixture f;
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         w.AddButtonClick();
         const QString proposed = w.currentNumber();

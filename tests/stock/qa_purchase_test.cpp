@@ -1,11 +1,11 @@
 // A shop user's day on the purchase receipt: what is typed into the boxes,
 // the way a user types it.
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/dataset.h"
-#include "stock/purchase_order.h"
-#include "stock/purchase_receipt.h"
+#include "stock/purchase_order_screen.h"
+#include "stock/purchase_receipt_screen.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
@@ -64,7 +64,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         PurchaseFixture f;
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         w.AddButtonClick();
         const QString no = w.currentNumber();
@@ -108,7 +108,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         PurchaseFixture f;
         {
-            TIn_profrm w;
+            PurchaseReceiptScreen w;
             w.show();
             w.AddButtonClick();
             f.fillHeader(w, 1);
@@ -118,7 +118,7 @@ private Q_SLOTS:
         }
         {
             // Sent back to a refused quantity, the typed one replaces it.
-            TIn_profrm w;
+            PurchaseReceiptScreen w;
             w.show();
             w.AddButtonClick();
             f.fillHeader(w, 1);
@@ -130,7 +130,7 @@ private Q_SLOTS:
             QCOMPARE(Money::fromVariant(w.lineQuery()->value("数量")), Money(7));
         }
         {
-            TPur_DJfrm w;
+            PurchaseOrderScreen w;
             w.show();
             w.AddButtonClick();
             typeBarcodeLine(w, w.e_quantity, w.e_price, w.e_proname);
@@ -144,7 +144,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         PurchaseFixture f;
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         w.AddButtonClick();
         const QString no = w.currentNumber();
@@ -170,7 +170,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         PurchaseFixture f;
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         f.receive(desk, w, 1, {{1, "2", "9"}});
         DataSet *l = w.lineQuery();
@@ -190,7 +190,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         PurchaseFixture f;
-        TPur_DJfrm w;
+        PurchaseOrderScreen w;
         w.show();
         w.AddButtonClick();
         const QString no = w.currentNumber();
@@ -241,9 +241,9 @@ private Q_SLOTS:
         PurchaseFixture f;
         f.db->exec("insert into 进货订单主表 (订单号,客户,开单日期,交货日期,付款方式,完成,终止) "
                    "values ('K03202612011001',7,'2026-12-01','2026-12-05','现金',0,0)");
-        TIn_profrm receipt;
+        PurchaseReceiptScreen receipt;
         receipt.show();
-        TPur_DJfrm order;
+        PurchaseOrderScreen order;
         order.show();
         const struct {
             DocumentScreen *w;

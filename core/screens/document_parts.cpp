@@ -1,0 +1,272 @@
+#include "core/screens/document_parts.h"
+
+#include "core/data_module.h"
+#include "core/main_window.h"
+#include "core/screen_registry.h"
+#include "core/document_screen.h"
+#include "core/session.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
+
+namespace tavk {
+
+void focusAll(QLineEdit *e)
+{
+    e->setFocus();
+    e->selectAll();
+}
+
+QLineEdit *namedLineEdit(QWidget *parent, const char *name, bool readOnly)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QDateEdit *namedDateEdit(QWidget *parent, const char *name)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(QLatin1String(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
+
+bool isEmptyValue(const QVariant &v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
+
+void addLabelled(QGridLayout *grid, QWidget *labelParent, int row, int col, const QString &label, QWidget *w,
+                 QWidget *extra)
+{
+    grid->addWidget(new QLabel(label, labelParent), row, col * 2);
+    if (!extra) {
+        grid->addWidget(w, row, col * 2 + 1);
+        return;
+    }
+    auto *box = new QHBoxLayout;
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(w, 1);
+    box->addWidget(extra);
+    grid->addLayout(box, row, col * 2 + 1);
+}
+
+PopupFilterCombo::PopupFilterCombo(QWidget *parent, std::function<void(int)> filter)
+    : QComboBox(parent), m_filter(std::move(filter))
+{
+}
+
+void PopupFilterCombo::showPopup()
+{
+    if (m_filter && DM())
+        m_filter(0);
+    QComboBox::showPopup();
+}
+
+void PopupFilterCombo::hidePopup()
+{
+    QComboBox::hidePopup();
+    // After the choice is stored: the combo reports a click in the list
+    // only once it is closed, and lifting the filter refills the list.
+    QTimer::singleShot(0, this, [this] {
+        if (m_filter && DM())
+            m_filter(1);
+    });
+}
+
+LineColourDelegate::LineColourDelegate(std::function<QColor(int)> colour, bool withSelection, QObject *parent)
+    : QStyledItemDelegate(parent), m_colour(std::move(colour)), m_withSelection(withSelection)
+{
+}
+
+void LineColourDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QColor c = m_colour(index.row());
+    if (!c.isValid())
+        return;
+    option->palette.setColor(QPalette::Text, c);
+    if (m_withSelection)
+        option->palette.setColor(QPalette::HighlightedText, c);
+}
+
+bool passRequired(std::initializer_list<RequiredCheck> checks, const std::function<void(const QString &)> &say)
+{
+    for (const RequiredCheck &c : checks) {
+        if (c.empty) {
+            say(QString::fromUtf8(c.text));
+            c.focus->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+Money linesQuantityTimesPrice(DataSet *l)
+{
+    Money sum;
+    if (l->isOpen()) {
+        const int qi = l->fieldIndex(QStringLiteral("数量")), pi = l->fieldIndex(QStringLiteral("商品价格"));
+        if (qi >= 0 && pi >= 0)
+            for (int r = 0; r < l->recordCount(); ++r)
+                sum += Money::fromVariant(l->valueAt(r, qi)) * Money::fromVariant(l->valueAt(r, pi));
+    }
+    return sum;
+}
+
+void insertAfterProductBox(DocumentScreen &screen, std::initializer_list<QWidget *> widgets)
+{
+    int at = screen.entryLayout->indexOf(screen.E_tm) + 1;
+    for (QWidget *w : widgets)
+        screen.entryLayout->insertWidget(at++, w);
+}
+
+void clearProductEntry(DocumentScreen &screen, const ProductEntry &entry)
+{
+    {
+        const QSignalBlocker block(entry.name);
+        entry.name->clear();
+    }
+    screen.E_tm->clear();
+    entry.type->clear();
+    entry.origin->clear();
+    entry.unit->clear();
+    entry.quantity->setText(QStringLiteral("1"));
+    entry.price->setText(QStringLiteral("0"));
+    screen.g3->setVisible(false);
+}
+
+void showChosenProduct(DocumentScreen &screen, const ProductEntry &entry, DataSet &hit, bool withUnit)
+{
+    screen.E_tm->setText(hit.value(QStringLiteral("商品编号")).toString());
+    entry.type->setText(hit.value(QStringLiteral("类别")).toString());
+    entry.origin->setText(hit.value(QStringLiteral("产地")).toString());
+    if (withUnit)
+        entry.unit->setText(hit.value(QStringLiteral("单位")).toString());
+    {
+        const QSignalBlocker block(entry.name);
+        entry.name->clear();
+    }
+    entry.name->setText(hit.value(QStringLiteral("品名")).toString());
+    screen.g3->setVisible(false);
+    focusAll(entry.quantity);  // typing replaces the default 1
+}
+
+bool productEntryKey(DocumentScreen &screen, QObject *watched, int key, const std::function<void(DataSet &)> &choose)
+{
+    DataModule *dm = DM();
+    const bool hits = screen.g3->isVisible() && dm && dm->Q_foundpro && dm->Q_foundpro->isOpen() &&
+                      !dm->Q_foundpro->isEmpty();
+    if (watched == screen.E_tm) {
+        if (key == Qt::Key_Down && hits) {
+            screen.g3->view()->setFocus();
+            return true;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && hits && session().gRunMode != QStringLiteral("互联网")) {
+            choose(*dm->Q_foundpro);
+            return true;
+        }
+    } else if (watched == screen.g3->view() && key == Qt::Key_Left) {
+        screen.E_tm->setFocus();
+        return true;
+    }
+    return false;
+}
+
+void wireProductEntry(DocumentScreen &screen, const ProductEntry &entry, const std::function<void()> &nameChanged,
+                      const std::function<void()> &submit)
+{
+    QObject::connect(entry.name, &QLineEdit::textChanged, &screen, nameChanged);
+    QLineEdit *price = entry.price;
+    QObject::connect(entry.quantity, &QLineEdit::returnPressed, &screen, [price] { focusAll(price); });
+    QObject::connect(entry.price, &QLineEdit::returnPressed, &screen, submit);
+    screen.E_tm->installEventFilter(&screen);
+    screen.g3->view()->installEventFilter(&screen);
+}
+
+void searchDocuments(DocumentScreen &screen, const QString &headerTable, const QString &numberColumn,
+                     const QString &partnerColumn, const QString &partnerTable, bool shopFilter)
+{
+    // The names are the screens' own, never typed text.
+    MainWindow::SearchDocuments(screen.AddButton, screen.SearchBox, screen.headerQuery(),
+                              QStringLiteral("select * from ") + headerTable + QStringLiteral(" where (") + numberColumn +
+                                  QStringLiteral(" like :a escape '!' or ") + partnerColumn +
+                                  QStringLiteral(" in (select 编号 from ") + partnerTable +
+                                  QStringLiteral(" where 名称 like :a escape '!'))") +
+                                  (shopFilter ? session().gShopAndFilter : QString()) + QStringLiteral(" order by 流水号"),
+                              {{QStringLiteral("a"), containsPattern(screen.SearchBox->text().trimmed())}});
+    screen.numberChanged();
+}
+
+void openWithModes(const QString &screen, int formMode, std::optional<int> openByNo, const QString &caption)
+{
+    Session &s = session();
+    const int oldMode = s.gFormMode, oldOpenByNo = s.gOpenByNo;
+    ScreenOpening opening;
+    opening.setBefore = [formMode, openByNo] {
+        session().gFormMode = formMode;
+        if (openByNo)
+            session().gOpenByNo = *openByNo;
+    };
+    opening.how = ScreenHow::Modal;  // a dialog over the document
+    opening.caption = caption;
+    openScreen(screen, opening);
+    // Modal: back here it is done with the shared values.
+    s.gFormMode = oldMode;
+    s.gOpenByNo = oldOpenByNo;
+}
+
+bool submitProductEntry(DocumentScreen &screen, const ProductEntry &entry, int unitId, const QString &priceRefusal,
+                        const std::function<void(const QString &)> &say, const std::function<void(DataSet &)> &setExtra)
+{
+    DataSet *l = screen.lineQuery();
+    if (entry.name->text().isEmpty())
+        screen.E_tm->setFocus();
+    const std::optional<Money> qty = Money::parse(entry.quantity->text());
+    if (!qty || qty->isZero()) {
+        say(QStringLiteral("请输入进货商品数量!"));
+        focusAll(entry.quantity);
+        return false;
+    }
+    if (entry.unit->text().isEmpty()) {
+        say(QStringLiteral("请重新选择产品或更新商品资料-没有商品主单位!"));
+        screen.E_tm->setFocus();
+        return false;
+    }
+    const std::optional<Money> price = Money::parse(entry.price->text());
+    if (!price) {
+        say(priceRefusal);
+        focusAll(entry.price);
+        return false;
+    }
+    try {
+        l->append();
+        l->setValue(QStringLiteral("单号"), screen.currentNumber());
+        l->setValue(QStringLiteral("商品编号"), screen.E_tm->text().trimmed().toInt());
+        l->setValue(QStringLiteral("数量"), qty->toVariant());
+        l->setValue(QStringLiteral("单位编号"), unitId);
+        l->setValue(QStringLiteral("商品价格"), price->toVariant());
+        if (setExtra)
+            setExtra(*l);
+        l->post();
+    } catch (const DataSetAbort &) {
+        return false;
+    } catch (const std::exception &e) {
+        if (l->isEditing())
+            l->cancel();
+        say(QString::fromStdString(e.what()));
+        return false;
+    }
+    entry.name->clear();
+    screen.E_tm->setFocus();
+    return true;
+}
+
+}  // namespace tavk

@@ -1,0 +1,1016 @@
+#include "sales/sales_bill_screen.h"
+
+#include "core/data_module.h"
+#include "core/lookup_dialog.h"
+#include "core/lookup_target.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
+#include "core/payment_dialog.h"
+#include "core/screen_registry.h"
+#include "core/session.h"
+#include "core/stock_posting.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
+#include "platform/datasource.h"
+#include "platform/desktop.h"
+#include "platform/number_format.h"
+#include "core/screens/document_parts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <optional>
+
+namespace tavk {
+
+namespace {
+
+const QString kBillKind = QStringLiteral("销售出仓");
+
+void info(const QString &text) { MainWindow::ShowInfo(text); }
+
+// The discount box's items and the percentage each leaves to pay; the
+// texts after "7.3折" are accepted only when typed.
+const QList<QPair<QString, int>> &discountItems()
+{
+    static const QList<QPair<QString, int>> items = {
+        {QStringLiteral("正常"), 100}, {QStringLiteral("9.8折"), 98}, {QStringLiteral("9.5折"), 95},
+        {QStringLiteral("9.3折"), 93}, {QStringLiteral("9折"), 90},   {QStringLiteral("8.8折"), 88},
+        {QStringLiteral("8.5折"), 85}, {QStringLiteral("8.3折"), 83}, {QStringLiteral("8折"), 80},
+        {QStringLiteral("7.8折"), 78}, {QStringLiteral("7.5折"), 75}, {QStringLiteral("7.3折"), 73},
+        {QStringLiteral("5折"), 50},   {QStringLiteral("3折"), 30},   {QStringLiteral("2折"), 20},
+        {QStringLiteral("1折"), 10},   {QStringLiteral("7折"), 70},   {QStringLiteral("6.8折"), 68},
+        {QStringLiteral("6.5折"), 65}, {QStringLiteral("6.3折"), 63}, {QStringLiteral("6折"), 60},
+        {QStringLiteral("4折"), 40}};
+    return items;
+}
+constexpr int kListedDiscounts = 16;
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    return b;
+}
+
+bool isBlankOrZero(const QString &s) { return s.trimmed().isEmpty() || s.trimmed() == QStringLiteral("0"); }
+
+}  // namespace
+
+DocumentSpec SalesBillScreen::makeSpec()
+{
+    DocumentSpec s;
+    s.formClass = QStringLiteral("TSell_frm");
+    s.screenName = QStringLiteral("销售管理");
+    s.headerTable = QStringLiteral("销售主表");
+    s.numberColumn = QStringLiteral("销售单号");
+    s.prefix = QStringLiteral("X");
+    s.lineTable = QStringLiteral("销售明细");
+    s.lineMode = DocumentSpec::LineMode::DirectBatch;
+    s.rightAdd = 19;
+    s.rightModify = 20;
+    s.rightDelete = 21;
+    s.isBill = true;
+    s.hasSerials = true;
+    s.hasStock = true;
+    s.auditCode = 0;  // written with the sales date in writeSideRecords
+    s.templateName = QStringLiteral("商品销售单1");
+    return s;
+}
+
+SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), parent)
+{
+    setWindowTitle(QStringLiteral("销售管理 - 客户销售商品自动出仓扣除库存（保存后可在单内收款或挂账）"));
+    // The names the shared dialogs look for.
+    SettledStamp->setObjectName(QStringLiteral("jspic"));
+    AuditStamp->setObjectName(QStringLiteral("skpic"));
+    DesignBox->setObjectName(QStringLiteral("c2"));
+    DesignBox->setText(QStringLiteral("打印设计"));
+    SearchBox->setObjectName(QStringLiteral("f1"));
+    SearchBox->setToolTip(QStringLiteral("输入销售单号或客户名称可查询其所有销售单据"));
+    SearchButton->setText(QStringLiteral("查询"));
+    lineGrid->setObjectName(QStringLiteral("G_1"));
+    entryPanel->setObjectName(QStringLiteral("P_1"));
+    E_tm->setToolTip(QStringLiteral("商品编号、助记码或条形码(上下键:移动光标行)"));
+
+    DataSet *q1 = headerQuery();
+    DataSet *q2 = lineQuery();
+    q3 = new DataSet(this);
+    q3->setObjectName(QStringLiteral("q3"));
+    q4 = new DataSet(this);
+    q4->setObjectName(QStringLiteral("q4"));
+    q5 = new DataSet(this);
+    q5->setObjectName(QStringLiteral("q5"));
+    q6 = new DataSet(this);
+    q6->setObjectName(QStringLiteral("q6"));
+
+    // ---- the button bar's own buttons: the base's handlers are replaced
+    // where this bill checks more first.
+    for (QPushButton *b : {AddButton, ModifyButton, PrintButton, SearchButton, SettledStamp})
+        disconnect(b, &QPushButton::clicked, this, nullptr);
+    connect(AddButton, &QPushButton::clicked, this, [this] { SaveOrStartClick(); });
+    connect(ModifyButton, &QPushButton::clicked, this, [this] { ModifyOrCancelClick(); });
+    connect(SearchButton, &QPushButton::clicked, this, [this] { SearchBills(); });
+    connect(SettledStamp, &QPushButton::clicked, this, [this] {
+        if (isEditing()) {
+            info(QStringLiteral("业务正在进行,请先保存!"));
+            return;
+        }
+        SettledStampClick();
+    });
+    PrintMenu = new QMenu(PrintButton);
+    const QList<QPair<QString, QString>> prints = {
+        {QStringLiteral("销售小票打印"), QStringLiteral("销售小票")},
+        {QStringLiteral("销售单-格式1"), QStringLiteral("商品销售单1")},
+        {QStringLiteral("销售单-格式2"), QStringLiteral("商品销售单2")},
+        {QStringLiteral("销售单-格式3"), QStringLiteral("商品销售单3")},
+        {QStringLiteral("销售单-税务格式"), QStringLiteral("商品销售单-税")},
+        {QStringLiteral("打印销售商品序列号条码"), QStringLiteral("销售商品序列号条码")},
+        {QStringLiteral("打印客户发货格式"), QStringLiteral("客户发货报表")}};
+    for (const auto &p : prints) {
+        const QString tpl = p.second;
+        PrintMenu->addAction(p.first, this, [this, tpl] { printBill(tpl); });
+    }
+    connect(PrintMenu, &QMenu::aboutToShow, this, [this] { MainWindow::CheckDesignRight(DesignBox); });
+    PrintButton->setMenu(PrintMenu);
+
+    // ---- header
+    auto *bar2 = new QHBoxLayout;
+    ExitButton = new QPushButton(QStringLiteral("退出"), headerArea);
+    ExitButton->setObjectName(QStringLiteral("ExitButton"));
+    ExitButton->setToolTip(QStringLiteral("退出商品销售业务"));
+    SerialButton = new QPushButton(QStringLiteral("序列号录入"), headerArea);
+    SerialButton->setObjectName(QStringLiteral("SerialButton"));
+    ProfitButton = new QPushButton(QStringLiteral("利润计算"), headerArea);
+    ProfitButton->setObjectName(QStringLiteral("ProfitButton"));
+    WeightButton = new QPushButton(QStringLiteral("重量计算"), headerArea);
+    WeightButton->setObjectName(QStringLiteral("WeightButton"));
+    WeightButton->setVisible(false);
+    for (QWidget *w : {static_cast<QWidget *>(ExitButton), static_cast<QWidget *>(SerialButton),
+                       static_cast<QWidget *>(ProfitButton), static_cast<QWidget *>(WeightButton)})
+        bar2->addWidget(w);
+    bar2->addStretch();
+    headerLayout->addLayout(bar2);
+
+    auto *grid = new QGridLayout;
+    headerLayout->addLayout(grid);
+    a8 = namedLineEdit(headerArea, "a8", true);
+    a24 = namedLineEdit(headerArea, "a24", true);
+    abh = namedLineEdit(headerArea, "abh", true);
+    abh->setVisible(false);
+    a3 = namedLineEdit(headerArea, "a3", true);
+    a4 = namedDateEdit(headerArea, "a4");
+    a1 = new QComboBox(headerArea);
+    a1->setObjectName(QStringLiteral("a1"));
+    a5 = new PopupFilterCombo(headerArea, [](int showAll) { DM()->FilterWarehouses(showAll); });
+    a5->setObjectName(QStringLiteral("a5"));
+    a6 = new PopupFilterCombo(headerArea, [](int showAll) { DM()->FilterEmployees(showAll); });
+    a6->setObjectName(QStringLiteral("a6"));
+    a7 = namedLineEdit(headerArea, "a7");
+    a2 = namedLineEdit(headerArea, "a2", true);
+    a9 = namedLineEdit(headerArea, "a9", true);
+    a15 = namedLineEdit(headerArea, "a15");
+    a13 = namedLineEdit(headerArea, "a13", true);
+    a10 = namedLineEdit(headerArea, "a10");
+    a11 = namedLineEdit(headerArea, "a11");
+    R1 = new QComboBox(headerArea);
+    R1->setObjectName(QStringLiteral("R1"));
+    R1->setEditable(true);
+    for (int i = 0; i < kListedDiscounts; ++i)
+        R1->addItem(discountItems()[i].first);
+    SB1 = toolButton(headerArea, "SB1", QStringLiteral("..."));
+    a2Button = toolButton(headerArea, "a2Button", QStringLiteral("..."));
+    SB2 = toolButton(headerArea, "SB2", QStringLiteral("导入订单"));
+    SB2->setEnabled(false);
+    SpeedButton2 = toolButton(headerArea, "SpeedButton2", QStringLiteral("..."));
+    SpeedButton2->setToolTip(QStringLiteral("更改销售类型"));
+    m1 = namedLineEdit(headerArea, "m1", true);
+    m2 = namedLineEdit(headerArea, "m2", true);
+    m3 = namedLineEdit(headerArea, "m3", true);
+    m4 = namedLineEdit(headerArea, "m4", true);
+
+    auto place = [&](int row, int col, const QString &label, QWidget *w, QWidget *extra = nullptr) {
+        addLabelled(grid, headerArea, row, col, label, w, extra);
+    };
+    place(0, 0, QStringLiteral("销售单号:"), a8);
+    place(0, 1, QStringLiteral("客户名称:"), a3, SB1);
+    place(0, 2, QStringLiteral("销售日期:"), a4);
+    place(0, 3, QStringLiteral("销售类型:"), a1, SpeedButton2);
+    place(1, 0, QStringLiteral("单据流水:"), a24);
+    place(1, 1, QStringLiteral("出货仓库:"), a5);
+    place(1, 2, QStringLiteral("销售人员:"), a6);
+    place(1, 3, QStringLiteral("订单号码:"), a2, a2Button);
+    place(2, 0, QStringLiteral("制 单 人:"), a9);
+    place(2, 1, QStringLiteral("收款期限:"), a15, new QLabel(QStringLiteral("天"), headerArea));
+    place(2, 2, QStringLiteral("会员编号:"), a13);
+    place(2, 3, QStringLiteral("备注(M):"), a7);
+    place(3, 0, QStringLiteral("折扣比例:"), a10, R1);
+    place(3, 1, QStringLiteral("开票税率:"), a11, SB2);
+    place(4, 0, QStringLiteral("销售总额："), m1);
+    place(4, 1, QStringLiteral("折扣总额："), m2);
+    place(4, 2, QStringLiteral("扣税总额："), m4);
+    place(4, 3, QStringLiteral("实收金额："), m3);
+
+    m_headerSource = new DataSource(q1, this);
+    m_headerSource->setAutoEdit(false);
+    DataModule *dm = DM();
+    connect(m_headerSource, &DataSource::errorOccurred, this, [](const QString &m) { info(m); });
+    m_headerSource->bindLineEdit(a8, QStringLiteral("销售单号"), true);
+    m_headerSource->bindLineEdit(a24, QStringLiteral("流水号"), true);
+    m_headerSource->bindLineEdit(abh, QStringLiteral("客户编号"), true);
+    m_headerSource->bindDateEdit(a4, QStringLiteral("销售日期"));
+    if (dm) {
+        m_headerSource->bindLookupCombo(a1, QStringLiteral("销售票据"), dm->Q_Billtype, QStringLiteral("编号"),
+                                        QStringLiteral("类别名字"));
+        m_headerSource->bindLookupCombo(a5, QStringLiteral("销售仓库"), dm->Q_Warehouse, QStringLiteral("仓库编号"),
+                                        QStringLiteral("仓库名字"));
+        m_headerSource->bindLookupCombo(a6, QStringLiteral("销售员"), dm->Q_Employee, QStringLiteral("编号"),
+                                        QStringLiteral("名字"));
+    }
+    m_headerSource->bindLineEdit(a7, QStringLiteral("备注"));
+    m_headerSource->bindLineEdit(a2, QStringLiteral("订单编号"), true);
+    m_headerSource->bindLineEdit(a9, QStringLiteral("开单人员"), true);
+    m_headerSource->bindLineEdit(a15, QStringLiteral("收款期限"));
+    m_headerSource->bindLineEdit(a13, QStringLiteral("贵宾号"), true);
+    m_headerSource->bindLineEdit(a10, QStringLiteral("折扣比例"));
+    m_headerSource->bindLineEdit(a11, QStringLiteral("税项比例"));
+
+    // ---- line entry panel (P_1)
+    auto *entryGrid = new QGridLayout;
+    entryLayout->addLayout(entryGrid, 1);
+    SpeedButton1 = toolButton(entryPanel, "SpeedButton1", QStringLiteral("..."));
+    NewProductButton = toolButton(entryPanel, "NewProductButton", QStringLiteral("+"));
+    entryLayout->insertWidget(2, NewProductButton);
+    entryLayout->insertWidget(3, SpeedButton1);
+    e_proname = namedLineEdit(entryPanel, "e_proname", true);
+    e_type = namedLineEdit(entryPanel, "e_type", true);
+    e_cd = namedLineEdit(entryPanel, "e_cd", true);
+    e_quantity = namedLineEdit(entryPanel, "e_quantity");
+    e_unit = namedLineEdit(entryPanel, "e_unit", true);
+    e_price = namedLineEdit(entryPanel, "e_price");
+    e_bz = namedLineEdit(entryPanel, "e_bz");
+    e_dz = namedLineEdit(entryPanel, "e_dz", true);
+    e_dz->setVisible(false);
+    h2 = new QLabel(QStringLiteral("0"), entryPanel);
+    h2->setObjectName(QStringLiteral("h2"));
+    c1 = new QCheckBox(QStringLiteral("批发销售"), entryPanel);
+    c1->setObjectName(QStringLiteral("c1"));
+    c3 = new QCheckBox(QStringLiteral("贵宾销售"), entryPanel);
+    c3->setObjectName(QStringLiteral("c3"));
+    showWholesale = new QCheckBox(QStringLiteral("显示批发价"), entryPanel);
+    showWholesale->setObjectName(QStringLiteral("showWholesale"));
+    showLowest = new QCheckBox(QStringLiteral("显示最低价"), entryPanel);
+    showLowest->setObjectName(QStringLiteral("showLowest"));
+    Bpos = new QPushButton(QStringLiteral("提交"), entryPanel);
+    Bpos->setObjectName(QStringLiteral("Bpos"));
+    b9 = new QPushButton(QStringLiteral("查询进价"), entryPanel);
+    b9->setObjectName(QStringLiteral("b9"));
+    int col = 0;
+    for (const auto &p : QList<QPair<QString, QWidget *>>{{QStringLiteral("商品名称[规格]"), e_proname},
+                                                          {QStringLiteral("所属种类名称"), e_type},
+                                                          {QStringLiteral("产地"), e_cd},
+                                                          {QStringLiteral("数量"), e_quantity},
+                                                          {QStringLiteral("单位"), e_unit},
+                                                          {QStringLiteral("售价"), e_price},
+                                                          {QStringLiteral("商品备注"), e_bz}}) {
+        entryGrid->addWidget(new QLabel(p.first, entryPanel), 0, col);
+        entryGrid->addWidget(p.second, 1, col++);
+    }
+    entryGrid->addWidget(new QLabel(QStringLiteral("本仓库存:"), entryPanel), 2, 0);
+    entryGrid->addWidget(h2, 2, 1);
+    entryGrid->addWidget(c1, 2, 2);
+    entryGrid->addWidget(c3, 2, 3);
+    entryGrid->addWidget(showWholesale, 2, 4);
+    entryGrid->addWidget(showLowest, 2, 5);
+    entryGrid->addWidget(Bpos, 1, col);
+    entryGrid->addWidget(b9, 2, col);
+    e_quantity->setText(QStringLiteral("1"));
+    e_price->setText(QStringLiteral("0"));
+
+    g2 = new DataGrid(this);
+    g2->setObjectName(QStringLiteral("g2"));
+    g2->setReadOnly(true);
+    g2->setDataSet(q5);
+    g2->setColumns({GridColumn::text(QStringLiteral("销售日期"), QStringLiteral("销售日期"), 140),
+                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##")),
+                    GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
+                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000"))});
+    g2->setVisible(false);
+    g4 = new DataGrid(this);
+    g4->setObjectName(QStringLiteral("g4"));
+    g4->setReadOnly(true);
+    g4->setDataSet(q6);
+    g4->setColumns({GridColumn::text(QStringLiteral("进货供应商"), QStringLiteral("进货供应商"), 120),
+                    GridColumn::text(QStringLiteral("进货日期"), QStringLiteral("进货日期"), 140),
+                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##")),
+                    GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
+                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000"))});
+    g4->setVisible(false);
+    auto *sides = new QHBoxLayout;
+    sides->addWidget(g2);
+    sides->addWidget(g4);
+    if (auto *lay = qobject_cast<QVBoxLayout *>(layout()))
+        lay->insertLayout(lay->indexOf(g3) + 1, sides);
+    g3->setColumns({GridColumn::number(QStringLiteral("商品编号"), QStringLiteral("编号"), QStringLiteral("0"), 60),
+                    GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 180),
+                    GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 80),
+                    GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
+                    GridColumn::number(QStringLiteral("一级价"), QStringLiteral("批发价"), QStringLiteral("0.00")),
+                    GridColumn::number(QStringLiteral("报价"), QStringLiteral("销售价"), QStringLiteral("0.00")),
+                    GridColumn::number(QStringLiteral("贵宾价"), QStringLiteral("最低销售价"), QStringLiteral("0.00")),
+                    GridColumn::number(QStringLiteral("现有库存"), QStringLiteral("现库存"), QStringLiteral("0.##"))});
+    g3->view()->setColumnHidden(4, true);
+    g3->view()->setColumnHidden(6, true);
+    connect(showWholesale, &QCheckBox::toggled, this, [this](bool on) { g3->view()->setColumnHidden(4, !on); });
+    connect(showLowest, &QCheckBox::toggled, this, [this](bool on) { g3->view()->setColumnHidden(6, !on); });
+
+    // ---- line grid
+    auto ro = [](GridColumn c) {
+        c.readOnly = true;
+        return c;
+    };
+    lineGrid->setColumns(
+        {ro(GridColumn::number(QStringLiteral("商品编号"), QStringLiteral("商品编号"), QStringLiteral("0"), 60)),
+         ro(GridColumn::text(QStringLiteral("商品类别"), QStringLiteral("商品类别"), 80)),
+         ro(GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 180)),
+         GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##"), 70, FooterKind::Sum),
+         ro(GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50)),
+         GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000")),
+         ro(GridColumn::number(QStringLiteral("小计"), QStringLiteral("小计"), QStringLiteral("0.00"), 90, FooterKind::Sum)),
+         GridColumn::text(QStringLiteral("商品备注"), QStringLiteral("商品备注"), 150)});
+    // Typed text that can't be stored (a quantity that is no number) is
+    // refused with its reason; the cell shows the stored value again.
+    connect(lineGrid, &DataGrid::errorOccurred, this, [](const QString &m) { info(m); });
+    lineGrid->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *modifyLine = new QAction(QStringLiteral("修改-本项商品"), lineGrid->view());
+    auto *deleteLine = new QAction(QStringLiteral("删行-删除本商品"), lineGrid->view());
+    lineGrid->view()->addAction(modifyLine);
+    lineGrid->view()->addAction(deleteLine);
+    connect(modifyLine, &QAction::triggered, this, [this] { ModifyLineClick(); });
+    connect(deleteLine, &QAction::triggered, this, [this] { DeleteLineClick(); });
+    // A double-click anywhere in the grid counts, below the lines too: a
+    // new bill has none to click on.
+    lineGrid->view()->viewport()->installEventFilter(this);
+    lineGrid->view()->setItemDelegate(new LineColourDelegate([this](int row) { return lineColour(row); }, true, lineGrid->view()));
+
+    // ---- profit panel
+    profitPanel = new QWidget(this);
+    profitPanel->setObjectName(QStringLiteral("profitPanel"));
+    auto *pl = new QVBoxLayout(profitPanel);
+    profitGrid = new DataGrid(profitPanel);
+    profitGrid->setObjectName(QStringLiteral("profitGrid"));
+    profitGrid->setReadOnly(true);
+    profitGrid->setDataSet(q4);
+    profitTotal = new QLabel(profitPanel);
+    profitTotal->setObjectName(QStringLiteral("profitTotal"));
+    pl->addWidget(profitGrid);
+    pl->addWidget(profitTotal);
+    profitPanel->setVisible(false);
+    if (auto *lay = qobject_cast<QVBoxLayout *>(layout()))
+        lay->addWidget(profitPanel);
+    connect(profitGrid->view(), &QTableView::doubleClicked, this, [this] { profitPanel->setVisible(false); });
+
+    // ---- events
+    connect(ExitButton, &QPushButton::clicked, this, [this] { close(); });
+    connect(SerialButton, &QPushButton::clicked, this, [this] { SerialEntryClick(); });
+    connect(ProfitButton, &QPushButton::clicked, this, [this] { ProfitClick(); });
+    connect(WeightButton, &QPushButton::clicked, this, [] { openScreen(QStringLiteral("Tzljsfrm")); });
+    connect(SB1, &QToolButton::clicked, this, [this] { SB1Click(); });
+    connect(a2Button, &QToolButton::clicked, this, [this] { a2ButtonClick(); });
+    connect(SB2, &QToolButton::clicked, this, [this] { SB2Click(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(NewProductButton, &QToolButton::clicked, this, [this] { NewProductClick(); });
+    connect(Bpos, &QPushButton::clicked, this, [this] { BposClick(); });
+    connect(b9, &QPushButton::clicked, this, [this] { b9Click(); });
+    connect(e_bz, &QLineEdit::returnPressed, this, [this] { BposClick(); });
+    connect(R1, &QComboBox::currentTextChanged, this, [this] { R1Change(); });
+    connect(a13, &QLineEdit::returnPressed, this, [this] { VipNumberEnter(); });
+    connect(a15, &QLineEdit::returnPressed, this, [this] { VipNumberEnter(); });
+    connect(a10, &QLineEdit::editingFinished, this, [this] {
+        if (!isEditing() || !headerQuery()->isOpen())
+            return;
+        m_settingDiscount = true;
+        R1->setCurrentText(discountText(Money::fromVariant(headerQuery()->value(QStringLiteral("折扣比例")))));
+        m_settingDiscount = false;
+    });
+    connect(c1, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            c3->setChecked(false);
+    });
+    connect(c3, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            c1->setChecked(false);
+    });
+    connect(e_proname, &QLineEdit::textChanged, this, [this] { productNameChanged(); });
+    // The search follows the typing, once the keys pause: a scanner's
+    // thirteen digits make one search of the catalogue, not thirteen. Enter
+    // runs a waiting search at once.
+    disconnect(E_tm, &QLineEdit::textEdited, this, nullptr);
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(30);
+    connect(m_searchTimer, &QTimer::timeout, this, [this] { searchProducts(); });
+    connect(E_tm, &QLineEdit::textEdited, this, [this] {
+        if (session().gRunMode != QStringLiteral("互联网"))
+            m_searchTimer->start();
+    });
+    connect(E_tm, &QLineEdit::textChanged, this, [this] {
+        if (isEditing() && !E_tm->text().isEmpty())
+            needCustomerAndWarehouse();
+    });
+    connect(g2->view(), &QTableView::clicked, this, [this] { g2->setVisible(false); });
+    connect(g4->view(), &QTableView::clicked, this, [this] { g2->setVisible(false); });
+    E_tm->installEventFilter(this);
+    g3->view()->installEventFilter(this);
+    e_quantity->installEventFilter(this);
+    a5->installEventFilter(this);
+    a6->installEventFilter(this);
+    a7->installEventFilter(this);
+
+    connect(q1, &DataSet::fieldChanged, this, [this](const QString &f) {
+        if (f.compare(QStringLiteral("客户编号"), Qt::CaseInsensitive) == 0)
+            customerChanged();
+        else if (f.compare(QStringLiteral("贵宾号"), Qt::CaseInsensitive) == 0)
+            vipChanged();
+        else if (f.compare(QStringLiteral("折扣比例"), Qt::CaseInsensitive) == 0 ||
+                 f.compare(QStringLiteral("税项比例"), Qt::CaseInsensitive) == 0)
+            recomputeTotals();
+    });
+    // A bill loaded into q1 from outside (the sales collection analysis
+    // opens q1 with its own select) shows its lines too.
+    connect(q1, &DataSet::afterOpen, this, [this] {
+        if (!isEditing())
+            numberChanged();
+    });
+    for (auto sig : {&DataSet::afterScroll, &DataSet::afterOpen, &DataSet::afterCancel})
+        connect(q1, sig, this, [this] {
+            customerChanged();
+            vipChanged();
+            recomputeTotals();
+            editingChanged();
+        });
+    connect(q2, &DataSet::calcFields, this, [this] { lineCalcFields(); });
+    connect(q2, &DataSet::afterOpen, this, [this] {
+        m_serialCounts.clear();
+        const QString no = currentNumber();
+        if (no.isEmpty() || !DM())
+            return;
+        const DbRows rows = DM()->main().select(QStringLiteral("select 商品编号,count(商品编号) as ss from 商品条码库 "
+                                                               "where 销售单号=:a group by 商品编号"),
+                                                {{QStringLiteral("a"), no}});
+        for (const auto &r : rows.rows)
+            m_serialCounts.insert(r.value(0).toInt(), r.value(1).toInt());
+    });
+    for (auto sig : {&DataSet::afterPost, &DataSet::afterDelete, &DataSet::afterOpen, &DataSet::afterCancel})
+        connect(q2, sig, this, [this] { recomputeTotals(); });
+    connect(q2, &DataSet::fieldChanged, this, [this](const QString &f) {
+        if (f == QStringLiteral("数量") || f == QStringLiteral("商品价格"))
+            recomputeTotals();
+    });
+}
+
+SalesBillScreen::~SalesBillScreen() = default;
+
+void SalesBillScreen::showEvent(QShowEvent *e)
+{
+    DocumentScreen::showEvent(e);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        // This month's bills are one click away.
+        SearchBox->setText(session().gToday.toString(QStringLiteral("yyyyMM")));
+    }
+}
+
+// ---- header ----------------------------------------------------------------
+
+QString SalesBillScreen::discountText(const Money &rate)
+{
+    if (rate.isZero())
+        return QStringLiteral("正常");
+    // 10 − rate / 10, as few decimals as it needs.
+    const Money tenths = Money(10) - rate / 10;
+    return formatNumber(tenths, QStringLiteral("0.##")) + QStringLiteral("折");
+}
+
+void SalesBillScreen::R1Change()
+{
+    if (m_settingDiscount || !isEditing())
+        return;
+    const QString text = R1->currentText().trimmed();
+    for (const auto &item : discountItems()) {
+        if (item.first == text) {
+            headerQuery()->setValue(QStringLiteral("折扣比例"), Money(100 - item.second).toVariant());
+            recomputeTotals();
+            return;
+        }
+    }
+}
+
+void SalesBillScreen::recomputeTotals()
+{
+    DataSet *q2 = lineQuery();
+    DataSet *q1 = headerQuery();
+    Money sum;
+    if (q2->isOpen()) {
+        const int qi = q2->fieldIndex(QStringLiteral("数量")), pi = q2->fieldIndex(QStringLiteral("商品价格"));
+        if (qi >= 0 && pi >= 0)
+            for (int r = 0; r < q2->recordCount(); ++r)
+                sum += Money::fromVariant(q2->valueAt(r, qi)) * Money::fromVariant(q2->valueAt(r, pi));
+        // A line being typed into counts as it stands.
+        if (q2->isEditing() && q2->recNo() > 0) {
+            const int r = q2->recNo() - 1;
+            sum -= Money::fromVariant(q2->valueAt(r, qi)) * Money::fromVariant(q2->valueAt(r, pi));
+            sum += q2->fieldByName(QStringLiteral("数量")).asMoney() * q2->fieldByName(QStringLiteral("商品价格")).asMoney();
+        }
+    }
+    Money discount, tax;
+    if (q1->isOpen() && !q1->isEmpty()) {
+        discount = q1->fieldByName(QStringLiteral("折扣比例")).asMoney();
+        tax = q1->fieldByName(QStringLiteral("税项比例")).asMoney();
+    }
+    m_m1 = MainWindow::RoundMoney(sum);
+    m_m2 = MainWindow::RoundMoney(m_m1.percent(discount));
+    m_m4 = MainWindow::RoundMoney((m_m1 - m_m2).percent(tax));
+    m_m3 = m_m1 - m_m2 + m_m4;
+    const QString mask = QStringLiteral("￥0.00");
+    m1->setText(formatNumber(m_m1, mask));
+    m2->setText(formatNumber(m_m2, mask));
+    m4->setText(formatNumber(m_m4, mask));
+    m3->setText(formatNumber(m_m3, mask));
+    if (!isEditing()) {
+        m_settingDiscount = true;
+        R1->setCurrentText(discountText(discount));
+        m_settingDiscount = false;
+    }
+}
+
+QString SalesBillScreen::roundedTotalText() const
+{
+    // The smallest whole number not below the amount.
+    const int64_t raw = m_m3.raw();
+    int64_t whole = raw / Money::Scale;
+    if (raw % Money::Scale > 0)
+        ++whole;
+    return QString::number(whole);
+}
+
+void SalesBillScreen::customerChanged()
+{
+    DataSet *q1 = headerQuery();
+    const QString id = headerText(QStringLiteral("客户编号"));
+    if (isBlankOrZero(id)) {
+        a3->clear();
+        return;
+    }
+    const DbRows rows = DM()->main().select(QStringLiteral("select 名称,卡号 from Quenda_客户资料 where 编号=:a"),
+                                            {{QStringLiteral("a"), id.toInt()}});
+    if (rows.isEmpty()) {
+        a3->clear();
+        c1->setChecked(false);
+        return;
+    }
+    a3->setText(rows.rows.first().value(0).toString());
+    if (isEditing() && q1->isEditing()) {
+        const QVariant card = rows.rows.first().value(1);
+        if (q1->value(QStringLiteral("贵宾号")).toString() != card.toString())
+            q1->setValue(QStringLiteral("贵宾号"), card);
+    }
+}
+
+void SalesBillScreen::vipChanged()
+{
+    c3->setChecked(!isBlankOrZero(headerText(QStringLiteral("贵宾号"))));
+}
+
+void SalesBillScreen::VipNumberEnter()
+{
+    if (!isEditing())
+        return;
+    const QString card = a13->text().trimmed();
+    const DbRows rows = DM()->main().select(QStringLiteral("select 编号 from Quenda_客户资料 where cast(卡号 as varchar(20))=:a"),
+                                            {{QStringLiteral("a"), card}});
+    if (!rows.isEmpty() && !card.isEmpty()) {
+        headerQuery()->setValue(QStringLiteral("客户编号"), rows.rows.first().value(0));
+        E_tm->setFocus();
+        return;
+    }
+    info(QStringLiteral("没有关于些卡的有关资料，请到客户资料检查是否输入。"));
+    headerQuery()->setValue(QStringLiteral("贵宾号"), 0);
+}
+
+void SalesBillScreen::editingChanged()
+{
+    const bool editing = isEditing();
+    SB2->setEnabled(editing);
+    // While the bill is edited, typing into a header box edits it again
+    // (a refused save leaves the header posted); while browsing it can't.
+    m_headerSource->setAutoEdit(editing);
+    if (!editing) {
+        c1->setChecked(false);
+        g2->setVisible(false);
+        g4->setVisible(false);
+        profitPanel->setVisible(false);
+    }
+}
+
+void SalesBillScreen::fillDefaults(DataSet &h)
+{
+    Session &s = session();
+    h.setValue(QStringLiteral("销售票据"), 18);
+    h.setValue(QStringLiteral("订单编号"), QStringLiteral("-"));
+    h.setValue(QStringLiteral("客户编号"), s.gDefaultCustomerId);
+    h.setValue(QStringLiteral("销售员"), 0);
+    h.setValue(QStringLiteral("输入日期"), s.gTodayText);
+    h.setValue(QStringLiteral("销售日期"), s.gTodayText);
+    h.setValue(QStringLiteral("销售仓库"), s.gDefaultWarehouseId);
+    h.setValue(QStringLiteral("开单人员"), s.gOperatorName);
+    h.setValue(QStringLiteral("折扣比例"), 0);
+    h.setValue(QStringLiteral("税项比例"), 0);
+    h.setValue(QStringLiteral("收款期限"), s.gReceivableDays);
+    h.setValue(QStringLiteral("shopid"), s.gShopId);
+    m_settingDiscount = true;
+    R1->setCurrentText(QStringLiteral("正常"));
+    m_settingDiscount = false;
+}
+
+void SalesBillScreen::SaveOrStartClick()
+{
+    if (isEditing() && lineQuery()->isEditing()) {
+        info(QStringLiteral("更改数据没有提交,请刷新修改数据!"));
+        return;
+    }
+    const bool starting = !isEditing();
+    AddButtonClick();
+    editingChanged();
+    if (starting && isEditing()) {
+        resetEntry();
+        customerChanged();
+        vipChanged();
+        recomputeTotals();
+    }
+}
+
+void SalesBillScreen::ModifyOrCancelClick()
+{
+    const bool starting = !isEditing();
+    ModifyButtonClick();
+    editingChanged();
+    if (starting && isEditing()) {
+        resetEntry();
+        try {
+            m_modifyDeliveries = savedDeliveries(DM()->main(), currentNumber());
+        } catch (const std::exception &e) {
+            info(QString::fromStdString(e.what()));
+        }
+    }
+    recomputeTotals();
+}
+
+bool SalesBillScreen::validate()
+{
+    auto refuse = [this](const QString &text, QWidget *focus) {
+        info(text);
+        ensureHeaderEditing();
+        if (focus)
+            focus->setFocus();
+        return false;
+    };
+    DataSet *q1 = headerQuery();
+    if (headerText(QStringLiteral("销售票据")).isEmpty())
+        return refuse(QStringLiteral("销售类型不能为空,请重新输入!"), a1);
+    if (headerText(QStringLiteral("订单编号")).isEmpty())
+        return refuse(QStringLiteral("订单号码不能为空,请重新输入!"), a2);
+    if (a3->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("客户名字不能为空,请重新输入!"), a3);
+    if (headerText(QStringLiteral("销售日期")).isEmpty())
+        return refuse(QStringLiteral("销售日期不能为空,请重新输入!"), a4);
+    if (isBlankOrZero(headerText(QStringLiteral("销售仓库"))))
+        return refuse(QStringLiteral("出货仓库不能为空,请重新输入!"), a5);
+    if (headerText(QStringLiteral("销售员")).isEmpty())
+        return refuse(QStringLiteral("销售人员不能为空,请重新输入!"), a6);
+    if (headerText(QStringLiteral("收款期限")).isEmpty())
+        return refuse(QStringLiteral("销售收款期限不能为空,请重新输入!"), a15);
+    if (headerText(QStringLiteral("折扣比例")).isEmpty())
+        return refuse(QStringLiteral("折扣比例不能为空,请重新输入!"), a10);
+    if (headerText(QStringLiteral("税项比例")).isEmpty())
+        return refuse(QStringLiteral("税率比例不能为空,请重新输入!"), a11);
+    const Money discount = q1->fieldByName(QStringLiteral("折扣比例")).asMoney();
+    if (discount.isNegative() || discount > Money(100))
+        return refuse(QStringLiteral("折扣比例须在0到100之间,请重新输入!"), a10);
+    if (q1->fieldByName(QStringLiteral("税项比例")).asMoney().isNegative())
+        return refuse(QStringLiteral("税率比例不能为负数,请重新输入!"), a11);
+    // A customer stopped since the bill was started sells nothing more.
+    const QVariant stopped =
+        DM()->main().scalar(QStringLiteral("select 停用 from Quenda_客户资料 where 编号=:a"),
+                            {{QStringLiteral("a"), q1->fieldByName(QStringLiteral("客户编号")).asInt()}});
+    if (stopped.toInt() != 0)
+        return refuse(QStringLiteral("该客户已停用,不能开销售单,请重新选择客户!"), a3);
+    if (lineQuery()->isEmpty())
+        return refuse(QStringLiteral("销售明细数据不能为空,请重新输入!"), lineGrid);
+    recomputeTotals();
+    if (m_m3.isZero() || m_m3.isNegative())
+        return refuse(QStringLiteral("销售业务不能为零或负数,请检查明细数据~！!"), lineGrid);
+    return true;
+}
+
+QString SalesBillScreen::confirmSaveText(bool adding, const QString &no) const
+{
+    return (adding ? QStringLiteral("是否新增销售单-") : QStringLiteral("是否修改销售单-")) + no;
+}
+
+QString SalesBillScreen::saveLogText(bool adding, const QString &no) const
+{
+    return (adding ? QStringLiteral("新增销售单-") : QStringLiteral("修改销售单-")) + no;
+}
+
+QString SalesBillScreen::deleteLogText(const QString &no) const { return QStringLiteral("删除销售单-") + no; }
+
+QString SalesBillScreen::savedText(bool adding, const QString &no) const
+{
+    Q_UNUSED(no);
+    return adding ? QStringLiteral("销售单据新增成功!") : QStringLiteral("销售单据修改成功!");
+}
+
+void SalesBillScreen::computeTotals(DataSet &h, DataSet &lines)
+{
+    recomputeTotals();
+    Money cost;
+    const int qi = lines.fieldIndex(QStringLiteral("数量")), ci = lines.fieldIndex(QStringLiteral("进价"));
+    for (int r = 0; r < lines.recordCount(); ++r)
+        cost += Money::fromVariant(lines.valueAt(r, qi)) * Money::fromVariant(lines.valueAt(r, ci));
+    Session &s = session();
+    h.edit();
+    h.setValue(QStringLiteral("销售成本"), cost.toVariant());
+    h.setValue(QStringLiteral("销售总额"), m_m1.toVariant());
+    h.setValue(QStringLiteral("折扣金额"), m_m2.toVariant());
+    h.setValue(QStringLiteral("应交税金"), m_m4.toVariant());
+    // The reports read the amount due of a bill here.
+    h.setValue(QStringLiteral("实收金额"), m_m3.toVariant());
+    if (editState() == 2) {
+        h.setValue(QStringLiteral("开单人员"), s.gOperatorName);
+        h.setValue(QStringLiteral("输入日期"), s.gTodayText);
+    }
+    h.post();
+}
+
+void SalesBillScreen::writeSideRecords(Db &main, const QString &no)
+{
+    Session &s = session();
+    DataSet *q1 = headerQuery();
+    DataSet *q2 = lineQuery();
+    const QVariant saleDate = q1->value(QStringLiteral("销售日期"));
+    const int warehouse = q1->fieldByName(QStringLiteral("销售仓库")).asInt();
+    const int customer = q1->fieldByName(QStringLiteral("客户编号")).asInt();
+
+    // Stock out of the bill's warehouse, in main units.
+    QVector<StockMovement> moves;
+    QVector<Delivery> deliveries;
+    const int pi = q2->fieldIndex(QStringLiteral("商品编号")), qi = q2->fieldIndex(QStringLiteral("数量")),
+              ui = q2->fieldIndex(QStringLiteral("单位编号")), ri = q2->fieldIndex(QStringLiteral("商品价格")),
+              oi = q2->fieldIndex(QStringLiteral("客户订单号"));
+    for (int r = 0; r < q2->recordCount(); ++r) {
+        const int productId = q2->valueAt(r, pi).toInt();
+        const Money qty = Money::fromVariant(q2->valueAt(r, qi));
+        const Money mainQty = qty * unitRatio(q2->valueAt(r, ui).toInt());
+        moves.append({no, productId, warehouse, saleDate, Money(), mainQty, kBillKind,
+                      Money::fromVariant(q2->valueAt(r, ri))});
+        deliveries.append({q2->valueAt(r, oi).toString().trimmed(), productId, qty});
+    }
+    postStockMovements(main, moves);
+
+    DM()->SaveAuditRecord(no, QStringLiteral("商品销售开单"), saleDate, 90202, s.gOperatorId, m_m3);
+    DM()->SaveOpenBill(saleDate, s.gToday.addDays(s.gReceivableDays), QStringLiteral("借"), no,
+                       QStringLiteral("销售未收款项"), Money(1), m_m3, Money(), customer, -1, 10901);
+
+    if (editState() == 2)
+        applyDeliveries(main, m_modifyDeliveries, true);
+    applyDeliveries(main, deliveries, false);
+}
+
+void SalesBillScreen::deleteSideRecords(Db &main, const QString &no) { applyDeliveries(main, savedDeliveries(main, no), true); }
+
+QVector<SalesBillScreen::Delivery> SalesBillScreen::savedDeliveries(Db &main, const QString &no)
+{
+    QVector<Delivery> out;
+    const DbRows rows = main.select(
+        QStringLiteral("select 客户订单号,商品编号,数量 from 销售明细 where 单号=:a order by 自动编号"), {{QStringLiteral("a"), no}});
+    for (const auto &r : rows.rows)
+        out.append({r.value(0).toString().trimmed(), r.value(1).toInt(), Money::fromVariant(r.value(2))});
+    return out;
+}
+
+// Deliveries against sales orders: a bill line whose 客户订单号 names an
+// order (its 订单号 or its 客户订单号) raises 完成数量 of that order's lines of
+// the same product, first line first, and a line is done (完成) once it is
+// delivered in full. Taking back lowers them, last line first. Then the
+// order is done when none of its lines is open.
+void SalesBillScreen::applyDeliveries(Db &main, const QVector<Delivery> &deliveries, bool takeBack)
+{
+    QStringList touched;
+    for (const Delivery &d : deliveries) {
+        if (d.orderRef.isEmpty() || d.orderRef == QStringLiteral("-") || d.qty.isZero())
+            continue;
+        const QString order = main.scalar(QStringLiteral("select 订单号 from 销售订单主表 where 订单号=:a or 客户订单号=:a "
+                                                         "order by 流水号 limit 1"),
+                                          {{QStringLiteral("a"), d.orderRef}})
+                                  .toString();
+        if (order.isEmpty())
+            continue;
+        const DbRows lines = main.select(QStringLiteral("select 自动编号,数量,完成数量 from 销售订单明细 where 单号=:a and "
+                                                        "商品编号=:b order by 自动编号") +
+                                             (takeBack ? QStringLiteral(" desc") : QString()),
+                                         {{QStringLiteral("a"), order}, {QStringLiteral("b"), d.productId}});
+        if (lines.isEmpty())
+            continue;
+        Money rest = d.qty;
+        for (int i = 0; i < lines.rows.size() && !rest.isZero(); ++i) {
+            const auto &l = lines.rows[i];
+            const Money ordered = Money::fromVariant(l.value(1));
+            const Money done = Money::fromVariant(l.value(2));
+            const bool last = i == lines.rows.size() - 1;
+            Money step;
+            if (takeBack)
+                step = last ? rest : std::min(rest, done);
+            else
+                step = last ? rest : std::min(rest, std::max(Money(), ordered - done));
+            if (step.isZero())
+                continue;
+            rest -= step;
+            main.exec(QStringLiteral("update 销售订单明细 set 完成数量=round(完成数量+:a,4) where 自动编号=:b"),
+                      {{QStringLiteral("a"), (takeBack ? -step : step).toVariant()}, {QStringLiteral("b"), l.value(0)}});
+        }
+        if (!touched.contains(order))
+            touched << order;
+    }
+    for (const QString &order : touched) {
+        main.exec(QStringLiteral("update 销售订单明细 set 完成=-1 where 单号=:a and 完成数量>=数量"), {{QStringLiteral("a"), order}});
+        main.exec(QStringLiteral("update 销售订单明细 set 完成=0 where 单号=:a and 完成数量<数量"), {{QStringLiteral("a"), order}});
+        const bool open = !main.select(QStringLiteral("select 完成 from 销售订单明细 where 完成=0 and 单号=:a limit 1"),
+                                       {{QStringLiteral("a"), order}})
+                               .isEmpty();
+        main.exec(QStringLiteral("update 销售订单主表 set 完成=:b where 订单号=:a"),
+                  {{QStringLiteral("a"), order}, {QStringLiteral("b"), open ? 0 : -1}});
+    }
+}
+
+QColor SalesBillScreen::lineColour(int row) const
+{
+    DataSet *q2 = lineQuery();
+    if (session().gRunMode == QStringLiteral("互联网") || !q2->isOpen() || row < 0 || row >= q2->recordCount())
+        return QColor();
+    const int li = q2->fieldIndex(QStringLiteral("利润")), si = q2->fieldIndex(QStringLiteral("条码出仓")),
+              pi = q2->fieldIndex(QStringLiteral("商品编号")), qi = q2->fieldIndex(QStringLiteral("数量"));
+    if (li < 0 || si < 0)
+        return QColor();
+    if (Money::fromVariant(q2->valueAt(row, li)).isNegative())
+        return QColor(Qt::red);
+    if (q2->valueAt(row, si).toBool()) {
+        const int serials = m_serialCounts.value(q2->valueAt(row, pi).toInt());
+        if (Money(serials) != Money::fromVariant(q2->valueAt(row, qi)))
+            return QColor(128, 0, 0);
+    }
+    return QColor();
+}
+
+void SalesBillScreen::SearchBills()
+{
+    searchDocuments(*this, QStringLiteral("销售主表"), QStringLiteral("销售单号"), QStringLiteral("客户编号"),
+                    QStringLiteral("Quenda_客户资料"), false);
+}
+
+// ---- payment, printing, profit, search, types ---------------------------------
+
+void SalesBillScreen::openPayment()
+{
+    if (!LoginDialog::HasRight(57))
+        return;
+    const QString no = currentNumber();
+    Db &main = DM()->main();
+    const QVariant prepaid = main.scalar(QStringLiteral("select 预付款 from Quenda_客户资料 where 名称=:a"),
+                                         {{QStringLiteral("a"), a3->text()}});
+    if (!Money::fromVariant(prepaid).isZero()) {
+        info(QStringLiteral("客户已经预先付款,请在收款业务收款!"));
+        return;
+    }
+    const DbRows rows = main.select(QStringLiteral("select 借款,结算金额 from 财_借贷表 where 单号=:a and 结算=0"),
+                                    {{QStringLiteral("a"), no}});
+    if (rows.isEmpty()) {
+        info(QStringLiteral("本销售出仓单已付清款项，操作取消~！"));
+        return;
+    }
+    Session &s = session();
+    s.gPayAmount = Money::fromVariant(rows.rows.first().value(0));
+    s.gPaidAmount = Money::fromVariant(rows.rows.first().value(1));
+    BasicPayCaller caller;
+    DataSet *q1 = headerQuery();
+    caller.document = [no, q1, this] {
+        PayDocument d;
+        d.no = no;
+        d.partnerName = a3->text();
+        d.partnerId = q1->fieldByName(QStringLiteral("客户编号")).asInt();
+        d.businessDate = q1->value(QStringLiteral("销售日期"));
+        return d;
+    };
+    caller.stamp = SettledStamp;
+    ShowPayment(3, caller);
+}
+
+QList<QPair<QString, QString>> SalesBillScreen::printVariables() const
+{
+    Session &s = session();
+    const QString customerId = headerText(QStringLiteral("客户编号"));
+    QList<QPair<QString, QString>> v = {{QStringLiteral("客户名称"), a3->text()},
+                                        {QStringLiteral("客户编号"), customerId}};
+    const DbRows rows = DM()->main().select(QStringLiteral("select 电话,地址,联系人 from Quenda_客户资料 where 编号=:a"),
+                                            {{QStringLiteral("a"), customerId.toInt()}});
+    if (!rows.isEmpty()) {
+        v << qMakePair(QStringLiteral("客户电话"), rows.rows.first().value(0).toString())
+          << qMakePair(QStringLiteral("客户地址"), rows.rows.first().value(1).toString())
+          << qMakePair(QStringLiteral("联系人"), rows.rows.first().value(2).toString());
+    }
+    auto amount = [](const Money &m) { return m.toString(2); };
+    v << qMakePair(QStringLiteral("Pos单号"), currentNumber())
+      << qMakePair(QStringLiteral("销售时间"), a4->text()) << qMakePair(QStringLiteral("业务员"), a6->currentText())
+      << qMakePair(QStringLiteral("仓库"), a5->currentText())
+      << qMakePair(QStringLiteral("单据标题"), s.gCompanyName + QStringLiteral("商品销售单"))
+      << qMakePair(QStringLiteral("序号单据标题"), s.gCompanyName + QStringLiteral("销售商品序列号条码明细表"))
+      << qMakePair(QStringLiteral("折扣比例"), a10->text() + QStringLiteral("%"))
+      << qMakePair(QStringLiteral("税收比率"), a11->text() + QStringLiteral("%"))
+      << qMakePair(QStringLiteral("折扣金额"), amount(m_m2)) << qMakePair(QStringLiteral("扣税金额"), amount(m_m4))
+      << qMakePair(QStringLiteral("销售金额"), amount(m_m1)) << qMakePair(QStringLiteral("总金额"), amount(m_m3))
+      << qMakePair(QStringLiteral("取整总金额"), roundedTotalText());
+    return v;
+}
+
+void SalesBillScreen::printBill(const QString &templateName)
+{
+    if (isEditing() || headerQuery()->isEmpty() || !Mainfrm())
+        return;
+    if (!LoginDialog::HasRight(22))
+        return;
+    DataSet serials(DM()->Connection1);
+    serials.setSql(QStringLiteral("select * from 商品条码库详细视图 where 销售单号=:a order by 商品类别,商品名称"));
+    serials.setParam(QStringLiteral("a"), currentNumber());
+    try {
+        serials.open();
+    } catch (const std::exception &e) {
+        info(QString::fromStdString(e.what()));
+        return;
+    }
+    Mainfrm()->printTemplate(templateName, {{lineQuery(), QStringLiteral("POS销售")}, {&serials, QStringLiteral("序列号明细")}},
+                             printVariables(), DesignBox->isChecked());
+}
+
+void SalesBillScreen::ProfitClick()
+{
+    if (!LoginDialog::HasRight(60))
+        return;
+    DM()->OpenSQL(q4,
+                  QStringLiteral("select m.*,n.销售单号,n.客户编号,n.销售日期,p.单位 as 单位,g.品名 as 品名,"
+                                 "round(m.数量*(m.商品价格-m.进价),4) as 利润 from 销售明细 m "
+                                 "join 销售主表 n on m.单号=n.销售单号 left join 商品价格 p on p.编号=m.单位编号 "
+                                 "left join 商品资料 g on g.商品编号=m.商品编号 where n.销售单号=:a"),
+                  {{QStringLiteral("a"), currentNumber()}});
+    profitGrid->setColumns({GridColumn::text(QStringLiteral("销售日期"), QStringLiteral("销售日期"), 140),
+                            GridColumn::number(QStringLiteral("商品编号"), QStringLiteral("商品编号"), QStringLiteral("0"), 60),
+                            GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 160),
+                            GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##")),
+                            GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
+                            GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000")),
+                            GridColumn::number(QStringLiteral("进价"), QStringLiteral("进价"), QStringLiteral("0.0000")),
+                            GridColumn::number(QStringLiteral("利润"), QStringLiteral("利润"), QStringLiteral("0.00"))});
+    Money sum;
+    const int li = q4->fieldIndex(QStringLiteral("利润"));
+    for (int r = 0; r < q4->recordCount(); ++r)
+        sum += Money::fromVariant(q4->valueAt(r, li));
+    profitTotal->setText(QStringLiteral("本单利润：") + formatNumber(sum, QStringLiteral("0.00")));
+    profitPanel->setVisible(true);
+}
+
+void SalesBillScreen::SpeedButton2Click()
+{
+    if (session().gOperatorId != 7593) {
+        info(QStringLiteral("设置销售类别须是系统管理员,操作取消!"));
+        return;
+    }
+    ScreenOpening opening;
+    opening.setBefore = [] { session().gParamText = QStringLiteral("销售"); };
+    opening.how = ScreenHow::Modal;
+    openScreen(QStringLiteral("TGSubchangefrm"), opening);
+}
+
+}  // namespace tavk

@@ -1,0 +1,943 @@
+#include "stock/purchase_receipt_screen.h"
+
+#include "core/data_module.h"
+#include "core/lookup_dialog.h"
+#include "core/login_dialog.h"
+#include "core/lookup_target.h"
+#include "core/main_window.h"
+#include "core/payment_dialog.h"
+#include "core/screen_registry.h"
+#include "core/session.h"
+#include "core/stock_posting.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
+#include "platform/datasource.h"
+#include "platform/desktop.h"
+#include "platform/number_format.h"
+#include "stock/barcode_labels.h"
+#include "core/screens/document_parts.h"
+#include "stock/order_progress.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+
+namespace tavk {
+
+namespace {
+
+const QString kFormClass = QStringLiteral("TIn_profrm");
+const QString kMovementKind = QStringLiteral("采购进仓");
+
+void info(const QString &text) { MainWindow::ShowInfo(text); }
+
+QComboBox *combo(QWidget *parent, const char *name, std::function<void(int)> toggle = {})
+{
+    auto *c = toggle ? new PopupFilterCombo(parent, std::move(toggle)) : new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    return c;
+}
+
+}  // namespace
+
+DocumentSpec PurchaseReceiptScreen::makeSpec()
+{
+    DocumentSpec s;
+    s.formClass = kFormClass;
+    s.screenName = QStringLiteral("进货管理");
+    s.headerTable = QStringLiteral("进货主表");
+    s.numberColumn = QStringLiteral("进货单号");
+    s.prefix = QStringLiteral("J");
+    s.lineTable = QStringLiteral("进货明细");
+    s.lineMode = DocumentSpec::LineMode::InMemory;
+    s.rightAdd = 7;
+    s.rightModify = 8;
+    s.rightDelete = 9;
+    s.isBill = true;
+    s.hasSerials = true;
+    s.hasStock = true;
+    // The receipt writes no audit row, so modify and delete don't ask for one.
+    s.auditCode = 0;
+    s.auditGuard = false;
+    s.templateName = QStringLiteral("商品进货单");
+    return s;
+}
+
+PurchaseReceiptScreen::PurchaseReceiptScreen(QWidget *parent) : DocumentScreen(makeSpec(), parent)
+{
+    setWindowTitle(QStringLiteral("采购进仓 - 采购产品录入数据并生成进仓库存（保存后可进行付款、不结算自动挂账）"));
+    // The names the shared dialogs and the other screens know.
+    PriorButton->setObjectName(QStringLiteral("b1"));
+    NextButton->setObjectName(QStringLiteral("b2"));
+    AddButton->setObjectName(QStringLiteral("b3"));
+    ModifyButton->setObjectName(QStringLiteral("b4"));
+    DeleteButton->setObjectName(QStringLiteral("b5"));
+    PrintButton->setObjectName(QStringLiteral("b6"));
+    SearchBox->setObjectName(QStringLiteral("f1"));
+    SearchBox->setPlaceholderText(QStringLiteral("输入采购单号或供应商名称可查询其所有采购进仓单据"));
+    SearchButton->setObjectName(QStringLiteral("RzToolButton2"));
+    SearchButton->setText(QStringLiteral("查询"));
+    AuditStamp->setObjectName(QStringLiteral("skpic"));
+    SettledStamp->setObjectName(QStringLiteral("jspic"));
+    DesignBox->setObjectName(QStringLiteral("c3"));
+    lineGrid->setObjectName(QStringLiteral("G_Pur"));
+    entryPanel->setObjectName(QStringLiteral("P_1"));
+
+    // The receipt's own handling of payment, search and the print menu.
+    disconnect(SettledStamp, &QPushButton::clicked, this, nullptr);
+    disconnect(SearchButton, &QPushButton::clicked, this, nullptr);
+    disconnect(PrintButton, &QPushButton::clicked, this, nullptr);
+    connect(SettledStamp, &QPushButton::clicked, this, [this] { jspicClick(); });
+    connect(SearchButton, &QPushButton::clicked, this, [this] { searchClick(); });
+    printMenu = new QMenu(this);
+    printMenu->setObjectName(QStringLiteral("printMenu"));
+    printMenu->addAction(QStringLiteral("打印采购单"), this, [this] { printBillClick(); });
+    printMenu->addAction(QStringLiteral("打印序列号"), this, [this] { printSerialsClick(); });
+    printMenu->addAction(QStringLiteral("调用条码打印"), this, [this] { labelsClick(); });
+    PrintButton->setMenu(printMenu);
+
+    b7 = new QPushButton(QStringLiteral("退出"), this);
+    b7->setObjectName(QStringLiteral("b7"));
+    b9 = new QPushButton(QStringLiteral("序列号录入"), this);
+    b9->setObjectName(QStringLiteral("b9"));
+    connect(b7, &QPushButton::clicked, this, [this] { close(); });
+    connect(b9, &QPushButton::clicked, this, [this] { b9Click(); });
+
+    try {
+        if (DataModule *dm = DM()) {
+            for (DataSet *l : {dm->Q_Product, dm->Q_Provider, dm->Q_Billtype, dm->Q_Warehouse, dm->Q_Employee, dm->Q_unit})
+                dm->EnsureOpen(l);
+        }
+    } catch (const std::exception &) {
+        // Shown empty; the save's checks still stop a bill without them.
+    }
+    buildHeader();
+    buildEntry();
+
+    qhist = new DataSet(this);
+    qhist->setObjectName(QStringLiteral("qhist"));
+    g4 = new DataGrid(this);
+    g4->setObjectName(QStringLiteral("g4"));
+    g4->setToolTip(QStringLiteral("双击表格可以关闭查询~！"));
+    g4->setReadOnly(true);
+    g4->setVisible(false);
+    g4->setMaximumHeight(160);
+    g4->setDataSet(qhist);
+    g4->setColumns({GridColumn::text(QStringLiteral("进货供应商"), QStringLiteral("进货供应商"), 140),
+                    GridColumn::text(QStringLiteral("进货日期"), QStringLiteral("进货日期"), 100),
+                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##")),
+                    GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 60),
+                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000"))});
+    connect(g4->view(), &QTableView::clicked, this, [this] { g4->setVisible(false); });
+    connect(g4->view(), &QTableView::doubleClicked, this, [this] { g4->setVisible(false); });
+    layout()->addWidget(g4);
+
+    g3->setColumns({GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("商品编号"), 70),
+                    GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 200),
+                    GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 100),
+                    GridColumn::number(QStringLiteral("进价"), QStringLiteral("进价"), QStringLiteral("0.0000"))});
+    g3->setToolTip(QStringLiteral("双击表格可以关闭查询~！"));
+
+    QVector<GridColumn> cols = {
+        GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("商品编号"), 70),
+        GridColumn::text(QStringLiteral("商品类别"), QStringLiteral("商品类别"), 90),
+        GridColumn::text(QStringLiteral("商品名称"), QStringLiteral("商品名称"), 200),
+        GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##"), 70, FooterKind::Sum),
+        GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
+        GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000"), 90),
+        GridColumn::number(QStringLiteral("小计"), QStringLiteral("小计"), QStringLiteral("￥0.00"), 90, FooterKind::Sum),
+        GridColumn::text(QStringLiteral("条形码"), QStringLiteral("条形码"), 110)};
+    for (GridColumn &c : cols)
+        c.readOnly = !(c.field == QStringLiteral("商品编号") || c.field == QStringLiteral("数量") ||
+                       c.field == QStringLiteral("商品价格"));
+    lineGrid->setColumns(cols);
+    // Lines whose serial numbers are not all recorded are drawn maroon.
+    lineGrid->view()->setItemDelegate(new LineColourDelegate(
+        [this](int row) { return lineSerialsIncomplete(row) ? QColor(0x80, 0, 0) : QColor(); }, false, lineGrid->view()));
+    lineGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    gridMenu = new QMenu(this);
+    gridMenu->setObjectName(QStringLiteral("gridMenu"));
+    gridMenu->addAction(QStringLiteral("修改-本项商品"), this, [this] { editLineClick(); });
+    gridMenu->addAction(QStringLiteral("删行-删除本商品"), this, [this] { removeLineClick(); });
+    gridMenu->addAction(QStringLiteral("批量生成采购商品条形码"), this, [this] { batchBarcodesClick(); });
+    connect(lineGrid->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { gridMenu->popup(lineGrid->view()->viewport()->mapToGlobal(p)); });
+    // A double-click anywhere in the grid counts, below the lines too: a
+    // new bill has none to click on.
+    lineGrid->view()->viewport()->installEventFilter(this);
+
+    // Totals follow the lines and the discount.
+    DataSet *l = lineQuery();
+    connect(l, &DataSet::calcFields, this, [this, l] {
+        const Money qty = Money::fromVariant(l->value(QStringLiteral("数量")));
+        const Money price = Money::fromVariant(l->value(QStringLiteral("商品价格")));
+        l->fieldByName(QStringLiteral("小计")).setValue((qty * price).toVariant());
+        const QVariantList &info = productInfo(l->value(QStringLiteral("商品编号")).toInt());
+        const auto fields = productFields();
+        for (int i = 0; i < fields.size(); ++i)
+            l->fieldByName(fields[i].first).setValue(info.value(i));
+    });
+    for (auto sig : {&DataSet::afterPost, &DataSet::afterDelete, &DataSet::afterOpen, &DataSet::reset})
+        connect(l, sig, this, [this] { recomputeTotals(); });
+    connect(e8, &QLineEdit::textChanged, this, [this] { recomputeTotals(); });
+
+    wireProductEntry(*this, entry(), [this] { onProductName(); }, [this] { BposClick(); });
+    clearEntry();
+}
+
+PurchaseReceiptScreen::~PurchaseReceiptScreen() = default;
+
+void PurchaseReceiptScreen::buildHeader()
+{
+    QWidget *h = headerArea;
+    m_headerSource = new DataSource(headerQuery(), this);
+    // Typing starts nothing by itself: the header is edited between New or
+    // Modify and the save.
+    m_headerSource->setAutoEdit(false);
+    DataModule *dm = DM();
+
+    e_id = namedLineEdit(h, "e_id", true);
+    lsh = namedLineEdit(h, "lsh", true);
+    a13 = combo(h, "a13");
+    abh = namedLineEdit(h, "abh", true);
+    abh->setVisible(false);
+    e4 = namedDateEdit(h, "e4");
+    e1 = combo(h, "e1");
+    e5 = combo(h, "e5", [](int all) { DM()->FilterWarehouses(all); });
+    e6 = combo(h, "e6", [](int all) { DM()->FilterEmployees(all); });
+    e2 = namedLineEdit(h, "e2");
+    e8 = namedLineEdit(h, "e8");
+    a15 = namedLineEdit(h, "a15");
+    e7 = namedLineEdit(h, "e7");
+    e12 = namedLineEdit(h, "e12", true);
+    m1 = namedLineEdit(h, "m1", true);
+    m2 = namedLineEdit(h, "m2", true);
+    m3 = namedLineEdit(h, "m3", true);
+    SpeedButton1 = new QPushButton(QStringLiteral("..."), h);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setToolTip(QStringLiteral("查找供应商"));
+    e2Button = new QPushButton(QStringLiteral("..."), h);
+    e2Button->setObjectName(QStringLiteral("e2Button"));
+    e2Button->setToolTip(QStringLiteral("查找未完成的采购订单"));
+    SB2 = new QPushButton(QStringLiteral("导入订单"), h);
+    SB2->setObjectName(QStringLiteral("SB2"));
+    SB2->setToolTip(QStringLiteral("查询订单后，点击这里导入订单明细数据"));
+    for (QPushButton *b : {SpeedButton1, e2Button})
+        b->setMaximumWidth(28);
+
+    m_headerSource->bindLineEdit(e_id, QStringLiteral("进货单号"), true);
+    m_headerSource->bindLineEdit(lsh, QStringLiteral("流水号"), true);
+    m_headerSource->bindLookupCombo(a13, QStringLiteral("进货商编号"), dm ? dm->Q_Provider : nullptr, QStringLiteral("编号"),
+                                    QStringLiteral("名称"));
+    m_headerSource->bindLineEdit(abh, QStringLiteral("进货商编号"), true);
+    m_headerSource->bindDateEdit(e4, QStringLiteral("进货日期"));
+    m_headerSource->bindLookupCombo(e1, QStringLiteral("进货票据"), dm ? dm->Q_Billtype : nullptr,
+                                    QStringLiteral("排列编号"), QStringLiteral("类别名字"));
+    m_headerSource->bindLookupCombo(e5, QStringLiteral("仓库编号"), dm ? dm->Q_Warehouse : nullptr,
+                                    QStringLiteral("仓库编号"), QStringLiteral("仓库名字"));
+    m_headerSource->bindLookupCombo(e6, QStringLiteral("收货人编号"), dm ? dm->Q_Employee : nullptr, QStringLiteral("编号"),
+                                    QStringLiteral("名字"));
+    m_headerSource->bindLineEdit(e2, QStringLiteral("订单编号"));
+    m_headerSource->bindLineEdit(e8, QStringLiteral("折扣比例"));
+    m_headerSource->bindLineEdit(a15, QStringLiteral("付款期限"));
+    m_headerSource->bindLineEdit(e7, QStringLiteral("进货备注"));
+    m_headerSource->bindLineEdit(e12, QStringLiteral("开单人员"), true);
+
+    auto *grid = new QGridLayout;
+    auto add = [&](int row, int col, const QString &label, QWidget *w, QWidget *extra = nullptr) {
+        addLabelled(grid, h, row, col, label, w, extra);
+    };
+    add(0, 0, QStringLiteral("采购单号:"), e_id);
+    add(0, 1, QStringLiteral("流水号:"), lsh);
+    add(0, 2, QStringLiteral("供应商名:"), a13, SpeedButton1);
+    add(1, 0, QStringLiteral("采购日期:"), e4);
+    add(1, 1, QStringLiteral("进货票据:"), e1);
+    add(1, 2, QStringLiteral("进仓仓库:"), e5);
+    add(2, 0, QStringLiteral("采 购 员:"), e6);
+    add(2, 1, QStringLiteral("订单号码:"), e2, e2Button);
+    add(2, 2, QStringLiteral("折扣比例:"), e8);
+    add(3, 0, QStringLiteral("付款期限:"), a15, new QLabel(QStringLiteral("天"), h));
+    add(3, 1, QStringLiteral("备注(M):"), e7);
+    add(3, 2, QStringLiteral("制 单 人:"), e12);
+    add(4, 0, QStringLiteral("采购总额："), m1);
+    add(4, 1, QStringLiteral("折扣总额："), m2);
+    add(4, 2, QStringLiteral("应付总额："), m3);
+    headerLayout->addLayout(grid);
+    auto *tools = new QHBoxLayout;
+    tools->addWidget(SB2);
+    tools->addWidget(b9);
+    tools->addStretch();
+    tools->addWidget(b7);
+    headerLayout->addLayout(tools);
+
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(e2Button, &QPushButton::clicked, this, [this] { e2ButtonClick(); });
+    connect(SB2, &QPushButton::clicked, this, [this] { SB2Click(); });
+}
+
+void PurchaseReceiptScreen::buildEntry()
+{
+    QWidget *p = entryPanel;
+    E_tm->setPlaceholderText(QStringLiteral("商品编号、助记码或条形码"));
+    E_tmButton = new QPushButton(QStringLiteral("新"), p);
+    E_tmButton->setObjectName(QStringLiteral("E_tmButton"));
+    E_tmButton->setToolTip(QStringLiteral("新增商品资料"));
+    E_tmButton->setMaximumWidth(28);
+    e_proname = namedLineEdit(p, "e_proname", true);
+    e_proname->setPlaceholderText(QStringLiteral("商品名称[规格]"));
+    e_type = namedLineEdit(p, "e_type", true);
+    e_type->setVisible(false);
+    e_cd = namedLineEdit(p, "e_cd", true);
+    e_cd->setVisible(false);
+    e_quantity = namedLineEdit(p, "e_quantity");
+    e_unit = namedLineEdit(p, "e_unit", true);
+    e_unit->setMaximumWidth(60);
+    e_price = namedLineEdit(p, "e_price");
+    Bpos = new QPushButton(QStringLiteral("提交/Enter键"), p);
+    Bpos->setObjectName(QStringLiteral("Bpos"));
+    SpeedButton2 = new QPushButton(QStringLiteral("选择商品"), p);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    insertAfterProductBox(*this, {E_tmButton, SpeedButton2,
+                                  new QLabel(QStringLiteral("商品名称"), p), e_proname,
+                                  e_type, e_cd,
+                                  new QLabel(QStringLiteral("数量"), p), e_quantity,
+                                  new QLabel(QStringLiteral("单位"), p), e_unit,
+                                  new QLabel(QStringLiteral("进价"), p), e_price,
+                                  Bpos});
+    connect(Bpos, &QPushButton::clicked, this, [this] { BposClick(); });
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(E_tmButton, &QPushButton::clicked, this, [this] { E_tmButtonClick(); });
+}
+
+void PurchaseReceiptScreen::showEvent(QShowEvent *e)
+{
+    DocumentScreen::showEvent(e);
+    if (m_firstShow) {
+        m_firstShow = false;
+        SearchBox->setText(session().gToday.toString(QStringLiteral("yyyyMM")));
+    }
+}
+
+void PurchaseReceiptScreen::declareLineFields(DataSet &l, bool editing)
+{
+    // While a bill is edited its lines are the working copy q3 (the product
+    // picker writes there); otherwise the saved lines q2 (the serial
+    // register reads its current line).
+    l.setObjectName(editing ? QStringLiteral("q3") : QStringLiteral("q2"));
+    // What the lines show of their products. These are read for the bill's
+    // own products rather than looked up in the shared product list, which
+    // would index every product of the catalogue at each binding.
+    m_products.clear();
+    if (DataModule *dm = DM(); dm && dm->Connection1) {
+        const QString no = currentNumber();
+        if (!no.isEmpty() && (!editing || editState() == 2))
+            loadProducts(QStringLiteral("商品编号 in (select 商品编号 from 进货明细 where 单号=:a)"), no);
+    }
+    for (const auto &[name, type] : productFields())
+        l.addCalculatedField(name, type);
+    l.addCalculatedField(QStringLiteral("小计"), FieldType::Money);
+
+    for (QWidget *w : {static_cast<QWidget *>(SB2), static_cast<QWidget *>(SpeedButton1),
+                       static_cast<QWidget *>(SpeedButton2), static_cast<QWidget *>(e2Button)})
+        w->setEnabled(editing);
+    b9->setEnabled(!editing);
+    PrintButton->setEnabled(!editing);
+    m_ordersBefore.clear();
+    if (editing) {
+        if (editState() == 2) {
+            const DbRows r = DM()->main().select(QStringLiteral("select distinct 订单号 from 进货明细 where 单号=:a"),
+                                                 {{QStringLiteral("a"), currentNumber()}});
+            for (int i = 0; i < r.size(); ++i)
+                m_ordersBefore.insert(r.value(i, QStringLiteral("订单号")).toString().trimmed());
+        }
+    } else {
+        clearEntry();
+        loadSerialCounts();
+    }
+}
+
+const QList<QPair<QString, FieldType>> &PurchaseReceiptScreen::productFields()
+{
+    static const QList<QPair<QString, FieldType>> fields = {
+        {QStringLiteral("商品名称"), FieldType::String}, {QStringLiteral("单位"), FieldType::String},
+        {QStringLiteral("销售价"), FieldType::Money},    {QStringLiteral("贵宾价"), FieldType::Money},
+        {QStringLiteral("一级价"), FieldType::Money},    {QStringLiteral("二级价"), FieldType::Money},
+        {QStringLiteral("商品类别"), FieldType::String}, {QStringLiteral("条码进仓"), FieldType::Integer},
+        {QStringLiteral("条形码"), FieldType::String}};
+    return fields;
+}
+
+void PurchaseReceiptScreen::loadProducts(const QString &condition, const QVariant &value)
+{
+    const DbRows r = DM()->main().select(QStringLiteral("select 商品编号,品名,单位,报价,贵宾价,一级价,二级价,类别,条码库存,条形码 "
+                                                        "from 商品资料 where ") +
+                                             condition,
+                                         {{QStringLiteral("a"), value}});
+    for (int i = 0; i < r.size(); ++i) {
+        QVariantList info = r.rows[i].mid(1);
+        for (int k : {2, 3, 4, 5})
+            info[k] = Money::fromVariant(info[k]).toVariant();
+        info[7] = info[7].toInt();
+        m_products.insert(r.rows[i].value(0).toInt(), info);
+    }
+}
+
+const QVariantList &PurchaseReceiptScreen::productInfo(int product)
+{
+    auto it = m_products.find(product);
+    if (it == m_products.end()) {
+        // A product new to this bill: read once, also when it is missing.
+        try {
+            loadProducts(QStringLiteral("商品编号=:a"), product);
+        } catch (const std::exception &) {
+        }
+        it = m_products.find(product);
+        if (it == m_products.end())
+            it = m_products.insert(product, QVariantList());
+    }
+    return *it;
+}
+
+void PurchaseReceiptScreen::loadSerialCounts()
+{
+    m_serialCounts.clear();
+    m_serialManaged.clear();
+    const QString no = currentNumber();
+    if (no.isEmpty() || session().gRunMode == QStringLiteral("互联网") || !DM())
+        return;
+    Db &db = DM()->main();
+    const DbParamList p = {{QStringLiteral("a"), no}};
+    // One statement each for the whole bill, not one per painted cell.
+    DbRows r = db.select(QStringLiteral("select 商品编号,count(商品编号) as ss from 商品条码库 where 采购单号=:a "
+                                        "group by 商品编号"),
+                         p);
+    for (int i = 0; i < r.size(); ++i)
+        m_serialCounts[r.value(i, QStringLiteral("商品编号")).toInt()] = Money(r.value(i, QStringLiteral("ss")).toInt());
+    r = db.select(QStringLiteral("select distinct m.商品编号,m.条码库存 from 商品资料 m,进货明细 n where n.单号=:a "
+                                 "and m.商品编号=n.商品编号"),
+                  p);
+    for (int i = 0; i < r.size(); ++i)
+        m_serialManaged[r.value(i, QStringLiteral("商品编号")).toInt()] = r.value(i, QStringLiteral("条码库存")).toInt() != 0;
+}
+
+bool PurchaseReceiptScreen::lineSerialsIncomplete(int row) const
+{
+    if (isEditing())
+        return false;
+    DataSet *l = lineQuery();
+    if (!l->isOpen() || row < 0 || row >= l->recordCount())
+        return false;
+    const int product = l->valueAt(row, l->fieldIndex(QStringLiteral("商品编号"))).toInt();
+    if (!m_serialManaged.value(product))
+        return false;
+    return m_serialCounts.value(product) != Money::fromVariant(l->valueAt(row, l->fieldIndex(QStringLiteral("数量"))));
+}
+
+ProductEntry PurchaseReceiptScreen::entry() const { return {e_proname, e_type, e_cd, e_quantity, e_unit, e_price}; }
+
+void PurchaseReceiptScreen::clearEntry()
+{
+    clearProductEntry(*this, entry());
+    if (g4)
+        g4->setVisible(false);
+    m_lastPrice = Money();
+    m_entryUnitId = 0;
+}
+
+void PurchaseReceiptScreen::onProductName()
+{
+    if (e_proname->text().isEmpty()) {
+        clearEntry();
+        return;
+    }
+    DataModule *dm = DM();
+    const int product = E_tm->text().trimmed().toInt();
+    Db &db = dm->main();
+    try {
+        // The latest purchases of the product: the entry line warns when
+        // the price rises above the last one.
+        qhist->close();
+        qhist->setDb(dm->Connection1);
+        // Supplier and unit names joined in: one statement for the list.
+        qhist->setSql(QStringLiteral("select m.单位编号,m.数量,m.商品价格,n.进货日期,n.进货商编号,s.名称 as 进货供应商,"
+                                     "u.单位 from 进货明细 m join 进货主表 n on m.单号=n.进货单号 "
+                                     "left join 供货商资料 s on s.编号=n.进货商编号 left join 商品价格 u on u.编号=m.单位编号 "
+                                     "where m.商品编号=:a order by n.进货日期 desc,n.流水号 desc limit 30"));
+        qhist->clearParams();
+        qhist->setParam(QStringLiteral("a"), product);
+        qhist->open();
+        qhist->first();
+        m_lastPrice = qhist->isEmpty() ? Money() : Money::fromVariant(qhist->value(QStringLiteral("商品价格")));
+
+        const QVariant cost = db.scalar(QStringLiteral("select 进价 from 商品资料 where 商品编号=:a"), {{QStringLiteral("a"), product}});
+        e_price->setText(Money::fromVariant(cost).toString(4));
+        const DbRows unit = db.select(QStringLiteral("select 编号,单位 from 商品价格 where 商品编号=:a and 默认单位=1"),
+                                      {{QStringLiteral("a"), product}});
+        if (unit.isEmpty()) {
+            e_unit->clear();
+            m_entryUnitId = 0;
+        } else {
+            e_unit->setText(unit.value(0, QStringLiteral("单位")).toString());
+            m_entryUnitId = unit.value(0, QStringLiteral("编号")).toInt();
+        }
+    } catch (const std::exception &e) {
+        info(QString::fromStdString(e.what()));
+    }
+}
+
+void PurchaseReceiptScreen::productChosen(DataSet &hit) { showChosenProduct(*this, entry(), hit, true); }
+
+bool PurchaseReceiptScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && watched == lineGrid->view()->viewport()) {
+        gridDoubleClick();
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress &&
+        productEntryKey(*this, watched, static_cast<QKeyEvent *>(event)->key(), [this](DataSet &hit) { productChosen(hit); }))
+        return true;
+    return DocumentScreen::eventFilter(watched, event);
+}
+
+void PurchaseReceiptScreen::fillDefaults(DataSet &h)
+{
+    const Session &s = session();
+    h.setValue(QStringLiteral("进货日期"), s.gToday);
+    h.setValue(QStringLiteral("进货票据"), 1);
+    h.setValue(QStringLiteral("仓库编号"), s.gDefaultWarehouseId);
+    h.setValue(QStringLiteral("收货人编号"), s.gDefaultEmployeeId);
+    h.setValue(QStringLiteral("订单编号"), QStringLiteral("-"));
+    h.setValue(QStringLiteral("折扣比例"), 0);
+    h.setValue(QStringLiteral("付款期限"), s.gPayableDays);
+    h.setValue(QStringLiteral("开单人员"), s.gOperatorName);
+    h.setValue(QStringLiteral("输入日期"), s.gTodayText);
+    h.setValue(QStringLiteral("进货金额"), 0);
+    h.setValue(QStringLiteral("折扣金额"), 0);
+    h.setValue(QStringLiteral("应付金额"), 0);
+    clearEntry();
+}
+
+void PurchaseReceiptScreen::BposClick()
+{
+    if (!isEditing())
+        return;
+    const std::optional<Money> price = Money::parse(e_price->text());
+    if (!m_lastPrice.isZero() && price && m_lastPrice < *price) {
+        g4->setVisible(true);
+        if (MainWindow::AskDeclined(QStringLiteral("进货价比上次进价高，请注意!按取消可以取消输入！"))) {
+            focusAll(e_price);
+            return;
+        }
+    }
+    if (!lineQuery()->isOpen())
+        return;
+    submitProductEntry(*this, entry(), m_entryUnitId, QStringLiteral("进价必须是数字,请重新输入!"), info, [this](DataSet &l) {
+        l.setValue(QStringLiteral("订单号"), headerQuery()->value(QStringLiteral("订单编号")));
+    });
+}
+
+void PurchaseReceiptScreen::SB2Click()
+{
+    if (!isEditing())
+        return;
+    const QString order = e2->text().trimmed();
+    if (order.isEmpty() || order == QStringLiteral("-"))
+        return;
+    DataSet *l = lineQuery();
+    try {
+        const DbRows open = DM()->main().select(QStringLiteral("select * from 进货订单明细 where 单号=:a and 完成=0 "
+                                                               "order by 自动编号"),
+                                                {{QStringLiteral("a"), order}});
+        l->disableControls();
+        auto guard = qScopeGuard([l] { l->enableControls(); });
+        while (!l->isEmpty()) {
+            l->first();
+            l->remove();
+        }
+        const QString no = currentNumber();
+        for (int r = 0; r < open.size(); ++r) {
+            l->append();
+            l->setValue(QStringLiteral("单号"), no);
+            l->setValue(QStringLiteral("商品编号"), open.value(r, QStringLiteral("商品编号")));
+            l->setValue(QStringLiteral("单位编号"), open.value(r, QStringLiteral("单位编号")));
+            l->setValue(QStringLiteral("商品价格"), Money::fromVariant(open.value(r, QStringLiteral("商品价格"))).toVariant());
+            const Money left = Money::fromVariant(open.value(r, QStringLiteral("数量"))) -
+                               Money::fromVariant(open.value(r, QStringLiteral("完成数量")));
+            l->setValue(QStringLiteral("数量"), left.toVariant());
+            l->setValue(QStringLiteral("订单号"), order);
+            l->post();
+        }
+    } catch (const std::exception &e) {
+        info(QString::fromStdString(e.what()));
+    }
+    recomputeTotals();
+}
+
+void PurchaseReceiptScreen::removeLineClick()
+{
+    DataSet *l = lineQuery();
+    if (!isEditing() || !l->isOpen() || l->isEmpty())
+        return;
+    const int product = l->value(QStringLiteral("商品编号")).toInt();
+    if (DM()->CheckProductSerials(currentNumber(), product))
+        return;
+    l->remove();
+}
+
+namespace {
+// The product picker in mode 30 on the working lines: add (1) or change (0).
+void openPicker(int mode, int byNumber)
+{
+    openWithModes(QStringLiteral("Tggfoundprofrm"), mode, byNumber, QStringLiteral("商品查找"));
+}
+}  // namespace
+
+void PurchaseReceiptScreen::editLineClick()
+{
+    if (!isEditing() || lineQuery()->isEmpty())
+        return;
+    openPicker(30, 0);
+}
+
+void PurchaseReceiptScreen::gridDoubleClick()
+{
+    if (isEditing())
+        openPicker(30, 1);
+    else
+        b9Click();
+}
+
+void PurchaseReceiptScreen::SpeedButton1Click()
+{
+    if (!isEditing())
+        return;
+    FormLookupTarget t(this);
+    ShowLookup(0, t);
+}
+
+void PurchaseReceiptScreen::e2ButtonClick()
+{
+    if (!isEditing())
+        return;
+    FormLookupTarget t(this);
+    ShowLookup(1, t);
+}
+
+void PurchaseReceiptScreen::SpeedButton2Click()
+{
+    if (!isEditing())
+        return;
+    openPicker(2, session().gOpenByNo);
+}
+
+void PurchaseReceiptScreen::E_tmButtonClick() { MainWindow::ShowQuickNewProduct(AddButton, 6); }
+
+void PurchaseReceiptScreen::recomputeTotals()
+{
+    const Money total = MainWindow::RoundMoney(linesQuantityTimesPrice(lineQuery()));
+    Money pct;
+    if (auto p = Money::parse(QString(e8->text()).remove(QLatin1Char('%'))))
+        pct = *p;
+    const Money discount = MainWindow::RoundMoney(total.percent(pct));
+    m_total = total;
+    m_discount = discount;
+    m_net = total - discount;
+    m1->setText(formatNumber(m_total, QStringLiteral("￥0.00")));
+    m2->setText(formatNumber(m_discount, QStringLiteral("￥0.00")));
+    m3->setText(formatNumber(m_net, QStringLiteral("￥0.00")));
+}
+
+bool PurchaseReceiptScreen::validate()
+{
+    DataSet *l = lineQuery();
+    DataSet *h = headerQuery();
+    if (l->isEmpty()) {
+        info(QStringLiteral("请输入采购明细数据!"));
+        E_tm->setFocus();
+        return false;
+    }
+    auto id = [h](const char *f) { return h->value(QString::fromUtf8(f)).toInt(); };
+    if (!passRequired({{isEmptyValue(h->value(QStringLiteral("进货票据"))), "进货类型不能为空,请重新输入!", e1},
+                       {isEmptyValue(h->value(QStringLiteral("订单编号"))), "订单号码不能为空,请重新输入!", e2},
+                       {id("进货商编号") == 0, "供货商名字不能为空,请重新输入!", a13},
+                       {isEmptyValue(h->value(QStringLiteral("进货日期"))), "进货日期不能为空,请重新输入!", e4},
+                       {id("仓库编号") == 0, "收货仓库不能为空,请重新输入!", e5},
+                       {id("收货人编号") == 0, "收货人员不能为空,请重新输入!", e6},
+                       {isEmptyValue(h->value(QStringLiteral("付款期限"))), "付款期限不能为空,请重新输入!", a15},
+                       {isEmptyValue(h->value(QStringLiteral("折扣比例"))), "折扣比例不能为空,请重新输入!", e8}},
+                      info))
+        return false;
+    // A discount outside 0..100 % would make the payable negative or larger
+    // than the goods.
+    const Money discount = Money::fromVariant(h->value(QStringLiteral("折扣比例")));
+    if (discount.isNegative() || discount > Money(100)) {
+        info(QStringLiteral("折扣比例须在0到100之间,请重新输入!"));
+        e8->setFocus();
+        e8->selectAll();
+        return false;
+    }
+    // Lines the picker or an in-place edit left without a quantity, and
+    // products deleted since they were entered, would post nonsense.
+    Db &db = DM()->main();
+    const int qi = l->fieldIndex(QStringLiteral("数量")), ki = l->fieldIndex(QStringLiteral("商品编号"));
+    QSet<int> seen;
+    for (int r = 0; r < l->recordCount(); ++r) {
+        const int product = l->valueAt(r, ki).toInt();
+        if (Money::fromVariant(l->valueAt(r, qi)).isZero()) {
+            l->setRecNo(r + 1);
+            info(QStringLiteral("第%1行商品数量为0,请输入进货商品数量!").arg(r + 1));
+            return false;
+        }
+        if (seen.contains(product))
+            continue;
+        seen.insert(product);
+        if (db.scalar(QStringLiteral("select count(*) from 商品资料 where 商品编号=:a"), {{QStringLiteral("a"), product}}).toInt() == 0) {
+            l->setRecNo(r + 1);
+            info(QStringLiteral("第%1行的商品(编号%2)在商品资料中已不存在,请删除该行后再保存!").arg(r + 1).arg(product));
+            return false;
+        }
+    }
+    return true;
+}
+
+QString PurchaseReceiptScreen::confirmSaveText(bool adding, const QString &no) const
+{
+    return (adding ? QStringLiteral("是否新增进货单-") : QStringLiteral("是否修改进货单-")) + no;
+}
+
+QString PurchaseReceiptScreen::saveLogText(bool adding, const QString &no) const
+{
+    return (adding ? QStringLiteral("新增采购单-") : QStringLiteral("修改采购单-")) + no;
+}
+
+QString PurchaseReceiptScreen::deleteLogText(const QString &no) const { return QStringLiteral("删除采购单-") + no; }
+
+QString PurchaseReceiptScreen::savedText(bool adding, const QString &) const
+{
+    return adding ? QStringLiteral("采购单据新增成功!") : QStringLiteral("进货单据修改成功!");
+}
+
+void PurchaseReceiptScreen::computeTotals(DataSet &h, DataSet &)
+{
+    recomputeTotals();
+    const Session &s = session();
+    h.setValue(QStringLiteral("进货金额"), m_net.toVariant());
+    h.setValue(QStringLiteral("折扣金额"), m_discount.toVariant());
+    // The reports read the payable from the header too.
+    h.setValue(QStringLiteral("应付金额"), m_net.toVariant());
+    if (editState() == 2) {
+        h.setValue(QStringLiteral("输入日期"), s.gTodayText);
+        h.setValue(QStringLiteral("开单人员"), s.gOperatorName);
+    }
+    if (h.isEditing())
+        h.post();
+}
+
+void PurchaseReceiptScreen::writeSideRecords(Db &main, const QString &no)
+{
+    DataSet *h = headerQuery();
+    DataSet *l = lineQuery();
+    const Session &s = session();
+    const int warehouse = h->value(QStringLiteral("仓库编号")).toInt();
+    const QVariant date = h->value(QStringLiteral("进货日期"));
+    const int qi = l->fieldIndex(QStringLiteral("数量")), ki = l->fieldIndex(QStringLiteral("商品编号")),
+              pi = l->fieldIndex(QStringLiteral("商品价格")), ui = l->fieldIndex(QStringLiteral("单位编号")),
+              oi = l->fieldIndex(QStringLiteral("订单号"));
+
+    // Stock counts in main units: a line in another unit counts by its 比例.
+    QHash<int, Money> ratios;
+    QVector<StockMovement> moves;
+    QSet<QString> orders = m_ordersBefore;
+    for (int r = 0; r < l->recordCount(); ++r) {
+        const int unit = l->valueAt(r, ui).toInt();
+        if (unit != 0 && !ratios.contains(unit)) {
+            const Money ratio = Money::fromVariant(
+                main.scalar(QStringLiteral("select 比例 from 商品价格 where 编号=:a"), {{QStringLiteral("a"), unit}}));
+            ratios[unit] = ratio.isZero() ? Money(1) : ratio;
+        }
+        const Money qty = Money::fromVariant(l->valueAt(r, qi)) * (unit != 0 ? ratios[unit] : Money(1));
+        const Money price = Money::fromVariant(l->valueAt(r, pi));
+        moves.append({no, l->valueAt(r, ki).toInt(), warehouse, date, qty, Money(), kMovementKind, price});
+        orders.insert(l->valueAt(r, oi).toString().trimmed());
+    }
+    postStockMovements(main, moves);
+    // The latest purchase price; with several lines of one product the last
+    // line's price stays.
+    for (int r = 0; r < l->recordCount(); ++r)
+        main.exec(QStringLiteral("update 商品资料 set 进价=:a,平均价=:c where 商品编号=:b"),
+                  {{QStringLiteral("a"), Money::fromVariant(l->valueAt(r, pi)).toVariant()},
+                   {QStringLiteral("c"), Money::fromVariant(l->valueAt(r, pi)).toVariant()},
+                   {QStringLiteral("b"), l->valueAt(r, ki).toInt()}});
+    // The payable, replacing the bill's earlier one.
+    DM()->SaveOpenBill(date, s.gToday.addDays(s.gPayableDays), QStringLiteral("贷"), no, QStringLiteral("采购未付款项"),
+                       Money(1), Money(), m_net, -1,
+                       h->value(QStringLiteral("进货商编号")).toInt(), 20301);
+    for (const QString &o : std::as_const(orders))
+        refreshPurchaseOrderProgress(main, o);
+}
+
+void PurchaseReceiptScreen::deleteSideRecords(Db &main, const QString &no)
+{
+    const DbParamList p = {{QStringLiteral("a"), no}};
+    const DbRows r = main.select(QStringLiteral("select distinct 订单号 from 进货明细 where 单号=:a"), p);
+    // The lines go first, so the orders they came from count them no more.
+    main.exec(QStringLiteral("delete from 进货明细 where 单号=:a"), p);
+    for (int i = 0; i < r.size(); ++i)
+        refreshPurchaseOrderProgress(main, r.value(i, QStringLiteral("订单号")).toString());
+}
+
+void PurchaseReceiptScreen::searchClick()
+{
+    searchDocuments(*this, QStringLiteral("进货主表"), QStringLiteral("进货单号"), QStringLiteral("进货商编号"),
+                    QStringLiteral("供货商资料"));
+}
+
+void PurchaseReceiptScreen::jspicClick()
+{
+    if (isEditing()) {
+        desktop().messages().information(QStringLiteral("操作提示!"), QStringLiteral("业务正在进行,请先保存!"));
+        return;
+    }
+    const QString no = currentNumber();
+    if (no.isEmpty())
+        return;
+    if (!LoginDialog::HasRight(58))
+        return;
+    const DbRows r = DM()->main().select(QStringLiteral("select 贷款,结算金额 from 财_借贷表 where 单号=:a and 结算=0"),
+                                         {{QStringLiteral("a"), no}});
+    if (r.isEmpty()) {
+        info(QStringLiteral("本采购进仓单已结清款项，操作取消~！"));
+        return;
+    }
+    Session &s = session();
+    s.gPayAmount = Money::fromVariant(r.value(0, QStringLiteral("贷款")));
+    s.gPaidAmount = Money::fromVariant(r.value(0, QStringLiteral("结算金额")));
+    BasicPayCaller caller;
+    caller.stamp = SettledStamp;
+    caller.document = [this] {
+        PayDocument d;
+        d.no = e_id->text().trimmed();
+        d.partnerName = a13->currentText();
+        d.partnerId = headerQuery()->value(QStringLiteral("进货商编号")).toInt();
+        d.businessDate = headerQuery()->value(QStringLiteral("进货日期"));
+        return d;
+    };
+    ShowPayment(4, caller);
+    MainWindow::ShowSettledStamp(SettledStamp, no);
+}
+
+void PurchaseReceiptScreen::b9Click()
+{
+    DataSet *l = lineQuery();
+    if (isEditing() || currentNumber().isEmpty() || !l->isOpen() || l->isEmpty())
+        return;
+    if (!LoginDialog::HasRight(7))
+        return;
+    if (l->value(QStringLiteral("条码进仓")).toInt() == 0 &&
+        !desktop().messages().question(QStringLiteral("询问!"), l->value(QStringLiteral("商品名称")).toString() +
+                                                                  QStringLiteral("未设置为条码序列号管理,是否继续录入?")))
+        return;
+    ScreenOpening o;
+    o.setBefore = [] { session().gFormMode = 1; };
+    o.how = ScreenHow::Modal;
+    openScreen(QStringLiteral("Txlhjlfrm"), o);
+    loadSerialCounts();
+    lineGrid->view()->viewport()->update();
+}
+
+QList<QPair<QString, QString>> PurchaseReceiptScreen::receiptVariables() const
+{
+    const Session &s = session();
+    return {{QStringLiteral("供货商名称"), a13->currentText()},
+            {QStringLiteral("进货单号"), e_id->text()},
+            {QStringLiteral("进货时间"), e4->text()},
+            {QStringLiteral("总金额"), m_net.toPlainString()},
+            {QStringLiteral("业务员"), e6->currentText()},
+            {QStringLiteral("入库仓库"), e5->currentText()},
+            {QStringLiteral("单据标题"), s.gCompanyName + QStringLiteral("采购单")},
+            {QStringLiteral("序号单据标题"), s.gCompanyName + QStringLiteral("采购商品序列号条码明细表")}};
+}
+
+void PurchaseReceiptScreen::printWith(const QString &templateName)
+{
+    if (isEditing() || currentNumber().isEmpty() || !Mainfrm())
+        return;
+    if (!LoginDialog::HasRight(10))
+        return;
+    try {
+        DataSet serials(DM()->Connection1);
+        serials.setSql(QStringLiteral("select * from 商品条码库详细视图 where 采购单号=:a order by 商品类别,商品名称"));
+        serials.setParam(QStringLiteral("a"), currentNumber());
+        serials.open();
+        Mainfrm()->printTemplate(templateName, {{lineQuery(), QStringLiteral("进货明细")}, {&serials, QStringLiteral("序列号明细")}},
+                                 receiptVariables(), DesignBox->isChecked());
+    } catch (const std::exception &e) {
+        info(QString::fromStdString(e.what()));
+    }
+}
+
+void PurchaseReceiptScreen::printBillClick() { printWith(QStringLiteral("商品进货单")); }
+void PurchaseReceiptScreen::printSerialsClick() { printWith(QStringLiteral("采购商品序列号条码")); }
+
+void PurchaseReceiptScreen::labelsClick()
+{
+    const QString no = currentNumber();
+    if (isEditing() || no.isEmpty())
+        return;
+    try {
+        writeBarcodeLabels(purchaseReceiptLabels(DM()->main(), no));
+    } catch (const std::exception &e) {
+        info(QString::fromStdString(e.what()));
+    }
+}
+
+void PurchaseReceiptScreen::batchBarcodesClick()
+{
+    if (isEditing()) {
+        MainWindow::ShowSaveFirst();
+        return;
+    }
+    DataSet *l = lineQuery();
+    if (MainWindow::CheckEmpty(l) || !l->isOpen())
+        return;
+    DataModule *dm = DM();
+    Db &db = dm->main();
+    try {
+        // All codes or none.
+        Transaction tr(db);
+        const int ki = l->fieldIndex(QStringLiteral("商品编号"));
+        for (int r = 0; r < l->recordCount(); ++r) {
+            const int product = l->valueAt(r, ki).toInt();
+            const QString code =
+                db.scalar(QStringLiteral("select 条形码 from 商品资料 where 商品编号=:a"), {{QStringLiteral("a"), product}})
+                    .toString()
+                    .trimmed();
+            if (code != QStringLiteral("0"))
+                continue;
+            db.exec(QStringLiteral("update 商品资料 set 条形码=:b where 商品编号=:a"),
+                    {{QStringLiteral("a"), product}, {QStringLiteral("b"), MainWindow::MakeBarcode(QString::number(product))}});
+        }
+        tr.commit();
+    } catch (const std::exception &e) {
+        desktop().messages().error(QStringLiteral("温馨提示 "),
+                                   QStringLiteral("条形码没有生成，数据没有改变：") + QString::fromStdString(e.what()));
+        return;
+    }
+    info(QStringLiteral("商品条码成功自动生成，按打印条码调用可自动打印采购商品的条码标签！"));
+    dm->Q_Product->close();
+    dm->EnsureOpen(dm->Q_Product);
+    m_products.clear();  // the lines show the new codes
+    l->refresh();
+}
+
+}  // namespace tavk

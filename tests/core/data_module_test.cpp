@@ -1,0 +1,520 @@
+#include "core/data_module.h"
+#include "core/requests.h"
+#include "core/session.h"
+#include "core/stock_totals.h"
+#include "platform/dataset.h"
+#include "schema/schema.h"
+#include "tests/common/testdb.h"
+#include "tests/common/testdesktop.h"
+#include "tests/common/testmain.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace tavk;
+
+namespace {
+
+// A data module on a fresh main database (and a fresh local file when
+// asked), installed as DM() for the test.
+struct Fixture {
+    DataModule dm;
+    DbPtr db;
+    explicit Fixture(bool withLocal = false)
+    {
+        resetSession();
+        db = test::freshMainDb();
+        dm.Connection1 = db;
+        if (withLocal)
+            dm.Connection2 = test::freshLocalDb();
+        setDM(&dm);
+    }
+};
+
+struct Product {
+    int id;
+    QString name;
+    QString barcode;
+    QString mnemonic;
+    QString category;
+    int stopped;
+    int related;
+};
+
+void addProduct(Db &db, const Product &p)
+{
+    db.exec("insert into 商品资料 (商品编号,品名,条形码,条码助记,类别,停用,关联商品,进价) values (:a,:b,:c,:d,:e,:f,:g,:h)",
+            {{"a", p.id}, {"b", p.name}, {"c", p.barcode}, {"d", p.mnemonic}, {"e", p.category}, {"f", p.stopped},
+             {"g", p.related}, {"h", Money::fromString("12.3456").toVariant()}});
+}
+
+QList<int> ids(DataSet *ds, const QString &field)
+{
+    QList<int> out;
+    for (int r = 0; r < ds->recordCount(); ++r)
+        out << ds->valueAt(r, ds->fieldIndex(field)).toInt();
+    return out;
+}
+
+QList<int> column(Db &db, const QString &sql, const DbParamList &params = {})
+{
+    QList<int> out;
+    for (const auto &row : db.select(sql, params).rows)
+        out << row[0].toInt();
+    return out;
+}
+
+int countOf(Db &db, const QString &sql, const DbParamList &params = {})
+{
+    return db.scalar(sql, params).toInt();
+}
+
+}  // namespace
+
+class DataModuleTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void findProducts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::addColumn<int>("related");
+        const int unchanged = 99;
+        // Barcode 6901 of product 1 also stands in the name of 2 and the
+        // mnemonic of 4; 3 is disabled; 5's barcode only begins with it.
+        QTest::newRow("barcode exact and contained, by category then name") << "6901" << QList<int>{2, 4, 1} << 22;
+        QTest::newRow("barcode alone") << "7003" << QList<int>{4} << 44;
+        QTest::newRow("barcode is never matched in part") << "700" << QList<int>{} << unchanged;
+        QTest::newRow("mnemonic") << "XHZ" << QList<int>{2} << 22;
+        QTest::newRow("mnemonic typed in small letters") << "xhz" << QList<int>{2} << 22;
+        QTest::newRow("latin case counts") << "apple" << QList<int>{} << unchanged;
+        QTest::newRow("quote in the text") << "O'Neil" << QList<int>{6} << 0;
+        QTest::newRow("percent matches itself") << "100%" << QList<int>{7} << 0;
+        QTest::newRow("underscore matches itself") << "A_B" << QList<int>{9} << 0;
+        QTest::newRow("escape character itself") << "!" << QList<int>{11} << 0;
+    }
+    void findProducts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, expected);
+        QFETCH(int, related);
+        Fixture f;
+        const QList<Product> products = {
+            {1, "Apple 红茶", "6901", "HC", "B饮料", 0, 11},
+            {2, "6901 型号纸", "7001", "XHZ", "A文具", 0, 22},
+            {3, "旧款 6901", "7002", "JK", "A文具", 1, 33},
+            {4, "Z铅笔", "7003", "Q6901P", "A文具", 0, 44},
+            {5, "纸巾", "69012", "ZJ", "C日用", 0, 55},
+            {6, "O'Neil 扳手", "7004", "BS", "D工具", 0, 0},
+            {7, "100%纯棉", "7005", "CM", "E服装", 0, 0},
+            {8, "100 纯棉", "7006", "CM", "E服装", 0, 0},
+            {9, "A_B 螺丝", "7007", "LS", "D工具", 0, 0},
+            {10, "AXB 螺丝", "7008", "LS", "D工具", 0, 0},
+            {11, "特价!", "7009", "TJ", "F其它", 0, 0},
+        };
+        for (const auto &p : products)
+            addProduct(*f.db, p);
+        session().gRelatedProductId = 99;
+        QVERIFY(f.dm.FindProducts(text));
+        QCOMPARE(ids(f.dm.Q_foundpro, "商品编号"), expected);
+        QCOMPARE(session().gRelatedProductId, related);
+        if (!expected.isEmpty())
+            QCOMPARE(f.dm.Q_foundpro->fieldByName("进价").asMoney(), Money::fromString("12.3456"));
+    }
+
+    void findProductsWithEmptyTextChangesNothing()
+    {
+        Fixture f;
+        addProduct(*f.db, {1, "红茶", "6901", "HC", "饮料", 0, 5});
+        QVERIFY(f.dm.FindProducts("红茶"));
+        session().gRelatedProductId = 7;
+        QVERIFY(!f.dm.FindProducts(""));
+        QVERIFY(f.dm.Q_foundpro->isOpen());
+        QCOMPARE(f.dm.Q_foundpro->recordCount(), 1);
+        QCOMPARE(session().gRelatedProductId, 7);
+    }
+
+    void keyLookups()
+    {
+        Fixture f;
+        Db &db = *f.db;
+        db.exec("insert into 操作员 (编号,操作员,停用,shopid) values (5,'O''Brien',0,1)");
+        QCOMPARE(f.dm.LookupInt("编号", "操作员", "操作员", "系统管理员"), 1);
+        QCOMPARE(f.dm.LookupInt("编号", "操作员", "操作员", "O'Brien"), 5);
+        QCOMPARE(f.dm.LookupInt("编号", "操作员", "操作员", "没有这个人"), 0);
+        QCOMPARE(f.dm.LookupInt("shopid", "操作员", "编号", "5"), 1);  // a text key on a number column
+        QVERIFY(!f.dm.Query->isOpen());
+        QCOMPARE(f.dm.LookupText("操作员", "操作员", "编号", 5), QString("O'Brien"));
+        QCOMPARE(f.dm.LookupText("操作员", "操作员", "编号", 999), QString("-"));
+        QVERIFY(!f.dm.Query->isOpen());
+
+        QVERIFY(f.dm.RowExists("操作员", "编号", 5));
+        QCOMPARE(f.dm.Query->fieldByName("操作员").asString(), QString("O'Brien"));
+        QVERIFY(!f.dm.RowExists("操作员", "编号", 6));
+    }
+
+    void loadUnitPriceAndCost()
+    {
+        Fixture f;
+        Db &db = *f.db;
+        addProduct(db, {1, "红茶", "6901", "HC", "饮料", 0, 0});
+        addProduct(db, {2, "绿茶", "6902", "LC", "饮料", 0, 0});
+        db.exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (10,1,'瓶',3.5,1,1)");
+        db.exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (11,1,'箱',80,24,0)");
+        db.exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (12,2,'箱',70,24,0)");
+
+        Session &s = session();
+        auto setMarkers = [&] {
+            s.gUnitPrice = Money::fromString("9.99");
+            s.gParamText = "旧";
+            s.gUnitId = 77;
+            s.gUnitRatio = Money::fromString("3");
+        };
+        auto markersKept = [&] {
+            return s.gUnitPrice == Money::fromString("9.99") && s.gParamText == "旧" && s.gUnitId == 77 &&
+                   s.gUnitRatio == Money::fromString("3");
+        };
+        setMarkers();
+        QVERIFY(!f.dm.LoadUnitPrice(0, 1));
+        QVERIFY(markersKept());
+        QVERIFY(f.dm.LoadUnitPrice(2, 1));  // only a non-default unit row
+        QVERIFY(markersKept());
+        QVERIFY(f.dm.LoadUnitPrice(1, 1));
+        QCOMPARE(s.gUnitPrice, Money::fromString("3.5"));
+        QCOMPARE(s.gParamText, QString("瓶"));
+        QCOMPARE(s.gUnitId, 10);
+        QCOMPARE(s.gUnitRatio, Money::fromString("1"));
+        QVERIFY(f.dm.Query->isOpen());  // the caller reads the row at once
+        QCOMPARE(f.dm.Query->fieldByName("编号").asInt(), 10);
+
+        s.gCostPrice = Money::fromString("1");
+        QVERIFY(!f.dm.LoadProductCost(0));
+        QCOMPARE(s.gCostPrice, Money::fromString("1"));
+        QVERIFY(f.dm.LoadProductCost(1));
+        QCOMPARE(s.gCostPrice, Money::fromString("12.3456"));
+        QVERIFY(f.dm.LoadProductCost(999));
+        QCOMPARE(s.gCostPrice, Money());
+    }
+
+    void namesMustBePlain_data()
+    {
+        QTest::addColumn<int>("helper");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ClearTable") << 0 << "仓库资料 where 1=1";
+        QTest::newRow("DeleteWhere key") << 1 << "仓库编号=1 or 1";
+        QTest::newRow("LookupInt field") << 2 << "count(*)";
+        QTest::newRow("LookupText table") << 3 << "仓库资料;drop table 仓库资料";
+        QTest::newRow("RowExists key") << 4 << "仓库编号 is not null --";
+        QTest::newRow("ClearScratchTable") << 5 << "maindb.仓库盘点明细";
+        QTest::newRow("DeleteQueryRows table") << 6 << "select * from 仓库资料,操作员";
+        QTest::newRow("insertRequest column") << 7 << "shopid) select 1 --";
+        QTest::newRow("empty") << 0 << "";
+    }
+    void namesMustBePlain()
+    {
+        QFETCH(int, helper);
+        QFETCH(QString, name);
+        Fixture f(true);
+        const int before = countOf(*f.db, "select count(*) from 仓库资料");
+        bool thrown = false;
+        try {
+            switch (helper) {
+            case 0: f.dm.ClearTable(name); break;
+            case 1: f.dm.DeleteWhere("仓库资料", name, 1); break;
+            case 2: f.dm.LookupInt(name, "仓库资料", "仓库编号", "1"); break;
+            case 3: f.dm.LookupText("仓库名字", name, "仓库编号", 1); break;
+            case 4: f.dm.RowExists("仓库资料", name, 1); break;
+            case 5: f.dm.ClearScratchTable(name); break;
+            case 6: f.dm.DeleteQueryRows(name); break;
+            case 7: f.dm.insertRequest("jytjb", {{name, 1}}); break;
+            }
+        } catch (const DbError &) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QCOMPARE(countOf(*f.db, "select count(*) from 仓库资料"), before);
+        QCOMPARE(countOf(*f.db, "select count(*) from jytjb"), 0);
+    }
+
+    void allLookupsOpenOnTheSchema()
+    {
+        Fixture f;
+        Db &db = *f.db;
+        // Subjects whose number merely contains or ends with the prefix
+        // stay out of the lists.
+        for (int no : {50801, 5080101, 1508, 5018, 50299, 25020})
+            db.exec("insert into 财_会计科目 (科目编号,科目名称,所属科目) values (:a,'x',-1)", {{"a", no}});
+        f.dm.OpenAllLookups();
+        const QList<DataSet *> all = {f.dm.Q_Customer, f.dm.Q_MCustomer, f.dm.Q_Product, f.dm.Q_unit, f.dm.Q_Employee,
+                                      f.dm.Q_Department, f.dm.Q_Provider, f.dm.Q_Warehouse, f.dm.Q_Bank, f.dm.Q_user,
+                                      f.dm.Q_qyjg, f.dm.Q_Phone, f.dm.Q_Billtype, f.dm.Q_Gather, f.dm.Q_Paytype,
+                                      f.dm.Q_Inctype, f.dm.Q_Bjlb, f.dm.Q_Custype, f.dm.Q_Yhk, f.dm.Q_Subject,
+                                      f.dm.Q_Expenses, f.dm.Q_Incom, f.dm.Q_Loanout, f.dm.Q_Loanin, f.dm.Q_Gz,
+                                      f.dm.Q_Gzjw, f.dm.Q_gzgz, f.dm.Q_Gzkflb, f.dm.Q_Gzjjlb};
+        for (DataSet *q : all)
+            QVERIFY2(q->isOpen(), qPrintable(q->objectName()));
+
+        auto sorted = [](QList<int> l) {
+            std::sort(l.begin(), l.end());
+            return l;
+        };
+        QCOMPARE(sorted(ids(f.dm.Q_Expenses, "科目编号")), (QList<int>{508, 50801, 5080101}));
+        QCOMPARE(sorted(ids(f.dm.Q_Incom, "科目编号")), (QList<int>{502, 50299}));
+        QCOMPARE(ids(f.dm.Q_Gzjjlb, "编号"), QList<int>{2});
+        QCOMPARE(sorted(ids(f.dm.Q_Gzkflb, "编号")), (QList<int>{1, 3, 4}));
+
+        // A snapshot: rows added later show only after a refresh.
+        addProduct(db, {1, "红茶", "6901", "HC", "饮料", 0, 0});
+        f.dm.OpenAllLookups();
+        QCOMPARE(f.dm.Q_Product->recordCount(), 0);
+        DataSet list;
+        list.setDb(f.db);
+        list.setSql("select * from 仓库资料 order by 仓库编号");
+        f.dm.RefreshLookupsAndOpen(&list);
+        QCOMPARE(f.dm.Q_Product->recordCount(), 1);
+        QVERIFY(list.isOpen());
+        QCOMPARE(list.recNo(), list.recordCount());
+    }
+
+    void filterToggles()
+    {
+        Fixture f;
+        Db &db = *f.db;
+        db.exec("insert into Quenda_客户资料 (编号,名称,停用) values (2,'甲',0), (3,'乙',1)");
+        db.exec("insert into 供货商资料 (编号,名称,停用) values (2,'丙',1)");
+        db.exec("insert into 雇员资料 (编号,名字,标志,离职) values (1,'在职',1,0), (2,'离职',1,1), (3,'无标志',0,0), "
+                "(4,'旧标志',-1,0)");
+        db.exec("insert into 仓库资料 (仓库编号,仓库名字) values (2,'二号仓')");
+        f.dm.OpenAllLookups();
+
+        struct Case {
+            std::function<void(int)> toggle;
+            DataSet *ds;
+            QString key;
+            QList<int> shownWhenFiltered;
+        };
+        const QList<Case> cases = {
+            {[&](int a) { f.dm.FilterCustomers(a); }, f.dm.Q_Customer, "编号", {1, 2}},
+            {[&](int a) { f.dm.FilterProviders(a); }, f.dm.Q_Provider, "编号", {1}},
+            {[&](int a) { f.dm.FilterEmployees(a); }, f.dm.Q_Employee, "编号", {1, 4}},
+            {[&](int a) { f.dm.FilterDepartments(a); }, f.dm.Q_Department, "编号", {2}},
+            {[&](int a) { f.dm.FilterWarehouses(a); }, f.dm.Q_Warehouse, "仓库编号", {1, 2}},
+            {[&](int a) { f.dm.FilterBanks(a); }, f.dm.Q_Bank, "账户编号", {1, 2}},
+        };
+        for (const auto &c : cases) {
+            const int all = c.ds->recordCount();
+            c.toggle(0);
+            QList<int> shown = ids(c.ds, c.key);
+            std::sort(shown.begin(), shown.end());
+            QVERIFY2(shown == c.shownWhenFiltered, qPrintable(c.ds->objectName()));
+            c.toggle(1);
+            QCOMPARE(c.ds->recordCount(), all);
+        }
+        // While filtered, grids still resolve the names of hidden rows.
+        f.dm.FilterCustomers(0);
+        QCOMPARE(f.dm.Q_Customer->lookupValue("编号", 3, "名称").toString(), QString("乙"));
+        f.dm.FilterWarehouses(0);
+        QVERIFY(f.dm.Q_Warehouse->isFiltered());
+        QVERIFY(f.dm.Q_Warehouse->filter().isEmpty());
+    }
+
+    void deletes()
+    {
+        Fixture f;
+        Db &db = *f.db;
+        for (const char *no : {"G1", "G1", "G'2", "G3"})
+            db.exec("insert into 商品流通表 (单号,商品编号,进数量) values (:a,1,1)", {{"a", QString(no)}});
+        f.dm.DeleteQueryRows("select * from 商品流通表 where 单号='G1'");
+        QCOMPARE(countOf(db, "select count(*) from 商品流通表"), 2);
+        f.dm.DeleteQueryRows("select * from 商品流通表 where 单号=:a", {{"a", "G'2"}});
+        QCOMPARE(column(db, "select count(*) from 商品流通表 where 单号='G3'"), QList<int>{1});
+        QCOMPARE(countOf(db, "select count(*) from 商品流通表"), 1);
+        QVERIFY_THROWS_EXCEPTION(DbError, f.dm.DeleteQueryRows("select 单号 from 商品流通表"));
+        QVERIFY_THROWS_EXCEPTION(DbError, f.dm.DeleteQueryRows("update 商品流通表 set 单号='x'"));
+        QCOMPARE(countOf(db, "select count(*) from 商品流通表"), 1);
+
+        db.exec("insert into 财_审核 (单号,说明) values ('X''1','a'), ('X2','b')");
+        f.dm.DeleteWhere("财_审核", "单号", "X'1");
+        QCOMPARE(countOf(db, "select count(*) from 财_审核"), 1);
+        f.dm.ClearTable("财_审核");
+        QCOMPARE(countOf(db, "select count(*) from 财_审核"), 0);
+    }
+
+    void scratchCopyIsClearedOnTheLocalFileOnly()
+    {
+        Fixture f(true);
+        f.db->exec("insert into 仓库盘点明细 (单号,商品编号,数量) values ('G01',1,5)");
+        f.dm.ExecLocalSQL("insert into 仓库盘点明细 (单号,商品编号,数量) values (:a,2,3)", {{"a", "G01"}});
+        QCOMPARE(column(*f.db, "select 商品编号 from 仓库盘点明细"), QList<int>{1});
+        QCOMPARE(column(*f.dm.Connection2, "select 商品编号 from 仓库盘点明细"), QList<int>{2});
+        f.dm.ClearScratchTable("仓库盘点明细");
+        QCOMPARE(countOf(*f.dm.Connection2, "select count(*) from 仓库盘点明细"), 0);
+        QCOMPARE(column(*f.db, "select 商品编号 from 仓库盘点明细"), QList<int>{1});
+    }
+
+    void sharedQuery()
+    {
+        Fixture f;
+        DataSet *q = f.dm.OpenSharedQueryParam("默认仓库", "select * from 仓库资料 where 仓库名字=:a");
+        QCOMPARE(session().gQuery, q);
+        QCOMPARE(q->parent(), &f.dm);
+        QCOMPARE(q->recordCount(), 1);
+        DataSet *second = f.dm.OpenSharedQuery("select * from 仓库资料 where 仓库编号=:a", {{"a", 99}});
+        QCOMPARE(session().gQuery, second);
+        QVERIFY(second->isEmpty());
+        delete q;  // callers may free it
+        QVERIFY_THROWS_EXCEPTION(DbError, f.dm.OpenSharedQuery("select * from 没有这个表"));
+        QCOMPARE(session().gQuery, second);
+    }
+
+    void requestHandlerRunsInTheInsertTransaction()
+    {
+        Fixture f;
+        Db &db = *f.db;
+        bool fail = false;
+        QVariant seenShop;
+        RequestHandler previous = registerRequestHandler("jytjb", [&](Db &hdb, const DbParamList &row) {
+            seenShop = requestValue(row, "shopid");
+            hdb.exec("insert into 经营统计表 (说明,收入) values ('销售收入',:a)", {{"a", Money::fromString("10.5").toVariant()}});
+            if (fail)
+                throw DbError("计算失败");
+        });
+        const DbParamList request = {{"begindate", QDate(2026, 3, 1)}, {"enddate", QDate(2026, 3, 31)}, {"shopid", 3}};
+
+        f.dm.insertRequest("jytjb", request);
+        QCOMPARE(seenShop.toInt(), 3);
+        QCOMPARE(countOf(db, "select count(*) from jytjb where shopid=3"), 1);
+        QCOMPARE(countOf(db, "select count(*) from 经营统计表"), 1);
+
+        // A failing handler takes its request row with it.
+        fail = true;
+        QVERIFY_THROWS_EXCEPTION(DbError, f.dm.insertRequest("jytjb", request));
+        QCOMPARE(countOf(db, "select count(*) from jytjb"), 1);
+        QCOMPARE(countOf(db, "select count(*) from 经营统计表"), 1);
+
+        // Inside a screen's transaction both go with its rollback.
+        fail = false;
+        {
+            Transaction tx(db);
+            f.dm.insertRequest("jytjb", request);
+        }
+        QCOMPARE(countOf(db, "select count(*) from jytjb"), 1);
+        QCOMPARE(countOf(db, "select count(*) from 经营统计表"), 1);
+        registerRequestHandler("jytjb", previous);
+
+        // The tables whose figures are still to come take their requests.
+        f.dm.insertRequest("jytjb", request);
+        f.dm.insertRequest("showrunning", {{"showid", 1}, {"shopid", 1}});
+        f.dm.insertRequest("prorunning", {{"proid", 1}, {"shopid", 1}, {"bedate", QDate(2026, 1, 1)},
+                                          {"enddate", QDate(2026, 1, 31)}, {"dateid", 1}});
+        f.dm.insertRequest("Quenda_会员积分表", {{"贵宾号", 8}, {"单号", "P01"}, {"金额", Money::fromString("5").toVariant()}});
+        QCOMPARE(countOf(db, "select count(*) from jytjb"), 2);
+        QCOMPARE(countOf(db, "select count(*) from 经营统计表"), 1);
+    }
+
+    void productStockTotal()
+    {
+        Fixture f;
+        Db &db = *f.db;
+        addProduct(db, {1, "红茶", "6901", "HC", "饮料", 0, 0});
+        addProduct(db, {2, "绿茶", "6902", "LC", "饮料", 0, 0});
+        db.exec("update 商品资料 set 现有库存=42");
+        db.exec("insert into 仓库库存 (商品编号,仓库编号,数量) values (1,1,0.1), (1,2,0.2), (1,3,-0.05), (2,1,7)");
+        recomputeProductStock(db, 1);
+        DataSet check(f.db);
+        check.setSql("select 商品编号,现有库存 from 商品资料 order by 商品编号");
+        check.open();
+        QCOMPARE(check.fieldByName("现有库存").asMoney(), Money::fromString("0.25"));
+        check.next();
+        QCOMPARE(check.fieldByName("现有库存").asMoney(), Money::fromString("42"));  // not recomputed
+
+        db.exec("delete from 仓库库存 where 商品编号=1");
+        recomputeProductStock(db, 1);
+        check.refresh();
+        check.first();
+        QCOMPARE(check.fieldByName("现有库存").asMoney(), Money());
+    }
+};
+
+// 单机 mode: both connections on SQLite files beside the program, the local
+// one with the main file attached.
+class StandaloneDataModuleTest : public QObject {
+    Q_OBJECT
+    QString m_home;
+
+private Q_SLOTS:
+    void init()
+    {
+        resetSession();
+        m_home = test::tempDir() + "/standalone_" + QString::number(++m_counter);
+        QDir().mkpath(m_home + "/data");
+        {
+            auto mainDb = Db::open("standalone_make_main", DbParams::sqlite(m_home + "/data/tavk.db"));
+            schema::create(*mainDb, schema::Target::Main);
+            auto localDb = Db::open("standalone_make_local", DbParams::sqlite(m_home + "/data/local.db"));
+            schema::create(*localDb, schema::Target::Local);
+        }
+        qputenv("TAVK_HOME", m_home.toLocal8Bit());
+        session().gRunMode = "单机";
+    }
+    void cleanup() { qunsetenv("TAVK_HOME"); }
+
+    void bothConnectionsSeeTheSameMasterTables()
+    {
+        DataModule dm;
+        dm.DataModuleCreate();
+        dm.main().exec("insert into 仓库资料 (仓库编号,仓库名字) values (2,'二号仓')");
+        dm.local().exec("insert into 供货商资料 (编号,名称) values (2,'本地写入')");
+        QCOMPARE(dm.local().scalar("select 仓库名字 from 仓库资料 where 仓库编号=2").toString(), QString("二号仓"));
+        QCOMPARE(dm.main().scalar("select 名称 from 供货商资料 where 编号=2").toString(), QString("本地写入"));
+        QCOMPARE(session().gMachineNo, 1);
+    }
+
+    void scratchLinesNeverMeetSavedLines()
+    {
+        DataModule dm;
+        dm.DataModuleCreate();
+        dm.main().exec("insert into 仓库盘点明细 (单号,商品编号,数量) values ('G01',1,5)");
+        dm.main().exec("insert into 销售明细 (单号,商品编号,数量) values ('X01',1,2)");
+        dm.ExecLocalSQL("insert into 仓库盘点明细 (单号,商品编号,数量) values ('G01',2,3)");
+
+        // The screens read saved lines on Connection1 and scratch lines on
+        // Connection2, by the same table name.
+        QCOMPARE(column(dm.main(), "select 商品编号 from 仓库盘点明细"), QList<int>{1});
+        QCOMPARE(column(dm.local(), "select 商品编号 from 仓库盘点明细"), QList<int>{2});
+
+        dm.ClearScratchTable("仓库盘点明细");
+        QCOMPARE(countOf(dm.local(), "select count(*) from 仓库盘点明细"), 0);
+        QCOMPARE(column(dm.main(), "select 商品编号 from 仓库盘点明细"), QList<int>{1});
+
+        // A line table with no scratch copy: refused, the saved lines stay.
+        QVERIFY_THROWS_EXCEPTION(DbError, dm.ClearScratchTable("销售明细"));
+        QCOMPARE(countOf(dm.main(), "select count(*) from 销售明细"), 1);
+    }
+
+    void saveGridToFile()
+    {
+        DataModule dm;
+        test::TestDesktop desk;
+        QStringList saved;
+        auto proc = [&](DataGrid *, const QString &file, bool withFormat) {
+            QVERIFY(withFormat);
+            saved << file;
+        };
+        desk.fileDialogs().answerSave("/tmp/清单.xls").answerSave("");
+        dm.SaveGridToFile("xls", "Excel文件(*.xls)|*.xls", "商品清单", nullptr, proc);
+        dm.SaveGridToFile("xls", "Excel文件(*.xls)|*.xls", "商品清单", nullptr, proc);
+        QCOMPARE(saved, QStringList{"/tmp/清单.xls"});
+        const auto &req = desk.fileDialogs().calls().first().request;
+        QCOMPARE(req.defaultSuffix, QString("xls"));
+        QCOMPARE(req.filter, QString("Excel文件(*.xls)|*.xls"));
+        QCOMPARE(req.fileName, QString("商品清单"));
+    }
+
+private:
+    int m_counter = 0;
+};
+
+TAVK_DB_TEST_CLASS(DataModuleTest)
+TAVK_TEST_CLASS(StandaloneDataModuleTest)
+#include "data_module_test.moc"

@@ -1,0 +1,736 @@
+#include "core/data_module.h"
+#include "core/main_window.h"
+#include "core/screen_registry.h"
+#include "core/session.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
+#include "platform/print_device_fake.h"
+#include "platform/report_engine.h"
+#include "stock/barcode_labels.h"
+#include "stock/product_catalogue_screen.h"
+#include "stock/stock_screens.h"
+#include "tests/common/testdb.h"
+#include "tests/common/testdesktop.h"
+#include "tests/common/testmain.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace tavk;
+
+namespace {
+
+// The catalogue the list tests search: two categories, a disabled product,
+// negative stock, a loose product and its package, texts that hold LIKE's
+// own characters.
+struct Fixture {
+    DbPtr db = test::freshMainDb();
+    DbPtr local = test::freshLocalDb();
+    DataModule dm;
+
+    Fixture()
+    {
+        resetSession();
+        Session &s = session();
+        s.gOperatorName = "张三";
+        s.gOperatorId = 1;
+        s.gMachineNo = 3;
+        s.setSingleBranch();
+        s.gAutoMnemonic = 1;
+        s.gBarcodePrefix = "200";
+        s.gToday = QDate(2026, 12, 13);
+        setDM(&dm);
+        dm.Connection1 = db;
+        dm.Connection2 = local;
+        const char *rows[] = {
+            "1,'啤酒整箱','PJZX','酒水','500ml*12','夏季促销','6901',1,0,0,60,48,0",
+            "2,'矿泉水','KQS','酒水','550ml','','0',0,0,3,1,0.8,0",
+            "3,'牛肉干','NRG','零食','15克','','0',-1,0,0,6,5,0",
+            "4,'旧饼干','JBG','零食','','','0',0,-1,0,2,2,0",
+            "5,'欠货饮料','QHYL','酒水','','','0',0,0,-2,3,3,0",
+            "6,'啤酒单瓶','PJDP','酒水','500ml','','0',0,0,0,5,4,1",
+            "7,'100%果汁','GZ','饮品','','','0',0,0,0,4,4,0",
+            "8,'1000克大米','DM','粮油','','','0',0,0,0,9,9,0",
+            "15,'果冻','GD','零食','A款','','0',0,0,0,1,1,0",
+        };
+        for (const char *r : rows)
+            db->exec(QString("insert into 商品资料 (商品编号,品名,条码助记,类别,规格,备注,条形码,报价是否,停用,现有库存,进价,平均价,"
+                             "关联商品,单位,报价,散比例,散单位,件数量) values (%1,'个',10,1,'-',1)")
+                         .arg(QString::fromUtf8(r)));
+        db->exec("insert into 商品价格 (商品编号,单位,销售价,比例,默认单位) values (1,'个',10,1,1)");
+    }
+    ~Fixture() { setDM(nullptr); }
+
+    int count(const QString &sql, const DbParamList &params = {}) { return db->scalar(sql, params).toInt(); }
+    QVariant column(int id, const QString &column)
+    {
+        return Db::fromDb(db->scalar("select " + column + " from 商品资料 where 商品编号=:a", {{"a", id}}));
+    }
+    Money money(int id, const QString &c) { return Money::fromVariant(column(id, c)); }
+
+    // The product update fails for the product of this number (a real
+    // database refusal in the middle of a batch).
+    void failUpdatesOf(int id)
+    {
+        if (db->isSqlite()) {
+            db->exec(QString("create trigger 测试失败 before update on 商品资料 when new.商品编号=%1 "
+                             "begin select raise(abort, '测试：写入被拒绝'); end")
+                         .arg(id));
+        } else {
+            db->exec(QString("create function 测试失败() returns trigger as $$ begin if new.商品编号=%1 then "
+                             "raise exception '测试：写入被拒绝'; end if; return new; end $$ language plpgsql")
+                         .arg(id));
+            db->exec("create trigger 测试失败 before update on 商品资料 for each row execute function 测试失败()");
+        }
+    }
+    void failUpdatesWhere(const QString &sqliteCondition, const QString &pgCondition)
+    {
+        if (db->isSqlite()) {
+            db->exec("create trigger 测试失败 before update on 商品资料 when " + sqliteCondition
+                     + " begin select raise(abort, '测试：写入被拒绝'); end");
+        } else {
+            db->exec("create function 测试失败() returns trigger as $$ begin if " + pgCondition
+                     + " then raise exception '测试：写入被拒绝'; end if; return new; end $$ language plpgsql");
+            db->exec("create trigger 测试失败 before update on 商品资料 for each row execute function 测试失败()");
+        }
+    }
+};
+
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    Q_EMIT edit->textEdited(text);
+}
+
+// The product numbers the list shows, in order.
+QList<int> listed(DataSet *ds)
+{
+    QList<int> ids;
+    const int f = ds->fieldIndex("商品编号");
+    for (int row = 0; row < ds->recordCount(); ++row)
+        ids << ds->valueAt(row, f).toInt();
+    return ids;
+}
+
+QList<int> sorted(QList<int> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Edits one cell of the list as the user does in batch editing.
+bool editCell(ProductCatalogueScreen &w, int productId, const QString &field, const QVariant &value)
+{
+    if (!w.Qpro->locate("商品编号", productId))
+        return false;
+    DataSetModel *model = w.G_pro->model();
+    int column = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (w.G_pro->columns().value(c).field == field)
+            column = c;
+    if (column < 0)
+        return false;
+    return model->setData(model->index(w.Qpro->currentRow(), column), value, Qt::EditRole);
+}
+
+QByteArray jpegBytes(const QColor &colour, const char *format = "JPEG")
+{
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QString writeFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = test::tempDir() + "/" + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+}  // namespace
+
+class ProductCatalogueListTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensWithTheNewestActiveProducts()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        ProductCatalogueScreen w;
+        w.show();
+        QCOMPARE(listed(w.Qpro), QList<int>({15, 8, 7, 6, 5, 3, 2, 1}));
+        QCOMPARE(w.listFilterText(), QString("停用=0"));
+        QVERIFY(w.cb_find->findText("粮油") >= 0);
+        QVERIFY(w.R_name->isChecked());
+        QVERIFY(w.R_related->isChecked());
+    }
+
+    void searches_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("name") << "name" << "" << "牛肉" << QList<int>{3};
+        QTest::newRow("mnemonic") << "name" << "" << "KQS" << QList<int>{2};
+        QTest::newRow("barcode") << "name" << "" << "6901" << QList<int>{1};
+        QTest::newRow("percent typed is a percent") << "name" << "" << "100%" << QList<int>{7};
+        QTest::newRow("quote typed is text") << "name" << "" << "啤酒' or '1'='1" << QList<int>{};
+        QTest::newRow("category narrows") << "name" << "酒水" << "啤酒" << QList<int>{1, 6};
+        QTest::newRow("category keeps disabled out") << "name" << "零食" << "饼干" << QList<int>{};
+        QTest::newRow("memo") << "memo" << "" << "促销" << QList<int>{1};
+        QTest::newRow("number or spec") << "spec" << "" << "15" << QList<int>{3, 15};
+        QTest::newRow("spec text") << "spec" << "" << "ml" << QList<int>{1, 2, 6};
+    }
+    void searches()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, category);
+        QFETCH(QString, text);
+        QFETCH(QList<int>, ids);
+        test::TestDesktop desk;
+        Fixture f;
+        ProductCatalogueScreen w;
+        w.show();
+        if (mode == "memo")
+            w.R_memo->setChecked(true);
+        else if (mode == "spec")
+            w.R_spec->setChecked(true);
+        w.cb_find->blockSignals(true);
+        w.cb_find->setCurrentText(category);
+        w.cb_find->blockSignals(false);
+        w.e_find->setText(text);
+        w.FindButtonClick();
+        QCOMPARE(sorted(listed(w.Qpro)), ids);
+    }
+
+    void emptySearchTextLeavesTheList()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        ProductCatalogueScreen w;
+        w.show();
+        w.e_find->setText("牛肉");
+        w.FindButtonClick();
+        QCOMPARE(listed(w.Qpro), QList<int>{3});
+        type(w.e_find, "");
+        w.FindButtonClick();
+        QCOMPARE(listed(w.Qpro), QList<int>{3});
+    }
+
+    // Typing searches at once, except in internet mode and batch editing;
+    // while a product is being entered it is refused.
+    void searchAsYouType()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        ProductCatalogueScreen w;
+        w.show();
+        type(w.e_find, "矿泉");
+        QCOMPARE(listed(w.Qpro), QList<int>{2});
+
+        session().gRunMode = "互联网";
+        type(w.e_find, "牛肉");
+        QCOMPARE(listed(w.Qpro), QList<int>{2});
+        Q_EMIT w.e_find->returnPressed();
+        QCOMPARE(listed(w.Qpro), QList<int>{3});
+        session().gRunMode = "单机";
+
+        w.BatchButtonClick();
+        type(w.e_find, "果汁");
+        QCOMPARE(listed(w.Qpro), QList<int>{3});
+        w.BatchButtonClick();
+
+        w.AddButtonClick();
+        desk.messages().expectInformation("商品资料正在输入中，不能查询!");
+        type(w.e_find, "大米");
+        desk.messages().expectInformation("商品资料正在输入中，不能查询!");
+        w.cb_find->setCurrentText("粮油");
+        w.ModifyButtonClick();
+        QTest::keyClick(w.e_find, Qt::Key_Escape);
+        QCOMPARE(w.e_find->text(), QString());
+    }
+
+    void categoryBoxListsTheCategory()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        ProductCatalogueScreen w;
+        w.show();
+        w.cb_find->setCurrentText("零食");
+        QCOMPARE(sorted(listed(w.Qpro)), QList<int>({3, 15}));
+    }
+
+    void tickBoxFilters_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("active") << false << false << "停用=0" << QList<int>{1, 2, 3, 5, 6, 7, 8, 15};
+        QTest::newRow("active quoted") << false << true << "停用=0 and 报价是否<>0" << QList<int>{1, 3};
+        QTest::newRow("all quoted") << true << true << "报价是否<>0" << QList<int>{1, 3};
+        QTest::newRow("all") << true << false << "" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 15};
+    }
+    void tickBoxFilters()
+    {
+        QFETCH(bool, all);
+        QFETCH(bool, quoted);
+        QFETCH(QString, filter);
+        QFETCH(QList<int>, ids);
+        test::TestDesktop desk;
+        Fixture f;
+        ProductCatalogueScreen w;
+        w.show();
+        w.R_every->setChecked(true);
+        w.QueryButtonClick();
+        w.C_all->setChecked(all);
+        w.C_quote->setChecked(quoted);
+        QCOMPARE(w.listFilterText(), filter);
+        QCOMPARE(sorted(listed(w.Qpro)), ids);
+    }
+
+    void queryPanel_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("every product") << "R_every" << "" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 15};
+        QTest::newRow("loose and package") << "R_related" << "" << QList<int>{1, 6};
+        QTest::newRow("negative stock") << "R_negative" << "" << QList<int>{5};
+        QTest::newRow("disabled") << "R_disabled" << "" << QList<int>{4};
+        QTest::newRow("disabled by name") << "R_disabled" << "牛肉" << QList<int>{};
+    }
+    void queryPanel()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        QFETCH(QList<int>, ids);
+        test::TestDesktop desk;
+        Fixture f;
+        ProductCatalogueScreen w;
+        w.show();
+        w.C_quote->setChecked(true);
+        w.findChild<QRadioButton *>(button)->setChecked(true);
+        w.e_find->setText(text);
+        w.QueryButtonClick();
+        // Disabled products too, whatever the boxes said.
+        QVERIFY(w.C_all->isChecked());
+        QVERIFY(!w.Qpro->isFiltered());
+        QCOMPARE(sorted(listed(w.Qpro)), ids);
+    }
+
+    void pictures()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        ProductCatalogueScreen w;
+        w.show();
+        QVERIFY(w.Qpro->locate("商品编号", 3));
+        const QString jpeg = writeFile("红.jpg", jpegBytes(Qt::red));
+        const QString png = writeFile("蓝.jpg", jpegBytes(Qt::blue, "PNG"));
+        const QString text = writeFile("说明.jpg", "这不是图片");
+        auto stored = [&] {
+            return f.db->select("select pic from 图片库 where 类别='商品' and 图片编号=3").rows;
+        };
+
+        // No picture yet: one is added.
+        desk.messages().expectQuestion("是否新增图片？", true);
+        desk.fileDialogs().answerOpen(jpeg);
+        w.SmallPictureDblClick();
+        QVERIFY(w.C_pic->isChecked());
+        QVERIFY(w.picturePanel->isVisibleTo(&w));
+        QCOMPARE(stored().size(), 1);
+        QCOMPARE(stored()[0][0].toByteArray(), jpegBytes(Qt::red));
+        QVERIFY(!w.P_small->pixmap().isNull());
+        QVERIFY(!w.P_large->pixmap().isNull());
+
+        // A file that is no picture is refused and nothing changes.
+        desk.messages().expectQuestion("是否修改图片？", true).expectInformation("所选文件不是图片");
+        desk.fileDialogs().answerOpen(text);
+        w.SmallPictureDblClick();
+        QCOMPARE(stored().size(), 1);
+        QCOMPARE(stored()[0][0].toByteArray(), jpegBytes(Qt::red));
+
+        // "No" keeps the picture; another kind of picture is kept as JPEG.
+        desk.messages().expectQuestion("是否修改图片？", false);
+        w.SmallPictureDblClick();
+        desk.messages().expectQuestion("是否修改图片？", true);
+        desk.fileDialogs().answerOpen(png);
+        w.SmallPictureDblClick();
+        QCOMPARE(stored().size(), 1);
+        const QByteArray kept = stored()[0][0].toByteArray();
+        QVERIFY(kept.startsWith("\xFF\xD8"));
+        QVERIFY(QImage::fromData(kept).pixelColor(8, 6).blue() > 200);
+
+        // Deleting clears both pictures and the row.
+        desk.messages().expectQuestion("是否删除图片!", true);
+        w.DeletePictureClick();
+        QVERIFY(stored().isEmpty());
+        QVERIFY(w.P_small->pixmap().isNull());
+
+        // Closing the panel with the large picture.
+        w.LargePictureDblClick();
+        QVERIFY(!w.C_pic->isChecked());
+        QVERIFY(!w.picturePanel->isVisibleTo(&w));
+
+        // Nothing while a product is entered.
+        w.AddButtonClick();
+        w.SmallPictureDblClick();
+        w.ModifyButtonClick();
+    }
+
+    // A stored picture may carry other bytes before the JPEG.
+    void pictureAfterAHeader()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        f.db->exec("insert into 图片库 (类别,图片编号,pic) values ('商品',2,:a)",
+                   {{"a", QByteArray("OLE-HEADER") + jpegBytes(Qt::green)}});
+        ProductCatalogueScreen w;
+        w.show();
+        QVERIFY(w.Qpro->locate("商品编号", 2));
+        w.C_pic->setChecked(true);
+        QVERIFY(!w.P_large->pixmap().isNull());
+        // The panel follows the list.
+        QVERIFY(w.Qpro->locate("商品编号", 3));
+        QVERIFY(w.P_large->pixmap().isNull());
+    }
+
+    void batchAveragePrice()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        ProductCatalogueScreen w;
+        w.show();
+        w.cb_find->setCurrentText("酒水");  // 1, 2, 5, 6
+        desk.messages()
+            .expectQuestion("是否将所查询商品的平均价全部改为最新进价的价格?", true)
+            .expectInformation("商品的平均价格已修改成为最新进价!");
+        w.AveragePriceClick();
+        for (int id : {1, 2, 5, 6}) {
+            QCOMPARE(f.money(id, "平均价"), f.money(id, "进价"));
+            QCOMPARE(f.count("select count(*) from 商品价格 where 默认单位=1 and 商品编号=:a", {{"a", id}}), 1);
+        }
+        QCOMPARE(f.money(3, "平均价"), Money(5));  // not listed
+
+        // "No" changes nothing.
+        f.db->exec("update 商品资料 set 平均价=1");
+        desk.messages().expectQuestion("是否将所查询商品的平均价全部改为最新进价的价格?", false);
+        w.AveragePriceClick();
+        QCOMPARE(f.money(1, "平均价"), Money(1));
+
+        // An empty list says so.
+        type(w.e_find, "没有这种商品");
+        desk.messages().expectInformation("没有数据可以进行操作,请先输入数据!");
+        w.AveragePriceClick();
+    }
+
+    void batchAveragePriceRollsBack()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        f.failUpdatesOf(2);
+        ProductCatalogueScreen w;
+        w.show();
+        w.cb_find->setCurrentText("酒水");
+        desk.messages()
+            .expectQuestion("是否将所查询商品的平均价全部改为最新进价的价格?", true)
+            .expectError("批量修改平均价没有完成，数据没有改变");
+        w.AveragePriceClick();
+        QCOMPARE(f.money(1, "平均价"), Money(48));
+        QCOMPARE(f.money(2, "平均价"), *Money::parse("0.8"));
+        QCOMPARE(f.money(6, "平均价"), Money(4));
+        QCOMPARE(f.count("select count(*) from 商品价格"), 1);
+        // The list shows what is stored.
+        QVERIFY(w.Qpro->locate("商品编号", 1));
+        QCOMPARE(w.Qpro->fieldByName("平均价").asMoney(), Money(48));
+    }
+
+    void batchBarcodes()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        ProductCatalogueScreen w;
+        w.show();
+        desk.messages().expectQuestion("是否批量补充生成商品条形码？", true).expectInformation("商品条码成功自动生成");
+        w.BatchBarcodesClick();
+        QCOMPARE(f.column(1, "条形码").toString(), QString("6901"));
+        QCOMPARE(f.column(2, "条形码").toString(), QString("20000002"));
+        QCOMPARE(f.column(15, "条形码").toString(), QString("20000015"));
+        QCOMPARE(f.column(4, "条形码").toString(), QString("0"));  // disabled, not listed
+        QVERIFY(w.Qpro->locate("商品编号", 3));
+        QCOMPARE(w.Qpro->value("条形码").toString(), QString("20000003"));
+        QCOMPARE(f.count("select count(*) from 商品价格 where 默认单位=1"), 8);
+
+        // Nothing in batch editing.
+        w.BatchButtonClick();
+        w.BatchBarcodesClick();
+        w.BatchButtonClick();
+    }
+
+    // A generated barcode another product already has stops the fill, and
+    // nothing of it stays.
+    void batchBarcodesRollBack()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        f.db->exec("update 商品资料 set 条形码='20000003' where 商品编号=1");
+        ProductCatalogueScreen w;
+        w.show();
+        desk.messages().expectQuestion("是否批量补充生成商品条形码？", true).expectError("条形码已经存在：20000003");
+        w.BatchBarcodesClick();
+        QCOMPARE(f.count("select count(*) from 商品资料 where 条形码 like '200%'"), 1);
+        QCOMPARE(f.count("select count(*) from 商品价格"), 1);
+        QVERIFY(w.Qpro->locate("商品编号", 15));
+        QCOMPARE(w.Qpro->value("条形码").toString(), QString("0"));
+    }
+
+    void batchMnemonicsFromTheCurrentRow()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        f.db->exec("update 商品资料 set 条码助记='X'");
+        // A second product named like one below the current row.
+        f.db->exec("insert into 商品资料 (商品编号,品名,条码助记,类别,单位,报价,停用) values (20,'矿泉水','X','酒水','瓶',2,-1)");
+        ProductCatalogueScreen w;
+        w.show();
+        QCOMPARE(listed(w.Qpro), QList<int>({15, 8, 7, 6, 5, 3, 2, 1}));
+        QVERIFY(w.Qpro->locate("商品编号", 5));
+        desk.messages().expectQuestion("批量更改助记码需最高权限支持，请问是否开始批量更改助记码？", true);
+        w.BatchMnemonicsClick();
+        for (int id : {15, 8, 7, 6})
+            QCOMPARE(f.column(id, "条码助记").toString(), QString("X"));
+        QCOMPARE(f.column(5, "条码助记").toString(), QString("QHYL"));
+        QCOMPARE(f.column(3, "条码助记").toString(), QString("NRG"));
+        QCOMPARE(f.column(1, "条码助记").toString(), QString("PJZX"));
+        QCOMPARE(f.column(20, "条码助记").toString(), QString("KQS"));
+        QVERIFY(w.Qpro->locate("商品编号", 2));
+        QCOMPARE(w.Qpro->value("条码助记").toString(), QString("KQS"));
+    }
+
+    void batchMnemonicsRollBack()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        f.db->exec("update 商品资料 set 条码助记='X'");
+        f.failUpdatesOf(1);
+        ProductCatalogueScreen w;
+        w.show();
+        w.Qpro->first();
+        desk.messages()
+            .expectQuestion("批量更改助记码需最高权限支持", true)
+            .expectError("批量修改助记码没有完成，数据没有改变");
+        w.BatchMnemonicsClick();
+        QCOMPARE(f.count("select count(*) from 商品资料 where 条码助记<>'X'"), 0);
+    }
+
+    void batchEditing()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        ProductCatalogueScreen w;
+        w.show();
+        w.BatchButtonClick();
+        QCOMPARE(w.editState(), 3);
+        QCOMPARE(w.BatchButton->text(), QString("取消批量"));
+        QVERIFY(!w.G_pro->isReadOnly());
+        desk.messages().expectInformation("正在批量修改，请取消批量才能新增加商品!");
+        w.AddButtonClick();
+        desk.messages().expectInformation("正在批量修改，请取消批量才能修改商品!");
+        w.ModifyButtonClick();
+        QCOMPARE(w.editState(), 3);
+
+        // A price typed in the grid is stored with the main-unit row.
+        QVERIFY(editCell(w, 2, "报价", Money::parse("2.5")->toVariant()));
+        QCOMPARE(f.money(2, "报价"), *Money::parse("2.5"));
+        QCOMPARE(Money::fromVariant(Db::fromDb(f.db->scalar("select 销售价 from 商品价格 where 商品编号=2 and 默认单位=1"))),
+                 *Money::parse("2.5"));
+        QVERIFY(editCell(w, 1, "报价", Money(11).toVariant()));
+        QCOMPARE(f.count("select count(*) from 商品价格 where 商品编号=1"), 1);
+
+        // A barcode of another product is refused; the row's own new one
+        // may be changed again.
+        desk.messages().expectInformation("条形码已经存在,请重新输入!");
+        QVERIFY(!editCell(w, 3, "条形码", "6901"));
+        QCOMPARE(f.column(3, "条形码").toString(), QString("0"));
+        QCOMPARE(w.Qpro->value("条形码").toString(), QString("0"));
+        QVERIFY(editCell(w, 3, "条形码", "7001"));
+        QVERIFY(editCell(w, 3, "品名", "牛肉干（大）"));
+        QCOMPARE(f.column(3, "条形码").toString(), QString("7001"));
+        QCOMPARE(f.column(3, "品名").toString(), QString("牛肉干（大）"));
+
+        // A product with stock stays in use.
+        desk.messages().expectInformation("商品尚有库存，不能停用");
+        QVERIFY(!editCell(w, 2, "停用", 1));
+        QCOMPARE(f.column(2, "停用").toInt(), 0);
+
+        // Stock is not typed.
+        QVERIFY(!editCell(w, 2, "现有库存", 9));
+        QCOMPARE(f.money(2, "现有库存"), Money(3));
+
+        w.BatchButtonClick();
+        QCOMPARE(w.editState(), 0);
+        QCOMPARE(w.BatchButton->text(), QString("批量修改"));
+        QVERIFY(w.G_pro->isReadOnly());
+    }
+
+    // The row and its main-unit row are one write: a refused row leaves
+    // the main-unit row as it was.
+    void batchEditingRollsBackTheRow()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        f.failUpdatesWhere("new.报价=999", "new.报价=999");
+        ProductCatalogueScreen w;
+        w.show();
+        w.BatchButtonClick();
+        desk.messages().expectError("批量修改没有保存，该行已恢复");
+        QVERIFY(!editCell(w, 1, "报价", Money(999).toVariant()));
+        QCOMPARE(f.money(1, "报价"), Money(10));
+        QCOMPARE(Money::fromVariant(Db::fromDb(f.db->scalar("select 销售价 from 商品价格 where 商品编号=1"))), Money(10));
+        QCOMPARE(f.count("select count(*) from 商品价格"), 1);
+        QCOMPARE(w.Qpro->fieldByName("报价").asMoney(), Money(10));
+        QVERIFY(!f.db->inTransaction());
+        // The next edit goes through.
+        QVERIFY(editCell(w, 2, "报价", Money(3).toVariant()));
+        QCOMPARE(f.money(2, "报价"), Money(3));
+        QCOMPARE(f.count("select count(*) from 商品价格 where 商品编号=2"), 1);
+        w.BatchButtonClick();
+    }
+
+    void historyAndStock()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        f.db->exec("insert into 供货商资料 (编号,名称) values (5,'青岛供货商')");
+        f.db->exec("insert into 仓库资料 (仓库编号,仓库名字) values (11,'总仓')");
+        f.db->exec("insert into 仓库资料 (仓库编号,仓库名字) values (12,'门店仓')");
+        f.db->exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (50,1,'箱',72,1,0)");
+        f.db->exec("insert into 进货主表 (进货单号,进货日期,进货商编号) values ('J03202612010001','2026-12-01 09:00:00',5)");
+        f.db->exec("insert into 进货主表 (进货单号,进货日期,进货商编号) values ('J03202612050001','2026-12-05 09:00:00',5)");
+        f.db->exec("insert into 进货明细 (单号,商品编号,单位编号,数量,商品价格) values ('J03202612010001',1,50,10,60)");
+        f.db->exec("insert into 进货明细 (单号,商品编号,单位编号,数量,商品价格) values ('J03202612050001',1,50,4,58)");
+        f.db->exec("insert into 仓库库存 (商品编号,仓库编号,数量) values (1,11,8)");
+        f.db->exec("insert into 仓库库存 (商品编号,仓库编号,数量) values (1,12,6)");
+        ProductCatalogueScreen w;
+        w.show();
+        QVERIFY(w.Qpro->locate("商品编号", 1));
+        w.HistoryButtonClick();
+        QVERIFY(w.historyPanel->isVisibleTo(&w));
+        QVERIFY(!w.detailPanel->isVisibleTo(&w));
+        QCOMPARE(w.HistoryButton->text(), QString("取消查询进货库存"));
+        QCOMPARE(w.Qhistory->recordCount(), 2);
+        QCOMPARE(w.Qhistory->value("进货单号").toString(), QString("J03202612050001"));
+        QCOMPARE(w.Qhistory->value("进货供应商").toString(), QString("青岛供货商"));
+        QCOMPARE(w.Qhistory->value("单位").toString(), QString("箱"));
+        QCOMPARE(w.Qstock->recordCount(), 2);
+        QCOMPARE(w.Qstock->value("仓库名称").toString(), QString("门店仓"));
+
+        // Another product in the list: the panel follows.
+        QVERIFY(w.Qpro->locate("商品编号", 2));
+        QCOMPARE(w.Qhistory->recordCount(), 0);
+        QVERIFY(w.Qpro->locate("商品编号", 1));
+
+        // The receipt and the movement report aren't built yet: the user is
+        // told, and no document stays asked for.
+        desk.messages().expectInformation("该功能尚未提供");
+        w.HistoryDblClick();
+        QCOMPARE(session().gOpenByNo, 0);
+        session().setEditState("TIn_profrm", 1);
+        desk.messages().expectInformation("业务正在进行中,请先保存单据!");
+        w.HistoryDblClick();
+        session().setEditState("TIn_profrm", 0);
+        desk.messages().expectInformation("该功能尚未提供");
+        w.StockDblClick();
+        desk.messages().expectInformation("该功能尚未提供");
+        w.TrackMovementsClick();
+
+        w.HistoryButtonClick();
+        QVERIFY(!w.historyPanel->isVisibleTo(&w));
+        QCOMPARE(w.HistoryButton->text(), QString("查询进货库存记录"));
+
+        // The detail panel open for entry must be closed first.
+        w.AddButtonClick();
+        desk.messages().expectInformation("请先关闭详细栏!");
+        w.HistoryButtonClick();
+        w.ModifyButtonClick();
+    }
+
+    void relatedScreensAndPrints()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        MainWindow mainfrm;
+        setMainfrm(&mainfrm);
+        auto device = std::make_shared<FakePrintDevice>();
+        mainfrm.setPrintDevice(device);
+        ProductCatalogueScreen w;
+        w.show();
+
+        QVERIFY(w.ItButton->isHidden());
+        // The label pop-up opens the label-count dialog for the current product.
+        registerStockScreens();
+        w.A_labels->trigger();
+        QCOMPARE(session().gFormMode, 1);
+        auto *labels = qobject_cast<LabelCountDialog *>(screenRegistry().findOpen("TYprophotofrm"));
+        QVERIFY(labels && labels->isVisible());
+        labels->close();
+        delete labels;
+        screenRegistry().clearFactories();
+        desk.messages().expectInformation("该功能尚未提供");
+        w.A_batchCategory->trigger();
+        QVERIFY(w.Qpro->locate("商品编号", 3));
+        QCOMPARE(w.A_batchCategory->text(), QString("批量修改产品类别-零食"));
+
+        w.A_quoteList->trigger();
+        w.A_detailList->trigger();
+        QCOMPARE(device->jobs.size(), 2);
+        QCOMPARE(device->jobs[0].mode, PrintMode::Preview);
+        QVERIFY(device->jobs[0].job.templatePath.endsWith("/商品报价表.apt"));
+        QVERIFY(device->jobs[1].job.templatePath.endsWith("/商品明细表.apt"));
+        QCOMPARE(device->jobs[0].job.datasets.size(), 2);
+        QCOMPARE(device->jobs[0].job.datasets[0].name, QString("商品基本资料"));
+        QCOMPARE(device->jobs[0].job.datasets[1].name, QString("报价商品资料"));
+        QCOMPARE(device->jobs[0].job.datasets[0].data->rowCount(), 8);
+
+        const QString xlsx = test::tempDir() + "/商品资料.xlsx";
+        desk.fileDialogs().answerSave(xlsx);
+        w.A_export->trigger();
+        QVERIFY(QFile::exists(xlsx));
+
+        // Cost columns on demand.
+        const int columns = w.G_pro->columns().size();
+        w.CostButtonClick();
+        QCOMPARE(w.G_pro->columns().size(), columns + 2);
+        QCOMPARE(w.G_pro->columns().last().caption, QString("平均价"));
+        w.CostButtonClick();
+        QCOMPARE(w.G_pro->columns().size(), columns);
+
+        type(w.e_find, "没有这种商品");
+        desk.messages().expectInformation("没有数据可以进行操作,请先输入数据!");
+        w.A_quoteList->trigger();
+        QCOMPARE(device->jobs.size(), 2);
+        setMainfrm(nullptr);
+    }
+};
+
+TAVK_DB_TEST_CLASS(ProductCatalogueListTest)
+#include "product_catalogue_screen_list_test.moc"
