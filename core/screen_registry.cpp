@@ -1,7 +1,5 @@
 #include "core/screen_registry.h"
 
-#include "core/settings_dialog.h"
-#include "core/type_lists_dialog.h"
 
 #include "core/login_dialog.h"
 #include "core/main_window.h"
@@ -57,12 +55,6 @@ private:
     QEventLoop m_loop;
 };
 
-QString plainClassName(const QWidget *w)
-{
-    QString name = QString::fromLatin1(w->metaObject()->className());
-    const qsizetype sep = name.lastIndexOf(QLatin1String("::"));
-    return sep >= 0 ? name.mid(sep + 2) : name;
-}
 
 }  // namespace
 
@@ -145,7 +137,7 @@ QString ScreenRegistry::screenClassOf(const QWidget *w)
     const QVariant v = w->property(kScreenClassProperty);
     if (v.isValid())
         return v.toString();
-    return plainClassName(w);
+    return formNameOf(w->metaObject());
 }
 
 QMdiSubWindow *ScreenRegistry::findChildWindow(const QString &className) const
@@ -328,12 +320,5 @@ QString salesOutScreenClass()
     return g_pieceEntrySales ? QStringLiteral("TSellQY_frm") : QStringLiteral("TSell_frm");
 }
 
-void registerCoreScreens()
-{
-    // Core's screens register here as they are built (operators, company
-    // data, the navigation screens...); those not built yet tell the user so.
-    registerSettingsScreens();
-    registerTypeListScreens();
-}
 
 }  // namespace tavk

@@ -8,6 +8,7 @@
 #include "core/login_dialog.h"
 #include "core/main_window.h"
 #include "core/payment_dialog.h"
+#include "core/core_screens.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 

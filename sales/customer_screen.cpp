@@ -7,7 +7,7 @@
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "platform/datasource.h"
+#include "platform/field_links.h"
 #include "platform/number_format.h"
 #include "core/screens/master_record_screen.h"
 
@@ -47,8 +47,7 @@ QComboBox *comboBox(const char *name, QWidget *parent)
 CustomerScreen::CustomerScreen(QWidget *parent)
     : MasterRecordScreen({kTable, kPictureKind, QStringLiteral("新增客户资料"), QStringLiteral("修改客户资料"),
                           QStringLiteral("删除客户资料"), QStringLiteral("客户资料没有保存:"),
-                          QStringLiteral("客户资料没有删除:"), QStringLiteral("业务正在进行,请先保存或取消-顾客管理!"),
-                          &customerUsage},
+                          QStringLiteral("客户资料没有删除:"), QStringLiteral("业务正在进行,请先保存或取消-顾客管理!")},
                          parent)
 {
     setObjectName(QStringLiteral("Cusfrm"));
@@ -216,28 +215,28 @@ void CustomerScreen::buildUi()
                  e_email, e_qq, e_idcard, e_card, cb_cardKind, cb_type, b8, cb_pay, cb_staff, cb_shop, e_prepaid, e_points,
                  m_note});
 
-    m_source->bindLineEdit(e_no, QStringLiteral("编号"), true);
-    m_source->bindLineEdit(e_name, QStringLiteral("名称"));
-    m_source->bindLineEdit(e_contact, QStringLiteral("联系人"));
-    m_source->bindLineEdit(e_phone, QStringLiteral("电话"));
-    m_source->bindLineEdit(e_fax, QStringLiteral("传真"));
-    m_source->bindLineEdit(e_address, QStringLiteral("地址"));
-    m_source->bindLineEdit(e_region, QStringLiteral("地区"));
-    m_source->bindLineEdit(e_zip, QStringLiteral("邮政编号"));
-    m_source->bindLineEdit(e_email, QStringLiteral("电邮"));
-    m_source->bindLineEdit(e_qq, QStringLiteral("QQ号码"));
-    m_source->bindLineEdit(e_idcard, QStringLiteral("身份证号"));
-    m_source->bindMemo(m_note, QStringLiteral("备注"));
-    m_source->bindCheckBox(c_disabled, QStringLiteral("停用"));
-    m_source->bindCheckBox(c_company, QStringLiteral("公私"));
+    bindLineEdit(m_source, e_no, QStringLiteral("编号"), true);
+    bindLineEdit(m_source, e_name, QStringLiteral("名称"));
+    bindLineEdit(m_source, e_contact, QStringLiteral("联系人"));
+    bindLineEdit(m_source, e_phone, QStringLiteral("电话"));
+    bindLineEdit(m_source, e_fax, QStringLiteral("传真"));
+    bindLineEdit(m_source, e_address, QStringLiteral("地址"));
+    bindLineEdit(m_source, e_region, QStringLiteral("地区"));
+    bindLineEdit(m_source, e_zip, QStringLiteral("邮政编号"));
+    bindLineEdit(m_source, e_email, QStringLiteral("电邮"));
+    bindLineEdit(m_source, e_qq, QStringLiteral("QQ号码"));
+    bindLineEdit(m_source, e_idcard, QStringLiteral("身份证号"));
+    bindMemo(m_source, m_note, QStringLiteral("备注"));
+    bindCheckBox(m_source, c_disabled, QStringLiteral("停用"));
+    bindCheckBox(m_source, c_company, QStringLiteral("公私"));
     if (DataModule *dm = DM()) {
-        m_source->bindLookupCombo(cb_cardKind, QStringLiteral("卡类"), dm->Q_Yhk, QStringLiteral("排列编号"),
+        bindLookupCombo(m_source, cb_cardKind, QStringLiteral("卡类"), dm->Q_Yhk, QStringLiteral("排列编号"),
                                   QStringLiteral("类别名字"));
-        m_source->bindLookupCombo(cb_type, QStringLiteral("类别"), dm->Q_Custype, QStringLiteral("编号"),
+        bindLookupCombo(m_source, cb_type, QStringLiteral("类别"), dm->Q_Custype, QStringLiteral("编号"),
                                   QStringLiteral("类别名字"));
-        m_source->bindLookupCombo(cb_staff, QStringLiteral("所属业务员"), dm->Q_Employee, QStringLiteral("编号"),
+        bindLookupCombo(m_source, cb_staff, QStringLiteral("所属业务员"), dm->Q_Employee, QStringLiteral("编号"),
                                   QStringLiteral("名字"));
-        m_source->bindLookupCombo(cb_shop, QStringLiteral("shopid"), dm->Q_qyjg, QStringLiteral("autoid"),
+        bindLookupCombo(m_source, cb_shop, QStringLiteral("shopid"), dm->Q_qyjg, QStringLiteral("autoid"),
                                   QStringLiteral("shop"));
     }
     connectShared(b7);

@@ -18,6 +18,7 @@ namespace tavk {
 
 class CustomerScreen : public MasterRecordScreen {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TCusfrm")
 public:
     explicit CustomerScreen(QWidget *parent = nullptr);
 

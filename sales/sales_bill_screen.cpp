@@ -11,7 +11,7 @@
 #include "core/stock_posting.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "platform/datasource.h"
+#include "platform/field_links.h"
 #include "platform/desktop.h"
 #include "platform/number_format.h"
 #include "core/screens/document_parts.h"
@@ -73,7 +73,7 @@ bool isBlankOrZero(const QString &s) { return s.trimmed().isEmpty() || s.trimmed
 DocumentSpec SalesBillScreen::makeSpec()
 {
     DocumentSpec s;
-    s.formClass = QStringLiteral("TSell_frm");
+    s.formClass = formName<SalesBillScreen>();
     s.screenName = QStringLiteral("销售管理");
     s.headerTable = QStringLiteral("销售主表");
     s.numberColumn = QStringLiteral("销售单号");
@@ -228,25 +228,25 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
     m_headerSource->setAutoEdit(false);
     DataModule *dm = DM();
     connect(m_headerSource, &DataSource::errorOccurred, this, [](const QString &m) { info(m); });
-    m_headerSource->bindLineEdit(a8, QStringLiteral("销售单号"), true);
-    m_headerSource->bindLineEdit(a24, QStringLiteral("流水号"), true);
-    m_headerSource->bindLineEdit(abh, QStringLiteral("客户编号"), true);
-    m_headerSource->bindDateEdit(a4, QStringLiteral("销售日期"));
+    bindLineEdit(m_headerSource, a8, QStringLiteral("销售单号"), true);
+    bindLineEdit(m_headerSource, a24, QStringLiteral("流水号"), true);
+    bindLineEdit(m_headerSource, abh, QStringLiteral("客户编号"), true);
+    bindDateEdit(m_headerSource, a4, QStringLiteral("销售日期"));
     if (dm) {
-        m_headerSource->bindLookupCombo(a1, QStringLiteral("销售票据"), dm->Q_Billtype, QStringLiteral("编号"),
+        bindLookupCombo(m_headerSource, a1, QStringLiteral("销售票据"), dm->Q_Billtype, QStringLiteral("编号"),
                                         QStringLiteral("类别名字"));
-        m_headerSource->bindLookupCombo(a5, QStringLiteral("销售仓库"), dm->Q_Warehouse, QStringLiteral("仓库编号"),
+        bindLookupCombo(m_headerSource, a5, QStringLiteral("销售仓库"), dm->Q_Warehouse, QStringLiteral("仓库编号"),
                                         QStringLiteral("仓库名字"));
-        m_headerSource->bindLookupCombo(a6, QStringLiteral("销售员"), dm->Q_Employee, QStringLiteral("编号"),
+        bindLookupCombo(m_headerSource, a6, QStringLiteral("销售员"), dm->Q_Employee, QStringLiteral("编号"),
                                         QStringLiteral("名字"));
     }
-    m_headerSource->bindLineEdit(a7, QStringLiteral("备注"));
-    m_headerSource->bindLineEdit(a2, QStringLiteral("订单编号"), true);
-    m_headerSource->bindLineEdit(a9, QStringLiteral("开单人员"), true);
-    m_headerSource->bindLineEdit(a15, QStringLiteral("收款期限"));
-    m_headerSource->bindLineEdit(a13, QStringLiteral("贵宾号"), true);
-    m_headerSource->bindLineEdit(a10, QStringLiteral("折扣比例"));
-    m_headerSource->bindLineEdit(a11, QStringLiteral("税项比例"));
+    bindLineEdit(m_headerSource, a7, QStringLiteral("备注"));
+    bindLineEdit(m_headerSource, a2, QStringLiteral("订单编号"), true);
+    bindLineEdit(m_headerSource, a9, QStringLiteral("开单人员"), true);
+    bindLineEdit(m_headerSource, a15, QStringLiteral("收款期限"));
+    bindLineEdit(m_headerSource, a13, QStringLiteral("贵宾号"), true);
+    bindLineEdit(m_headerSource, a10, QStringLiteral("折扣比例"));
+    bindLineEdit(m_headerSource, a11, QStringLiteral("税项比例"));
 
     // ---- line entry panel (P_1)
     auto *entryGrid = new QGridLayout;

@@ -27,6 +27,7 @@ class DataSource;
 
 class SalesBillScreen : public DocumentScreen {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TSell_frm")
 public:
     explicit SalesBillScreen(QWidget *parent = nullptr);
     ~SalesBillScreen() override;

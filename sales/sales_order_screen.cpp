@@ -9,7 +9,7 @@
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "platform/datasource.h"
+#include "platform/field_links.h"
 #include "platform/desktop.h"
 #include "core/screens/document_parts.h"
 
@@ -80,7 +80,7 @@ private:
 DocumentSpec SalesOrderScreen::makeSpec()
 {
     DocumentSpec s;
-    s.formClass = QStringLiteral("TSell_Djfrm");
+    s.formClass = formName<SalesOrderScreen>();
     s.screenName = QStringLiteral("销售管理");  // as the close refusal says
     s.headerTable = kHeader;
     s.numberColumn = QStringLiteral("订单号");
@@ -204,12 +204,12 @@ void SalesOrderScreen::buildHeader()
     auto lineEdit = [this](const char *name, const QString &field, bool readOnly = false) {
         auto *e = new QLineEdit(headerArea);
         e->setObjectName(QLatin1String(name));
-        m_source->bindLineEdit(e, field, readOnly);
+        bindLineEdit(m_source, e, field, readOnly);
         return e;
     };
     auto dateEdit = [this](const char *name, const QString &field) {
         QDateEdit *d = namedDateEdit(headerArea, name);
-        m_source->bindDateEdit(d, field);
+        bindDateEdit(m_source, d, field);
         return d;
     };
     auto add = [grid, this](int row, int col, const QString &caption, QWidget *w, int span = 1) {
@@ -251,8 +251,8 @@ void SalesOrderScreen::buildHeader()
     c1->setObjectName(QStringLiteral("c1"));
     c2 = new QCheckBox(QStringLiteral("终止执行"), headerArea);
     c2->setObjectName(QStringLiteral("c2"));
-    m_source->bindCheckBox(c1, QStringLiteral("完成"));
-    m_source->bindCheckBox(c2, QStringLiteral("终止"));
+    bindCheckBox(m_source, c1, QStringLiteral("完成"));
+    bindCheckBox(m_source, c2, QStringLiteral("终止"));
     for (const TextLimit &t : kTextLimits)
         if (auto *e = headerArea->findChild<QLineEdit *>(QLatin1String(t.control)))
             e->setMaxLength(t.width);
@@ -362,9 +362,9 @@ void SalesOrderScreen::showEvent(QShowEvent *e)
         // The lines' names, units and stock, and the two lookup lists.
         for (DataSet *q : {dm->Q_Product, dm->Q_unit, dm->Q_Customer, dm->Q_Employee})
             dm->EnsureOpen(q);
-        m_source->bindLookupCombo(e4, QStringLiteral("客户"), dm->Q_Customer, QStringLiteral("编号"),
+        bindLookupCombo(m_source, e4, QStringLiteral("客户"), dm->Q_Customer, QStringLiteral("编号"),
                                   QStringLiteral("名称"));
-        m_source->bindLookupCombo(a9, QStringLiteral("业务员"), dm->Q_Employee, QStringLiteral("编号"),
+        bindLookupCombo(m_source, a9, QStringLiteral("业务员"), dm->Q_Employee, QStringLiteral("编号"),
                                   QStringLiteral("名字"));
         // Both lookups' close-up refills the customer's data, as the screen
         // always did (connected after the links, which store the choice).

@@ -23,6 +23,7 @@ class DataSource;
 
 class SalesOrderScreen : public DocumentScreen {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TSell_Djfrm")
 public:
     explicit SalesOrderScreen(QWidget *parent = nullptr);
     ~SalesOrderScreen() override;

@@ -49,6 +49,7 @@ bool writeBarcodeLabels(const QStringList &lines);
 // without blocking and freed when closed.
 class LabelCountDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TYprophotofrm")
 public:
     explicit LabelCountDialog(QWidget *parent = nullptr);
 

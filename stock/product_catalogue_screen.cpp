@@ -32,7 +32,7 @@ namespace tavk {
 
 namespace {
 
-const QString kFormClass = QStringLiteral("Tproglfrm");
+const QString kFormClass = formName<ProductCatalogueScreen>();
 const QString kAskTitle = QStringLiteral("询问!");
 
 // Every table whose rows are document lines (or records a document made)
@@ -355,31 +355,31 @@ void ProductCatalogueScreen::buildUi()
     // ---- bindings
     const bool limitsReadOnly = session().gAllBranches == 0;
     m_links = {
-        DSpro->bindLineEdit(e_id, QStringLiteral("商品编号"), true),
-        DSpro->bindLineEdit(e_name, QStringLiteral("品名")),
-        DSpro->bindLineEdit(e_zjm, QStringLiteral("条码助记")),
-        DSpro->bindLineEdit(e_gg, QStringLiteral("规格")),
-        DSpro->bindLineEdit(cb_lb->lineEdit(), QStringLiteral("类别")),
-        DSpro->bindLineEdit(e_cd, QStringLiteral("产地")),
-        DSpro->bindLineEdit(cb_dw->lineEdit(), QStringLiteral("单位")),
-        DSpro->bindLineEdit(e_bj, QStringLiteral("报价")),
-        DSpro->bindLineEdit(e_yjj, QStringLiteral("一级价")),
-        DSpro->bindLineEdit(e_vip, QStringLiteral("贵宾价")),
-        DSpro->bindLineEdit(e_ejj, QStringLiteral("二级价")),
-        DSpro->bindLineEdit(e_jj, QStringLiteral("进价")),
-        DSpro->bindLineEdit(e_sx, QStringLiteral("上限"), limitsReadOnly),
-        DSpro->bindLineEdit(e_xx, QStringLiteral("下限"), limitsReadOnly),
-        DSpro->bindLineEdit(cb_sdw->lineEdit(), QStringLiteral("散单位")),
-        DSpro->bindLineEdit(e_sbl, QStringLiteral("散比例")),
-        DSpro->bindLineEdit(e_jsl, QStringLiteral("件数量")),
-        DSpro->bindLineEdit(cb_bx->lineEdit(), QStringLiteral("保修备注")),
-        DSpro->bindMemo(m_bz, QStringLiteral("备注")),
-        DSpro->bindLineEdit(e_tm, QStringLiteral("条形码")),
-        DSpro->bindCheckBox(C_dz, QStringLiteral("打折")),
-        DSpro->bindCheckBox(C_bjsf, QStringLiteral("报价是否")),
-        DSpro->bindCheckBox(C_tmkc, QStringLiteral("条码库存")),
-        DSpro->bindCheckBox(C_ty, QStringLiteral("停用")),
-        DSpro->bindLineEdit(e_gl, QStringLiteral("关联商品"), true),
+        bindLineEdit(DSpro, e_id, QStringLiteral("商品编号"), true),
+        bindLineEdit(DSpro, e_name, QStringLiteral("品名")),
+        bindLineEdit(DSpro, e_zjm, QStringLiteral("条码助记")),
+        bindLineEdit(DSpro, e_gg, QStringLiteral("规格")),
+        bindLineEdit(DSpro, cb_lb->lineEdit(), QStringLiteral("类别")),
+        bindLineEdit(DSpro, e_cd, QStringLiteral("产地")),
+        bindLineEdit(DSpro, cb_dw->lineEdit(), QStringLiteral("单位")),
+        bindLineEdit(DSpro, e_bj, QStringLiteral("报价")),
+        bindLineEdit(DSpro, e_yjj, QStringLiteral("一级价")),
+        bindLineEdit(DSpro, e_vip, QStringLiteral("贵宾价")),
+        bindLineEdit(DSpro, e_ejj, QStringLiteral("二级价")),
+        bindLineEdit(DSpro, e_jj, QStringLiteral("进价")),
+        bindLineEdit(DSpro, e_sx, QStringLiteral("上限"), limitsReadOnly),
+        bindLineEdit(DSpro, e_xx, QStringLiteral("下限"), limitsReadOnly),
+        bindLineEdit(DSpro, cb_sdw->lineEdit(), QStringLiteral("散单位")),
+        bindLineEdit(DSpro, e_sbl, QStringLiteral("散比例")),
+        bindLineEdit(DSpro, e_jsl, QStringLiteral("件数量")),
+        bindLineEdit(DSpro, cb_bx->lineEdit(), QStringLiteral("保修备注")),
+        bindMemo(DSpro, m_bz, QStringLiteral("备注")),
+        bindLineEdit(DSpro, e_tm, QStringLiteral("条形码")),
+        bindCheckBox(DSpro, C_dz, QStringLiteral("打折")),
+        bindCheckBox(DSpro, C_bjsf, QStringLiteral("报价是否")),
+        bindCheckBox(DSpro, C_tmkc, QStringLiteral("条码库存")),
+        bindCheckBox(DSpro, C_ty, QStringLiteral("停用")),
+        bindLineEdit(DSpro, e_gl, QStringLiteral("关联商品"), true),
     };
     m_bz->setReadOnly(true);
     m_bz->setTabChangesFocus(true);

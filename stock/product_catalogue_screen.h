@@ -52,6 +52,7 @@ void openProductLabelDialog();
 
 class ProductCatalogueScreen : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("formName", "Tproglfrm")
 public:
     explicit ProductCatalogueScreen(QWidget *parent = nullptr);
     ~ProductCatalogueScreen() override;

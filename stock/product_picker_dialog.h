@@ -62,6 +62,7 @@ const PickerMode *findPickerMode(int mode);
 
 class ProductPickerDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "Tggfoundprofrm")
 public:
     explicit ProductPickerDialog(QWidget *parent = nullptr);
 

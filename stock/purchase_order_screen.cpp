@@ -9,7 +9,7 @@
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "platform/datasource.h"
+#include "platform/field_links.h"
 #include "platform/desktop.h"
 #include "platform/number_format.h"
 #include "core/screens/document_parts.h"
@@ -40,7 +40,7 @@ void say(const QString &text) { desktop().messages().information(kTitle, text); 
 DocumentSpec PurchaseOrderScreen::makeSpec()
 {
     DocumentSpec s;
-    s.formClass = QStringLiteral("TPur_DJfrm");
+    s.formClass = formName<PurchaseOrderScreen>();
     s.screenName = QStringLiteral("进货订单业务管理");
     s.headerTable = QStringLiteral("进货订单主表");
     s.numberColumn = QStringLiteral("订单号");
@@ -114,17 +114,17 @@ PurchaseOrderScreen::PurchaseOrderScreen(QWidget *parent) : DocumentScreen(makeS
     b7 = new QPushButton(QStringLiteral("退出"), h);
     b7->setObjectName(QStringLiteral("b7"));
 
-    m_headerSource->bindLineEdit(e2, QStringLiteral("订单号"), true);
-    m_headerSource->bindLineEdit(lsh, QStringLiteral("流水号"), true);
-    m_headerSource->bindLookupCombo(e4, QStringLiteral("客户"), dm ? dm->Q_Provider : nullptr, QStringLiteral("编号"),
+    bindLineEdit(m_headerSource, e2, QStringLiteral("订单号"), true);
+    bindLineEdit(m_headerSource, lsh, QStringLiteral("流水号"), true);
+    bindLookupCombo(m_headerSource, e4, QStringLiteral("客户"), dm ? dm->Q_Provider : nullptr, QStringLiteral("编号"),
                                     QStringLiteral("名称"));
-    m_headerSource->bindDateEdit(e3, QStringLiteral("开单日期"));
-    m_headerSource->bindDateEdit(e5, QStringLiteral("交货日期"));
-    m_headerSource->bindLineEdit(e11, QStringLiteral("开单人"), true);
-    m_headerSource->bindLineEdit(e10, QStringLiteral("备注"));
-    m_headerSource->bindLineEdit(m1, QStringLiteral("订单金额"), true);
-    m_headerSource->bindCheckBox(c_done, QStringLiteral("完成"), true);
-    m_headerSource->bindCheckBox(c_stop, QStringLiteral("终止"));
+    bindDateEdit(m_headerSource, e3, QStringLiteral("开单日期"));
+    bindDateEdit(m_headerSource, e5, QStringLiteral("交货日期"));
+    bindLineEdit(m_headerSource, e11, QStringLiteral("开单人"), true);
+    bindLineEdit(m_headerSource, e10, QStringLiteral("备注"));
+    bindLineEdit(m_headerSource, m1, QStringLiteral("订单金额"), true);
+    bindCheckBox(m_headerSource, c_done, QStringLiteral("完成"), true);
+    bindCheckBox(m_headerSource, c_stop, QStringLiteral("终止"));
     // 付款方式: a free text with two usual choices.
     connect(e7, &QComboBox::currentTextChanged, this, [this](const QString &t) {
         DataSet *q = headerQuery();

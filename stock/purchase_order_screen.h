@@ -22,6 +22,7 @@ class DataSource;
 
 class PurchaseOrderScreen : public DocumentScreen {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TPur_DJfrm")
 public:
     explicit PurchaseOrderScreen(QWidget *parent = nullptr);
     ~PurchaseOrderScreen() override;

@@ -11,7 +11,7 @@
 #include "core/stock_posting.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "platform/datasource.h"
+#include "platform/field_links.h"
 #include "platform/desktop.h"
 #include "platform/number_format.h"
 #include "stock/barcode_labels.h"
@@ -36,7 +36,7 @@ namespace tavk {
 
 namespace {
 
-const QString kFormClass = QStringLiteral("TIn_profrm");
+const QString kFormClass = formName<PurchaseReceiptScreen>();
 const QString kMovementKind = QStringLiteral("采购进仓");
 
 void info(const QString &text) { MainWindow::ShowInfo(text); }
@@ -235,23 +235,23 @@ void PurchaseReceiptScreen::buildHeader()
     for (QPushButton *b : {SpeedButton1, e2Button})
         b->setMaximumWidth(28);
 
-    m_headerSource->bindLineEdit(e_id, QStringLiteral("进货单号"), true);
-    m_headerSource->bindLineEdit(lsh, QStringLiteral("流水号"), true);
-    m_headerSource->bindLookupCombo(a13, QStringLiteral("进货商编号"), dm ? dm->Q_Provider : nullptr, QStringLiteral("编号"),
+    bindLineEdit(m_headerSource, e_id, QStringLiteral("进货单号"), true);
+    bindLineEdit(m_headerSource, lsh, QStringLiteral("流水号"), true);
+    bindLookupCombo(m_headerSource, a13, QStringLiteral("进货商编号"), dm ? dm->Q_Provider : nullptr, QStringLiteral("编号"),
                                     QStringLiteral("名称"));
-    m_headerSource->bindLineEdit(abh, QStringLiteral("进货商编号"), true);
-    m_headerSource->bindDateEdit(e4, QStringLiteral("进货日期"));
-    m_headerSource->bindLookupCombo(e1, QStringLiteral("进货票据"), dm ? dm->Q_Billtype : nullptr,
+    bindLineEdit(m_headerSource, abh, QStringLiteral("进货商编号"), true);
+    bindDateEdit(m_headerSource, e4, QStringLiteral("进货日期"));
+    bindLookupCombo(m_headerSource, e1, QStringLiteral("进货票据"), dm ? dm->Q_Billtype : nullptr,
                                     QStringLiteral("排列编号"), QStringLiteral("类别名字"));
-    m_headerSource->bindLookupCombo(e5, QStringLiteral("仓库编号"), dm ? dm->Q_Warehouse : nullptr,
+    bindLookupCombo(m_headerSource, e5, QStringLiteral("仓库编号"), dm ? dm->Q_Warehouse : nullptr,
                                     QStringLiteral("仓库编号"), QStringLiteral("仓库名字"));
-    m_headerSource->bindLookupCombo(e6, QStringLiteral("收货人编号"), dm ? dm->Q_Employee : nullptr, QStringLiteral("编号"),
+    bindLookupCombo(m_headerSource, e6, QStringLiteral("收货人编号"), dm ? dm->Q_Employee : nullptr, QStringLiteral("编号"),
                                     QStringLiteral("名字"));
-    m_headerSource->bindLineEdit(e2, QStringLiteral("订单编号"));
-    m_headerSource->bindLineEdit(e8, QStringLiteral("折扣比例"));
-    m_headerSource->bindLineEdit(a15, QStringLiteral("付款期限"));
-    m_headerSource->bindLineEdit(e7, QStringLiteral("进货备注"));
-    m_headerSource->bindLineEdit(e12, QStringLiteral("开单人员"), true);
+    bindLineEdit(m_headerSource, e2, QStringLiteral("订单编号"));
+    bindLineEdit(m_headerSource, e8, QStringLiteral("折扣比例"));
+    bindLineEdit(m_headerSource, a15, QStringLiteral("付款期限"));
+    bindLineEdit(m_headerSource, e7, QStringLiteral("进货备注"));
+    bindLineEdit(m_headerSource, e12, QStringLiteral("开单人员"), true);
 
     auto *grid = new QGridLayout;
     auto add = [&](int row, int col, const QString &label, QWidget *w, QWidget *extra = nullptr) {

@@ -26,6 +26,7 @@ class DataSource;
 
 class PurchaseReceiptScreen : public DocumentScreen {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TIn_profrm")
 public:
     explicit PurchaseReceiptScreen(QWidget *parent = nullptr);
     ~PurchaseReceiptScreen() override;

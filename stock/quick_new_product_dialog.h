@@ -27,6 +27,7 @@ QString quickNewProductCaller(int code);
 
 class QuickNewProductDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TproPFfrm")
 public:
     explicit QuickNewProductDialog(QWidget *parent = nullptr);
 

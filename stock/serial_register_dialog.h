@@ -42,6 +42,7 @@ constexpr int kSerialInStock = 0;
 
 class SerialRegisterDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "Txlhjlfrm")
 public:
     explicit SerialRegisterDialog(QWidget *parent = nullptr);
 

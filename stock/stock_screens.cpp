@@ -1,6 +1,7 @@
 #include "stock/stock_screens.h"
 
 #include "core/screen_registry.h"
+#include "core/screens/record_usage.h"
 #include "stock/barcode_labels.h"
 #include "stock/product_catalogue_screen.h"
 #include "stock/product_picker_dialog.h"
@@ -29,21 +30,32 @@ template <class Dialog> ScreenFactory modalFactory()
 
 void registerStockScreens()
 {
+    // Purchasing, stock documents and production name suppliers and
+    // warehouses; a record they name can't be deleted.
+    addUsage(QStringLiteral("供货商资料"),
+             {{"进货主表", "进货商编号"}, {"进货退货主表", "编号"}, {"进货订单主表", "客户"}});
+    addUsage(QStringLiteral("仓库资料"),
+             {{"进货主表", "仓库编号"},     {"进货退货主表", "仓号"},     {"仓库盘点主表", "盘点仓库"},
+              {"产品报损溢主表", "所属仓库"}, {"仓库调拨主表", "调出仓"},   {"仓库调拨主表", "调入仓"},
+              {"仓库进仓主表", "进仓仓库"},   {"产品拆分主表", "拆分仓库"}, {"产品组装主表", "组装仓库"},
+              {"仓库领料主表", "领料仓"},     {"仓库退料主表", "退料仓"},   {"仓库领用主表", "领用仓"},
+              {"生产管理主表", "生产仓"}});
+
     ScreenRegistry &r = screenRegistry();
-    r.registerFactory(QStringLiteral("Tproglfrm"), [](QWidget *p) -> QWidget * { return new ProductCatalogueScreen(p); });
-    r.declare(QStringLiteral("Tggfoundprofrm"), ScreenHow::Modal, QStringLiteral("商品查找"));
-    r.registerFactory(QStringLiteral("Tggfoundprofrm"), modalFactory<ProductPickerDialog>());
-    r.declare(QStringLiteral("TproPFfrm"), ScreenHow::Modal, QStringLiteral("商品管理系统"));
-    r.registerFactory(QStringLiteral("TproPFfrm"), modalFactory<QuickNewProductDialog>());
-    r.declare(QStringLiteral("Txlhjlfrm"), ScreenHow::Modal, QStringLiteral("商品序列号录入管理"));
-    r.registerFactory(QStringLiteral("Txlhjlfrm"), modalFactory<SerialRegisterDialog>());
-    r.registerFactory(QStringLiteral("TProVfrm"), [](QWidget *p) -> QWidget * { return new SupplierScreen(p); });
-    r.registerFactory(QStringLiteral("TWarefrm"), modalFactory<WarehouseDialog>());
-    r.registerFactory(QStringLiteral("TIn_profrm"), [](QWidget *p) -> QWidget * { return new PurchaseReceiptScreen(p); });
-    r.registerFactory(QStringLiteral("TPur_DJfrm"), [](QWidget *p) -> QWidget * { return new PurchaseOrderScreen(p); });
+    registerScreen<ProductCatalogueScreen>(r);
+    r.declare(formName<ProductPickerDialog>(), ScreenHow::Modal, QStringLiteral("商品查找"));
+    registerScreen<ProductPickerDialog>(r, modalFactory<ProductPickerDialog>());
+    r.declare(formName<QuickNewProductDialog>(), ScreenHow::Modal, QStringLiteral("商品管理系统"));
+    registerScreen<QuickNewProductDialog>(r, modalFactory<QuickNewProductDialog>());
+    r.declare(formName<SerialRegisterDialog>(), ScreenHow::Modal, QStringLiteral("商品序列号录入管理"));
+    registerScreen<SerialRegisterDialog>(r, modalFactory<SerialRegisterDialog>());
+    registerScreen<SupplierScreen>(r);
+    registerScreen<WarehouseDialog>(r, modalFactory<WarehouseDialog>());
+    registerScreen<PurchaseReceiptScreen>(r);
+    registerScreen<PurchaseOrderScreen>(r);
     // The catalogue's label-count dialog: shown without blocking.
-    r.declare(QStringLiteral("TYprophotofrm"), ScreenHow::Window, QStringLiteral("询问"));
-    r.registerFactory(QStringLiteral("TYprophotofrm"), [](QWidget *p) -> QWidget * { return new LabelCountDialog(p); });
+    r.declare(formName<LabelCountDialog>(), ScreenHow::Window, QStringLiteral("询问"));
+    registerScreen<LabelCountDialog>(r);
 }
 
 }  // namespace tavk

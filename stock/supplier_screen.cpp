@@ -6,7 +6,7 @@
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "platform/datasource.h"
+#include "platform/field_links.h"
 #include "platform/desktop.h"
 #include "core/screens/master_record_screen.h"
 
@@ -43,8 +43,7 @@ QToolButton *toolButton(const char *name, const QString &text, QWidget *parent)
 SupplierScreen::SupplierScreen(QWidget *parent)
     : MasterRecordScreen({kTable, kPictureKind, QStringLiteral("新增供货商资料"), QStringLiteral("修改供货商资料"),
                           QStringLiteral("删除供货商资料"), QStringLiteral("供货商资料没有保存:"),
-                          QStringLiteral("供货商资料没有删除:"), QStringLiteral("业务正在进行,请先保存或取消-供货商管理!"),
-                          &supplierUsage},
+                          QStringLiteral("供货商资料没有删除:"), QStringLiteral("业务正在进行,请先保存或取消-供货商管理!")},
                          parent)
 {
     setObjectName(QStringLiteral("ProVfrm"));
@@ -205,19 +204,19 @@ void SupplierScreen::buildUi()
     setTabChain({e_no, c_disabled, e_name, e_contact, e_sex, e_dept, e_position, e_phone, e_fax, e_region, regionButton,
                  e_email, e_address, m_account, m_intro});
 
-    m_source->bindLineEdit(e_no, QStringLiteral("编号"), true);
-    m_source->bindLineEdit(e_name, QStringLiteral("名称"));
-    m_source->bindLineEdit(e_contact, QStringLiteral("联系人"));
-    m_source->bindLineEdit(e_dept, QStringLiteral("部门"));
-    m_source->bindLineEdit(e_position, QStringLiteral("职位"));
-    m_source->bindLineEdit(e_phone, QStringLiteral("电话"));
-    m_source->bindLineEdit(e_fax, QStringLiteral("传真"));
-    m_source->bindLineEdit(e_region, QStringLiteral("地区"));
-    m_source->bindLineEdit(e_address, QStringLiteral("地址"));
-    m_source->bindLineEdit(e_email, QStringLiteral("电子联系"));
-    m_source->bindMemo(m_account, QStringLiteral("账号"));
-    m_source->bindMemo(m_intro, QStringLiteral("简介"));
-    m_source->bindCheckBox(c_disabled, QStringLiteral("停用"));
+    bindLineEdit(m_source, e_no, QStringLiteral("编号"), true);
+    bindLineEdit(m_source, e_name, QStringLiteral("名称"));
+    bindLineEdit(m_source, e_contact, QStringLiteral("联系人"));
+    bindLineEdit(m_source, e_dept, QStringLiteral("部门"));
+    bindLineEdit(m_source, e_position, QStringLiteral("职位"));
+    bindLineEdit(m_source, e_phone, QStringLiteral("电话"));
+    bindLineEdit(m_source, e_fax, QStringLiteral("传真"));
+    bindLineEdit(m_source, e_region, QStringLiteral("地区"));
+    bindLineEdit(m_source, e_address, QStringLiteral("地址"));
+    bindLineEdit(m_source, e_email, QStringLiteral("电子联系"));
+    bindMemo(m_source, m_account, QStringLiteral("账号"));
+    bindMemo(m_source, m_intro, QStringLiteral("简介"));
+    bindCheckBox(m_source, c_disabled, QStringLiteral("停用"));
     connectShared(b6);
 
     connect(b5, &QToolButton::clicked, this, &QWidget::close);

@@ -17,6 +17,7 @@ namespace tavk {
 
 class SupplierScreen : public MasterRecordScreen {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TProVfrm")
 public:
     explicit SupplierScreen(QWidget *parent = nullptr);
 

@@ -6,7 +6,7 @@
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "platform/datasource.h"
+#include "platform/field_links.h"
 #include "core/screens/master_record_screen.h"
 
 #include <QCloseEvent>
@@ -76,13 +76,13 @@ WarehouseDialog::WarehouseDialog(QWidget *parent) : QDialog(parent)
     body->addWidget(panel, 1);
     root->addLayout(body, 1);
 
-    m_source->bindLineEdit(e_no, QStringLiteral("仓库编号"), true);
-    m_source->bindLineEdit(e_name, QStringLiteral("仓库名字"));
-    m_source->bindLineEdit(e_phone, QStringLiteral("电话"));
-    m_source->bindLineEdit(e_keeper, QStringLiteral("仓管员"));
-    m_source->bindLineEdit(e_address, QStringLiteral("地址"));
+    bindLineEdit(m_source, e_no, QStringLiteral("仓库编号"), true);
+    bindLineEdit(m_source, e_name, QStringLiteral("仓库名字"));
+    bindLineEdit(m_source, e_phone, QStringLiteral("电话"));
+    bindLineEdit(m_source, e_keeper, QStringLiteral("仓管员"));
+    bindLineEdit(m_source, e_address, QStringLiteral("地址"));
     if (DM())
-        m_source->bindLookupCombo(e_shop, QStringLiteral("shopid"), DM()->Q_qyjg, QStringLiteral("autoid"),
+        bindLookupCombo(m_source, e_shop, QStringLiteral("shopid"), DM()->Q_qyjg, QStringLiteral("autoid"),
                                   QStringLiteral("shop"));
     connect(m_source, &DataSource::errorOccurred, this, [](const QString &m) { showPromptBox(m); });
 
@@ -190,7 +190,7 @@ void WarehouseDialog::b3Click()
         showPromptBox(QStringLiteral("系统仓库,不可删除!"));
         return;
     }
-    if (findUsage(DM()->main(), warehouseUsage(), id)) {
+    if (findUsage(DM()->main(), usageOf(kTable), id)) {
         showPromptBox(QStringLiteral("本仓库已有数据,不可删除!"));
         return;
     }

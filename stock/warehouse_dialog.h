@@ -16,6 +16,7 @@ class DataSource;
 
 class WarehouseDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TWarefrm")
 public:
     explicit WarehouseDialog(QWidget *parent = nullptr);
 

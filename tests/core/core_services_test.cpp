@@ -14,6 +14,7 @@
 #include "core/menu_table.h"
 #include "core/paths.h"
 #include "core/payment_dialog.h"
+#include "core/screen_registry.h"
 #include "core/session.h"
 #include "core/settings_dialog.h"
 #include "core/branch_filter_dialog.h"

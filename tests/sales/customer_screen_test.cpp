@@ -6,6 +6,7 @@
 #include "platform/dataset.h"
 #include "sales/customer_screen.h"
 #include "core/screens/master_record_screen.h"
+#include "sales/sales_screens.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 #include "tests/stock/master_test_support.h"
@@ -39,7 +40,11 @@ void addCustomer(test::MasterFixture &f, int id, const QString &name, const QStr
 class CustomersTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { resetSession(); }
+    void init()
+    {
+        resetSession();
+        registerSalesScreens();  // the sales documents' delete guards
+    }
 
     void createFindModifyDelete()
     {

@@ -3,6 +3,8 @@
 // stock rows, documents that name it); the checks that refuse bad input.
 #include "platform/dataset.h"
 #include "stock/warehouse_dialog.h"
+#include "sales/sales_screens.h"
+#include "stock/stock_screens.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 #include "tests/stock/master_test_support.h"
@@ -16,7 +18,14 @@ using test::type;
 class WarehousesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { resetSession(); }
+    void init()
+    {
+        resetSession();
+        // Purchasing and sales documents both name warehouses: the guards
+        // are whole only with both areas registered (hence this binary).
+        registerStockScreens();
+        registerSalesScreens();
+    }
 
     // New, modify (the system warehouse too), and the shared warehouse
     // lookup sees each change at once.

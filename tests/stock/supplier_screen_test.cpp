@@ -5,6 +5,7 @@
 #include "platform/dataset.h"
 #include "core/screens/master_record_screen.h"
 #include "stock/supplier_screen.h"
+#include "stock/stock_screens.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 #include "tests/stock/master_test_support.h"
@@ -22,7 +23,11 @@ using test::typeNewRecord;
 class SuppliersTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { resetSession(); }
+    void init()
+    {
+        resetSession();
+        registerStockScreens();  // purchasing's delete guards
+    }
 
     // Made with the defaults, found again by a name full of quotes and
     // pattern characters, changed, and deleted with its picture; every step
