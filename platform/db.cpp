@@ -56,8 +56,10 @@ PGconn *pgConnection(const QSqlDatabase &h)
 {
     if (!h.isValid() || !h.driver())
         return nullptr;
+    // The driver names the handle by libpq's struct (pg_conn*) or its
+    // typedef, depending on how Qt was built.
     QVariant v = h.driver()->handle();
-    if (v.isValid() && qstrcmp(v.typeName(), "PGconn*") == 0)
+    if (v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 || qstrcmp(v.typeName(), "pg_conn*") == 0))
         return *static_cast<PGconn *const *>(v.data());
     return nullptr;
 }

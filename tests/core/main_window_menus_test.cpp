@@ -738,15 +738,21 @@ private Q_SLOTS:
         QAction *exit = f.w.menuAction("k1_13");
         QCOMPARE(exit->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Escape));
 
+        // The guard ends the loop if nothing else does; it is stopped with
+        // this test, so it can't end a later test's dialog.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(99); });
         QTimer::singleShot(0, &f.w, [&] { QVERIFY(!f.w.close()); });
-        QTimer::singleShot(300, [] { QApplication::exit(99); });
+        guard.start(300);
         QCOMPARE(QApplication::exec(), 99);  // still running when the guard ends it
         QVERIFY(f.w.isVisible());
         QCOMPARE(childCount(f.w, "TCusfrm"), 1);
 
         QTimer::singleShot(0, exit, &QAction::trigger);
-        QTimer::singleShot(3000, [] { QApplication::exit(99); });
+        guard.start(3000);
         QCOMPARE(QApplication::exec(), 0);
+        guard.stop();
         QCOMPARE(childCount(f.w, "TCusfrm"), 1);  // not asked
         static_cast<StubScreen *>(screenRegistry().findOpen("TCusfrm"))->refuseClose = false;
     }
