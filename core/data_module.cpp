@@ -10,6 +10,7 @@
 #include "platform/datasource.h"
 #include "platform/desktop.h"
 
+#include <QMetaObject>
 #include <QRegularExpression>
 
 namespace tavk {
@@ -129,6 +130,9 @@ void DataModule::DataModuleCreate()
 {
     Session &s = session();
     m_localParams = DbParams::sqlite(s.gLocalConnStr.isEmpty() ? localDataFile() : s.gLocalConnStr);
+    // Settings and scratch copies: the attached main file still waits for
+    // the disk at every commit.
+    m_localParams.durableCommits = false;
     if (s.gRunMode == QStringLiteral("单机")) {
         s.gSqlServer = s.gComputerName;
         s.gMachineNo = 1;
@@ -144,7 +148,10 @@ void DataModule::DataModuleCreate()
     parseServerAddress(s.gSqlServer, &m_mainParams.host, &m_mainParams.port);
     m_mainParams.user = s.gSqlUser;
     m_mainParams.password = s.gSqlPassword;
-    m_mainParams.database = s.gSqlCatalog;
+    // Catalogs are made under the folded name (tavk-initdb); older local
+    // files may hold the name as typed.
+    const QString folded = foldCatalogName(s.gSqlCatalog);
+    m_mainParams.database = folded.isEmpty() ? s.gSqlCatalog : folded;
     m_mainParams.connectTimeoutSeconds = 60;
 }
 
@@ -152,6 +159,31 @@ void DataModule::connectMain()
 {
     if (!Connection1)
         Connection1 = Db::open(QStringLiteral("Connection1"), m_mainParams);
+    if (Connection1.get() != m_watched) {
+        // After the server came back, the shared lists are read again once
+        // the action that noticed it is over (it may be opening one of them).
+        m_watched = Connection1.get();
+        Connection1->setReconnectHandler([this] {
+            QMetaObject::invokeMethod(this, [this] { reopenLookupsAfterReconnect(); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void DataModule::reopenLookupsAfterReconnect()
+{
+    for (DataSet *lookup : findChildren<DataSet *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!lookup->objectName().startsWith(QLatin1String("Q_")) || lookup == Q_foundpro || !lookup->isOpen() ||
+            lookup->db() != Connection1)
+            continue;
+        try {
+            lookup->close();
+            lookup->open();
+        } catch (const std::exception &) {
+            // The server went again: the next action reconnects and reads
+            // the lists once more.
+        }
+    }
+    ++m_reconnects;
 }
 
 void DataModule::connectLocal()

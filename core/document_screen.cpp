@@ -558,7 +558,7 @@ void DocumentScreen::AddButtonClick()
         if (m_spec.isBill)
             MainWindow::ShowSettledStamp(SettledStamp, no);
     } catch (const std::exception &e) {
-        desktop().messages().error(QStringLiteral("温馨提示 "), QString::fromStdString(e.what()));
+        desktop().messages().error(QStringLiteral("温馨提示 "), errorMessage(e));
         cancelEdit();
         return;
     }
@@ -583,7 +583,7 @@ void DocumentScreen::ModifyButtonClick()
         m_header->edit();
         bindLinesForEditing(true);
     } catch (const std::exception &e) {
-        desktop().messages().error(QStringLiteral("温馨提示 "), QString::fromStdString(e.what()));
+        desktop().messages().error(QStringLiteral("温馨提示 "), errorMessage(e));
         cancelEdit();
     }
 }
@@ -636,6 +636,23 @@ void DocumentScreen::writeLines(Db &main, const QString &no, bool replacing)
     copyLinesInto(main, *m_lines, m_spec.lineTable, m_spec.lineNumberColumn, m_spec.lineCounterColumn, no);
 }
 
+QString DocumentScreen::freeNumber(Db &main, const QString &proposed) const
+{
+    // Drawing the next number first takes the number lock: inside the
+    // save's transaction the check below then sees every number committed
+    // before it, and nobody else can take either until the commit.
+    const Session &s = session();
+    const QString next = m_spec.prefix.size() >= 2
+                             ? nextSequenceNo(main, m_spec.prefix, m_spec.headerTable, m_spec.numberColumn, s.gMachineNo)
+                             : nextDocumentNo(main, m_spec.prefix, m_spec.headerTable, m_spec.numberColumn, s.gToday,
+                                              s.gMachineNo);
+    const bool taken = main.scalar(QStringLiteral("select count(*) from ") + m_spec.headerTable + QStringLiteral(" where ") +
+                                       m_spec.numberColumn + QStringLiteral("=:a"),
+                                   {{QStringLiteral("a"), proposed}})
+                           .toInt() > 0;
+    return taken ? next : proposed;
+}
+
 void DocumentScreen::save()
 {
     if (m_lines->isEditing()) {
@@ -649,7 +666,7 @@ void DocumentScreen::save()
     } catch (const DataSetAbort &) {
         return;
     } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
         return;
     }
     // The header was posted for the checks; a save that stops here leaves
@@ -670,6 +687,18 @@ void DocumentScreen::save()
         return;
     }
     QString no = m_editNumber;
+    if (adding) {
+        // Another window (another copy on this computer draws the same
+        // numbers) may have saved the proposed number meanwhile: the
+        // question names the number this save will use.
+        try {
+            no = freeNumber(DM()->main(), no);
+        } catch (const std::exception &e) {
+            desktop().messages().error(QStringLiteral("温馨提示 "), QStringLiteral("单据没有保存：") + errorMessage(e));
+            resumeEditing();
+            return;
+        }
+    }
     if (MainWindow::AskDeclined(confirmSaveText(adding, no))) {
         resumeEditing();
         return;
@@ -682,20 +711,9 @@ void DocumentScreen::save()
         Transaction tr(main);
         if (adding) {
             // The proposed number may have been taken meanwhile (another
-            // window or another client of this machine number). Drawing the
-            // next number first takes the number lock for the rest of the
-            // transaction, so the check below sees every number committed
-            // before it, and nobody else can take either until we commit.
-            const QString next = m_spec.prefix.size() >= 2
-                                     ? nextSequenceNo(main, m_spec.prefix, m_spec.headerTable, m_spec.numberColumn, s.gMachineNo)
-                                     : nextDocumentNo(main, m_spec.prefix, m_spec.headerTable, m_spec.numberColumn,
-                                                      s.gToday, s.gMachineNo);
-            const bool taken = main.scalar(QStringLiteral("select count(*) from ") + m_spec.headerTable +
-                                               QStringLiteral(" where ") + m_spec.numberColumn + QStringLiteral("=:a"),
-                                           {{QStringLiteral("a"), no}})
-                                   .toInt() > 0;
-            if (taken)
-                no = next;
+            // window or another client of this machine number): take the
+            // next free one, inside the transaction so nobody else can.
+            no = freeNumber(main, no);
         }
         MainWindow::LogOperation(saveLogText(adding, no));
         QVector<IncomingStock> received;
@@ -752,7 +770,7 @@ void DocumentScreen::save()
         // Nothing of the save stays: the transaction is rolled back and the
         // document stays in editing, as the user left it.
         desktop().messages().error(QStringLiteral("温馨提示 "),
-                                   QStringLiteral("单据保存失败，所有修改已撤销：") + QString::fromStdString(e.what()));
+                                   QStringLiteral("单据保存失败，所有修改已撤销：") + errorMessage(e));
         resumeEditing();
         return;
     }
@@ -812,7 +830,7 @@ void DocumentScreen::DeleteButtonClick()
         return;
     } catch (const std::exception &e) {
         desktop().messages().error(QStringLiteral("温馨提示 "),
-                                   QStringLiteral("单据删除失败，数据没有改变：") + QString::fromStdString(e.what()));
+                                   QStringLiteral("单据删除失败，数据没有改变：") + errorMessage(e));
         return;
     }
     MainWindow::ShowDeleted();
@@ -916,7 +934,7 @@ bool DocumentScreen::findProducts()
     try {
         dm->FindProducts(text);
     } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
         return false;
     }
     if (g3->dataSet() != dm->Q_foundpro)

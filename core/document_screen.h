@@ -175,6 +175,8 @@ protected:
 private:
     bool runGuards(bool forDelete);
     void save();
+    // The proposed number, or the next free one when it was taken meanwhile.
+    QString freeNumber(Db &main, const QString &proposed) const;
     void cancelEdit();
     void writeLines(Db &main, const QString &no, bool replacing);
     void reloadHeader(const QString &sql, const DbParamList &params);

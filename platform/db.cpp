@@ -1,11 +1,16 @@
 #include "platform/db.h"
 
+#include "platform/dataset_error.h"
 #include "platform/money.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <libpq-fe.h>
+#include <poll.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -52,7 +57,76 @@ QString describe(const QSqlError &e)
     return t;
 }
 
+PGconn *pgConnection(const QSqlDatabase &h)
+{
+    if (!h.isValid() || !h.driver())
+        return nullptr;
+    // The driver names the handle by libpq's struct (pg_conn*) or its
+    // typedef, depending on how Qt was built.
+    QVariant v = h.driver()->handle();
+    if (v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 || qstrcmp(v.typeName(), "pg_conn*") == 0))
+        return *static_cast<PGconn *const *>(v.data());
+    return nullptr;
+}
+
+// A statement that changes nothing may run again after the session was
+// lost under it; a write may have been done before the loss and is not
+// repeated behind the user's back.
+bool readsOnly(const QString &sql)
+{
+    const QString t = sql.trimmed().left(8).toLower();
+    for (const char *w : {"select", "with", "show", "set ", "begin", "values"})
+        if (t.startsWith(QLatin1String(w)))
+            return true;
+    return false;
+}
+
 }  // namespace
+
+ConnectProblem diagnoseConnectProblem(const DbParams &params, const QString &serverText)
+{
+    if (params.engine != DbEngine::Postgres)
+        return ConnectProblem::Other;
+    const QByteArray host = params.host.toUtf8(), port = QByteArray::number(params.port),
+                     user = params.user.toUtf8(), password = params.password.toUtf8(),
+                     timeout = QByteArray::number(qBound(1, params.connectTimeoutSeconds, 10));
+    auto connectTo = [&](const QByteArray &database, bool ping) {
+        const char *keys[] = {"host", "port", "user", "password", "dbname", "connect_timeout", nullptr};
+        const char *values[] = {host.constData(), port.constData(), user.constData(), password.constData(),
+                                database.constData(), timeout.constData(), nullptr};
+        if (ping)
+            return PQpingParams(keys, values, 0) == PQPING_OK;
+        PGconn *c = PQconnectdbParams(keys, values, 0);
+        const bool ok = PQstatus(c) == CONNECTION_OK;
+        PQfinish(c);
+        return ok;
+    };
+    if (!connectTo(params.database.toUtf8(), true))
+        return ConnectProblem::Unreachable;
+    if (serverText.contains(QStringLiteral("\"%1\" does not exist").arg(params.database)))
+        return ConnectProblem::CatalogMissing;
+    if (connectTo(params.database.toUtf8(), false))
+        return ConnectProblem::Other;  // it works now
+    // The same login on the server's own database tells a missing catalog
+    // from a refused login.
+    return connectTo(QByteArrayLiteral("postgres"), false) ? ConnectProblem::CatalogMissing : ConnectProblem::Login;
+}
+
+QString foldCatalogName(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    const QString t = name.trimmed();
+    return re.match(t).hasMatch() ? t.toLower() : QString();
+}
+
+QString errorMessage(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return db->message();
+    if (const auto *ds = dynamic_cast<const DataSetError *>(&e))
+        return ds->message();
+    return QString::fromStdString(e.what());
+}
 
 DbParams DbParams::fromPgKeywords(const QString &text)
 {
@@ -189,8 +263,12 @@ std::shared_ptr<Db> Db::open(const QString &name, const DbParams &params)
         h.setDatabaseName(params.database);
         h.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(params.connectTimeoutSeconds));
     }
-    if (!h.open())
-        throw DbError(describe(h.lastError()));
+    if (!h.open()) {
+        const QString text = describe(h.lastError());
+        throw DbError(text, QString(), params.engine == DbEngine::Postgres ? DbError::Kind::CannotConnect
+                                                                          : DbError::Kind::Statement,
+                      text);
+    }
     db->configure();
     return db;
 }
@@ -200,7 +278,8 @@ void Db::configure()
     QSqlDatabase h = handle();
     if (isSqlite()) {
         execScript(QStringLiteral("PRAGMA journal_mode=WAL;\nPRAGMA busy_timeout=10000;\nPRAGMA foreign_keys=OFF;\n"
-                                  "PRAGMA case_sensitive_like=ON;\nPRAGMA synchronous=NORMAL;"));
+                                  "PRAGMA case_sensitive_like=ON;\nPRAGMA synchronous=%1;")
+                       .arg(m_params.durableCommits ? QStringLiteral("FULL") : QStringLiteral("NORMAL")));
         QVariant v = h.driver()->handle();
         if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {
             sqlite3 *s = *static_cast<sqlite3 *const *>(v.data());
@@ -210,15 +289,21 @@ void Db::configure()
                 sqlite3_create_function(s, "day", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlDay, nullptr, nullptr);
             }
         }
-        for (const auto &a : m_params.attach)
+        for (const auto &a : m_params.attach) {
             exec(QStringLiteral("ATTACH DATABASE :f AS ") + a.first, {{QStringLiteral("f"), a.second}});
+            execScript(QStringLiteral("PRAGMA ") + a.first + QStringLiteral(".synchronous=FULL;"));
+        }
         finalizeSchemaStatements(this);  // made again with the attached schemas
     } else {
         // Kept statements are planned for the values of each run, as they
         // were when every run prepared afresh (a LIKE pattern decides
-        // whether the trigram index pays).
+        // whether the trigram index pays). A commit is reported only once
+        // the server has it on disk: a server set to answer earlier (off,
+        // local) is overruled for our session; stronger settings stay.
         execScript(QStringLiteral("SET client_encoding TO 'UTF8';\nSET datestyle TO 'ISO, YMD';\n"
-                                  "SET plan_cache_mode TO force_custom_plan;"));
+                                  "SET plan_cache_mode TO force_custom_plan;\n"
+                                  "select set_config('synchronous_commit', 'on', false) "
+                                  "where current_setting('synchronous_commit') in ('off', 'local');"));
     }
 }
 
@@ -473,6 +558,11 @@ void Db::done(const QString &sql, QSqlQuery &q)
 
 int Db::exec(const QString &sql, const DbParamList &params)
 {
+    return runReconnecting(sql, [&] { return execOnce(sql, params); });
+}
+
+int Db::execOnce(const QString &sql, const DbParamList &params)
+{
     QSqlQuery &q = run(sql, &params, nullptr);
     const int n = q.numRowsAffected();
     done(sql, q);
@@ -516,12 +606,100 @@ int Db::insertRows(const QString &table, const QStringList &columns, const QVect
             values += row;
         }
         sql += tail;
-        QSqlQuery &q = run(sql, nullptr, &values);
-        inserted += q.numRowsAffected();
-        this->done(sql, q);
+        inserted += runReconnecting(sql, [&] {
+            QSqlQuery &q = run(sql, nullptr, &values);
+            const int n = q.numRowsAffected();
+            this->done(sql, q);
+            return n;
+        });
         done_ += chunk;
     }
     return inserted;
+}
+
+DbRows Db::select(const QString &sql, const DbParamList &params)
+{
+    return runReconnecting(sql, [&] { return selectOnce(sql, params); });
+}
+
+template <class Run>
+auto Db::runReconnecting(const QString &sql, Run run) -> decltype(run())
+{
+    if (!isPostgres())
+        return run();
+    if (m_depth > 0 && m_lost)
+        throw lostError(sql, QString());
+    if (m_depth == 0 && (m_lost || sessionIsDead()))
+        reopen();
+    try {
+        return run();
+    } catch (const DbError &e) {
+        if (e.isConnectionError() || !sessionIsDead())
+            throw;
+        m_lost = true;
+        if (m_depth > 0 || !readsOnly(sql))
+            throw lostError(sql, e.message());
+    }
+    reopen();
+    try {
+        return run();
+    } catch (const DbError &e) {
+        if (e.isConnectionError() || !sessionIsDead())
+            throw;
+        m_lost = true;
+        throw lostError(sql, e.message());
+    }
+}
+
+bool Db::sessionIsDead()
+{
+    QSqlDatabase h = handle();
+    if (!h.isOpen())
+        return true;
+    PGconn *c = pgConnection(h);
+    if (!c)
+        return false;
+    // Between statements the server sends nothing unasked (the program
+    // listens for no notifications); a session it ended has its last words
+    // waiting, then the end of the stream, which may come a moment later.
+    for (int i = 0; i < 3 && PQstatus(c) == CONNECTION_OK; ++i) {
+        pollfd p{PQsocket(c), POLLIN, 0};
+        if (p.fd < 0 || ::poll(&p, 1, i == 0 ? 0 : 500) <= 0)
+            break;
+        if (!PQconsumeInput(c))
+            break;
+    }
+    return PQstatus(c) != CONNECTION_OK;
+}
+
+void Db::reopen()
+{
+    QSqlDatabase h = handle();
+    m_lost = true;
+    // Kept statements belong to the old session: freed before it closes.
+    dropCachedStatements();
+    if (h.isOpen())
+        h.close();
+    if (!h.open()) {
+        const QString text = describe(h.lastError());
+        throw DbError(QStringLiteral("与数据库服务器的连接已中断，重新连接没有成功，请检查网络和服务器后再试。"), QString(),
+                      DbError::Kind::CannotConnect, text);
+    }
+    m_depth = 0;
+    m_lost = false;
+    configure();
+    if (m_onReconnect)
+        m_onReconnect();
+}
+
+DbError Db::lostError(const QString &sql, const QString &serverText) const
+{
+    const QString text =
+        m_depth > 0 ? QStringLiteral("与数据库服务器的连接中断，本次操作没有完成，所有修改已撤销。连接恢复后请再操作一次。")
+                    : QStringLiteral("与数据库服务器的连接中断，本次操作没有完成。连接恢复后请再操作一次。");
+    return DbError(text, sql, DbError::Kind::ConnectionLost, serverText);
+}
+
 }
 
 void Db::execScript(const QString &script)
@@ -554,7 +732,7 @@ void Db::execScript(const QString &script)
     }
 }
 
-DbRows Db::select(const QString &sql, const DbParamList &params)
+DbRows Db::selectOnce(const QString &sql, const DbParamList &params)
 {
     QSqlQuery &q = run(sql, &params, nullptr);
     DbRows r;
@@ -615,9 +793,20 @@ void Db::rollback()
     if (m_depth <= 0)
         return;
     m_depth = 0;
+    if (m_lost)
+        return;  // the server rolled it back when the session ended
     QSqlQuery q(handle());
     q.exec(QStringLiteral("ROLLBACK"));
     m_retired.clear();
+}
+
+void Db::copyTo(const QString &file)
+{
+    if (!isSqlite())
+        throw DbError(QStringLiteral("只有数据文件可以复制"));
+    if (QFileInfo::exists(file))
+        throw DbError(QStringLiteral("目标文件已存在，不覆盖：") + file);
+    exec(QStringLiteral("VACUUM INTO :f"), {{QStringLiteral("f"), file}});
 }
 
 bool Db::tableExists(const QString &table)

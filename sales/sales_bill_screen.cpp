@@ -698,7 +698,7 @@ void SalesBillScreen::ModifyOrCancelClick()
         try {
             m_modifyDeliveries = savedDeliveries(DM()->main(), currentNumber());
         } catch (const std::exception &e) {
-            info(QString::fromStdString(e.what()));
+            info(errorMessage(e));
         }
     }
     recomputeTotals();
@@ -993,7 +993,7 @@ void SalesBillScreen::printBill(const QString &templateName)
     try {
         serials.open();
     } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
         return;
     }
     Mainfrm()->printTemplate(templateName, {{lineQuery(), QStringLiteral("POS销售")}, {&serials, QStringLiteral("序列号明细")}},

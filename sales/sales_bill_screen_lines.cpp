@@ -402,7 +402,7 @@ void SalesBillScreen::BposClick()
     } catch (const std::exception &e) {
         if (q2->isEditing())
             q2->cancel();
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
         return;
     }
     e_proname->clear();  // resets the entry line
@@ -534,7 +534,7 @@ void SalesBillScreen::SB2Click()
         q2->enableControls();
     } catch (const std::exception &e) {
         q2->enableControls();
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
     }
     recomputeTotals();
 }

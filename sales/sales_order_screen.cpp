@@ -973,7 +973,7 @@ void SalesOrderScreen::SubmitLineClick()
     } catch (const std::exception &e) {
         if (l->isEditing())
             l->cancel();
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
         return;
     }
     e_proname->clear();  // clears the entry line
@@ -993,7 +993,7 @@ void SalesOrderScreen::DeleteLineClick()
     try {
         l->remove();
     } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
     }
 }
 

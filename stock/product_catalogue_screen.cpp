@@ -726,7 +726,7 @@ void ProductCatalogueScreen::BarcodeButtonClick()
             Qpro->cancel();
         Qpro->refresh();
         desktop().messages().error(QStringLiteral("温馨提示 "),
-                                   QStringLiteral("条形码没有保存：") + QString::fromStdString(e.what()));
+                                   QStringLiteral("条形码没有保存：") + errorMessage(e));
     }
 }
 
@@ -1013,7 +1013,7 @@ void ProductCatalogueScreen::saveProduct()
             }
         }
         desktop().messages().error(QStringLiteral("温馨提示 "),
-                                   QStringLiteral("商品资料保存失败，所有修改已撤销：") + QString::fromStdString(e.what()));
+                                   QStringLiteral("商品资料保存失败，所有修改已撤销：") + errorMessage(e));
         return;
     }
 
@@ -1033,7 +1033,7 @@ void ProductCatalogueScreen::saveProduct()
             }
         }
     } catch (const std::exception &e) {
-        desktop().messages().error(QStringLiteral("温馨提示 "), QString::fromStdString(e.what()));
+        desktop().messages().error(QStringLiteral("温馨提示 "), errorMessage(e));
     }
     relatedChanged();
 }
@@ -1078,7 +1078,7 @@ void ProductCatalogueScreen::DeleteButtonClick()
             return;
         }
     } catch (const std::exception &e) {
-        desktop().messages().error(QStringLiteral("温馨提示 "), QString::fromStdString(e.what()));
+        desktop().messages().error(QStringLiteral("温馨提示 "), errorMessage(e));
         return;
     }
     if (!MainWindow::ConfirmDelete())
@@ -1091,7 +1091,7 @@ void ProductCatalogueScreen::DeleteButtonClick()
         t.commit();
     } catch (const std::exception &e) {
         desktop().messages().error(QStringLiteral("温馨提示 "),
-                                   QStringLiteral("商品资料删除失败，数据没有改变：") + QString::fromStdString(e.what()));
+                                   QStringLiteral("商品资料删除失败，数据没有改变：") + errorMessage(e));
         return;
     }
     openList();

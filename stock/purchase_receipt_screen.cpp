@@ -492,7 +492,7 @@ void PurchaseReceiptScreen::onProductName()
             m_entryUnitId = unit.value(0, QStringLiteral("编号")).toInt();
         }
     } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
     }
 }
 
@@ -579,7 +579,7 @@ void PurchaseReceiptScreen::SB2Click()
             l->post();
         }
     } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
     }
     recomputeTotals();
 }
@@ -884,7 +884,7 @@ void PurchaseReceiptScreen::printWith(const QString &templateName)
         Mainfrm()->printTemplate(templateName, {{lineQuery(), QStringLiteral("进货明细")}, {&serials, QStringLiteral("序列号明细")}},
                                  receiptVariables(), DesignBox->isChecked());
     } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
     }
 }
 
@@ -899,7 +899,7 @@ void PurchaseReceiptScreen::labelsClick()
     try {
         writeBarcodeLabels(purchaseReceiptLabels(DM()->main(), no));
     } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
     }
 }
 
@@ -932,7 +932,7 @@ void PurchaseReceiptScreen::batchBarcodesClick()
         tr.commit();
     } catch (const std::exception &e) {
         desktop().messages().error(QStringLiteral("温馨提示 "),
-                                   QStringLiteral("条形码没有生成，数据没有改变：") + QString::fromStdString(e.what()));
+                                   QStringLiteral("条形码没有生成，数据没有改变：") + errorMessage(e));
         return;
     }
     info(QStringLiteral("商品条码成功自动生成，按打印条码调用可自动打印采购商品的条码标签！"));
