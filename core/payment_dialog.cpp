@@ -5,6 +5,7 @@
 #include "core/main_window.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
+#include "platform/dialog_parent.h"
 #include "platform/dataset.h"
 #include "platform/field_links.h"
 #include "platform/desktop.h"
@@ -296,6 +297,8 @@ PaymentDialog::~PaymentDialog()
 void PaymentDialog::ShowModal(PayCaller &caller)
 {
     m_caller = &caller;
+    // In front of the bill that asked, not of the main window behind it.
+    const DialogParentScope front(this);
     exec();
     m_caller = nullptr;
 }

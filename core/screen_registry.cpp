@@ -1,10 +1,10 @@
 #include "core/screen_registry.h"
 
-
 #include "core/login_dialog.h"
 #include "core/main_window.h"
 #include "core/menu_table.h"
 #include "core/session.h"
+#include "platform/dialog_parent.h"
 #include "platform/desktop.h"
 
 #include <QApplication>
@@ -222,6 +222,8 @@ OpenOutcome ScreenRegistry::open(const QString &className, const ScreenOpening &
             activate(className);
             return {OpenResult::Activated, w};
         }
+        // Shown again from another window: in front of that one.
+        const DialogParentScope front(Mainfrm() ? w : nullptr);
         if (auto *dlg = qobject_cast<QDialog *>(w))
             dlg->exec();
         else
@@ -265,7 +267,10 @@ OpenOutcome ScreenRegistry::create(const QString &className, Screen &screen, Scr
         return {OpenResult::Created, w};
     }
 
-    QWidget *w = screen.factory(main);
+    // A modal screen or a window belongs to the window it was opened from
+    // (a bill, a dialog), so it stays in front of it and gives the focus
+    // back to it when it closes.
+    QWidget *w = screen.factory(main ? dialogParent(main) : nullptr);
     if (!w)
         return {OpenResult::NotAvailable, nullptr};
     w->setProperty(kScreenClassProperty, className);

@@ -13,14 +13,29 @@
 #include "core/session.h"
 
 #include "platform/desktop_qt.h"
+#include "platform/guarded_application.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 namespace tavk {
+
+namespace {
+
+// The program's own icon (built into the executable), for every window.
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/tavk/tavk-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+}  // namespace
 
 const char *singleInstanceName() { return "Velmora-pelo"; }
 
@@ -33,9 +48,12 @@ int runProgram(int argc, char **argv, const std::function<void()> &registerAreaS
         return 0;
 
     // 2. The application and its title.
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
+    // No display name: X11 would append it to every window's own title,
+    // doubling the main window's and cutting the message boxes'.
     QApplication::setApplicationName(QStringLiteral("【进销存管理系统】"));
-    QApplication::setApplicationDisplayName(QStringLiteral("【进销存管理系统】"));
+    QApplication::setDesktopFileName(QStringLiteral("tavk"));
+    QApplication::setWindowIcon(programIcon());
     QApplication::setOrganizationName(QStringLiteral("TAVK"));
     // Qt's own dialogs (file choice, print, colour) speak Chinese like the
     // rest of the program.

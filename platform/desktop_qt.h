@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QMessageBox;
 class QSettings;
 class QWidget;
 
@@ -15,7 +16,12 @@ namespace tavk {
 class QtMessages : public Messages {
 public:
     MessageAnswer show(MessageKind kind, const QString &title, const QString &text) override;
+    MessageAnswer showDetailed(MessageKind kind, const QString &title, const QString &text,
+                               const QString &details) override;
 };
+
+// Makes the box at least as wide as its title needs in the title bar.
+void widenForTitle(QMessageBox &box);
 
 class QtFileDialogs : public FileDialogs {
 public:

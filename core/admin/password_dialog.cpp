@@ -32,8 +32,6 @@ QLineEdit *passwordBox(QWidget *parent, const char *name)
     return e;
 }
 
-const QString kNotStorable = QStringLiteral("口令中有系统不能保存的字符，请重新输入!");
-
 }  // namespace
 
 PasswordDialog::PasswordDialog(QWidget *parent) : QDialog(parent)
@@ -167,8 +165,8 @@ void PasswordDialog::changePassword()
         e3->setFocus();
         return;
     }
-    if (!passwordEncodable(e3->text())) {
-        MainWindow::ShowInfo(kNotStorable);
+    if (const QString problem = passwordProblem(e3->text()); !problem.isEmpty()) {
+        MainWindow::ShowInfo(problem);
         e3->clear();
         e4->clear();
         e3->setFocus();
@@ -217,8 +215,8 @@ void PasswordDialog::addOperator()
         a1->setFocus();
         return;
     }
-    if (!passwordEncodable(a2->text())) {
-        MainWindow::ShowInfo(kNotStorable);
+    if (const QString problem = passwordProblem(a2->text()); !problem.isEmpty()) {
+        MainWindow::ShowInfo(problem);
         a2->clear();
         a3->clear();
         a2->setFocus();

@@ -7,9 +7,11 @@
 #include "core/menu_table.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
+#include "platform/dialog_parent.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,7 +68,7 @@ protected:
             how = QStringLiteral("modal");
         g_shown.append({ScreenRegistry::screenClassOf(this), how});
         if (how == QLatin1String("modal"))
-            QTimer::singleShot(0, this, &QDialog::reject);
+            test::whenModal<QDialog>(this, [](QDialog *d) { d->reject(); });
     }
     void closeEvent(QCloseEvent *e) override
     {
@@ -584,9 +586,10 @@ private Q_SLOTS:
         });
         for (int i = 0; i < 2; ++i) {
             bool blockedWhileShown = false;
-            QTimer::singleShot(0, [&] {
-                blockedWhileShown = made && made->isVisible() && QApplication::activeModalWidget() == made;
-                made->close();
+            // Acts only once the screen is the active modal widget.
+            test::whenModal<QWidget>([&](QWidget *w) {
+                blockedWhileShown = w == made;
+                w->close();
             });
             const OpenOutcome out = openScreen("TWarefrm", {.rights = {54}});
             QCOMPARE(out.result, OpenResult::ShownModal);
@@ -596,6 +599,53 @@ private Q_SLOTS:
         QCOMPARE(created, 1);
         screenRegistry().clearFactories();
         delete made;
+    }
+
+    // A modal screen opened from a bill belongs to the bill (stays in front
+    // of it, gives the focus back to it); a dialog kept for the whole run
+    // belongs to the bill only while it shows, so closing the bill later
+    // does not take it along.
+    void dialogsBelongToTheWindowThatOpenedThem()
+    {
+        test::TestDesktop desk;
+        MainWindowFixture f;
+        QPointer<QWidget> made;
+        screenRegistry().registerFactory("TWarefrm", [&](QWidget *parent) {
+            made = new QDialog(parent);
+            return made.data();
+        });
+        auto *bill = new QDialog(&f.w);
+        bill->setObjectName("bill");
+        QPointer<QDialog> kept = new QDialog(&f.w);
+        QWidget *parentSeen = nullptr;
+        QWidget *keptParentSeen = nullptr;
+        QTimer::singleShot(0, [&] {
+            // The bill is on top now: what it opens belongs to it.
+            QTimer::singleShot(0, [&] {
+                parentSeen = made ? made->parentWidget() : nullptr;
+                made->close();
+            });
+            openScreen("TWarefrm", {.rights = {54}});
+            QTimer::singleShot(0, [&] {
+                keptParentSeen = kept->parentWidget();
+                kept->reject();
+            });
+            {
+                const DialogParentScope front(kept);
+                kept->exec();
+            }
+            bill->reject();
+        });
+        bill->exec();
+        QCOMPARE(parentSeen, static_cast<QWidget *>(bill));
+        QCOMPARE(keptParentSeen, static_cast<QWidget *>(bill));
+        QCOMPARE(kept->parentWidget(), static_cast<QWidget *>(&f.w));
+        QVERIFY(kept->isWindow());
+        delete bill;
+        QVERIFY(kept);  // still there for the next bill
+        QVERIFY(!made);  // went with the bill that owned it
+        screenRegistry().clearFactories();
+        delete kept;
     }
 
     void notAvailableYet()
@@ -738,15 +788,23 @@ private Q_SLOTS:
         QAction *exit = f.w.menuAction("k1_13");
         QCOMPARE(exit->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Escape));
 
-        QTimer::singleShot(0, &f.w, [&] { QVERIFY(!f.w.close()); });
-        QTimer::singleShot(300, [] { QApplication::exit(99); });
-        QCOMPARE(QApplication::exec(), 99);  // still running when the guard ends it
+        // The guards end the loop only within this test: a guard left
+        // pending would end a later test's modal dialog at random.
+        {
+            QObject guard;
+            QTimer::singleShot(0, &f.w, [&] { QVERIFY(!f.w.close()); });
+            QTimer::singleShot(300, &guard, [] { QApplication::exit(99); });
+            QCOMPARE(QApplication::exec(), 99);  // still running when the guard ends it
+        }
         QVERIFY(f.w.isVisible());
         QCOMPARE(childCount(f.w, "TCusfrm"), 1);
 
-        QTimer::singleShot(0, exit, &QAction::trigger);
-        QTimer::singleShot(3000, [] { QApplication::exit(99); });
-        QCOMPARE(QApplication::exec(), 0);
+        {
+            QObject guard;
+            QTimer::singleShot(0, exit, &QAction::trigger);
+            QTimer::singleShot(3000, &guard, [] { QApplication::exit(99); });
+            QCOMPARE(QApplication::exec(), 0);
+        }
         QCOMPARE(childCount(f.w, "TCusfrm"), 1);  // not asked
         static_cast<StubScreen *>(screenRegistry().findOpen("TCusfrm"))->refuseClose = false;
     }

@@ -12,6 +12,7 @@
 #include "tests/common/testhome.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -191,7 +192,7 @@ private Q_SLOTS:
             dlg->setAttribute(Qt::WA_DeleteOnClose);
             ++shown;
             callerSeen = session().gNewProductCaller;
-            QTimer::singleShot(0, dlg, &QDialog::reject);
+            test::whenModal<QDialog>(dlg, [](QDialog *d) { d->reject(); });
             return dlg;
         });
         QPushButton add("新增");
@@ -266,6 +267,8 @@ private Q_SLOTS:
         setUpGrid(grid, ds);
         const QString path = test::tempDir() + "/export.htm";
         desk.fileDialogs().answerSave(path);
+        // The user is told where the file went.
+        desk.messages().expectInformation("数据已导出到：\n" + QDir::toNativeSeparators(path));
         QVERIFY(LoginDialog::ExportGrid(2, "收入/明细", &grid));
 
         const auto &call = desk.fileDialogs().calls().first();
@@ -292,6 +295,7 @@ private Q_SLOTS:
         setUpGrid(grid, ds);
         const QString path = test::tempDir() + "/export.xlsx";
         desk.fileDialogs().answerSave(path);
+        desk.messages().expectInformation("数据已导出到：");
         QVERIFY(LoginDialog::ExportGrid(1, "商品", &grid));
         QCOMPARE(desk.fileDialogs().calls().first().request.fileName, QString("商品2026-03-01.xlsx"));
         QFile f(path);

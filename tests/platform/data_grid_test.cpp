@@ -107,6 +107,39 @@ private Q_SLOTS:
         QCOMPARE(grid.footerText(3), QString("0.2"));
     }
 
+    // Number columns are as wide as their widest value and their footer,
+    // also after an edit, and a user can't make them narrower than that;
+    // text columns keep the width given.
+    void numberColumnsFitTheirWidestValue()
+    {
+        auto db = linesDb();
+        db->exec("update 单据明细 set 数量=99999970 where id=2");
+        auto ds = lines(db);
+        DataGrid grid;
+        grid.setColumns(columns());
+        grid.setDataSet(ds.get());
+        grid.resize(600, 300);
+        grid.show();
+        QHeaderView *header = grid.view()->horizontalHeader();
+        auto fits = [&](int column, const QString &text) {
+            return header->sectionSize(column) >= grid.view()->fontMetrics().horizontalAdvance(text) + 8;
+        };
+        QCOMPARE(grid.footerText(1), QString("99999970.40"));
+        QVERIFY(fits(1, "99999970.40"));
+        QVERIFY(fits(3, grid.model()->displayText(1, 3)));
+        QCOMPARE(header->sectionSize(0), 120);  // text: as declared
+
+        ds->first();
+        ds->edit();
+        ds->setValue("数量", "123456789012.5");
+        ds->post();
+        QTRY_VERIFY(fits(1, grid.footerText(1)));
+        QTRY_VERIFY(fits(1, grid.model()->displayText(0, 1)));
+
+        header->resizeSection(1, 20);  // the user drags it narrow
+        QTRY_VERIFY(fits(1, grid.footerText(1)));
+    }
+
     void currentRowAndInPlaceEdits()
     {
         auto db = linesDb();

@@ -2,6 +2,7 @@
 #include "platform/desktop_qt.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,14 +22,7 @@ namespace {
 // presses the button with the given text.
 void answerNextBox(const QString &buttonText, std::function<void(QMessageBox *)> check)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, buttonText, check] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        timer->stop();
-        timer->deleteLater();
+    test::whenModal<QMessageBox>([buttonText, check](QMessageBox *box) {
         check(box);
         for (QAbstractButton *b : box->buttons())
             if (b->text() == buttonText) {
@@ -37,7 +31,6 @@ void answerNextBox(const QString &buttonText, std::function<void(QMessageBox *)>
             }
         box->reject();  // no such button: the test's comparison will say so
     });
-    timer->start();
 }
 
 QStringList buttonTexts(QMessageBox *box)
@@ -95,6 +88,21 @@ private Q_SLOTS:
         QCOMPARE(shown[1].title, QStringLiteral("温馨提示 "));
         QCOMPARE(shown[1].kind, MessageKind::Information);
         QCOMPARE(shown[2].answer, MessageAnswer::No);
+    }
+
+    // A short text under a long title: the box is wide enough for the title.
+    void messageBoxIsAsWideAsItsTitle()
+    {
+        QMessageBox box;
+        box.setWindowTitle(QStringLiteral("温馨提示 - 【进销存管理系统】商品资料管理"));
+        box.setText(QStringLiteral("好"));
+        const int narrow = box.sizeHint().width();
+        widenForTitle(box);
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int title = QFontMetrics(bold).horizontalAdvance(box.windowTitle());
+        QVERIFY2(box.sizeHint().width() >= title + 120, qPrintable(QString("%1 < %2").arg(box.sizeHint().width()).arg(title + 120)));
+        QVERIFY(box.sizeHint().width() > narrow);
     }
 
     void unexpectedBoxesAreReportedAndAnsweredSafely()

@@ -9,6 +9,7 @@
 #include "stock/barcode_labels.h"
 #include "stock/product_catalogue_screen.h"
 #include "stock/stock_screens.h"
+#include "tests/common/shipped_templates.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -710,9 +711,12 @@ private Q_SLOTS:
         QCOMPARE(device->jobs[0].job.datasets[0].name, QString("商品基本资料"));
         QCOMPARE(device->jobs[0].job.datasets[1].name, QString("报价商品资料"));
         QCOMPARE(device->jobs[0].job.datasets[0].data->rowCount(), 8);
+        TAVK_VERIFY_SHIPPED_TEMPLATE("商品报价表", device->jobs[0].job);
+        TAVK_VERIFY_SHIPPED_TEMPLATE("商品明细表", device->jobs[1].job);
 
         const QString xlsx = test::tempDir() + "/商品资料.xlsx";
         desk.fileDialogs().answerSave(xlsx);
+        desk.messages().expectInformation("数据已导出到：");
         w.A_export->trigger();
         QVERIFY(QFile::exists(xlsx));
 

@@ -165,6 +165,35 @@ private Q_SLOTS:
         QCOMPARE(f.money("select 贷款 from 财_借贷表 where 单号='" + no + "'"), Money(6));
     }
 
+    // A quantity or a price beyond what its column holds is refused before
+    // anything is written, on both engines alike, naming the line and field.
+    void outOfRangeNumbersAreRefused()
+    {
+        struct Case {
+            const char *quantity, *price, *message;
+        };
+        const Case cases[] = {
+            {"99999999999", "3", "第1行（螺母）的“数量”超出范围，最大只能是 999999.99"},
+            {"2000", "99999999999", "第1行（螺母）的金额（数量×商品价格）超出范围"},
+        };
+        for (const Case &c : cases) {
+            test::TestDesktop desk;
+            PurchaseFixture f;
+            PurchaseReceiptScreen w;
+            w.show();
+            w.AddButtonClick();
+            const QString no = w.currentNumber();
+            f.fillHeader(w, 1);
+            f.enterLine(w, 2, c.quantity, c.price);
+            QCOMPARE(w.lineQuery()->recordCount(), 1);
+            desk.messages().expectInformation(QString::fromUtf8(c.message));
+            w.AddButtonClick();
+            QCOMPARE(w.editState(), 1);
+            QCOMPARE(f.count("select count(*) from 进货主表 where 进货单号=:a", {{"a", no}}), 0);
+            QCOMPARE(f.count("select count(*) from 进货明细 where 单号=:a", {{"a", no}}), 0);
+        }
+    }
+
     // After the codes are made the bill's lines show them.
     void batchBarcodesShowOnTheLines()
     {
