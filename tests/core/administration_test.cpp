@@ -108,7 +108,7 @@ private Q_SLOTS:
             setText(dlg->a1, "张三");
             setText(dlg->a2, "ab😀");
             setText(dlg->a3, "ab😀");
-            desk.messages().expectInformation("口令中有系统不能保存的字符");
+            desk.messages().expectInformation("系统不能保存的字符");
             dlg->b1->click();
             QCOMPARE(f.count("操作员"), 1);
             setText(dlg->a2, "abc");
