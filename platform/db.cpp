@@ -69,6 +69,15 @@ PGconn *pgConnection(const QSqlDatabase &h)
     return nullptr;
 }
 
+// SQLSTATEs with which the server ends a session: connection exceptions
+// (08) and operator intervention that terminates it (57P01 administrator,
+// 57P02 crash, 57P03 not accepting connections yet).
+bool sessionEndCode(const QString &state)
+{
+    return state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
+           state == QLatin1String("57P02") || state == QLatin1String("57P03");
+}
+
 // A statement that changes nothing may run again after the session was
 // lost under it; a write may have been done before the loss and is not
 // repeated behind the user's back.
@@ -529,14 +538,19 @@ QSqlQuery &Db::run(const QString &sql, const DbParamList *params, const QVariant
         ok = q.exec();
     }
     if (!ok) {
-        const QString message = describe(q.lastError());
+        const QSqlError error = q.lastError();
+        const QString message = describe(error);
+        // The server says it is ending the session (administrator,
+        // restart, crash): the socket may not show it closed yet.
+        if (isPostgres() && sessionEndCode(error.nativeErrorCode()))
+            m_sessionEnded = true;
         q.finish();
         // A failed statement is prepared afresh next time: the table it
         // names may have changed (PostgreSQL refuses a kept "select *"
         // whose columns changed). Outside a transaction a kept one is
         // tried once more at once; a statement that failed changed nothing.
         retire(sql);
-        if (reused && m_depth == 0)
+        if (reused && m_depth == 0 && !m_sessionEnded)
             return run(sql, params, positional);
         throw DbError(message, sql);
     }
@@ -656,6 +670,8 @@ bool Db::sessionIsDead()
     QSqlDatabase h = handle();
     if (!h.isOpen())
         return true;
+    if (m_sessionEnded)
+        return true;
     PGconn *c = pgConnection(h);
     if (!c)
         return false;
@@ -687,6 +703,7 @@ void Db::reopen()
     }
     m_depth = 0;
     m_lost = false;
+    m_sessionEnded = false;
     configure();
     if (m_onReconnect)
         m_onReconnect();

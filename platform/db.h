@@ -209,6 +209,8 @@ private:
     std::vector<std::unique_ptr<Statement>> m_retired;
     quint64 m_useClock = 0;
     bool m_lost = false;
+    // A failed statement's error said the server ended the session.
+    bool m_sessionEnded = false;
     std::function<void()> m_onReconnect;
 };
 

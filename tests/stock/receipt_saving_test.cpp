@@ -104,7 +104,7 @@ private Q_SLOTS:
             while (!inserted && t.elapsed() < 10000)
                 std::this_thread::yield();
         }
-        desk.messages().expectQuestion("是否新增进货单-" + no, true).expectInformation("采购单据新增成功!");
+        desk.messages().expectQuestion("是否新增进货单-", true).expectInformation("采购单据新增成功!");
         w.AddButtonClick();
         if (other.joinable())
             other.join();
@@ -113,6 +113,10 @@ private Q_SLOTS:
 
         const QString ours = w.currentNumber();
         QVERIFY(ours != no);
+        // The question named the number stored, when the other one was
+        // committed before it was asked.
+        if (!whileSaving)
+            QVERIFY2(desk.messages().shownTexts().first().endsWith(ours), qPrintable(desk.messages().shownTexts().first()));
         QCOMPARE(w.editState(), 0);
         QCOMPARE(count(*f.db, "select count(*) from 进货主表 where 进货单号=:a", {{"a", no}}), 1);
         QCOMPARE(count(*f.db, "select count(*) from 进货主表 where 进货单号=:a", {{"a", ours}}), 1);
