@@ -7,13 +7,13 @@
 //     tavk-bench [--products N]
 #include "bench/generator.h"
 #include "bench/sales_bill_bench.h"
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
 #include "platform/dataset.h"
 #include "platform/desktop_fake.h"
 #include "schema/schema.h"
-#include "stock/product_catalogue.h"
-#include "stock/purchase_receipt.h"
+#include "stock/product_catalogue_screen.h"
+#include "stock/purchase_receipt_screen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -73,7 +73,7 @@ double receiptSaveMs(Db &db, int products, int runs)
     DM()->OpenAllLookups();
 
     FakeDesktop desk;
-    TIn_profrm w;
+    PurchaseReceiptScreen w;
     w.show();
     QVector<double> ms;
     for (int run = 0; run <= runs; ++run) {
@@ -150,7 +150,7 @@ int main(int argc, char **argv)
     try {
         QTemporaryDir dir;
         const QString file = dir.path() + QStringLiteral("/bench.db");
-        TDM dm;
+        DataModule dm;
         setDM(&dm);
         dm.Connection1 = Db::open(QStringLiteral("Connection1"), DbParams::sqlite(file));
         Db &db = *dm.Connection1;
@@ -183,15 +183,15 @@ int main(int argc, char **argv)
 
         // The product catalogue as it opens: its list and the offers of its
         // category, unit, loose-unit and quality-note boxes.
-        report(QStringLiteral("open product catalogue Tproglfrm (%1 products)").arg(products), medianMs(5, [&] {
-                   Tproglfrm screen;
+        report(QStringLiteral("open product catalogue ProductCatalogueScreen (%1 products)").arg(products), medianMs(5, [&] {
+                   ProductCatalogueScreen screen;
                    screen.FormShow();
                }),
                1000);
         {
             // Typing a new product's name lists the products like it.
             session().gAutoMnemonic = 1;
-            Tproglfrm screen;
+            ProductCatalogueScreen screen;
             screen.FormShow();
             screen.AddButtonClick();
             report(QStringLiteral("product catalogue name hits \"%1\" (%2 hits)").arg(fragment).arg(hits),
@@ -205,7 +205,7 @@ int main(int argc, char **argv)
         {
             // The list's search box: name, mnemonic or barcode, with the
             // category box empty.
-            Tproglfrm screen;
+            ProductCatalogueScreen screen;
             screen.FormShow();
             screen.e_find->setText(fragment);
             screen.FindButtonClick();

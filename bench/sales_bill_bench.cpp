@@ -3,11 +3,11 @@
 // in one transaction, then the screen showing the saved bill).
 #include "bench/sales_bill_bench.h"
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
 #include "platform/dataset.h"
 #include "platform/desktop_fake.h"
-#include "sales/sales_bill.h"
+#include "sales/sales_bill_screen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -70,7 +70,7 @@ void runSalesBillTimings(Db &db, int products)
         codes << rows.rows[(qint64(i) * 7919) % rows.size()].value(0).toString();
 
     FakeDesktop desk;
-    TSell_frm w;
+    SalesBillScreen w;
     w.show();
 
     // Scan: the barcode arrives in the entry box and Enter searches, a

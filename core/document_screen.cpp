@@ -1,8 +1,8 @@
 #include "core/document_screen.h"
 
-#include "core/dm.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
 #include "core/numbering.h"
 #include "core/session.h"
 #include "core/sql_name.h"
@@ -112,7 +112,7 @@ void copyLinesInto(Db &db, const DataSet &lines, const QString &table, const QSt
     }
 }
 
-void info(const QString &text) { TMainfrm::ShowInfo(text); }
+void info(const QString &text) { MainWindow::ShowInfo(text); }
 
 }  // namespace
 
@@ -199,7 +199,7 @@ DocumentScreen::DocumentScreen(const DocumentSpec &spec, QWidget *parent) : QWid
     g3->setMaximumHeight(180);
     // Bound to the shared hit list from the start: the quick new-product
     // dialog fills that list and shows this grid without a search of ours.
-    if (TDM *dm = DM())
+    if (DataModule *dm = DM())
         g3->setDataSet(dm->Q_foundpro);
 
     lineGrid = new DataGrid(this);
@@ -223,7 +223,7 @@ DocumentScreen::DocumentScreen(const DocumentSpec &spec, QWidget *parent) : QWid
     connect(SearchButton, &QPushButton::clicked, this, [this] { SearchButtonClick(); });
     connect(AuditStamp, &QPushButton::clicked, this, [this] { AuditStampClick(); });
     connect(SettledStamp, &QPushButton::clicked, this, [this] { SettledStampClick(); });
-    connect(DesignBox, &QCheckBox::toggled, this, [this] { TMainfrm::CheckDesignRight(DesignBox); });
+    connect(DesignBox, &QCheckBox::toggled, this, [this] { MainWindow::CheckDesignRight(DesignBox); });
     connect(m_header, &DataSet::afterScroll, this, [this] {
         if (!isEditing())
             numberChanged();
@@ -330,9 +330,9 @@ void DocumentScreen::numberChanged()
         return;
     bindLinesForBrowsing();
     const QString no = currentNumber();
-    TMainfrm::ShowAuditStamp(AuditStamp, no);
+    MainWindow::ShowAuditStamp(AuditStamp, no);
     if (m_spec.isBill)
-        TMainfrm::ShowSettledStamp(SettledStamp, no);
+        MainWindow::ShowSettledStamp(SettledStamp, no);
 }
 
 void DocumentScreen::bindLinesForBrowsing()
@@ -412,7 +412,7 @@ void DocumentScreen::setEditing(int state)
 {
     session().setEditState(m_spec.formClass, state);
     session().gFormMode = state == 0 ? 1 : 0;
-    TMainfrm::SetEditButtons4(AddButton, ModifyButton, DeleteButton, PrintButton, PriorButton, NextButton);
+    MainWindow::SetEditButtons4(AddButton, ModifyButton, DeleteButton, PrintButton, PriorButton, NextButton);
     SearchButton->setEnabled(state == 0);
     entryPanel->setVisible(state != 0);
     g3->setVisible(false);
@@ -421,10 +421,10 @@ void DocumentScreen::setEditing(int state)
 
 bool DocumentScreen::runGuards(bool forDelete)
 {
-    TDM *dm = DM();
+    DataModule *dm = DM();
     if (dm->CheckOtherBranch(m_header))
         return false;
-    if (!TLoginFrm::HasRight(forDelete ? m_spec.rightDelete : m_spec.rightModify))
+    if (!LoginDialog::HasRight(forDelete ? m_spec.rightDelete : m_spec.rightModify))
         return false;
     const QString no = currentNumber();
     if (m_spec.auditGuard && dm->CheckAudited(no))
@@ -442,13 +442,13 @@ void DocumentScreen::AddButtonClick()
         save();
         return;
     }
-    if (!TLoginFrm::HasRight(m_spec.rightAdd))
+    if (!LoginDialog::HasRight(m_spec.rightAdd))
         return;
     Session &s = session();
     try {
         const QString no = m_spec.prefix.size() >= 2
-                               ? TMainfrm::NewSequenceNo(m_spec.prefix, m_spec.headerTable, m_spec.numberColumn)
-                               : TMainfrm::NewDocumentNo(m_spec.prefix, m_spec.headerTable, m_spec.numberColumn);
+                               ? MainWindow::NewSequenceNo(m_spec.prefix, m_spec.headerTable, m_spec.numberColumn)
+                               : MainWindow::NewDocumentNo(m_spec.prefix, m_spec.headerTable, m_spec.numberColumn);
         m_editNumber = no;
         setEditing(1);
         m_header->append();
@@ -462,9 +462,9 @@ void DocumentScreen::AddButtonClick()
         fillDefaults(*m_header);
         bindLinesForEditing(false);
         // The stamps of the bill shown before don't belong to the new one.
-        TMainfrm::ShowAuditStamp(AuditStamp, no);
+        MainWindow::ShowAuditStamp(AuditStamp, no);
         if (m_spec.isBill)
-            TMainfrm::ShowSettledStamp(SettledStamp, no);
+            MainWindow::ShowSettledStamp(SettledStamp, no);
     } catch (const std::exception &e) {
         desktop().messages().error(QStringLiteral("温馨提示 "), QString::fromStdString(e.what()));
         cancelEdit();
@@ -480,7 +480,7 @@ void DocumentScreen::ModifyButtonClick()
         return;
     }
     if (m_header->isEmpty()) {
-        TMainfrm::CheckEmpty(m_header);
+        MainWindow::CheckEmpty(m_header);
         return;
     }
     if (!runGuards(false))
@@ -571,12 +571,12 @@ void DocumentScreen::save()
         return;
     }
     QString no = m_editNumber;
-    if (TMainfrm::AskDeclined(confirmSaveText(adding, no))) {
+    if (MainWindow::AskDeclined(confirmSaveText(adding, no))) {
         resumeEditing();
         return;
     }
 
-    TDM *dm = DM();
+    DataModule *dm = DM();
     Db &main = dm->main();
     Session &s = session();
     try {
@@ -596,7 +596,7 @@ void DocumentScreen::save()
             if (taken)
                 no = next;
         }
-        TMainfrm::LogOperation(saveLogText(adding, no));
+        MainWindow::LogOperation(saveLogText(adding, no));
         if (m_spec.hasStock && !adding)
             dm->DeleteQueryRows(QStringLiteral("select * from 商品流通表 where 单号=:a"), {{QStringLiteral("a"), m_editNumber}});
         writeLines(main, no, !adding);
@@ -668,18 +668,18 @@ void DocumentScreen::DeleteButtonClick()
 {
     if (isEditing())
         return;
-    if (TMainfrm::CheckEmpty(m_header) || m_header->isEmpty())
+    if (MainWindow::CheckEmpty(m_header) || m_header->isEmpty())
         return;
     if (!runGuards(true))
         return;
-    if (!TMainfrm::ConfirmDelete())
+    if (!MainWindow::ConfirmDelete())
         return;
     const QString no = currentNumber();
-    TDM *dm = DM();
+    DataModule *dm = DM();
     Db &main = dm->main();
     try {
         Transaction tr(main);
-        TMainfrm::LogOperation(deleteLogText(no));
+        MainWindow::LogOperation(deleteLogText(no));
         if (m_spec.hasStock)
             dm->DeleteQueryRows(QStringLiteral("select * from 商品流通表 where 单号=:a"), {{QStringLiteral("a"), no}});
         dm->DeleteWhere(QStringLiteral("财_借贷表"), QStringLiteral("单号"), no);
@@ -693,19 +693,19 @@ void DocumentScreen::DeleteButtonClick()
                                    QStringLiteral("单据删除失败，数据没有改变：") + QString::fromStdString(e.what()));
         return;
     }
-    TMainfrm::ShowDeleted();
+    MainWindow::ShowDeleted();
     if (session().gOpenByNo == 10)
         showDocument(no);
     else
         FormShow();
 }
 
-void DocumentScreen::PriorButtonClick() { TMainfrm::PriorRecord(m_header); }
-void DocumentScreen::NextButtonClick() { TMainfrm::NextRecord(m_header); }
+void DocumentScreen::PriorButtonClick() { MainWindow::PriorRecord(m_header); }
+void DocumentScreen::NextButtonClick() { MainWindow::NextRecord(m_header); }
 
 void DocumentScreen::SearchButtonClick()
 {
-    TMainfrm::SearchDocuments(AddButton, SearchBox, m_header,
+    MainWindow::SearchDocuments(AddButton, SearchBox, m_header,
                               QStringLiteral("select * from ") + m_spec.headerTable + QStringLiteral(" where ") +
                                   m_spec.numberColumn + QStringLiteral(" like :a escape '!' order by 流水号"),
                               {{QStringLiteral("a"), containsPattern(SearchBox->text().trimmed())}});
@@ -717,7 +717,7 @@ void DocumentScreen::AuditStampClick()
     const QString no = currentNumber();
     if (no.isEmpty())
         return;
-    TLoginFrm::ToggleAudit(no, AuditStamp, AddButton);
+    LoginDialog::ToggleAudit(no, AuditStamp, AddButton);
 }
 
 void DocumentScreen::SettledStampClick()
@@ -725,7 +725,7 @@ void DocumentScreen::SettledStampClick()
     if (!m_spec.isBill || isEditing() || currentNumber().isEmpty())
         return;
     openPayment();
-    TMainfrm::ShowSettledStamp(SettledStamp, currentNumber());
+    MainWindow::ShowSettledStamp(SettledStamp, currentNumber());
 }
 
 void DocumentScreen::PrintButtonClick()
@@ -739,7 +739,7 @@ void DocumentScreen::PrintButtonClick()
 
 bool DocumentScreen::findProducts()
 {
-    TDM *dm = DM();
+    DataModule *dm = DM();
     const QString text = E_tm->text().trimmed();
     if (text.isEmpty() || !dm) {
         g3->setVisible(false);

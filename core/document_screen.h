@@ -13,7 +13,7 @@
 // writes nothing at all.
 #pragma once
 
-#include "core/bmsrfrm.h"
+#include "core/document_opener.h"
 #include "platform/db.h"
 #include "platform/money.h"
 

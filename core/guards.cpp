@@ -1,7 +1,7 @@
 // The guards a document screen runs before it changes or deletes a
 // document: each shows why the action must stop and returns true, or
 // returns false and shows nothing.
-#include "core/dm.h"
+#include "core/data_module.h"
 
 #include "core/session.h"
 
@@ -20,14 +20,14 @@ bool refuse(const QString &text)
 
 }  // namespace
 
-bool TDM::CheckOtherBranch(DataSet *dataSet)
+bool DataModule::CheckOtherBranch(DataSet *dataSet)
 {
     if (dataSet->fieldByName(QStringLiteral("shopid")).asInt() == session().gShopId)
         return false;
     return refuse(QStringLiteral("当前操作人员不能操作非所属机构业务单据，请联系所属业务机构操作人员修改！"));
 }
 
-bool TDM::CheckAudited(const QString &no)
+bool DataModule::CheckAudited(const QString &no)
 {
     // Only an unaudited audit row lets the document change; one without any
     // audit row counts as audited.
@@ -38,7 +38,7 @@ bool TDM::CheckAudited(const QString &no)
     return refuse(QStringLiteral("业务已审核,不能更改或删除,如要继续操作,请先执行反审核~!"));
 }
 
-bool TDM::CheckSettled(const QString &no)
+bool DataModule::CheckSettled(const QString &no)
 {
     if (main().select(QStringLiteral("select 单据号 from 财_结算明细 where 单据号=:a limit 1"), {{QStringLiteral("a"), no}})
             .isEmpty())
@@ -46,7 +46,7 @@ bool TDM::CheckSettled(const QString &no)
     return refuse(QStringLiteral("本单据已收或付款,不能更改或删除,请与上级联系!"));
 }
 
-bool TDM::CheckDocumentSerials(const QString &no)
+bool DataModule::CheckDocumentSerials(const QString &no)
 {
     if (main().select(QStringLiteral("select 商品编号 from 商品条码库 where 采购单号=:a or 销售单号=:a limit 1"),
                       {{QStringLiteral("a"), no}})
@@ -55,7 +55,7 @@ bool TDM::CheckDocumentSerials(const QString &no)
     return refuse(QStringLiteral("本单已录入序列号条形码,如要删除单据,请先进入序列条码库先行删除序列号条码记录~!"));
 }
 
-bool TDM::CheckProductSerials(const QString &no, int productId)
+bool DataModule::CheckProductSerials(const QString &no, int productId)
 {
     if (main().select(QStringLiteral("select 商品编号 from 商品条码库 where (采购单号=:a or 销售单号=:a) and 商品编号=:b limit 1"),
                       {{QStringLiteral("a"), no}, {QStringLiteral("b"), productId}})

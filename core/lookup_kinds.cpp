@@ -1,6 +1,6 @@
 #include "core/lookup_kinds.h"
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
 #include "platform/dataset.h"
 

@@ -1,4 +1,4 @@
-// The lookup kinds of the shared lookup dialog (TGFoundfrm) as data: for each
+// The lookup kinds of the shared lookup dialog (LookupDialog) as data: for each
 // kind the group whose rows it lists and what choosing a row writes into the
 // calling screen. The groups are few (products, customers, suppliers, ...);
 // the kinds differ only in where the chosen values land, so a kind is a row
@@ -70,8 +70,8 @@ struct LookupWrite {
 // What the dialog's "新增" button does after closing the dialog.
 enum class LookupNewAction {
     Hidden,           // the button is not shown
-    QuickNewProduct,  // right 47: the quick new-product dialog TproPFfrm
-    Suppliers,        // right 50: the supplier screen TProVfrm
+    QuickNewProduct,  // right 47: the quick new-product dialog QuickNewProductDialog
+    Suppliers,        // right 50: the supplier screen SupplierScreen
     CloseOnly,        // nothing besides closing
 };
 

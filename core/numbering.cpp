@@ -1,6 +1,6 @@
 #include "core/numbering.h"
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
 #include "core/sql_name.h"
 

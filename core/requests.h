@@ -3,7 +3,7 @@
 // showrunning row, the business statistics and branch figures after a jytjb
 // row, the movement trace after a prorunning row). The figures are computed
 // here, in C++, by the handler of the table, run on the same connection and
-// in the same transaction as the insert (TDM::insertRequest), so the screen
+// in the same transaction as the insert (DataModule::insertRequest), so the screen
 // finds them when the insert returns and a failed handler leaves no request
 // behind.
 #pragma once

@@ -1,10 +1,10 @@
 #include "core/screen_registry.h"
 
-#include "core/settings_screen.h"
-#include "core/type_lists.h"
+#include "core/settings_dialog.h"
+#include "core/type_lists_dialog.h"
 
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
 #include "core/menu_table.h"
 #include "core/session.h"
 #include "platform/desktop.h"
@@ -135,7 +135,7 @@ QStringList ScreenRegistry::classesWithoutFactory() const
 
 bool ScreenRegistry::hasRight(int right) const
 {
-    return m_rightCheck ? m_rightCheck(right) : TLoginFrm::HasRight(right);
+    return m_rightCheck ? m_rightCheck(right) : LoginDialog::HasRight(right);
 }
 
 QString ScreenRegistry::screenClassOf(const QWidget *w)
@@ -150,7 +150,7 @@ QString ScreenRegistry::screenClassOf(const QWidget *w)
 
 QMdiSubWindow *ScreenRegistry::findChildWindow(const QString &className) const
 {
-    TMainfrm *main = Mainfrm();
+    MainWindow *main = Mainfrm();
     if (!main)
         return nullptr;
     const auto subs = main->mdiArea()->subWindowList();
@@ -246,7 +246,7 @@ OpenOutcome ScreenRegistry::open(const QString &className, const ScreenOpening &
 
 OpenOutcome ScreenRegistry::create(const QString &className, Screen &screen, ScreenHow how)
 {
-    TMainfrm *main = Mainfrm();
+    MainWindow *main = Mainfrm();
     if (how == ScreenHow::Child && main) {
         QWidget *w = screen.factory(nullptr);
         if (!w)

@@ -94,7 +94,7 @@ public:
     // minimised); false when none is open.
     bool activate(const QString &className);
 
-    // The rights check every opening asks; TLoginFrm::HasRight unless a test
+    // The rights check every opening asks; LoginDialog::HasRight unless a test
     // puts another one in.
     bool hasRight(int right) const;
     void setRightCheck(std::function<bool(int)> check) { m_rightCheck = std::move(check); }

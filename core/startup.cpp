@@ -1,13 +1,13 @@
 #include "core/startup.h"
 
-#include "core/bmsrfrm.h"
-#include "core/dm.h"
-#include "core/gfoundfrm.h"
-#include "core/gprochangefrm.h"
-#include "core/gsubchangefrm.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
-#include "core/payfrm.h"
+#include "core/document_opener.h"
+#include "core/data_module.h"
+#include "core/lookup_dialog.h"
+#include "core/service_profit_dialog.h"
+#include "core/account_subject_dialog.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
+#include "core/payment_dialog.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 
@@ -46,7 +46,7 @@ int runProgram(int argc, char **argv, const std::function<void()> &registerAreaS
 
     // 3./4. The main window, shown maximised; its show reads the local
     //       settings and starts the clock.
-    TMainfrm mainfrm;
+    MainWindow mainfrm;
     setMainfrm(&mainfrm);
     // Every area's screens into the registry, then the menus that open them.
     registerCoreScreens();
@@ -62,17 +62,17 @@ int runProgram(int argc, char **argv, const std::function<void()> &registerAreaS
     }
 
     // 5. The data module: where the connections go.
-    TDM dm;
+    DataModule dm;
     setDM(&dm);
     dm.DataModuleCreate();
 
     // 6. The dialogs that live for the whole run.
-    TLoginFrm loginFrm(&mainfrm);
-    TPayfrm payfrm(&mainfrm);
-    TGFoundfrm gfoundfrm(&mainfrm);
-    TGProchangefrm gprochangefrm(&mainfrm);
-    TBmsrfrm bmsrfrm(&mainfrm);
-    TGSubchangefrm gsubchangefrm(&mainfrm);
+    LoginDialog loginFrm(&mainfrm);
+    PaymentDialog payfrm(&mainfrm);
+    LookupDialog gfoundfrm(&mainfrm);
+    ServiceProfitDialog gprochangefrm(&mainfrm);
+    DocumentOpener bmsrfrm(&mainfrm);
+    AccountSubjectDialog gsubchangefrm(&mainfrm);
 
     loginFrm.afterLogin = [&dm] { dm.OpenAllLookups(); };
     mainfrm.setChangeOperatorHandler([&loginFrm] { loginFrm.exec(); });

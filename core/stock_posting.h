@@ -43,8 +43,8 @@ inline const QString kStockTakingKind = QStringLiteral("仓库盘点");
 // Adds delta (negative to take away) to the stock of the product in the
 // warehouse, making the row when there is none, and brings the product's
 // total into line. Stock may go below zero. False, and nothing written,
-// when either id is 0. This is the primitive behind TDM::AddStock and
-// TDM::SubtractStock; it writes no movement row, so documents post through
+// when either id is 0. This is the primitive behind DataModule::AddStock and
+// DataModule::SubtractStock; it writes no movement row, so documents post through
 // postStockMovements instead.
 bool adjustWarehouseStock(Db &db, int productId, int warehouseId, const Money &delta);
 

@@ -2,7 +2,7 @@
 // audit rows, open bills, copies of document lines and pictures. Each runs
 // on the main database and joins the transaction the calling screen has
 // open; none begins one.
-#include "core/dm.h"
+#include "core/data_module.h"
 
 #include "core/session.h"
 #include "core/stock_posting.h"
@@ -59,19 +59,19 @@ void copyLines(DataSet *source, DataSet *target, const QStringList &fields)
 
 // ---- Stock -----------------------------------------------------------------
 
-bool TDM::AddStock(int productId, int warehouseId, const Money &qty)
+bool DataModule::AddStock(int productId, int warehouseId, const Money &qty)
 {
     return adjustWarehouseStock(main(), productId, warehouseId, qty);
 }
 
-bool TDM::SubtractStock(int productId, int warehouseId, const Money &qty)
+bool DataModule::SubtractStock(int productId, int warehouseId, const Money &qty)
 {
     return adjustWarehouseStock(main(), productId, warehouseId, -qty);
 }
 
 // ---- Cash flow -------------------------------------------------------------
 
-void TDM::SaveCashFlow(const QString &no, const QString &kind, const QString &note, const QVariant &bizDate,
+void DataModule::SaveCashFlow(const QString &no, const QString &kind, const QString &note, const QVariant &bizDate,
                        const QString &operatorName, int categoryNo, int machineNo, int operatorId, int accountId,
                        const Money &income, const Money &expense)
 {
@@ -90,7 +90,7 @@ void TDM::SaveCashFlow(const QString &no, const QString &kind, const QString &no
             params);
 }
 
-void TDM::AddCashFlow(const QString &no, const QString &kind, const QString &note, const QVariant &bizDate,
+void DataModule::AddCashFlow(const QString &no, const QString &kind, const QString &note, const QVariant &bizDate,
                       const QString &operatorName, int categoryNo, int machineNo, int operatorId, int accountId,
                       const Money &income, const Money &expense)
 {
@@ -100,7 +100,7 @@ void TDM::AddCashFlow(const QString &no, const QString &kind, const QString &not
 
 // ---- Audit row -------------------------------------------------------------
 
-void TDM::SaveAuditRecord(const QString &no, const QString &note, const QVariant &bizTime, int bizCode, int operatorId,
+void DataModule::SaveAuditRecord(const QString &no, const QString &note, const QVariant &bizTime, int bizCode, int operatorId,
                           const Money &amount)
 {
     const DbParamList params = {{QStringLiteral("a"), no},
@@ -124,7 +124,7 @@ void TDM::SaveAuditRecord(const QString &no, const QString &note, const QVariant
 
 // ---- Open bill -------------------------------------------------------------
 
-bool TDM::SaveOpenBill(const QVariant &bizDate, const QVariant &dueDate, const QString &kind, const QString &no,
+bool DataModule::SaveOpenBill(const QVariant &bizDate, const QVariant &dueDate, const QString &kind, const QString &no,
                        const QString &note, const Money &flag, const Money &debit, const Money &credit, int partnerId,
                        int partnerId1, int item)
 {
@@ -150,14 +150,14 @@ bool TDM::SaveOpenBill(const QVariant &bizDate, const QVariant &dueDate, const Q
 
 // ---- Copies of document lines ----------------------------------------------
 
-void TDM::CopyDetailRows(DataSet *source, DataSet *target)
+void DataModule::CopyDetailRows(DataSet *source, DataSet *target)
 {
     copyLines(source, target,
               {QStringLiteral("单号"), QStringLiteral("商品编号"), QStringLiteral("数量"), QStringLiteral("单位编号"),
                QStringLiteral("商品价格")});
 }
 
-void TDM::CopyDetailRowsWithCost(DataSet *source, DataSet *target)
+void DataModule::CopyDetailRowsWithCost(DataSet *source, DataSet *target)
 {
     copyLines(source, target,
               {QStringLiteral("单号"), QStringLiteral("商品编号"), QStringLiteral("数量"), QStringLiteral("单位编号"),
@@ -166,7 +166,7 @@ void TDM::CopyDetailRowsWithCost(DataSet *source, DataSet *target)
 
 // ---- Pictures --------------------------------------------------------------
 
-void TDM::DeletePictures(const QString &category, const QString &pictureNo)
+void DataModule::DeletePictures(const QString &category, const QString &pictureNo)
 {
     // 图片编号 is a number; a text that is none names no picture.
     bool ok = false;

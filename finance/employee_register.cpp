@@ -1,10 +1,10 @@
 #include "finance/employee_register.h"
 
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 #include "core/numbering.h"
 #include "core/sql_name.h"
 #include "platform/db.h"
-#include "stock/master_data.h"
+#include "core/screens/master_record_screen.h"
 
 namespace tavk {
 
@@ -209,7 +209,7 @@ std::optional<int> EmployeeRegister::save(const EmployeeInput &in, bool adding, 
         if (changed == 0)
             throw DbError(QStringLiteral("该雇员已被删除"));
     }
-    TMainfrm::LogOperation(adding ? QStringLiteral("新增员工资料") : QStringLiteral("修改员工资料"));
+    MainWindow::LogOperation(adding ? QStringLiteral("新增员工资料") : QStringLiteral("修改员工资料"));
     tr.commit();
     return no;
 }
@@ -235,7 +235,7 @@ bool EmployeeRegister::remove(int no)
     // A document saved since the question was asked still stops it.
     if (usedBy(no))
         return false;
-    TMainfrm::LogOperation(QStringLiteral("删除员工资料"));
+    MainWindow::LogOperation(QStringLiteral("删除员工资料"));
     m_db.exec(QStringLiteral("delete from 雇员资料 where 编号=:a"), {{QStringLiteral("a"), no}});
     // Numbers are max+1, so a later employee may get this number again: the
     // picture must not pass to it.

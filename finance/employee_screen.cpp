@@ -1,13 +1,13 @@
 #include "finance/employee_screen.h"
 
-#include "core/dm.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/money.h"
-#include "stock/master_data.h"
+#include "core/screens/master_record_screen.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -360,15 +360,15 @@ void EmployeeScreen::showEvent(QShowEvent *e)
 
 void EmployeeScreen::FormShow()
 {
-    TLoginFrm::LoadTexture(findChild<QWidget *>(QStringLiteral("detailPanel")));
-    TLoginFrm::LoadTexture(findChild<QWidget *>(QStringLiteral("searchPanel")));
-    TMainfrm::LoadButtonImage(searchButton, QStringLiteral("C-5.bmp"));
-    TMainfrm::StyleToolbar(findChild<QWidget *>(QStringLiteral("toolbar")));
+    LoginDialog::LoadTexture(findChild<QWidget *>(QStringLiteral("detailPanel")));
+    LoginDialog::LoadTexture(findChild<QWidget *>(QStringLiteral("searchPanel")));
+    MainWindow::LoadButtonImage(searchButton, QStringLiteral("C-5.bmp"));
+    MainWindow::StyleToolbar(findChild<QWidget *>(QStringLiteral("toolbar")));
     DM()->EnsureOpen(DM()->Q_Department);
     DM()->EnsureOpen(DM()->Q_Gzjw);
     DM()->EnsureOpen(DM()->Q_qyjg);
     session().gFormMode = 1;
-    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    MainWindow::SetEditButtons2(b1, b2, b3, b4);
     openList();
 }
 
@@ -574,7 +574,7 @@ void EmployeeScreen::setEditing(bool editing)
     findChild<QWidget *>(QStringLiteral("searchPanel"))->setEnabled(!editing);
     g1->setEnabled(!editing);
     session().gFormMode = editing ? 0 : 1;
-    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    MainWindow::SetEditButtons2(b1, b2, b3, b4);
 }
 
 // ---- add, modify, save, cancel
@@ -621,7 +621,7 @@ void EmployeeScreen::b2Click()
         g1->setFocus();
         return;
     }
-    if (TMainfrm::CheckEmpty(q1))
+    if (MainWindow::CheckEmpty(q1))
         return;
     m_state = 2;
     setEditing(true);
@@ -699,17 +699,17 @@ bool EmployeeScreen::save()
         // A box of the fixed-wage panel can only take the focus when shown.
         if (box->parentWidget() == wagePanel)
             wagePanel->setVisible(true);
-        TMainfrm::ShowInfo(why->message);
+        MainWindow::ShowInfo(why->message);
         box->setFocus();
         return false;
     }
-    if (TMainfrm::AskDeclined(QStringLiteral("确认输入雇员-") + in.name.trimmed() + QStringLiteral("的资料吗?")))
+    if (MainWindow::AskDeclined(QStringLiteral("确认输入雇员-") + in.name.trimmed() + QStringLiteral("的资料吗?")))
         return false;
     std::optional<int> no;
     try {
         no = reg.save(in, m_state == 1, nullptr);
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("雇员资料没有保存:") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("雇员资料没有保存:") + e.message());
         return false;
     }
     if (!no)
@@ -726,32 +726,32 @@ bool EmployeeScreen::save()
 
 void EmployeeScreen::b3Click()
 {
-    if (m_state != 0 || TMainfrm::CheckEmpty(q1))
+    if (m_state != 0 || MainWindow::CheckEmpty(q1))
         return;
     const int no = q1->value(QStringLiteral("编号")).toInt();
     EmployeeRegister reg(DM()->main());
     if (reg.usedBy(no)) {
-        TMainfrm::ShowRecordInUse();
+        MainWindow::ShowRecordInUse();
         return;
     }
-    if (!TMainfrm::ConfirmDelete())
+    if (!MainWindow::ConfirmDelete())
         return;
     bool removed = false;
     try {
         removed = reg.remove(no);
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("雇员资料没有删除:") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("雇员资料没有删除:") + e.message());
         return;
     }
     if (!removed) {
-        TMainfrm::ShowRecordInUse();
+        MainWindow::ShowRecordInUse();
         return;
     }
     reopenShared(DM()->Q_Employee);
     const int row = q1->recNo();
     openList();
     q1->setRecNo(row);
-    TMainfrm::ShowDeleted();
+    MainWindow::ShowDeleted();
 }
 
 // ---- photo, fixed wages, prints, close
@@ -765,20 +765,20 @@ void EmployeeScreen::pictureDblClick()
 
 void EmployeeScreen::b10Click()
 {
-    if (TLoginFrm::HasRight(132))
+    if (LoginDialog::HasRight(132))
         wagePanel->setVisible(!wagePanel->isVisible());
 }
 
 void EmployeeScreen::exportClick()
 {
-    if (TMainfrm::CheckEmpty(q1))
+    if (MainWindow::CheckEmpty(q1))
         return;
-    TLoginFrm::ExportGrid(1, QStringLiteral("雇员详细资料"), g1);
+    LoginDialog::ExportGrid(1, QStringLiteral("雇员详细资料"), g1);
 }
 
 void EmployeeScreen::printClick()
 {
-    if (TMainfrm::CheckEmpty(q1) || !Mainfrm())
+    if (MainWindow::CheckEmpty(q1) || !Mainfrm())
         return;
     Mainfrm()->printTemplate(QStringLiteral("员工资料报填表"), {{q1, QStringLiteral("员工详细资料")}},
                              {{QStringLiteral("所属部门"), cb_dept->currentText().trimmed()},
@@ -789,7 +789,7 @@ void EmployeeScreen::printClick()
 void EmployeeScreen::closeEvent(QCloseEvent *e)
 {
     if (m_state != 0) {
-        TMainfrm::ShowInfo(QStringLiteral("业务正在进行,请先保存或取消-员工管理!"));
+        MainWindow::ShowInfo(QStringLiteral("业务正在进行,请先保存或取消-员工管理!"));
         e->ignore();
         return;
     }

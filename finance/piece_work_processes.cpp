@@ -1,9 +1,9 @@
 #include "finance/piece_work_processes.h"
 
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 #include "platform/db.h"
 #include "platform/money.h"
-#include "stock/master_data.h"
+#include "core/screens/master_record_screen.h"
 
 namespace tavk {
 
@@ -62,7 +62,7 @@ int PieceWorkProcesses::save(const ProcessInput &in)
                          values) == 0) {
         throw DbError(QStringLiteral("该工序已被删除"));
     }
-    TMainfrm::LogOperation(QStringLiteral("更新计件工序项目"));
+    MainWindow::LogOperation(QStringLiteral("更新计件工序项目"));
     tr.commit();
     return id;
 }
@@ -82,7 +82,7 @@ bool PieceWorkProcesses::remove(int id)
     if (mayDelete(id))
         return false;
     m_db.exec(QStringLiteral("delete from 工序价格 where 编号=:a"), {{QStringLiteral("a"), id}});
-    TMainfrm::LogOperation(QStringLiteral("删除计件工序项目"));
+    MainWindow::LogOperation(QStringLiteral("删除计件工序项目"));
     tr.commit();
     return true;
 }

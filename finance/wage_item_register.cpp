@@ -1,9 +1,9 @@
 #include "finance/wage_item_register.h"
 
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 #include "platform/db.h"
 #include "platform/money.h"
-#include "stock/master_data.h"
+#include "core/screens/master_record_screen.h"
 
 namespace tavk {
 
@@ -80,7 +80,7 @@ int WageItemRegister::save(const WageItemInput &in)
                          values) == 0) {
         throw DbError(QStringLiteral("该项目已被删除"));
     }
-    TMainfrm::LogOperation(in.bonus ? QStringLiteral("更新奖励工资项目") : QStringLiteral("更新扣罚工资项目"));
+    MainWindow::LogOperation(in.bonus ? QStringLiteral("更新奖励工资项目") : QStringLiteral("更新扣罚工资项目"));
     tr.commit();
     return id;
 }
@@ -108,7 +108,7 @@ bool WageItemRegister::remove(int id, bool bonus)
     if (mayDelete(id, bonus))
         return false;
     m_db.exec(QStringLiteral("delete from 工资项目表 where 编号=:a"), {{QStringLiteral("a"), id}});
-    TMainfrm::LogOperation(bonus ? QStringLiteral("删除奖励工资项目") : QStringLiteral("删除扣罚工资项目"));
+    MainWindow::LogOperation(bonus ? QStringLiteral("删除奖励工资项目") : QStringLiteral("删除扣罚工资项目"));
     tr.commit();
     return true;
 }

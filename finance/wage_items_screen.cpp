@@ -1,15 +1,15 @@
 #include "finance/wage_items_screen.h"
 
-#include "core/dm.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
 #include "core/session.h"
 #include "finance/piece_work_processes.h"
 #include "finance/wage_item_register.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/money.h"
-#include "stock/master_data.h"
+#include "core/screens/master_record_screen.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -213,7 +213,7 @@ void WageItemsScreen::buildProcessTab()
     g3->setReadOnly(true);
     showAsTick(g3, QStringLiteral("停用"));
     layout->addWidget(g3, 1);
-    connect(g3, &DataGrid::errorOccurred, this, [](const QString &m) { TMainfrm::ShowInfo(m); });
+    connect(g3, &DataGrid::errorOccurred, this, [](const QString &m) { MainWindow::ShowInfo(m); });
 
     processPanel = new QWidget(page);
     processPanel->setObjectName(QStringLiteral("processPanel"));
@@ -288,11 +288,11 @@ void WageItemsScreen::showEvent(QShowEvent *e)
 void WageItemsScreen::FormShow()
 {
     for (const char *bar : {"toolbar1", "toolbar2", "toolbar3"})
-        TMainfrm::StyleToolbar(findChild<QWidget *>(QLatin1String(bar)));
-    TMainfrm::LoadButtonImage(searchButton, QStringLiteral("E-1.bmp"));
-    TLoginFrm::LoadTexture(penalty.panel);
-    TLoginFrm::LoadTexture(bonus.panel);
-    TLoginFrm::LoadTexture1(processPanel);
+        MainWindow::StyleToolbar(findChild<QWidget *>(QLatin1String(bar)));
+    MainWindow::LoadButtonImage(searchButton, QStringLiteral("E-1.bmp"));
+    LoginDialog::LoadTexture(penalty.panel);
+    LoginDialog::LoadTexture(bonus.panel);
+    LoginDialog::LoadTexture1(processPanel);
     DM()->EnsureOpen(DM()->Q_Gzkflb);
     DM()->EnsureOpen(DM()->Q_Gzjjlb);
     DM()->EnsureOpen(DM()->Q_Department);
@@ -333,7 +333,7 @@ void WageItemsScreen::setItemEditing(ItemTab &t, bool editing)
     // Adding or modifying on one item tab locks the other until it ends.
     tabs->setTabEnabled(tabs->indexOf(other(t).page), !editing);
     session().gFormMode = editing ? 0 : 1;
-    TMainfrm::SetEditButtons1(t.add, t.modify, t.remove);
+    MainWindow::SetEditButtons1(t.add, t.modify, t.remove);
 }
 
 void WageItemsScreen::addClick(ItemTab &t)
@@ -361,10 +361,10 @@ void WageItemsScreen::modifyClick(ItemTab &t)
         showItem(t);
         return;
     }
-    if (TMainfrm::CheckEmpty(t.q))
+    if (MainWindow::CheckEmpty(t.q))
         return;
     if (const auto why = WageItemRegister(DM()->main()).mayModify(t.q->value(QStringLiteral("编号")).toInt(), t.bonus)) {
-        TMainfrm::ShowInfo(why->message);
+        MainWindow::ShowInfo(why->message);
         return;
     }
     t.state = 2;
@@ -384,7 +384,7 @@ bool WageItemsScreen::saveItem(ItemTab &t)
     in.disabled = t.disabled->isChecked();
     WageItemRegister reg(DM()->main());
     if (const auto why = reg.check(in)) {
-        TMainfrm::ShowInfo(why->message);
+        MainWindow::ShowInfo(why->message);
         if (why->column == QStringLiteral("类别"))
             t.category->setFocus();
         else if (why->column == QStringLiteral("项目"))
@@ -397,13 +397,13 @@ bool WageItemsScreen::saveItem(ItemTab &t)
     }
     const QString question = (t.state == 1 ? QStringLiteral("是否确定新增-") : QStringLiteral("是否确定修改-")) +
                              in.name.trimmed() + QStringLiteral(" 项目?");
-    if (TMainfrm::AskDeclined(question))
+    if (MainWindow::AskDeclined(question))
         return false;
     int id = 0;
     try {
         id = reg.save(in);
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("工资项目没有保存:") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("工资项目没有保存:") + e.message());
         return false;
     }
     t.state = 0;
@@ -414,19 +414,19 @@ bool WageItemsScreen::saveItem(ItemTab &t)
 
 void WageItemsScreen::deleteClick(ItemTab &t)
 {
-    if (t.state != 0 || TMainfrm::CheckEmpty(t.q))
+    if (t.state != 0 || MainWindow::CheckEmpty(t.q))
         return;
     const int id = t.q->value(QStringLiteral("编号")).toInt();
     WageItemRegister reg(DM()->main());
     if (const auto why = reg.mayDelete(id, t.bonus)) {
-        TMainfrm::ShowInfo(why->message);
+        MainWindow::ShowInfo(why->message);
         return;
     }
-    if (TMainfrm::AskDeclined(QStringLiteral("是否确定删除-") + t.q->value(QStringLiteral("项目")).toString() +
+    if (MainWindow::AskDeclined(QStringLiteral("是否确定删除-") + t.q->value(QStringLiteral("项目")).toString() +
                               QStringLiteral(" 项目?")))
         return;
     if (!reg.remove(id, t.bonus))
-        TMainfrm::ShowRecordInUse();
+        MainWindow::ShowRecordInUse();
     openItems(t);
 }
 
@@ -473,7 +473,7 @@ void WageItemsScreen::setProcessEditing(bool editing)
     g3->setEnabled(!editing);
     b25->setEnabled(!editing);
     session().gFormMode = editing ? 0 : 1;
-    TMainfrm::SetEditButtons1(b22, b23, b24);
+    MainWindow::SetEditButtons1(b22, b23, b24);
 }
 
 void WageItemsScreen::startProcessAdd()
@@ -507,7 +507,7 @@ void WageItemsScreen::processModifyClick()
         showProcess();
         return;
     }
-    if (TMainfrm::CheckEmpty(q3))
+    if (MainWindow::CheckEmpty(q3))
         return;
     if (m_batch)
         batchClick();
@@ -527,7 +527,7 @@ bool WageItemsScreen::saveProcess()
     in.disabled = c_stopped->isChecked();
     PieceWorkProcesses reg(DM()->main());
     if (const auto why = reg.check(in)) {
-        TMainfrm::ShowInfo(why->message);
+        MainWindow::ShowInfo(why->message);
         if (why->column == QStringLiteral("工种代码"))
             cb_dept->setFocus();
         else if (why->column == QStringLiteral("计件价格"))
@@ -538,13 +538,13 @@ bool WageItemsScreen::saveProcess()
             e_process->setFocus();
         return false;
     }
-    if (TMainfrm::AskDeclined(QStringLiteral("是否确定输入-") + in.name.trimmed() + QStringLiteral(" 计件工序吗?")))
+    if (MainWindow::AskDeclined(QStringLiteral("是否确定输入-") + in.name.trimmed() + QStringLiteral(" 计件工序吗?")))
         return false;
     int id = 0;
     try {
         id = reg.save(in);
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("计件工序没有保存:") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("计件工序没有保存:") + e.message());
         return false;
     }
     m_processState = 0;
@@ -556,19 +556,19 @@ bool WageItemsScreen::saveProcess()
 
 void WageItemsScreen::processDeleteClick()
 {
-    if (m_processState != 0 || TMainfrm::CheckEmpty(q3))
+    if (m_processState != 0 || MainWindow::CheckEmpty(q3))
         return;
     const int id = q3->value(QStringLiteral("编号")).toInt();
     PieceWorkProcesses reg(DM()->main());
     if (reg.mayDelete(id)) {
-        TMainfrm::ShowRecordInUse();
+        MainWindow::ShowRecordInUse();
         return;
     }
-    if (TMainfrm::AskDeclined(QStringLiteral("是否确定删除-") + q3->value(QStringLiteral("工序名称")).toString() +
+    if (MainWindow::AskDeclined(QStringLiteral("是否确定删除-") + q3->value(QStringLiteral("工序名称")).toString() +
                               QStringLiteral(" 项目?")))
         return;
     if (!reg.remove(id))
-        TMainfrm::ShowRecordInUse();
+        MainWindow::ShowRecordInUse();
     reopenShared(DM()->Q_gzgz);
     openProcesses();
 }
@@ -597,7 +597,7 @@ void WageItemsScreen::batchBeforePost(bool *abort)
     in.price = Money::fromVariant(q3->value(QStringLiteral("计件价格"))).toPlainString();
     in.mnemonic = q3->value(QStringLiteral("助记码")).toString();
     if (const auto why = PieceWorkProcesses(DM()->main()).check(in)) {
-        TMainfrm::ShowInfo(why->message);
+        MainWindow::ShowInfo(why->message);
         *abort = true;
     }
 }
@@ -605,7 +605,7 @@ void WageItemsScreen::batchBeforePost(bool *abort)
 void WageItemsScreen::copyClick()
 {
     if (m_processState != 0) {
-        TMainfrm::ShowInfo(kBusyInput);
+        MainWindow::ShowInfo(kBusyInput);
         return;
     }
     if (!q3->isOpen() || q3->isEmpty())
@@ -624,7 +624,7 @@ void WageItemsScreen::copyClick()
 void WageItemsScreen::searchClick()
 {
     if (m_processState != 0) {
-        TMainfrm::ShowInfo(kBusyInput);
+        MainWindow::ShowInfo(kBusyInput);
         return;
     }
     DM()->OpenSQL(q3,
@@ -637,7 +637,7 @@ void WageItemsScreen::searchClick()
 
 void WageItemsScreen::printClick()
 {
-    if (TMainfrm::CheckEmpty(q3) || !Mainfrm())
+    if (MainWindow::CheckEmpty(q3) || !Mainfrm())
         return;
     Mainfrm()->printTemplate(QStringLiteral("员工计件工序明细表"), {{q3, QStringLiteral("计件工序明细")}}, {}, false,
                              true);
@@ -646,7 +646,7 @@ void WageItemsScreen::printClick()
 void WageItemsScreen::closeEvent(QCloseEvent *e)
 {
     if (editingAny()) {
-        TMainfrm::ShowInfo(QStringLiteral("业务正在进行,请先保存或取消-工资项目管理!"));
+        MainWindow::ShowInfo(QStringLiteral("业务正在进行,请先保存或取消-工资项目管理!"));
         e->ignore();
         return;
     }

@@ -1,8 +1,8 @@
-#include "core/settings_screen.h"
+#include "core/settings_dialog.h"
 
-#include "core/dm.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/dataset.h"
@@ -94,7 +94,7 @@ QToolButton *clearButton(const char *name, QWidget *parent)
 
 // ---- construction ----------------------------------------------------------
 
-TGdatafrm::TGdatafrm(QWidget *parent) : QDialog(parent)
+SettingsDialog::SettingsDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Gdatafrm"));
     setWindowTitle(QStringLiteral("公共数据设置"));
@@ -135,9 +135,9 @@ TGdatafrm::TGdatafrm(QWidget *parent) : QDialog(parent)
     connect(q1, &DataSet::afterCancel, this, [this] { q1AfterCancel(); });
 }
 
-TGdatafrm::~TGdatafrm() = default;
+SettingsDialog::~SettingsDialog() = default;
 
-void TGdatafrm::buildSettingsPage()
+void SettingsDialog::buildSettingsPage()
 {
     pageSettings = new QWidget;
     pageSettings->setObjectName(QStringLiteral("pageSettings"));
@@ -264,7 +264,7 @@ void TGdatafrm::buildSettingsPage()
     connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
 }
 
-void TGdatafrm::buildSubjectsPage()
+void SettingsDialog::buildSubjectsPage()
 {
     pageSubjects = new QWidget;
     pageSubjects->setObjectName(QStringLiteral("pageSubjects"));
@@ -343,11 +343,11 @@ void TGdatafrm::buildSubjectsPage()
     connect(tree, &QTreeWidget::currentItemChanged, this, [this] { treeCurrentChanged(); });
 }
 
-void TGdatafrm::showError(const QString &text) { desktop().messages().error(kInfoTitle, text); }
+void SettingsDialog::showError(const QString &text) { desktop().messages().error(kInfoTitle, text); }
 
 // ---- showing ---------------------------------------------------------------
 
-void TGdatafrm::showEvent(QShowEvent *e)
+void SettingsDialog::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     if (!m_shown) {
@@ -356,13 +356,13 @@ void TGdatafrm::showEvent(QShowEvent *e)
     }
 }
 
-void TGdatafrm::FormShow()
+void SettingsDialog::FormShow()
 {
     const Session &s = session();
     m_mode = s.gFormMode;
-    TLoginFrm::LoadTexture(pageSettings);
-    TLoginFrm::LoadTexture(pageSubjects);
-    TMainfrm::StyleToolbar(subjectToolbar);
+    LoginDialog::LoadTexture(pageSettings);
+    LoginDialog::LoadTexture(pageSubjects);
+    MainWindow::StyleToolbar(subjectToolbar);
 
     try {
         DM()->main();
@@ -389,7 +389,7 @@ void TGdatafrm::FormShow()
                 localRow->edit();
             } else {
                 b4->setEnabled(false);
-                TMainfrm::ShowInfo(QStringLiteral("没有找到系统基本设置的资料，请检查数据文件！"));
+                MainWindow::ShowInfo(QStringLiteral("没有找到系统基本设置的资料，请检查数据文件！"));
             }
         } catch (const DataSetError &e) {
             showError(e.message());
@@ -399,10 +399,10 @@ void TGdatafrm::FormShow()
     }
 }
 
-void TGdatafrm::openSettingsRows()
+void SettingsDialog::openSettingsRows()
 {
     try {
-        TDM *dm = DM();
+        DataModule *dm = DM();
         dm->main();
         dm->local();
         companyRow->close();
@@ -427,7 +427,7 @@ void TGdatafrm::openSettingsRows()
     if (m_bound)
         return;
     m_bound = true;
-    TDM *dm = DM();
+    DataModule *dm = DM();
     auto bindCompany = [&](QComboBox *box, const char *field, DataSet *lookup, const char *key, const char *name) {
         m_companySource->bindLookupCombo(box, QString::fromUtf8(field), lookup, QString::fromUtf8(key), QString::fromUtf8(name));
     };
@@ -447,7 +447,7 @@ void TGdatafrm::openSettingsRows()
 
 // ---- settings --------------------------------------------------------------
 
-void TGdatafrm::clearCompanyField(const char *field)
+void SettingsDialog::clearCompanyField(const char *field)
 {
     if (!companyRow->isOpen() || companyRow->isEmpty())
         return;
@@ -458,27 +458,27 @@ void TGdatafrm::clearCompanyField(const char *field)
     }
 }
 
-void TGdatafrm::SB1Click() { clearCompanyField("empid"); }
-void TGdatafrm::SpeedButton1Click() { clearCompanyField("cusid"); }
-void TGdatafrm::SpeedButton2Click() { clearCompanyField("provid"); }
-void TGdatafrm::SpeedButton3Click() { clearCompanyField("wareid"); }
-void TGdatafrm::SpeedButton4Click() { clearCompanyField("bankid"); }
-void TGdatafrm::SpeedButton5Click() { clearCompanyField("deparid"); }
+void SettingsDialog::SB1Click() { clearCompanyField("empid"); }
+void SettingsDialog::SpeedButton1Click() { clearCompanyField("cusid"); }
+void SettingsDialog::SpeedButton2Click() { clearCompanyField("provid"); }
+void SettingsDialog::SpeedButton3Click() { clearCompanyField("wareid"); }
+void SettingsDialog::SpeedButton4Click() { clearCompanyField("bankid"); }
+void SettingsDialog::SpeedButton5Click() { clearCompanyField("deparid"); }
 
-void TGdatafrm::b4Click()
+void SettingsDialog::b4Click()
 {
     if (!companyRow->isOpen() || companyRow->isEmpty() || !localRow->isOpen() || localRow->isEmpty())
         return;
     if (boxIsEmpty(posCustomerBox) || boxIsEmpty(posWarehouseBox)) {
-        TMainfrm::ShowInfo(QStringLiteral("默认POS仓库和POS客户不能为空，请重新选择~！"));
+        MainWindow::ShowInfo(QStringLiteral("默认POS仓库和POS客户不能为空，请重新选择~！"));
         posCustomerBox->setFocus();
         return;
     }
-    if (TMainfrm::AskDeclined(QStringLiteral("是否修改本机程序的基本资料？")))
+    if (MainWindow::AskDeclined(QStringLiteral("是否修改本机程序的基本资料？")))
         return;
 
     const int posNoRounding = posRounding->isChecked() ? 0 : 1;
-    TDM *dm = DM();
+    DataModule *dm = DM();
     try {
         // The bound boxes hand over what they still hold; the rows keep the
         // values until they are written below, so a failure loses nothing.
@@ -491,7 +491,7 @@ void TGdatafrm::b4Click()
         // allow: the local file commits last).
         Transaction localTx(local);
         Transaction mainTx(main);
-        TMainfrm::LogOperation(QStringLiteral("修改系统基本设置"));
+        MainWindow::LogOperation(QStringLiteral("修改系统基本设置"));
 
         auto num = [](DataSet *row, const char *field) { return row->fieldByName(QString::fromUtf8(field)).asInt(); };
         auto yesNo = [](DataSet *row, const char *field) { return flag(row->fieldByName(QString::fromUtf8(field))); };
@@ -550,7 +550,7 @@ void TGdatafrm::b4Click()
         showError(e.message());
     }
     posRounding->setChecked(session().gPosNoRounding == 0);
-    TMainfrm::ShowInfo(QStringLiteral("更新系统基本设置完成~!"));
+    MainWindow::ShowInfo(QStringLiteral("更新系统基本设置完成~!"));
 }
 
 void readSettingsAfterSave(Db &main, Db &local, Session &s)
@@ -583,7 +583,7 @@ void readSettingsAfterSave(Db &main, Db &local, Session &s)
 
 // ---- subjects --------------------------------------------------------------
 
-void TGdatafrm::loadTree(bool expenses)
+void SettingsDialog::loadTree(bool expenses)
 {
     m_expenses = expenses;
     DM()->OpenSQL(q1, kSubjectsSql, {{QStringLiteral("a"), expenses ? kExpensePattern : kIncomePattern}});
@@ -593,7 +593,7 @@ void TGdatafrm::loadTree(bool expenses)
     tree->expandAll();
 }
 
-void TGdatafrm::rebuildTree()
+void SettingsDialog::rebuildTree()
 {
     m_rebuilding = true;
     tree->clear();
@@ -634,7 +634,7 @@ void TGdatafrm::rebuildTree()
     m_rebuilding = false;
 }
 
-void TGdatafrm::treeCurrentChanged()
+void SettingsDialog::treeCurrentChanged()
 {
     if (m_rebuilding || q1->isEditing())
         return;
@@ -644,14 +644,14 @@ void TGdatafrm::treeCurrentChanged()
     q1->locate(QStringLiteral("科目编号"), item->data(0, Qt::UserRole).toLongLong());
 }
 
-void TGdatafrm::setEntryMode(bool entering)
+void SettingsDialog::setEntryMode(bool entering)
 {
     tree->setEnabled(!entering);
     subjectToolbar->setEnabled(!entering);
     entryPanel->setEnabled(entering);
 }
 
-void TGdatafrm::appendSubject(qint64 number, int parent)
+void SettingsDialog::appendSubject(qint64 number, int parent)
 {
     try {
         q1->append();
@@ -671,13 +671,13 @@ void TGdatafrm::appendSubject(qint64 number, int parent)
     subjectName->setFocus();
 }
 
-void TGdatafrm::RzToolButton1Click()
+void SettingsDialog::RzToolButton1Click()
 {
-    if (TMainfrm::CheckEmpty(q1) || !q1->isOpen())
+    if (MainWindow::CheckEmpty(q1) || !q1->isOpen())
         return;
     const int parent = q1->fieldByName(QStringLiteral("所属科目")).asInt();
     if (parent == -1) {
-        TMainfrm::ShowInfo(QStringLiteral("本项只能增加下级科目，操作取消！"));
+        MainWindow::ShowInfo(QStringLiteral("本项只能增加下级科目，操作取消！"));
         return;
     }
     try {
@@ -690,12 +690,12 @@ void TGdatafrm::RzToolButton1Click()
     }
 }
 
-void TGdatafrm::RzToolButton2Click()
+void SettingsDialog::RzToolButton2Click()
 {
-    if (TMainfrm::CheckEmpty(q1) || !q1->isOpen())
+    if (MainWindow::CheckEmpty(q1) || !q1->isOpen())
         return;
     if (q1->fieldByName(QStringLiteral("所属科目")).asLongLong() >= 100001) {
-        TMainfrm::ShowInfo(QStringLiteral("最多只可以开三级科目，只可以增加同级科目！"));
+        MainWindow::ShowInfo(QStringLiteral("最多只可以开三级科目，只可以增加同级科目！"));
         return;
     }
     const qlonglong parent = q1->fieldByName(QStringLiteral("科目编号")).asLongLong();
@@ -711,9 +711,9 @@ void TGdatafrm::RzToolButton2Click()
     }
 }
 
-void TGdatafrm::RzToolButton3Click()
+void SettingsDialog::RzToolButton3Click()
 {
-    if (TMainfrm::CheckEmpty(q1) || !q1->isOpen())
+    if (MainWindow::CheckEmpty(q1) || !q1->isOpen())
         return;
     try {
         q1->edit();
@@ -725,21 +725,21 @@ void TGdatafrm::RzToolButton3Click()
     subjectName->setFocus();
 }
 
-void TGdatafrm::XPButton1Click()
+void SettingsDialog::XPButton1Click()
 {
     if (!q1->isEditing())
         return;
     if (subjectName->text().trimmed().isEmpty()) {
-        TMainfrm::ShowInfo(QStringLiteral("请输入科目名称！"));
+        MainWindow::ShowInfo(QStringLiteral("请输入科目名称！"));
         subjectName->setFocus();
         return;
     }
     if (subjectNote->text().trimmed().isEmpty()) {
-        TMainfrm::ShowInfo(QStringLiteral("请输入科目说明！"));
+        MainWindow::ShowInfo(QStringLiteral("请输入科目说明！"));
         subjectNote->setFocus();
         return;
     }
-    if (TMainfrm::AskDeclined(QStringLiteral("是否确定?")))
+    if (MainWindow::AskDeclined(QStringLiteral("是否确定?")))
         return;
     try {
         q1->post();
@@ -757,36 +757,36 @@ void TGdatafrm::XPButton1Click()
     reopenSubjectLookups();
 }
 
-void TGdatafrm::XPButton2Click()
+void SettingsDialog::XPButton2Click()
 {
     if (q1->isEditing())
         q1->cancel();
     rebuildTree();
 }
 
-void TGdatafrm::q1AfterCancel() { setEntryMode(false); }
+void SettingsDialog::q1AfterCancel() { setEntryMode(false); }
 
-void TGdatafrm::b5Click()
+void SettingsDialog::b5Click()
 {
-    if (TMainfrm::CheckEmpty(q1) || !q1->isOpen())
+    if (MainWindow::CheckEmpty(q1) || !q1->isOpen())
         return;
     const qlonglong no = q1->fieldByName(QStringLiteral("科目编号")).asLongLong();
     if (no == 502 || no == 508) {
-        TMainfrm::ShowSystemData();
+        MainWindow::ShowSystemData();
         return;
     }
     try {
         Db &main = DM()->main();
         const DbParamList byNo{{QStringLiteral("a"), no}};
         if (!main.select(QStringLiteral("select 编号 from 财_收支明细 where 类别=:a limit 1"), byNo).isEmpty()) {
-            TMainfrm::ShowInfo(QStringLiteral("本会计科目已产生交易数据,不能删除!"));
+            MainWindow::ShowInfo(QStringLiteral("本会计科目已产生交易数据,不能删除!"));
             return;
         }
         if (!main.select(QStringLiteral("select 科目编号 from 财_会计科目 where 所属科目=:a limit 1"), byNo).isEmpty()) {
-            TMainfrm::ShowInfo(QStringLiteral("本会计科目下有子目录,不能删除!"));
+            MainWindow::ShowInfo(QStringLiteral("本会计科目下有子目录,不能删除!"));
             return;
         }
-        if (!TMainfrm::ConfirmDelete())
+        if (!MainWindow::ConfirmDelete())
             return;
         q1->remove();
     } catch (const DbError &e) {
@@ -800,7 +800,7 @@ void TGdatafrm::b5Click()
     reopenSubjectLookups();
 }
 
-void TGdatafrm::b6Click()
+void SettingsDialog::b6Click()
 {
     if (q1->isEditing())
         return;
@@ -811,11 +811,11 @@ void TGdatafrm::b6Click()
     }
 }
 
-void TGdatafrm::b1_0Click() { close(); }
+void SettingsDialog::b1_0Click() { close(); }
 
-void TGdatafrm::reopenSubjectLookups()
+void SettingsDialog::reopenSubjectLookups()
 {
-    TDM *dm = DM();
+    DataModule *dm = DM();
     try {
         for (DataSet *lookup : {dm->Q_Incom, dm->Q_Expenses, dm->Q_Subject}) {
             lookup->close();
@@ -826,7 +826,7 @@ void TGdatafrm::reopenSubjectLookups()
     }
 }
 
-void TGdatafrm::closeEvent(QCloseEvent *e)
+void SettingsDialog::closeEvent(QCloseEvent *e)
 {
     // A subject being entered is dropped, as are unsaved settings.
     if (q1->isEditing())
@@ -847,7 +847,7 @@ void openSettingsScreen(int mode)
 void registerSettingsScreens()
 {
     screenRegistry().registerFactory(QStringLiteral("TGdatafrm"), [](QWidget *parent) -> QWidget * {
-        auto *screen = new TGdatafrm(parent);
+        auto *screen = new SettingsDialog(parent);
         // A new dialog for every opening, freed when it closes.
         screen->setAttribute(Qt::WA_DeleteOnClose);
         return screen;

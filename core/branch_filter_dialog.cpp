@@ -1,9 +1,9 @@
-#include "core/sgsellfrm.h"
+#include "core/branch_filter_dialog.h"
 
-#include "core/dm.h"
-#include "core/loginfrm.h"
+#include "core/data_module.h"
+#include "core/login_dialog.h"
 #include "core/lookup_kinds.h"
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 #include "core/session.h"
 #include "platform/desktop.h"
 
@@ -28,7 +28,7 @@ void showDbError(const DbError &e) { desktop().messages().error(QStringLiteral("
 
 }  // namespace
 
-TSGsellfrm::TSGsellfrm(QWidget *parent, QLabel *captionLine) : QDialog(parent), m_captionLine(captionLine)
+BranchFilterDialog::BranchFilterDialog(QWidget *parent, QLabel *captionLine) : QDialog(parent), m_captionLine(captionLine)
 {
     setObjectName(QStringLiteral("SGsellfrm"));
     setWindowTitle(QStringLiteral("机构和仓库选择"));
@@ -76,7 +76,7 @@ TSGsellfrm::TSGsellfrm(QWidget *parent, QLabel *captionLine) : QDialog(parent), 
     connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
 }
 
-void TSGsellfrm::ResetSelection()
+void BranchFilterDialog::ResetSelection()
 {
     Session &s = session();
     if (s.gAllBranches == 1) {
@@ -88,7 +88,7 @@ void TSGsellfrm::ResetSelection()
     }
 }
 
-void TSGsellfrm::showEvent(QShowEvent *e)
+void BranchFilterDialog::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -96,13 +96,13 @@ void TSGsellfrm::showEvent(QShowEvent *e)
     FormShow();
 }
 
-void TSGsellfrm::FormShow()
+void BranchFilterDialog::FormShow()
 {
     const Session &s = session();
     m_mode = s.gFormMode;
-    TLoginFrm::LoadTexture(back1);
-    TLoginFrm::LoadTexture1(back2);
-    TMainfrm::LoadButtonImage(picture, QStringLiteral("P1.bmp"));
+    LoginDialog::LoadTexture(back1);
+    LoginDialog::LoadTexture1(back2);
+    MainWindow::LoadButtonImage(picture, QStringLiteral("P1.bmp"));
 
     // Filling the boxes is not a choice: their change events stay quiet and
     // both start with nothing chosen.
@@ -112,10 +112,10 @@ void TSGsellfrm::FormShow()
     cb2->clear();
     try {
         if (s.gAllBranches == 0)
-            TMainfrm::FillComboBox(cb1, QStringLiteral("select shop from 企业体系 where autoid=:a"),
+            MainWindow::FillComboBox(cb1, QStringLiteral("select shop from 企业体系 where autoid=:a"),
                                    QStringLiteral("shop"), {{QStringLiteral("a"), conditionBranchId(s)}});
         else
-            TMainfrm::FillComboBox(cb1, QStringLiteral("select shop from 企业体系"), QStringLiteral("shop"));
+            MainWindow::FillComboBox(cb1, QStringLiteral("select shop from 企业体系"), QStringLiteral("shop"));
     } catch (const DbError &e) {
         showDbError(e);
     }
@@ -128,7 +128,7 @@ void TSGsellfrm::FormShow()
     cb2->setEnabled(!reportMode);
 }
 
-void TSGsellfrm::cb1Change()
+void BranchFilterDialog::cb1Change()
 {
     const QString branch = cb1->currentText();
     if (branch.isEmpty())
@@ -139,10 +139,10 @@ void TSGsellfrm::cb1Change()
         {
             const QSignalBlocker block(cb2);
             if (branch == kAllBranches)
-                TMainfrm::FillComboBox(cb2, QStringLiteral("select 仓库名字 from 仓库资料 order by shopid"),
+                MainWindow::FillComboBox(cb2, QStringLiteral("select 仓库名字 from 仓库资料 order by shopid"),
                                        QStringLiteral("仓库名字"));
             else
-                TMainfrm::FillComboBox(
+                MainWindow::FillComboBox(
                     cb2,
                     QStringLiteral("select 仓库名字 from 仓库资料 where shopid in (select autoid from 企业体系 where shop=:a)"),
                     QStringLiteral("仓库名字"), {{QStringLiteral("a"), branch}});
@@ -167,7 +167,7 @@ void TSGsellfrm::cb1Change()
     }
 }
 
-void TSGsellfrm::cb2Change()
+void BranchFilterDialog::cb2Change()
 {
     if (cb1->currentText().isEmpty())
         return;
@@ -183,11 +183,11 @@ void TSGsellfrm::cb2Change()
     }
 }
 
-void TSGsellfrm::BtnOKClick()
+void BranchFilterDialog::BtnOKClick()
 {
     const QString branch = cb1->currentText();
     if (branch.isEmpty()) {
-        TMainfrm::ShowInfo(QStringLiteral("请先选择机构!"));
+        MainWindow::ShowInfo(QStringLiteral("请先选择机构!"));
         cb1->setFocus();
         return;
     }
@@ -210,14 +210,14 @@ void TSGsellfrm::BtnOKClick()
     accept();
 }
 
-void TSGsellfrm::BtnCancelClick() { reject(); }
+void BranchFilterDialog::BtnCancelClick() { reject(); }
 
 // ---- the opener on the main window ------------------------------------------
 
-int TMainfrm::ShowBranchFilter(int mode, QLabel *captionLine)
+int MainWindow::ShowBranchFilter(int mode, QLabel *captionLine)
 {
     session().gFormMode = mode;
-    auto *dialog = new TSGsellfrm(Mainfrm(), captionLine);
+    auto *dialog = new BranchFilterDialog(Mainfrm(), captionLine);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     return dialog->exec();
 }

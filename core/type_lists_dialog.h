@@ -16,10 +16,10 @@ class DataGrid;
 class DataSet;
 class DataSource;
 
-class TGfbhsfrm : public QDialog {
+class TypeListsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TGfbhsfrm(QWidget *parent = nullptr);
+    explicit TypeListsDialog(QWidget *parent = nullptr);
 
     // What the callers do: gParamText := kind ("客户" or "销售"), then the
     // dialog shown modally (created when none is open, freed when closed).

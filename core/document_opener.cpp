@@ -1,18 +1,18 @@
-#include "core/bmsrfrm.h"
+#include "core/document_opener.h"
 
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 
 namespace tavk {
 
-TBmsrfrm::TBmsrfrm(QWidget *parent) : QDialog(parent)
+DocumentOpener::DocumentOpener(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Bmsrfrm"));
     setWindowTitle(QStringLiteral("单据查询"));
 }
 
-QString TBmsrfrm::prefixOf(const QString &no)
+QString DocumentOpener::prefixOf(const QString &no)
 {
     const QString n = no.trimmed();
     if (n.size() == 15)
@@ -22,7 +22,7 @@ QString TBmsrfrm::prefixOf(const QString &no)
     return QString();
 }
 
-std::optional<TBmsrfrm::Route> TBmsrfrm::routeOf(const QString &no)
+std::optional<DocumentOpener::Route> DocumentOpener::routeOf(const QString &no)
 {
     const QString p = prefixOf(no);
     if (p.isEmpty())
@@ -58,7 +58,7 @@ std::optional<TBmsrfrm::Route> TBmsrfrm::routeOf(const QString &no)
     return std::nullopt;
 }
 
-bool TBmsrfrm::OpenDocument(const QString &no)
+bool DocumentOpener::OpenDocument(const QString &no)
 {
     Session &s = session();
     const QString number = no.trimmed();
@@ -68,7 +68,7 @@ bool TBmsrfrm::OpenDocument(const QString &no)
     if (!route)
         return false;
     if (route->checkEditState && s.editState(route->formClass) != 0) {
-        TMainfrm::ShowSaveFirst();
+        MainWindow::ShowSaveFirst();
         return false;
     }
     ScreenOpening opening;

@@ -1,4 +1,4 @@
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 
 #include "core/local_settings.h"
 #include "core/paths.h"
@@ -17,16 +17,16 @@
 namespace tavk {
 
 namespace {
-TMainfrm *g_mainfrm = nullptr;
+MainWindow *g_mainfrm = nullptr;
 const QColor kCream(0xFF, 0xFB, 0xF0);
 }  // namespace
 
-TMainfrm *Mainfrm() { return g_mainfrm; }
-void setMainfrm(TMainfrm *w) { g_mainfrm = w; }
+MainWindow *Mainfrm() { return g_mainfrm; }
+void setMainfrm(MainWindow *w) { g_mainfrm = w; }
 
-QString TMainfrm::initialCaption() { return QStringLiteral("Velmora管理软件 - ") + vendorAddress(); }
+QString MainWindow::initialCaption() { return QStringLiteral("Velmora管理软件 - ") + vendorAddress(); }
 
-TMainfrm::TMainfrm(QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Mainfrm"));
     setWindowTitle(initialCaption());
@@ -55,12 +55,12 @@ TMainfrm::TMainfrm(QWidget *parent) : QMainWindow(parent)
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, &TMainfrm::Timer1Timer);
+    connect(m_timer, &QTimer::timeout, this, &MainWindow::Timer1Timer);
     if (!g_mainfrm)
         g_mainfrm = this;
 }
 
-TMainfrm::~TMainfrm()
+MainWindow::~MainWindow()
 {
     if (g_mainfrm == this)
         g_mainfrm = nullptr;
@@ -71,7 +71,7 @@ TMainfrm::~TMainfrm()
         disconnect(m_mdi, nullptr, this, nullptr);
 }
 
-void TMainfrm::FormShow()
+void MainWindow::FormShow()
 {
     if (m_shown)
         return;
@@ -97,7 +97,7 @@ void TMainfrm::FormShow()
     m_timer->start();
 }
 
-void TMainfrm::Timer1Timer()
+void MainWindow::Timer1Timer()
 {
     Session &s = session();
     const QDateTime now = desktop().clock().now();
@@ -108,13 +108,13 @@ void TMainfrm::Timer1Timer()
     m_s4->setText(QStringLiteral("当前时间: ") + s.gTodayText + QLatin1Char(' ') + s.gNowTimeText);
 }
 
-void TMainfrm::exitProgram()
+void MainWindow::exitProgram()
 {
     // Child windows are not asked.
     QApplication::exit(0);
 }
 
-void TMainfrm::closeEvent(QCloseEvent *e)
+void MainWindow::closeEvent(QCloseEvent *e)
 {
     // Every child window may refuse; one refusal keeps the program running.
     m_mdi->closeAllSubWindows();

@@ -1,4 +1,4 @@
-// "公共数据设置" (TGdatafrm): the system settings of mode 1 (the company row
+// "公共数据设置" (SettingsDialog): the system settings of mode 1 (the company row
 // of 企业体系 and the local settings row of 一般数据表) and the other income
 // and expense subjects of modes 2 and 3 (the 502 and 508 trees of
 // 财_会计科目). The caller sets gFormMode and opens it modally through
@@ -24,11 +24,11 @@ class DataSet;
 class DataSource;
 struct Session;
 
-class TGdatafrm : public QDialog {
+class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TGdatafrm(QWidget *parent = nullptr);
-    ~TGdatafrm() override;
+    explicit SettingsDialog(QWidget *parent = nullptr);
+    ~SettingsDialog() override;
 
     // Events.
     void FormShow();
@@ -146,7 +146,7 @@ void readSettingsAfterSave(Db &main, Db &local, Session &s);
 // then the screen, modally.
 void openSettingsScreen(int mode);
 
-// TGdatafrm into the screen registry (start-up).
+// SettingsDialog into the screen registry (start-up).
 void registerSettingsScreens();
 
 }  // namespace tavk

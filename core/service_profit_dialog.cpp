@@ -1,8 +1,8 @@
-#include "core/gprochangefrm.h"
+#include "core/service_profit_dialog.h"
 
 namespace tavk {
 
-TGProchangefrm::TGProchangefrm(QWidget *parent) : QDialog(parent)
+ServiceProfitDialog::ServiceProfitDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("GProchangefrm"));
     setWindowTitle(QStringLiteral("服务利润"));

@@ -1,10 +1,10 @@
-#include "core/gfoundfrm.h"
+#include "core/lookup_dialog.h"
 
-#include "core/dm.h"
-#include "core/loginfrm.h"
+#include "core/data_module.h"
+#include "core/login_dialog.h"
 #include "core/lookup_kinds.h"
 #include "core/lookup_target.h"
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -27,7 +27,7 @@ namespace tavk {
 
 namespace {
 
-TGFoundfrm *g_instance = nullptr;
+LookupDialog *g_instance = nullptr;
 
 const QString kStopFilter = QStringLiteral("停用=0");
 
@@ -37,20 +37,20 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 }  // namespace
 
-TGFoundfrm *GFoundfrm() { return g_instance; }
+LookupDialog *GFoundfrm() { return g_instance; }
 
 void ShowLookup(int kind, LookupTarget &caller)
 {
     session().gFindKind = kind;
-    if (TGFoundfrm *dlg = GFoundfrm()) {
+    if (LookupDialog *dlg = GFoundfrm()) {
         dlg->ShowModal(caller);
         return;
     }
-    TGFoundfrm dlg(Mainfrm());
+    LookupDialog dlg(Mainfrm());
     dlg.ShowModal(caller);
 }
 
-TGFoundfrm::TGFoundfrm(QWidget *parent) : QDialog(parent)
+LookupDialog::LookupDialog(QWidget *parent) : QDialog(parent)
 {
     if (!g_instance)
         g_instance = this;
@@ -127,26 +127,26 @@ TGFoundfrm::TGFoundfrm(QWidget *parent) : QDialog(parent)
     G_found->view()->installEventFilter(this);
 }
 
-TGFoundfrm::~TGFoundfrm()
+LookupDialog::~LookupDialog()
 {
     if (g_instance == this)
         g_instance = nullptr;
 }
 
-void TGFoundfrm::ShowModal(LookupTarget &caller)
+void LookupDialog::ShowModal(LookupTarget &caller)
 {
     m_caller = &caller;
     exec();
     m_caller = nullptr;
 }
 
-void TGFoundfrm::showEvent(QShowEvent *e)
+void LookupDialog::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     FormShow();
 }
 
-bool TGFoundfrm::eventFilter(QObject *watched, QEvent *event)
+bool LookupDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -158,16 +158,16 @@ bool TGFoundfrm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool TGFoundfrm::isLiveSearch() const { return session().gRunMode != QStringLiteral("互联网"); }
+bool LookupDialog::isLiveSearch() const { return session().gRunMode != QStringLiteral("互联网"); }
 
-void TGFoundfrm::FormShow()
+void LookupDialog::FormShow()
 {
     const Session &s = session();
     m_kind = findLookupKind(s.gFindKind);
 
-    TMainfrm::StyleToolbar(toolbar);
-    TLoginFrm::LoadTexture1(panel);
-    TMainfrm::LoadButtonImage(di2, QStringLiteral("p2.bmp"));
+    MainWindow::StyleToolbar(toolbar);
+    LoginDialog::LoadTexture1(panel);
+    MainWindow::LoadButtonImage(di2, QStringLiteral("p2.bmp"));
 
     // Every show starts from an empty search box (the order lookups rely on
     // it to list every open order).
@@ -189,7 +189,7 @@ void TGFoundfrm::FormShow()
     E_found->setFocus();
 }
 
-void TGFoundfrm::runQuery()
+void LookupDialog::runQuery()
 {
     query1->setFiltered(false);
     if (!m_kind) {
@@ -198,7 +198,7 @@ void TGFoundfrm::runQuery()
     }
     const bool hasStop = lookupGroupHasStopColumn(m_kind->group);
     C_all->setEnabled(hasStop);
-    TDM *dm = DM();
+    DataModule *dm = DM();
     if (!dm) {
         query1->close();
         return;
@@ -224,13 +224,13 @@ void TGFoundfrm::runQuery()
     }
 }
 
-void TGFoundfrm::e_foundChange()
+void LookupDialog::e_foundChange()
 {
     if (isLiveSearch())
         runQuery();
 }
 
-bool TGFoundfrm::e_foundKeyDown(int key)
+bool LookupDialog::e_foundKeyDown(int key)
 {
     if (isEnter(key)) {
         if (!isLiveSearch()) {
@@ -256,7 +256,7 @@ bool TGFoundfrm::e_foundKeyDown(int key)
     return false;
 }
 
-bool TGFoundfrm::G_foundKeyPress(int key)
+bool LookupDialog::G_foundKeyPress(int key)
 {
     if (!isEnter(key))
         return false;
@@ -264,9 +264,9 @@ bool TGFoundfrm::G_foundKeyPress(int key)
     return true;
 }
 
-void TGFoundfrm::G_foundDblClick() { BtnOKClick(); }
+void LookupDialog::G_foundDblClick() { BtnOKClick(); }
 
-void TGFoundfrm::C_allClick()
+void LookupDialog::C_allClick()
 {
     m_filterOn = C_all->isChecked();
     if (!m_kind || !query1->isOpen() || !lookupGroupHasStopColumn(m_kind->group))
@@ -278,13 +278,13 @@ void TGFoundfrm::C_allClick()
     }
 }
 
-void TGFoundfrm::di2Click() { runQuery(); }
+void LookupDialog::di2Click() { runQuery(); }
 
-void TGFoundfrm::BtnOKClick()
+void LookupDialog::BtnOKClick()
 {
     if (!m_kind || !query1->isOpen())
         return;
-    if (TMainfrm::CheckEmpty(query1))
+    if (MainWindow::CheckEmpty(query1))
         return;
     // A customer 0 can't be the partner of a bill: the dialog stays open.
     if (m_kind->refuseZeroId && query1->fieldByName(QStringLiteral("编号")).asInt() == 0)
@@ -294,7 +294,7 @@ void TGFoundfrm::BtnOKClick()
     accept();
 }
 
-bool TGFoundfrm::writeChoice()
+bool LookupDialog::writeChoice()
 {
     if (!m_caller) {
         showError(QStringLiteral("没有接收查询结果的窗口。"));
@@ -341,9 +341,9 @@ bool TGFoundfrm::writeChoice()
     return true;
 }
 
-void TGFoundfrm::BtnPostClick() { close(); }
+void LookupDialog::BtnPostClick() { close(); }
 
-void TGFoundfrm::b1Click()
+void LookupDialog::b1Click()
 {
     const LookupNewAction action = m_kind ? m_kind->newAction : LookupNewAction::Hidden;
     close();
@@ -366,7 +366,7 @@ void TGFoundfrm::b1Click()
     }
 }
 
-void TGFoundfrm::done(int result)
+void LookupDialog::done(int result)
 {
     if (!m_closing) {
         m_closing = true;
@@ -376,7 +376,7 @@ void TGFoundfrm::done(int result)
     QDialog::done(result);
 }
 
-void TGFoundfrm::FormClose()
+void LookupDialog::FormClose()
 {
     {
         const QSignalBlocker block(E_found);

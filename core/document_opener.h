@@ -17,10 +17,10 @@ public:
     virtual void openByNumber(const QString &no) = 0;
 };
 
-class TBmsrfrm : public QDialog {
+class DocumentOpener : public QDialog {
     Q_OBJECT
 public:
-    explicit TBmsrfrm(QWidget *parent = nullptr);
+    explicit DocumentOpener(QWidget *parent = nullptr);
 
     // How a prefix opens.
     struct Route {

@@ -1,9 +1,9 @@
 // The main window's menus, tool bar and window menu, and the handlers of
 // their entries. The entries themselves are data (menu_table.cpp); every
 // screen opens through the screen registry.
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/menu_table.h"
 #include "core/paths.h"
 #include "core/screen_registry.h"
@@ -89,7 +89,7 @@ QIcon toolIcon(const QString &item)
 
 }  // namespace
 
-void TMainfrm::createMenus()
+void MainWindow::createMenus()
 {
     if (!m_menuActions.isEmpty())
         return;
@@ -120,20 +120,20 @@ void TMainfrm::createMenus()
     }
     // The window menu: arranging and the list of open child windows.
     m_windowMenu = m_menus.value(QStringLiteral("mWindow"));
-    auto windowAction = [this](const char *name, const QString &text, void (TMainfrm::*slot)()) {
+    auto windowAction = [this](const char *name, const QString &text, void (MainWindow::*slot)()) {
         QAction *a = m_windowMenu->addAction(text);
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    windowAction("windowCascade", QStringLiteral("重叠排列(&C)"), &TMainfrm::cascadeChildren);
-    windowAction("windowTileHorizontal", QStringLiteral("水平平铺(&H)"), &TMainfrm::tileChildrenHorizontally);
-    windowAction("windowTileVertical", QStringLiteral("垂直平铺(&V)"), &TMainfrm::tileChildrenVertically);
-    windowAction("windowMinimizeAll", QStringLiteral("最小化所有窗口(&M)"), &TMainfrm::minimizeAllChildren);
-    m_closeAllAction = windowAction("windowCloseAll", QStringLiteral("关闭所有MDI子窗口(&L)"), &TMainfrm::closeAllChildren);
+    windowAction("windowCascade", QStringLiteral("重叠排列(&C)"), &MainWindow::cascadeChildren);
+    windowAction("windowTileHorizontal", QStringLiteral("水平平铺(&H)"), &MainWindow::tileChildrenHorizontally);
+    windowAction("windowTileVertical", QStringLiteral("垂直平铺(&V)"), &MainWindow::tileChildrenVertically);
+    windowAction("windowMinimizeAll", QStringLiteral("最小化所有窗口(&M)"), &MainWindow::minimizeAllChildren);
+    m_closeAllAction = windowAction("windowCloseAll", QStringLiteral("关闭所有MDI子窗口(&L)"), &MainWindow::closeAllChildren);
     m_windowMenu->addSeparator();
-    connect(m_windowMenu, &QMenu::aboutToShow, this, &TMainfrm::updateWindowMenu);
-    connect(mdiArea(), &QMdiArea::subWindowActivated, this, &TMainfrm::updateWindowMenu);
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &MainWindow::updateWindowMenu);
+    connect(mdiArea(), &QMdiArea::subWindowActivated, this, &MainWindow::updateWindowMenu);
     updateWindowMenu();
 
     // The tool bar: captions under the pictures, on the band's picture.
@@ -167,7 +167,7 @@ void TMainfrm::createMenus()
     }
 }
 
-bool TMainfrm::menuClick(const QString &item)
+bool MainWindow::menuClick(const QString &item)
 {
     const MenuEntry *e = findMenuEntry(item);
     if (!e)
@@ -176,19 +176,19 @@ bool TMainfrm::menuClick(const QString &item)
     return true;
 }
 
-QAction *TMainfrm::menuAction(const QString &item) const { return m_menuActions.value(item, nullptr); }
+QAction *MainWindow::menuAction(const QString &item) const { return m_menuActions.value(item, nullptr); }
 
-QMenu *TMainfrm::mainMenu(const QString &name) const { return m_menus.value(name, nullptr); }
+QMenu *MainWindow::mainMenu(const QString &name) const { return m_menus.value(name, nullptr); }
 
-void TMainfrm::k4_1Click() { menuClick(QStringLiteral("k4_1")); }
-void TMainfrm::k2_3Click() { menuClick(QStringLiteral("k2_3")); }
-void TMainfrm::k3_4Click() { menuClick(QStringLiteral("k3_4")); }
-void TMainfrm::b3Click() { menuClick(QStringLiteral("b3")); }
-void TMainfrm::b6Click() { menuClick(QStringLiteral("b6")); }
+void MainWindow::k4_1Click() { menuClick(QStringLiteral("k4_1")); }
+void MainWindow::k2_3Click() { menuClick(QStringLiteral("k2_3")); }
+void MainWindow::k3_4Click() { menuClick(QStringLiteral("k3_4")); }
+void MainWindow::b3Click() { menuClick(QStringLiteral("b3")); }
+void MainWindow::b6Click() { menuClick(QStringLiteral("b6")); }
 
-void TMainfrm::openSetupGuide() { openScreen(QStringLiteral("TQTJGFRM")); }
+void MainWindow::openSetupGuide() { openScreen(QStringLiteral("TQTJGFRM")); }
 
-void TMainfrm::runMenuEntry(const MenuEntry &e)
+void MainWindow::runMenuEntry(const MenuEntry &e)
 {
     ScreenRegistry &screens = screenRegistry();
     const QString caption = QString::fromUtf8(e.caption).trimmed();
@@ -261,7 +261,7 @@ void TMainfrm::runMenuEntry(const MenuEntry &e)
     }
 }
 
-void TMainfrm::setBackgroundPicture(const QImage &picture)
+void MainWindow::setBackgroundPicture(const QImage &picture)
 {
     auto *stretcher = m_mdi->findChild<BackgroundStretcher *>(QStringLiteral("BackgroundStretcher"));
     if (stretcher)
@@ -270,7 +270,7 @@ void TMainfrm::setBackgroundPicture(const QImage &picture)
         new BackgroundStretcher(m_mdi, picture);
 }
 
-void TMainfrm::changeBackgroundPicture()
+void MainWindow::changeBackgroundPicture()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("更换背景图像");
@@ -303,7 +303,7 @@ void TMainfrm::changeBackgroundPicture()
     m_mdi->viewport()->update();
 }
 
-void TMainfrm::clearDatabase()
+void MainWindow::clearDatabase()
 {
     Messages &m = desktop().messages();
     if (m.show(MessageKind::Question, QStringLiteral("警告!"), QStringLiteral("确实要进行强行性删除数据库吗? 你的数据备份好了吗?")) != MessageAnswer::Yes)
@@ -329,14 +329,14 @@ void TMainfrm::clearDatabase()
     m.information(kInfoTitle, QStringLiteral("删除所有数据成功，可重新导入数据!"));
 }
 
-void TMainfrm::openCustomerLabelFile()
+void MainWindow::openCustomerLabelFile()
 {
     const QString file = programDir() + QStringLiteral("/条码格式/客户标签.agx");
     if (QFileInfo::exists(file))
         desktop().shell().openPath(file);
 }
 
-void TMainfrm::openContactAddress()
+void MainWindow::openContactAddress()
 {
     QString address;
     try {
@@ -352,7 +352,7 @@ void TMainfrm::openContactAddress()
         desktop().messages().information(kInfoTitle, QStringLiteral("无法打开网页：") + address);
 }
 
-void TMainfrm::openVendorPage(const QString &page, const QString &encodedQuery)
+void MainWindow::openVendorPage(const QString &page, const QString &encodedQuery)
 {
     QUrl url(QStringLiteral("http://") + vendorAddress() + QLatin1Char('/') + page);
     if (!encodedQuery.isEmpty())
@@ -363,7 +363,7 @@ void TMainfrm::openVendorPage(const QString &page, const QString &encodedQuery)
 
 // ---- Window menu ----
 
-void TMainfrm::updateWindowMenu()
+void MainWindow::updateWindowMenu()
 {
     if (!m_windowMenu)
         return;
@@ -395,7 +395,7 @@ void TMainfrm::updateWindowMenu()
     }
 }
 
-void TMainfrm::cascadeChildren() { m_mdi->cascadeSubWindows(); }
+void MainWindow::cascadeChildren() { m_mdi->cascadeSubWindows(); }
 
 namespace {
 
@@ -427,16 +427,16 @@ void tile(QMdiArea *mdi, bool horizontal)
 
 }  // namespace
 
-void TMainfrm::tileChildrenHorizontally() { tile(m_mdi, true); }
-void TMainfrm::tileChildrenVertically() { tile(m_mdi, false); }
+void MainWindow::tileChildrenHorizontally() { tile(m_mdi, true); }
+void MainWindow::tileChildrenVertically() { tile(m_mdi, false); }
 
-void TMainfrm::minimizeAllChildren()
+void MainWindow::minimizeAllChildren()
 {
     for (QMdiSubWindow *sub : m_mdi->subWindowList())
         sub->showMinimized();
 }
 
-void TMainfrm::closeAllChildren()
+void MainWindow::closeAllChildren()
 {
     // Each child is asked; one that refuses (a document being edited) stays.
     m_mdi->closeAllSubWindows();

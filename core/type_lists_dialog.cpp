@@ -1,8 +1,8 @@
-#include "core/type_lists.h"
+#include "core/type_lists_dialog.h"
 
-#include "core/dm.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -36,13 +36,13 @@ QPushButton *toolButton(QWidget *parent, const char *name, const char *text)
 void registerTypeListScreens()
 {
     screenRegistry().registerFactory(QStringLiteral("TGfbhsfrm"), [](QWidget *parent) -> QWidget * {
-        auto *dlg = new TGfbhsfrm(parent);
+        auto *dlg = new TypeListsDialog(parent);
         dlg->setAttribute(Qt::WA_DeleteOnClose);
         return dlg;
     });
 }
 
-void TGfbhsfrm::ShowTypes(const QString &kind)
+void TypeListsDialog::ShowTypes(const QString &kind)
 {
     ScreenOpening opening;
     opening.setBefore = [kind] { session().gParamText = kind; };
@@ -51,7 +51,7 @@ void TGfbhsfrm::ShowTypes(const QString &kind)
     openScreen(QStringLiteral("TGfbhsfrm"), opening);
 }
 
-TGfbhsfrm::TGfbhsfrm(QWidget *parent) : QDialog(parent)
+TypeListsDialog::TypeListsDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Gfbhsfrm"));
     resize(420, 420);
@@ -90,7 +90,7 @@ TGfbhsfrm::TGfbhsfrm(QWidget *parent) : QDialog(parent)
     connect(bExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TGfbhsfrm::showEvent(QShowEvent *e)
+void TypeListsDialog::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     if (!m_shown) {
@@ -99,14 +99,14 @@ void TGfbhsfrm::showEvent(QShowEvent *e)
     }
 }
 
-void TGfbhsfrm::FormShow()
+void TypeListsDialog::FormShow()
 {
-    TDM *dm = DM();
+    DataModule *dm = DM();
     const bool sales = session().gParamText == QStringLiteral("销售");
     m_kind = sales ? 4 : 14;
     m_list = sales ? dm->Q_Billtype : dm->Q_Custype;
     setWindowTitle(sales ? QStringLiteral("销售类型设置") : QStringLiteral("客户类型设置"));
-    TMainfrm::StyleToolbar(toolbar);
+    MainWindow::StyleToolbar(toolbar);
 
     // The shared lists are read-only elsewhere; here their rows are posted.
     for (DataSet *l : {dm->Q_Custype, dm->Q_Billtype}) {
@@ -116,7 +116,7 @@ void TGfbhsfrm::FormShow()
     try {
         dm->EnsureOpen(m_list);
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("读取类型失败：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("读取类型失败：") + e.message());
     }
     g1->setDataSet(m_list);
     g1->setColumns({GridColumn::text(QStringLiteral("类别名字"), sales ? QStringLiteral("销售类别") : QStringLiteral("客户类别"), 200),
@@ -128,29 +128,29 @@ void TGfbhsfrm::FormShow()
     setButtons(1);
 }
 
-void TGfbhsfrm::setButtons(int formMode)
+void TypeListsDialog::setButtons(int formMode)
 {
     session().gFormMode = formMode;
-    TMainfrm::SetEditButtons2(bAdd, bModify, bExit, bDelete);
+    MainWindow::SetEditButtons2(bAdd, bModify, bExit, bDelete);
     g1->setEnabled(formMode == 1);
 }
 
-void TGfbhsfrm::reopenLists()
+void TypeListsDialog::reopenLists()
 {
-    TDM *dm = DM();
+    DataModule *dm = DM();
     for (DataSet *l : {dm->Q_Custype, dm->Q_Billtype}) {
         l->close();
         dm->EnsureOpen(l);
     }
 }
 
-void TGfbhsfrm::bAddClick()
+void TypeListsDialog::bAddClick()
 {
     if (!m_list)
         return;
     try {
         if (bAdd->text() == QStringLiteral("新增")) {
-            const int id = TMainfrm::NextId(QStringLiteral("公共数据表"), QStringLiteral("编号"));
+            const int id = MainWindow::NextId(QStringLiteral("公共数据表"), QStringLiteral("编号"));
             const QVariant top = DM()->main().scalar(
                 QStringLiteral("select MAX (排列编号)as ss from 公共数据表 where 类别=:a"), {{QStringLiteral("a"), m_kind}});
             m_list->append();
@@ -166,7 +166,7 @@ void TGfbhsfrm::bAddClick()
         }
         // 确定
         if (e2->text().trimmed().isEmpty()) {
-            TMainfrm::ShowInfo(QStringLiteral("请输入排列编号!"));
+            MainWindow::ShowInfo(QStringLiteral("请输入排列编号!"));
             e2->setFocus();
             return;
         }
@@ -175,13 +175,13 @@ void TGfbhsfrm::bAddClick()
         reopenLists();
     } catch (const DataSetAbort &) {
     } catch (const DataSetError &e) {
-        TMainfrm::ShowInfo(e.message());
+        MainWindow::ShowInfo(e.message());
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("类型没有保存：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("类型没有保存：") + e.message());
     }
 }
 
-void TGfbhsfrm::bModifyClick()
+void TypeListsDialog::bModifyClick()
 {
     if (!m_list)
         return;
@@ -200,7 +200,7 @@ void TGfbhsfrm::bModifyClick()
     setButtons(1);
 }
 
-void TGfbhsfrm::bDeleteClick()
+void TypeListsDialog::bDeleteClick()
 {
     if (!m_list || !m_list->isOpen() || m_list->isEmpty())
         return;
@@ -208,25 +208,25 @@ void TGfbhsfrm::bDeleteClick()
     try {
         Db &db = DM()->main();
         if (m_kind == 4 && id == kSystemSalesType) {
-            TMainfrm::ShowInfo(QStringLiteral("系统必须的数据，不能删除！"));
+            MainWindow::ShowInfo(QStringLiteral("系统必须的数据，不能删除！"));
             return;
         }
         const QString inUse = m_kind == 14
                                   ? QStringLiteral("select 编号 from Quenda_客户资料 where 类别=:a limit 1")
                                   : QStringLiteral("select 销售单号 from 销售主表 where 销售票据=:a limit 1");
         if (db.scalar(inUse, {{QStringLiteral("a"), id}}).isValid()) {
-            TMainfrm::ShowRecordInUse();
+            MainWindow::ShowRecordInUse();
             return;
         }
-        if (!TMainfrm::ConfirmDelete())
+        if (!MainWindow::ConfirmDelete())
             return;
         m_list->remove();
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("类型没有删除：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("类型没有删除：") + e.message());
     }
 }
 
-void TGfbhsfrm::done(int result)
+void TypeListsDialog::done(int result)
 {
     // Leaving while editing drops the unsaved row, so the shared list is
     // never left half edited.

@@ -1,8 +1,8 @@
-#include "core/loginfrm.h"
+#include "core/login_dialog.h"
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/login_logic.h"
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 #include "core/paths.h"
 #include "core/session.h"
 #include "core/startup_env.h"
@@ -29,7 +29,7 @@ const char *kChangeCaption = "更换操作员";
 void info(const QString &text) { desktop().messages().information(QStringLiteral("温馨提示 "), text); }
 }  // namespace
 
-TLoginFrm::TLoginFrm(QWidget *parent) : QDialog(parent)
+LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("LoginFrm"));
     setWindowTitle(QString::fromUtf8(kFirstCaption));
@@ -90,13 +90,13 @@ TLoginFrm::TLoginFrm(QWidget *parent) : QDialog(parent)
     e_dm->installEventFilter(this);
 }
 
-bool TLoginFrm::HasRight(int right)
+bool LoginDialog::HasRight(int right)
 {
     Q_UNUSED(right);
     return true;
 }
 
-void TLoginFrm::showEvent(QShowEvent *e)
+void LoginDialog::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     FormShow();
@@ -104,7 +104,7 @@ void TLoginFrm::showEvent(QShowEvent *e)
         move(sc->availableGeometry().center() - rect().center());
 }
 
-void TLoginFrm::FormShow()
+void LoginDialog::FormShow()
 {
     Session &s = session();
     statusLabel->setText(QStringLiteral("选择操作员、输入密码、进入系统"));
@@ -148,14 +148,14 @@ void TLoginFrm::FormShow()
     }
 }
 
-void TLoginFrm::e_usernameChange()
+void LoginDialog::e_usernameChange()
 {
     if (!e_username->currentText().isEmpty())
         statusLabel->setText(QStringLiteral("请选择操作员后输入密码登陆系统"));
     Button2->setEnabled(true);
 }
 
-void TLoginFrm::SB1Click()
+void LoginDialog::SB1Click()
 {
     const QString code = e_dm->text();
     if (code.isEmpty()) {
@@ -185,7 +185,7 @@ void TLoginFrm::SB1Click()
     e_password->setFocus();
 }
 
-void TLoginFrm::Button2Click()
+void LoginDialog::Button2Click()
 {
     const QString name = e_username->currentText().trimmed();
     if (name.isEmpty()) {
@@ -213,7 +213,7 @@ void TLoginFrm::Button2Click()
     m_loggedIn = true;
     setWindowTitle(QString::fromUtf8(kChangeCaption));
     e_password->clear();
-    if (TMainfrm *w = Mainfrm()) {
+    if (MainWindow *w = Mainfrm()) {
         w->s1()->setText(QStringLiteral("登陆用户: ") + s.gOperatorName);
         w->setWindowTitle(QStringLiteral("【") + s.gTitleName + QStringLiteral("】"));
     }
@@ -225,7 +225,7 @@ void TLoginFrm::Button2Click()
     registerThisWorkstation();
 }
 
-void TLoginFrm::registerThisWorkstation()
+void LoginDialog::registerThisWorkstation()
 {
     Session &s = session();
     s.gWorkstationKey = workstationKeyProvider ? workstationKeyProvider() : workstationKey();
@@ -240,7 +240,7 @@ void TLoginFrm::registerThisWorkstation()
     switch (r.outcome) {
     case WorkstationOutcome::Registered:
         s.gMachineNo = r.machineNo;
-        if (TMainfrm *w = Mainfrm())
+        if (MainWindow *w = Mainfrm())
             w->s1()->setText(w->s1()->text() + QStringLiteral("  机号：") + QString::number(s.gMachineNo));
         break;
     case WorkstationOutcome::TooMany:
@@ -260,7 +260,7 @@ void TLoginFrm::registerThisWorkstation()
     }
 }
 
-void TLoginFrm::requestTerminate()
+void LoginDialog::requestTerminate()
 {
     m_terminate = true;
     // Before the main loop runs the start-up sees the flag; afterwards the
@@ -270,9 +270,9 @@ void TLoginFrm::requestTerminate()
         QCoreApplication::exit(0);
 }
 
-void TLoginFrm::XPButton2Click() { close(); }
+void LoginDialog::XPButton2Click() { close(); }
 
-void TLoginFrm::reject()
+void LoginDialog::reject()
 {
     // Esc and the close button behave like "取消".
     if (windowTitle() == QString::fromUtf8(kFirstCaption))
@@ -280,14 +280,14 @@ void TLoginFrm::reject()
     QDialog::reject();
 }
 
-void TLoginFrm::closeEvent(QCloseEvent *e)
+void LoginDialog::closeEvent(QCloseEvent *e)
 {
     if (windowTitle() == QString::fromUtf8(kFirstCaption))
         m_terminate = true;
     QDialog::closeEvent(e);
 }
 
-bool TLoginFrm::eventFilter(QObject *o, QEvent *e)
+bool LoginDialog::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);

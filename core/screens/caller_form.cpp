@@ -1,4 +1,4 @@
-#include "stock/caller_form.h"
+#include "core/screens/caller_form.h"
 
 #include "core/screen_registry.h"
 #include "platform/dataset_values.h"

@@ -21,11 +21,11 @@ class DataSet;
 class LookupTarget;
 struct LookupKind;
 
-class TGFoundfrm : public QDialog {
+class LookupDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TGFoundfrm(QWidget *parent = nullptr);
-    ~TGFoundfrm() override;
+    explicit LookupDialog(QWidget *parent = nullptr);
+    ~LookupDialog() override;
 
     // The entry of every caller: gFindKind must be set. Returns when the
     // dialog has closed; the effects are the writes into caller.
@@ -87,7 +87,7 @@ private:
 };
 
 // The instance of the run (the first one created); null before start-up.
-TGFoundfrm *GFoundfrm();
+LookupDialog *GFoundfrm();
 
 // Shorthand for callers: gFindKind := kind, then GFoundfrm()->ShowModal.
 void ShowLookup(int kind, LookupTarget &caller);

@@ -1,8 +1,8 @@
-#include "core/payfrm.h"
+#include "core/payment_dialog.h"
 
-#include "core/dm.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/dataset.h"
@@ -27,7 +27,7 @@ namespace tavk {
 
 namespace {
 
-TPayfrm *g_instance = nullptr;
+PaymentDialog *g_instance = nullptr;
 
 const QString kInfoTitle = QStringLiteral("操作提示!");
 const QString kDefaultCaption = QStringLiteral("收付款");
@@ -118,20 +118,20 @@ QWidget *smallBox(QLabel *title, QLabel *value, QWidget *parent)
 
 }  // namespace
 
-TPayfrm *Payfrm() { return g_instance; }
+PaymentDialog *Payfrm() { return g_instance; }
 
 void ShowPayment(int mode, PayCaller &caller)
 {
     session().gFormMode = mode;
-    if (TPayfrm *dlg = Payfrm()) {
+    if (PaymentDialog *dlg = Payfrm()) {
         dlg->ShowModal(caller);
         return;
     }
-    TPayfrm dlg(Mainfrm());
+    PaymentDialog dlg(Mainfrm());
     dlg.ShowModal(caller);
 }
 
-TPayfrm::TPayfrm(QWidget *parent) : QDialog(parent)
+PaymentDialog::PaymentDialog(QWidget *parent) : QDialog(parent)
 {
     if (!g_instance)
         g_instance = this;
@@ -287,34 +287,34 @@ TPayfrm::TPayfrm(QWidget *parent) : QDialog(parent)
     setReceiptCaptions();
 }
 
-TPayfrm::~TPayfrm()
+PaymentDialog::~PaymentDialog()
 {
     if (g_instance == this)
         g_instance = nullptr;
 }
 
-void TPayfrm::ShowModal(PayCaller &caller)
+void PaymentDialog::ShowModal(PayCaller &caller)
 {
     m_caller = &caller;
     exec();
     m_caller = nullptr;
 }
 
-void TPayfrm::showEvent(QShowEvent *e)
+void PaymentDialog::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     if (!e->spontaneous())
         FormShow();
 }
 
-void TPayfrm::resizeEvent(QResizeEvent *e)
+void PaymentDialog::resizeEvent(QResizeEvent *e)
 {
     QDialog::resizeEvent(e);
     // The follow-up panel covers everything above the status line.
     p_2->setGeometry(0, 0, width(), a1->geometry().top());
 }
 
-void TPayfrm::done(int result)
+void PaymentDialog::done(int result)
 {
     if (!m_closing) {
         m_closing = true;
@@ -324,7 +324,7 @@ void TPayfrm::done(int result)
     QDialog::done(result);
 }
 
-void TPayfrm::setReceiptCaptions()
+void PaymentDialog::setReceiptCaptions()
 {
     l4->setText(QStringLiteral("收款-按下图标收款"));
     r6->setText(QStringLiteral("收款金额:"));
@@ -336,7 +336,7 @@ void TPayfrm::setReceiptCaptions()
     r8->setText(QStringLiteral("收款单号"));
 }
 
-void TPayfrm::setAmounts(const Money &total, const Money &paid)
+void PaymentDialog::setAmounts(const Money &total, const Money &paid)
 {
     m_total = total;
     m_paid = paid;
@@ -349,7 +349,7 @@ void TPayfrm::setAmounts(const Money &total, const Money &paid)
     e3Change();
 }
 
-void TPayfrm::FormShow()
+void PaymentDialog::FormShow()
 {
     const Session &s = session();
     m_mode = s.gFormMode;
@@ -357,9 +357,9 @@ void TPayfrm::FormShow()
     m_postedNo.clear();
     m_doc = m_caller ? m_caller->payDocument() : PayDocument();
 
-    TLoginFrm::LoadTexture1(payPanel);
-    TLoginFrm::LoadTexture1(p_2);
-    TLoginFrm::LoadTexture1(p3);
+    LoginDialog::LoadTexture1(payPanel);
+    LoginDialog::LoadTexture1(p_2);
+    LoginDialog::LoadTexture1(p3);
     l3->setText(s.gOperatorName);
     l0->clear();
     l1->clear();
@@ -367,7 +367,7 @@ void TPayfrm::FormShow()
     setAmounts(Money(), Money());
 
     try {
-        TMainfrm::FillComboBox(e0, QStringLiteral("select 账户名称 from 财_账户 where shopid=1 order by 账户编号"),
+        MainWindow::FillComboBox(e0, QStringLiteral("select 账户名称 from 财_账户 where shopid=1 order by 账户编号"),
                                QStringLiteral("账户名称"));
         if (m_mode == 2)
             showFollowUp();
@@ -386,7 +386,7 @@ void TPayfrm::FormShow()
         e0->setFocus();
 }
 
-void TPayfrm::showPayMode(int mode)
+void PaymentDialog::showPayMode(int mode)
 {
     const Session &s = session();
     const QString no = m_doc.no;
@@ -404,7 +404,7 @@ void TPayfrm::showPayMode(int mode)
         r8->setText(QStringLiteral("付款单号"));
     }
     l0->setText(no);
-    l2->setText(TMainfrm::NewDocumentNo(u(rules->prefix), numberTable(mode), numberColumn(mode)));
+    l2->setText(MainWindow::NewDocumentNo(u(rules->prefix), numberTable(mode), numberColumn(mode)));
     switch (mode) {
     case 1:
         setWindowTitle(QStringLiteral("维护收款"));
@@ -428,7 +428,7 @@ void TPayfrm::showPayMode(int mode)
     setAmounts(s.gPayAmount, s.gPaidAmount);
 }
 
-void TPayfrm::showFollowUp()
+void PaymentDialog::showFollowUp()
 {
     p_2->setGeometry(0, 0, width(), a1->geometry().top());
     p_2->raise();
@@ -462,7 +462,7 @@ void TPayfrm::showFollowUp()
     p3->setVisible(!q1->isEmpty() && q1->value(QStringLiteral("跟进原因")).toString() == QStringLiteral("维护业务"));
 }
 
-void TPayfrm::FormClose()
+void PaymentDialog::FormClose()
 {
     p_2->hide();
     if (q1->isOpen()) {
@@ -477,7 +477,7 @@ void TPayfrm::FormClose()
     e0->clear();
 }
 
-void TPayfrm::e0CloseUp()
+void PaymentDialog::e0CloseUp()
 {
     // The id is looked up again from the name at confirmation; here the
     // operator only moves on to the amount.
@@ -485,23 +485,23 @@ void TPayfrm::e0CloseUp()
     e4->selectAll();
 }
 
-void TPayfrm::e3Change() { e4->setText(e3->text()); }
+void PaymentDialog::e3Change() { e4->setText(e3->text()); }
 
-void TPayfrm::e11CloseUp()
+void PaymentDialog::e11CloseUp()
 {
     if (q1->isOpen() && !q1->isEmpty())
         q1->fieldByName(QStringLiteral("顾客态度")).setValue(e11->currentText());
     opinionMemo->setFocus();
 }
 
-void TPayfrm::m2Change()
+void PaymentDialog::m2Change()
 {
     auto amount = [](QLineEdit *e) { return parseAmount(e->text()).value_or(Money()); };
     const QSignalBlocker block(m5);
     m5->setText(moneyText(amount(m2) + amount(m3) + amount(m4)));
 }
 
-bool TPayfrm::readAmount(Money *amount)
+bool PaymentDialog::readAmount(Money *amount)
 {
     auto refuse = [this](const QString &text) {
         info(text);
@@ -528,7 +528,7 @@ bool TPayfrm::readAmount(Money *amount)
     return true;
 }
 
-void TPayfrm::p1Click()
+void PaymentDialog::p1Click()
 {
     const int mode = m_mode;
     const ModeRules *rules = rulesOf(mode);
@@ -571,7 +571,7 @@ void TPayfrm::p1Click()
     try {
         Db &db = DM()->main();
         Transaction tx(db);
-        no = TMainfrm::NewDocumentNo(u(rules->prefix), numberTable(mode), numberColumn(mode));
+        no = MainWindow::NewDocumentNo(u(rules->prefix), numberTable(mode), numberColumn(mode));
         m_settled = settled;
         switch (mode) {
         case 1: PostServiceFee(no, amount, accountId); break;
@@ -582,7 +582,7 @@ void TPayfrm::p1Click()
         case 8: PostLoanCollection(no, amount, accountId); break;
         case 9: PostLoanRepayment(no, amount, accountId); break;
         }
-        TMainfrm::LogOperation(u(rules->logPrefix) + l0->text());
+        MainWindow::LogOperation(u(rules->logPrefix) + l0->text());
         tx.commit();
     } catch (const DbError &e) {
         m_settled = 0;
@@ -655,7 +655,7 @@ void postSettlement(const ModeRules &rules, const QString &no, const QString &bi
 
 }  // namespace
 
-bool TPayfrm::e4KeyPress(int key)
+bool PaymentDialog::e4KeyPress(int key)
 {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
@@ -663,31 +663,31 @@ bool TPayfrm::e4KeyPress(int key)
     return true;
 }
 
-void TPayfrm::PostReceipt(const QString &no, const Money &amount, int accountId) { postBill(no, amount, accountId); }
+void PaymentDialog::PostReceipt(const QString &no, const Money &amount, int accountId) { postBill(no, amount, accountId); }
 
-void TPayfrm::PostPurchasePayment(const QString &no, const Money &amount, int accountId)
+void PaymentDialog::PostPurchasePayment(const QString &no, const Money &amount, int accountId)
 {
     postBill(no, amount, accountId);
 }
 
-void TPayfrm::PostReturnRefund(const QString &no, const Money &amount, int accountId)
+void PaymentDialog::PostReturnRefund(const QString &no, const Money &amount, int accountId)
 {
     postBill(no, amount, accountId);
 }
 
-void TPayfrm::PostLoanCollection(const QString &no, const Money &amount, int accountId)
+void PaymentDialog::PostLoanCollection(const QString &no, const Money &amount, int accountId)
 {
     postLoan(no, amount, accountId);
 }
 
-void TPayfrm::PostLoanRepayment(const QString &no, const Money &amount, int accountId)
+void PaymentDialog::PostLoanRepayment(const QString &no, const Money &amount, int accountId)
 {
     postLoan(no, amount, accountId);
 }
 
 // Modes 3, 4, 6, 7 differ only by the constants of their mode and by the
 // settlement's remark.
-void TPayfrm::postBill(const QString &no, const Money &amount, int accountId)
+void PaymentDialog::postBill(const QString &no, const Money &amount, int accountId)
 {
     const int mode = m_mode;
     const ModeRules &rules = *rulesOf(mode);
@@ -700,7 +700,7 @@ void TPayfrm::postBill(const QString &no, const Money &amount, int accountId)
     postAuditAndCashFlow(rules, no, billNo, m_doc.businessDate, m_doc.partnerName, amount, accountId);
 }
 
-void TPayfrm::PostServiceFee(const QString &no, const Money &amount, int accountId)
+void PaymentDialog::PostServiceFee(const QString &no, const Money &amount, int accountId)
 {
     const ModeRules &rules = *rulesOf(1);
     const QString jobNo = l0->text();
@@ -720,7 +720,7 @@ void TPayfrm::PostServiceFee(const QString &no, const Money &amount, int account
         db.exec(QStringLiteral("update Quenda_维护资料 set 收款金额=:b where 维护单号=:a"), jobParams);
 }
 
-void TPayfrm::postLoan(const QString &no, const Money &amount, int accountId)
+void PaymentDialog::postLoan(const QString &no, const Money &amount, int accountId)
 {
     const int mode = m_mode;
     const ModeRules &rules = *rulesOf(mode);
@@ -740,7 +740,7 @@ void TPayfrm::postLoan(const QString &no, const Money &amount, int accountId)
     postAuditAndCashFlow(rules, no, loanNo, m_doc.businessDate, m_doc.partnerName, amount, accountId);
 }
 
-void TPayfrm::updateCaller(int mode)
+void PaymentDialog::updateCaller(int mode)
 {
     if (!m_caller)
         return;
@@ -748,7 +748,7 @@ void TPayfrm::updateCaller(int mode)
     try {
         if (full && (mode == 3 || mode == 4 || mode == 6 || mode == 7)) {
             if (QWidget *stamp = m_caller->settledStamp())
-                TMainfrm::ShowSettledStamp(stamp, l0->text());
+                MainWindow::ShowSettledStamp(stamp, l0->text());
         }
         if (full && mode == 1) {
             if (QWidget *button = m_caller->payButton())
@@ -767,23 +767,23 @@ void TPayfrm::updateCaller(int mode)
     }
 }
 
-void TPayfrm::RzShapeButton1Click()
+void PaymentDialog::RzShapeButton1Click()
 {
-    if (!q1->isOpen() || TMainfrm::CheckEmpty(q1))
+    if (!q1->isOpen() || MainWindow::CheckEmpty(q1))
         return;
     if (e11->currentText().isEmpty()) {
-        TMainfrm::ShowInfo(QStringLiteral("请选择跟进意见!"));
+        MainWindow::ShowInfo(QStringLiteral("请选择跟进意见!"));
         e11->setFocus();
         return;
     }
     const QString customer = q1->value(QStringLiteral("客户名称")).toString();
     const QString reason = q1->value(QStringLiteral("跟进原因")).toString();
-    if (TMainfrm::AskDeclined(QStringLiteral("确认跟进-") + customer + QStringLiteral("-") + reason +
+    if (MainWindow::AskDeclined(QStringLiteral("确认跟进-") + customer + QStringLiteral("-") + reason +
                               QStringLiteral("-回访内容？")))
         return;
     try {
         Transaction tx(DM()->main());
-        TMainfrm::LogOperation(QStringLiteral("回访客户-") + q1->value(QStringLiteral("业务单号")).toString());
+        MainWindow::LogOperation(QStringLiteral("回访客户-") + q1->value(QStringLiteral("业务单号")).toString());
         q1->fieldByName(QStringLiteral("顾客态度")).setValue(e11->currentText());
         q1->fieldByName(QStringLiteral("跟进日期")).setValue(today());
         q1->fieldByName(QStringLiteral("完成")).setValue(-1);

@@ -1,11 +1,11 @@
 // Helpers of the login dialog that the screens call: background textures
 // and pictures, the audit toggle of the document screens, grid export and
 // grid / window printing, and the alert counters of the navigation screens.
-#include "core/loginfrm.h"
+#include "core/login_dialog.h"
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/grid_export.h"
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 #include "core/paths.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -42,7 +42,7 @@ void loadTexture(QWidget *background, const QString &fileName)
 // capture them with the template prints.
 void withPrintDevice(const std::function<void(PrintDevice &)> &f)
 {
-    if (TMainfrm *w = Mainfrm()) {
+    if (MainWindow *w = Mainfrm()) {
         f(w->Report1().printDevice());
     } else {
         QtPrintDevice device;
@@ -52,11 +52,11 @@ void withPrintDevice(const std::function<void(PrintDevice &)> &f)
 
 }  // namespace
 
-void TLoginFrm::LoadTexture(QWidget *background) { loadTexture(background, QStringLiteral("dxbt.bmp")); }
-void TLoginFrm::LoadTexture1(QWidget *background) { loadTexture(background, QStringLiteral("dxbt-1.bmp")); }
-void TLoginFrm::LoadTexture2(QWidget *background) { loadTexture(background, QStringLiteral("dxbt-2.bmp")); }
+void LoginDialog::LoadTexture(QWidget *background) { loadTexture(background, QStringLiteral("dxbt.bmp")); }
+void LoginDialog::LoadTexture1(QWidget *background) { loadTexture(background, QStringLiteral("dxbt-1.bmp")); }
+void LoginDialog::LoadTexture2(QWidget *background) { loadTexture(background, QStringLiteral("dxbt-2.bmp")); }
 
-void TLoginFrm::LoadImage(QLabel *image, const QString &fileName)
+void LoginDialog::LoadImage(QLabel *image, const QString &fileName)
 {
     if (!image)
         return;
@@ -65,7 +65,7 @@ void TLoginFrm::LoadImage(QLabel *image, const QString &fileName)
         image->setPixmap(picture);
 }
 
-void TLoginFrm::ToggleAudit(const QString &no, QWidget *stampButton, QWidget *addButton)
+void LoginDialog::ToggleAudit(const QString &no, QWidget *stampButton, QWidget *addButton)
 {
     HasRight(12);  // asked as everywhere; the toggle does not depend on it
     auto *add = qobject_cast<QAbstractButton *>(addButton);
@@ -77,30 +77,30 @@ void TLoginFrm::ToggleAudit(const QString &no, QWidget *stampButton, QWidget *ad
     const DbParamList byNo{{QStringLiteral("b"), no}};
     const DbRows rows = db.select(QStringLiteral("select 审核 from 财_审核 where 单号=:b"), byNo);
     if (rows.isEmpty()) {
-        TMainfrm::ShowInfo(QStringLiteral("审核单库没有本业务单据资料，请检查~~！"));
+        MainWindow::ShowInfo(QStringLiteral("审核单库没有本业务单据资料，请检查~~！"));
         return;
     }
     const bool audited = Db::fromDb(rows.rows.first().first()).toInt() != 0;
     const DbParamList params{{QStringLiteral("a"), s.gOperatorId}, {QStringLiteral("b"), no}};
     if (!audited) {
-        if (TMainfrm::AskDeclined(QStringLiteral("是否审核单据-") + no +
+        if (MainWindow::AskDeclined(QStringLiteral("是否审核单据-") + no +
                                   QStringLiteral("-?审核后所有人员不能更改或删除，如需变动需执行单据反审核!")))
             return;
         db.exec(QStringLiteral("update 财_审核 set 审核=-1,审核人=:a where 单号=:b"), params);
-        TMainfrm::ShowInfo(QStringLiteral("业务单据-单号：") + no + QStringLiteral(" 审核成功~！"));
-        TMainfrm::ShowAuditStamp(stampButton, no);
-        TMainfrm::LogOperation(QStringLiteral("审核业务单据-") + no);
+        MainWindow::ShowInfo(QStringLiteral("业务单据-单号：") + no + QStringLiteral(" 审核成功~！"));
+        MainWindow::ShowAuditStamp(stampButton, no);
+        MainWindow::LogOperation(QStringLiteral("审核业务单据-") + no);
     } else {
-        if (TMainfrm::AskDeclined(QStringLiteral("是否执行单据-") + no + QStringLiteral("-反审核?")))
+        if (MainWindow::AskDeclined(QStringLiteral("是否执行单据-") + no + QStringLiteral("-反审核?")))
             return;
         db.exec(QStringLiteral("update 财_审核 set 审核=0,审核人=:a where 单号=:b"), params);
-        TMainfrm::ShowInfo(QStringLiteral("业务单据-单号：") + no + QStringLiteral(" 反审核成功~！"));
-        TMainfrm::ShowAuditStamp(stampButton, no);
-        TMainfrm::LogOperation(QStringLiteral("反审核业务单据-") + no);
+        MainWindow::ShowInfo(QStringLiteral("业务单据-单号：") + no + QStringLiteral(" 反审核成功~！"));
+        MainWindow::ShowAuditStamp(stampButton, no);
+        MainWindow::LogOperation(QStringLiteral("反审核业务单据-") + no);
     }
 }
 
-bool TLoginFrm::ExportGrid(int kind, const QString &title, DataGrid *grid)
+bool LoginDialog::ExportGrid(int kind, const QString &title, DataGrid *grid)
 {
     if ((kind != 1 && kind != 2) || !grid)
         return false;
@@ -122,7 +122,7 @@ bool TLoginFrm::ExportGrid(int kind, const QString &title, DataGrid *grid)
     return ok;
 }
 
-void TLoginFrm::PrintGrid(DataGrid *grid)
+void LoginDialog::PrintGrid(DataGrid *grid)
 {
     if (!grid)
         return;
@@ -135,14 +135,14 @@ void TLoginFrm::PrintGrid(DataGrid *grid)
     withPrintDevice([&](PrintDevice &device) { previewGrid(device, *grid->view(), options); });
 }
 
-void TLoginFrm::PrintForm(QWidget *form)
+void LoginDialog::PrintForm(QWidget *form)
 {
     if (!form)
         return;
     withPrintDevice([&](PrintDevice &device) { previewWidget(device, *form, form->windowTitle()); });
 }
 
-void TLoginFrm::ShowAlertCount(DataSet *query, const QString &fieldName, const QString &caption, QLabel *label,
+void LoginDialog::ShowAlertCount(DataSet *query, const QString &fieldName, const QString &caption, QLabel *label,
                                const QString &unit)
 {
     if (!query || !label)

@@ -1,8 +1,8 @@
-#include "core/gsubchangefrm.h"
+#include "core/account_subject_dialog.h"
 
 namespace tavk {
 
-TGSubchangefrm::TGSubchangefrm(QWidget *parent) : QDialog(parent)
+AccountSubjectDialog::AccountSubjectDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("GSubchangefrm"));
     setWindowTitle(QStringLiteral("会计科目"));

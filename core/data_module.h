@@ -25,11 +25,11 @@ class DataGrid;
 class DataSet;
 class DataSource;
 
-class TDM : public QObject {
+class DataModule : public QObject {
     Q_OBJECT
 public:
-    explicit TDM(QObject *parent = nullptr);
-    ~TDM() override;
+    explicit DataModule(QObject *parent = nullptr);
+    ~DataModule() override;
 
     // Works out where both connections go from the run mode in the session.
     // Nothing is connected yet.
@@ -285,8 +285,8 @@ private:
 };
 
 // The one data module of the run (created by the start-up).
-TDM *DM();
-void setDM(TDM *dm);
+DataModule *DM();
+void setDM(DataModule *dm);
 
 // Parses the server field of the local settings: "host", "host:port" or
 // "host,port".

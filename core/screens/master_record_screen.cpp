@@ -1,7 +1,7 @@
-#include "stock/master_data.h"
+#include "core/screens/master_record_screen.h"
 
-#include "core/dm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
 #include "core/sql_name.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -297,7 +297,7 @@ void storeMnemonic(DataSet *q, const QString &name)
 {
     QString initials;
     if (!name.isEmpty())
-        TMainfrm::GetPinyinInitials(name, initials);
+        MainWindow::GetPinyinInitials(name, initials);
     q->setValue(QStringLiteral("拼音助记"), initials);
 }
 
@@ -369,7 +369,7 @@ QImage OwnerPicture::imageFromStored(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return QImage();
-    const int start = TMainfrm::FindJpegStart(bytes);
+    const int start = MainWindow::FindJpegStart(bytes);
     QImage image;
     if (start >= 0) {
         image = QImage::fromData(bytes.mid(start));
@@ -400,7 +400,7 @@ bool OwnerPicture::chooseAndStore()
 {
     if (m_ownerId == 0)
         return false;
-    if (TMainfrm::AskDeclined(hasRow() ? QStringLiteral("是否修改图片？") : QStringLiteral("是否新增图片？")))
+    if (MainWindow::AskDeclined(hasRow() ? QStringLiteral("是否修改图片？") : QStringLiteral("是否新增图片？")))
         return false;
     FileDialogRequest request;
     request.title = QStringLiteral("选择图片");
@@ -412,7 +412,7 @@ bool OwnerPicture::chooseAndStore()
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        TMainfrm::ShowInfo(QStringLiteral("图片文件无法读取,图片没有保存!"));
+        MainWindow::ShowInfo(QStringLiteral("图片文件无法读取,图片没有保存!"));
         return false;
     }
     const QByteArray bytes = file.readAll();
@@ -425,7 +425,7 @@ bool OwnerPicture::chooseAndStore()
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();
     if (image.isNull()) {
-        TMainfrm::ShowInfo(QStringLiteral("所选文件不是图片,图片没有保存!"));
+        MainWindow::ShowInfo(QStringLiteral("所选文件不是图片,图片没有保存!"));
         return false;
     }
     try {
@@ -438,7 +438,7 @@ bool OwnerPicture::chooseAndStore()
                     {{QStringLiteral("a"), m_category}, {QStringLiteral("b"), m_ownerId}, {QStringLiteral("p"), bytes}});
         }
     } catch (const DbError &) {
-        TMainfrm::ShowInfo(QStringLiteral("图片没有正确保存，请重新操作。"));
+        MainWindow::ShowInfo(QStringLiteral("图片没有正确保存，请重新操作。"));
         return false;
     }
     load(m_ownerId);
@@ -599,7 +599,7 @@ void MasterRecordScreen::setEditing(bool editing)
 void MasterRecordScreen::searchClick()
 {
     if (editingNow()) {
-        TMainfrm::ShowUnsaved();
+        MainWindow::ShowUnsaved();
         return;
     }
     DM()->OpenSQL(q1, searchSql(),
@@ -629,8 +629,8 @@ void MasterRecordScreen::b1Click()
         startEditing(true);
         s.gFormMode = 0;
         m_state = 1;
-        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
-        const int id = TMainfrm::NextId(m_texts.table, QStringLiteral("编号"));
+        MainWindow::SetEditButtons2(b1, b2, b3, b4);
+        const int id = MainWindow::NextId(m_texts.table, QStringLiteral("编号"));
         m_copiedRegion.clear();
         q1->append();
         q1->setValue(QStringLiteral("编号"), id);
@@ -647,14 +647,14 @@ void MasterRecordScreen::b1Click()
     int id = q1->value(QStringLiteral("编号")).toInt();
     // The log line and the row go in together or not at all.
     if (!saveRecord(q1, m_texts.table, QStringLiteral("编号"), adding, &id, m_texts.notSaved, [&] {
-            TMainfrm::LogOperation(adding ? m_texts.logAdd : m_texts.logModify);
+            MainWindow::LogOperation(adding ? m_texts.logAdd : m_texts.logModify);
             storeMnemonic(q1, e_name->text());
             writeExtra();
         }))
         return;
     m_state = 0;
     s.gFormMode = 1;
-    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    MainWindow::SetEditButtons2(b1, b2, b3, b4);
     setEditing(false);
     if (adding) {
         openList();
@@ -669,21 +669,21 @@ void MasterRecordScreen::b2Click()
 {
     Session &s = session();
     if (b2->text() == QStringLiteral("修改")) {
-        if (TMainfrm::CheckEmpty(q1) || !mayChange())
+        if (MainWindow::CheckEmpty(q1) || !mayChange())
             return;
         startEditing(false);
         m_copiedRegion.clear();
         q1->edit();
         s.gFormMode = 0;
         m_state = 2;
-        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+        MainWindow::SetEditButtons2(b1, b2, b3, b4);
         setEditing(true);
         e_contact->setFocus();
         return;
     }
     // 取消
     s.gFormMode = 1;
-    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    MainWindow::SetEditButtons2(b1, b2, b3, b4);
     m_state = 0;
     q1->cancel();
     setEditing(false);
@@ -695,25 +695,25 @@ void MasterRecordScreen::b2Click()
 
 void MasterRecordScreen::b3Click()
 {
-    if (TMainfrm::CheckEmpty(q1) || !mayChange())
+    if (MainWindow::CheckEmpty(q1) || !mayChange())
         return;
     const int id = q1->value(QStringLiteral("编号")).toInt();
     if (findUsage(DM()->main(), m_texts.usage(), id)) {
-        TMainfrm::ShowRecordInUse();
+        MainWindow::ShowRecordInUse();
         return;
     }
-    if (!TMainfrm::ConfirmDelete())
+    if (!MainWindow::ConfirmDelete())
         return;
     // Log, pictures and the record go together: a failure keeps all.
     if (!removeRecord(q1, m_texts.notDeleted, [this, id] {
-            TMainfrm::LogOperation(m_texts.logDelete);
+            MainWindow::LogOperation(m_texts.logDelete);
             DM()->DeletePictures(m_texts.pictureKind, QString::number(id));
         }))
         return;
     m_shownId = -1;
     currentChanged();
     reopenShared(sharedList());
-    TMainfrm::ShowDeleted();
+    MainWindow::ShowDeleted();
 }
 
 void MasterRecordScreen::regionButtonClick()

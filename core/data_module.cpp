@@ -1,4 +1,4 @@
-#include "core/dm.h"
+#include "core/data_module.h"
 
 #include "core/paths.h"
 #include "core/requests.h"
@@ -15,11 +15,11 @@
 namespace tavk {
 
 namespace {
-TDM *g_dm = nullptr;
+DataModule *g_dm = nullptr;
 }
 
-TDM *DM() { return g_dm; }
-void setDM(TDM *dm) { g_dm = dm; }
+DataModule *DM() { return g_dm; }
+void setDM(DataModule *dm) { g_dm = dm; }
 
 void parseServerAddress(const QString &text, QString *host, int *port)
 {
@@ -39,7 +39,7 @@ void parseServerAddress(const QString &text, QString *host, int *port)
     *host = t;
 }
 
-TDM::TDM(QObject *parent) : QObject(parent)
+DataModule::DataModule(QObject *parent) : QObject(parent)
 {
     Query = new DataSet(this);
     Query->setObjectName(QStringLiteral("Query"));
@@ -107,13 +107,13 @@ TDM::TDM(QObject *parent) : QObject(parent)
                           &D_Gzjjlb);
 }
 
-TDM::~TDM()
+DataModule::~DataModule()
 {
     if (g_dm == this)
         g_dm = nullptr;
 }
 
-DataSet *TDM::makeLookup(const QString &name, const QString &sql, const QString &filter, DataSource **source)
+DataSet *DataModule::makeLookup(const QString &name, const QString &sql, const QString &filter, DataSource **source)
 {
     auto *ds = new DataSet(this);
     ds->setObjectName(name);
@@ -125,7 +125,7 @@ DataSet *TDM::makeLookup(const QString &name, const QString &sql, const QString 
     return ds;
 }
 
-void TDM::DataModuleCreate()
+void DataModule::DataModuleCreate()
 {
     Session &s = session();
     m_localParams = DbParams::sqlite(s.gLocalConnStr.isEmpty() ? localDataFile() : s.gLocalConnStr);
@@ -148,25 +148,25 @@ void TDM::DataModuleCreate()
     m_mainParams.connectTimeoutSeconds = 60;
 }
 
-void TDM::connectMain()
+void DataModule::connectMain()
 {
     if (!Connection1)
         Connection1 = Db::open(QStringLiteral("Connection1"), m_mainParams);
 }
 
-void TDM::connectLocal()
+void DataModule::connectLocal()
 {
     if (!Connection2)
         Connection2 = Db::open(QStringLiteral("Connection2"), m_localParams);
 }
 
-Db &TDM::main()
+Db &DataModule::main()
 {
     connectMain();
     return *Connection1;
 }
 
-Db &TDM::local()
+Db &DataModule::local()
 {
     connectLocal();
     return *Connection2;
@@ -174,7 +174,7 @@ Db &TDM::local()
 
 // ---- Runners ---------------------------------------------------------------
 
-void TDM::bindMain(DataSet *query)
+void DataModule::bindMain(DataSet *query)
 {
     connectMain();
     if (query->db() != Connection1) {
@@ -183,7 +183,7 @@ void TDM::bindMain(DataSet *query)
     }
 }
 
-void TDM::bindLocal(DataSet *query)
+void DataModule::bindLocal(DataSet *query)
 {
     connectLocal();
     if (query->db() != Connection2) {
@@ -192,7 +192,7 @@ void TDM::bindLocal(DataSet *query)
     }
 }
 
-void TDM::bindDefault(DataSet *query)
+void DataModule::bindDefault(DataSet *query)
 {
     if (query == Query2) {
         bindLocal(query);
@@ -205,7 +205,7 @@ void TDM::bindDefault(DataSet *query)
     }
 }
 
-void TDM::OpenSQL(DataSet *query, const QString &sql, const DbParamList &params)
+void DataModule::OpenSQL(DataSet *query, const QString &sql, const DbParamList &params)
 {
     bindDefault(query);
     query->close();
@@ -217,12 +217,12 @@ void TDM::OpenSQL(DataSet *query, const QString &sql, const DbParamList &params)
     query->open();
 }
 
-void TDM::OpenSQLParam(DataSet *query, const QString &value, const QString &sql)
+void DataModule::OpenSQLParam(DataSet *query, const QString &value, const QString &sql)
 {
     OpenSQL(query, sql, {{QStringLiteral("a"), value}});
 }
 
-DataSet *TDM::OpenSharedQuery(const QString &sql, const DbParamList &params)
+DataSet *DataModule::OpenSharedQuery(const QString &sql, const DbParamList &params)
 {
     auto *query = new DataSet(this);
     try {
@@ -235,17 +235,17 @@ DataSet *TDM::OpenSharedQuery(const QString &sql, const DbParamList &params)
     return query;
 }
 
-DataSet *TDM::OpenSharedQueryParam(const QString &value, const QString &sql)
+DataSet *DataModule::OpenSharedQueryParam(const QString &value, const QString &sql)
 {
     return OpenSharedQuery(sql, {{QStringLiteral("a"), value}});
 }
 
-void TDM::ExecLocalSQL(const QString &sql, const DbParamList &params)
+void DataModule::ExecLocalSQL(const QString &sql, const DbParamList &params)
 {
     local().exec(sql, params);
 }
 
-void TDM::RefreshLookupsAndOpen(DataSet *query)
+void DataModule::RefreshLookupsAndOpen(DataSet *query)
 {
     for (DataSet *lookup : {Q_Product, Q_Employee, Q_Customer, Q_Provider}) {
         bindMain(lookup);
@@ -256,7 +256,7 @@ void TDM::RefreshLookupsAndOpen(DataSet *query)
     query->last();
 }
 
-void TDM::SaveGridToFile(const QString &defaultExt, const QString &filter, const QString &fileName, DataGrid *grid,
+void DataModule::SaveGridToFile(const QString &defaultExt, const QString &filter, const QString &fileName, DataGrid *grid,
                          const GridSaveProc &saveProc)
 {
     FileDialogRequest request;
@@ -269,20 +269,20 @@ void TDM::SaveGridToFile(const QString &defaultExt, const QString &filter, const
     saveProc(grid, chosen, true);
 }
 
-void TDM::EnsureOpen(DataSet *query)
+void DataModule::EnsureOpen(DataSet *query)
 {
     bindDefault(query);
     if (!query->isOpen())
         query->open();
 }
 
-void TDM::OpenCoreLookups()
+void DataModule::OpenCoreLookups()
 {
     for (DataSet *q : {Q_user, Q_Billtype, Q_Employee, Q_Warehouse, Q_Bank, Q_qyjg, Q_Department})
         EnsureOpen(q);
 }
 
-void TDM::OpenAllLookups()
+void DataModule::OpenAllLookups()
 {
     OpenCoreLookups();
     for (DataSet *q : {Q_Customer, Q_Bjlb, Q_Product, Q_Phone, Q_Provider, Q_Paytype, Q_Inctype, Q_Gather, Q_unit,
@@ -293,7 +293,7 @@ void TDM::OpenAllLookups()
 
 // ---- Key lookups -----------------------------------------------------------
 
-int TDM::LookupInt(const QString &field, const QString &table, const QString &keyField, const QVariant &keyValue)
+int DataModule::LookupInt(const QString &field, const QString &table, const QString &keyField, const QVariant &keyValue)
 {
     checkSqlName(field);
     checkSqlName(table);
@@ -306,7 +306,7 @@ int TDM::LookupInt(const QString &field, const QString &table, const QString &ke
     return result;
 }
 
-QString TDM::LookupText(const QString &field, const QString &table, const QString &keyField, int keyValue)
+QString DataModule::LookupText(const QString &field, const QString &table, const QString &keyField, int keyValue)
 {
     checkSqlName(field);
     checkSqlName(table);
@@ -319,7 +319,7 @@ QString TDM::LookupText(const QString &field, const QString &table, const QStrin
     return result;
 }
 
-bool TDM::RowExists(const QString &table, const QString &keyField, int keyValue)
+bool DataModule::RowExists(const QString &table, const QString &keyField, int keyValue)
 {
     checkSqlName(table);
     checkSqlName(keyField);
@@ -329,7 +329,7 @@ bool TDM::RowExists(const QString &table, const QString &keyField, int keyValue)
     return !Query->isEmpty();
 }
 
-bool TDM::LoadUnitPrice(int productId, int defaultUnit)
+bool DataModule::LoadUnitPrice(int productId, int defaultUnit)
 {
     if (productId == 0)
         return false;
@@ -345,7 +345,7 @@ bool TDM::LoadUnitPrice(int productId, int defaultUnit)
     return true;
 }
 
-bool TDM::LoadProductCost(int productId)
+bool DataModule::LoadProductCost(int productId)
 {
     if (productId == 0)
         return false;
@@ -379,7 +379,7 @@ QString mnemonicPattern(const QString &text)
     return containsPattern(raised);
 }
 
-bool TDM::FindProducts(const QString &text)
+bool DataModule::FindProducts(const QString &text)
 {
     if (text.isEmpty())
         return false;
@@ -401,28 +401,28 @@ bool TDM::FindProducts(const QString &text)
 
 // ---- Filter toggles --------------------------------------------------------
 
-void TDM::setFilterToggle(DataSet *lookup, const QString &filter, int showAll)
+void DataModule::setFilterToggle(DataSet *lookup, const QString &filter, int showAll)
 {
     lookup->setFilter(filter);
     lookup->setFiltered(showAll == 0);
 }
 
-void TDM::FilterWarehouses(int showAll) { setFilterToggle(Q_Warehouse, QString(), showAll); }
-void TDM::FilterBanks(int showAll) { setFilterToggle(Q_Bank, QString(), showAll); }
-void TDM::FilterEmployees(int showAll) { setFilterToggle(Q_Employee, QStringLiteral("标志<>0 and 离职=0"), showAll); }
-void TDM::FilterDepartments(int showAll) { setFilterToggle(Q_Department, QStringLiteral("编号<>1"), showAll); }
-void TDM::FilterProviders(int showAll) { setFilterToggle(Q_Provider, QStringLiteral("停用=0"), showAll); }
-void TDM::FilterCustomers(int showAll) { setFilterToggle(Q_Customer, QStringLiteral("停用=0"), showAll); }
+void DataModule::FilterWarehouses(int showAll) { setFilterToggle(Q_Warehouse, QString(), showAll); }
+void DataModule::FilterBanks(int showAll) { setFilterToggle(Q_Bank, QString(), showAll); }
+void DataModule::FilterEmployees(int showAll) { setFilterToggle(Q_Employee, QStringLiteral("标志<>0 and 离职=0"), showAll); }
+void DataModule::FilterDepartments(int showAll) { setFilterToggle(Q_Department, QStringLiteral("编号<>1"), showAll); }
+void DataModule::FilterProviders(int showAll) { setFilterToggle(Q_Provider, QStringLiteral("停用=0"), showAll); }
+void DataModule::FilterCustomers(int showAll) { setFilterToggle(Q_Customer, QStringLiteral("停用=0"), showAll); }
 
 // ---- Deletes ---------------------------------------------------------------
 
-void TDM::ClearTable(const QString &table)
+void DataModule::ClearTable(const QString &table)
 {
     checkSqlName(table);
     main().exec(QStringLiteral("delete from ") + table);
 }
 
-void TDM::DeleteWhere(const QString &table, const QString &keyField, const QVariant &keyValue)
+void DataModule::DeleteWhere(const QString &table, const QString &keyField, const QVariant &keyValue)
 {
     checkSqlName(table);
     checkSqlName(keyField);
@@ -436,7 +436,7 @@ void TDM::DeleteWhere(const QString &table, const QString &keyField, const QVari
                 {{QStringLiteral("a"), keyValue}});
 }
 
-void TDM::DeleteQueryRows(const QString &sql, const DbParamList &params)
+void DataModule::DeleteQueryRows(const QString &sql, const DbParamList &params)
 {
     // Deleting with the select's own condition removes exactly the rows it
     // would list, in one statement instead of one per row.
@@ -460,7 +460,7 @@ void TDM::DeleteQueryRows(const QString &sql, const DbParamList &params)
     main().exec(statement, params);
 }
 
-void TDM::ClearScratchTable(const QString &table)
+void DataModule::ClearScratchTable(const QString &table)
 {
     checkSqlName(table);
     // "main." is the local file itself on the local connection: in 单机 mode
@@ -472,7 +472,7 @@ void TDM::ClearScratchTable(const QString &table)
 
 // ---- Request rows ----------------------------------------------------------
 
-void TDM::insertRequest(const QString &table, const DbParamList &values)
+void DataModule::insertRequest(const QString &table, const DbParamList &values)
 {
     checkSqlName(table);
     if (values.isEmpty())

@@ -1,8 +1,8 @@
 // Printing through templates on the main window: the one report engine of
 // the program and the print sequence every printing screen follows.
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 
-#include "core/loginfrm.h"
+#include "core/login_dialog.h"
 #include "core/paths.h"
 #include "core/session.h"
 #include "platform/dataset.h"
@@ -24,7 +24,7 @@ void showPrintError(const ReportError &e)
 
 }  // namespace
 
-ReportEngine &TMainfrm::Report1()
+ReportEngine &MainWindow::Report1()
 {
     if (!m_report1) {
         if (!m_printDevice)
@@ -36,7 +36,7 @@ ReportEngine &TMainfrm::Report1()
     return *m_report1;
 }
 
-void TMainfrm::setPrintDevice(std::shared_ptr<PrintDevice> device)
+void MainWindow::setPrintDevice(std::shared_ptr<PrintDevice> device)
 {
     if (!device)
         return;
@@ -45,7 +45,7 @@ void TMainfrm::setPrintDevice(std::shared_ptr<PrintDevice> device)
         m_report1->setPrintDevice(m_printDevice);
 }
 
-void TMainfrm::SetReportVariables()
+void MainWindow::SetReportVariables()
 {
     const Session &s = session();
     ReportEngine &r = Report1();
@@ -58,14 +58,14 @@ void TMainfrm::SetReportVariables()
     r.setVariable(QStringLiteral("打印日期"), s.gTodayText);
 }
 
-void TMainfrm::CheckDesignRight(QWidget *designBox)
+void MainWindow::CheckDesignRight(QWidget *designBox)
 {
     auto *box = qobject_cast<QAbstractButton *>(designBox);
-    if (box && box->isChecked() && !TLoginFrm::HasRight(42))
+    if (box && box->isChecked() && !LoginDialog::HasRight(42))
         box->setChecked(false);
 }
 
-bool TMainfrm::printTemplate(const QString &name, const QList<PrintDataset> &datasets,
+bool MainWindow::printTemplate(const QString &name, const QList<PrintDataset> &datasets,
                              const QList<QPair<QString, QString>> &variables, bool design, bool preview)
 {
     ReportEngine &r = Report1();
@@ -97,9 +97,9 @@ bool TMainfrm::printTemplate(const QString &name, const QList<PrintDataset> &dat
     }
 }
 
-void TMainfrm::designReport()
+void MainWindow::designReport()
 {
-    if (!TLoginFrm::HasRight(42))
+    if (!LoginDialog::HasRight(42))
         return;
     try {
         Report1().design();

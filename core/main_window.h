@@ -12,11 +12,11 @@ class QTimer;
 
 namespace tavk {
 
-class TMainfrm : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainfrm(QWidget *parent = nullptr);
-    ~TMainfrm() override;
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // The start-up's show step: local settings, environment, clock. Runs
     // once, before the data module exists.
@@ -36,7 +36,7 @@ public:
     // The initial caption: "Velmora管理软件 - " and the vendor's address.
     static QString initialCaption();
 
-    // ---- Menus, tool bar and screen openers (main_menu.cpp) ----
+    // ---- Menus, tool bar and screen openers (main_window_menus.cpp) ----
     // Builds the menu bar, the tool bar and the window menu. Each entry's
     // action is named after its component ("k3_4"); the menus that are not
     // on the bar exist all the same, for the navigation screens.
@@ -74,7 +74,7 @@ public:
     void closeAllChildren();
     // ---- end of menus ----
 
-    // ---- Shared screen helpers (mainfrm_helpers.cpp) ----
+    // ---- Shared screen helpers (main_window_helpers.cpp) ----
     // The helpers every screen calls. Those that need no window are static,
     // so a screen (or its test) can call them without a main window.
     // Buttons are passed as QWidget: add and modify buttons, stamps and the
@@ -195,8 +195,8 @@ public:
     void designReport();
     // ---- end of shared screen helpers ----
 
-    // ---- Shared dialogs' openers (sgsellfrm.cpp, ...) ----
-    // The branch and warehouse filter (TSGsellfrm): gFormMode := mode (1 the
+    // ---- Shared dialogs' openers (branch_filter_dialog.cpp, ...) ----
+    // The branch and warehouse filter (BranchFilterDialog): gFormMode := mode (1 the
     // sales-bill query, 100 the report screens), a new dialog shown modally
     // and freed when it closes. Mode 1 writes its caption line into
     // captionLine when the choice is confirmed. Returns QDialog::Accepted
@@ -205,7 +205,7 @@ public:
     // ---- end of shared dialogs' openers ----
 
 protected:
-    // ---- Menu members (main_menu.cpp) ----
+    // ---- Menu members (main_window_menus.cpp) ----
     void runMenuEntry(const struct MenuEntry &entry);
     void changeBackgroundPicture();
     void clearDatabase();
@@ -221,7 +221,7 @@ protected:
     QToolBar *m_toolBar1 = nullptr;
     std::function<void()> m_changeOperator;
     // ---- end of menu members ----
-    // ---- Helper members (mainfrm_helpers.cpp) ----
+    // ---- Helper members (main_window_helpers.cpp) ----
     std::shared_ptr<class ReportEngine> m_report1;
     std::shared_ptr<class PrintDevice> m_printDevice;
     // ---- end of helper members ----
@@ -234,7 +234,7 @@ private:
     bool m_shown = false;
 };
 
-TMainfrm *Mainfrm();
-void setMainfrm(TMainfrm *w);
+MainWindow *Mainfrm();
+void setMainfrm(MainWindow *w);
 
 }  // namespace tavk

@@ -12,10 +12,10 @@ class QPushButton;
 
 namespace tavk {
 
-class TLoginFrm : public QDialog {
+class LoginDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TLoginFrm(QWidget *parent = nullptr);
+    explicit LoginDialog(QWidget *parent = nullptr);
 
     // True once an operator has logged in (in this run).
     bool loginSucceeded() const { return m_loggedIn; }
@@ -53,7 +53,7 @@ public:
     // so that a rights table can be put behind it.
     static bool HasRight(int right);
 
-    // ---- Helpers the screens call (loginfrm_helpers.cpp) ----
+    // ---- Helpers the screens call (login_dialog_helpers.cpp) ----
     // Static: the screens call them without the dialog. Pictures come from
     // the Images folder; a missing picture is skipped.
     // Images/dxbt.bmp (dxbt-1.bmp, dxbt-2.bmp) tiled as the background.

@@ -1,10 +1,10 @@
 // The shared helpers of the main window: boxes, numbers, the operation log,
 // stamps, the button bar, record navigation, pictures and pinyin initials.
-// Printing through templates is in mainfrm_print.cpp.
-#include "core/mainfrm.h"
+// Printing through templates is in main_window_print.cpp.
+#include "core/main_window.h"
 
-#include "core/dm.h"
-#include "core/loginfrm.h"
+#include "core/data_module.h"
+#include "core/login_dialog.h"
 #include "core/numbering.h"
 #include "core/paths.h"
 #include "core/screen_registry.h"
@@ -102,17 +102,17 @@ constexpr InitialRange kInitials[] = {
 
 // ---- boxes
 
-void TMainfrm::ShowInfo(const QString &text) { desktop().messages().information(kInfoTitle, text); }
+void MainWindow::ShowInfo(const QString &text) { desktop().messages().information(kInfoTitle, text); }
 
-bool TMainfrm::AskDeclined(const QString &text) { return !desktop().messages().question(QStringLiteral("操作提示"), text); }
+bool MainWindow::AskDeclined(const QString &text) { return !desktop().messages().question(QStringLiteral("操作提示"), text); }
 
-bool TMainfrm::ConfirmDelete()
+bool MainWindow::ConfirmDelete()
 {
     return desktop().messages().question(QStringLiteral("警告!"),
                                          QStringLiteral("数据被删除后将不能恢复,你是否确实删除该记录!"));
 }
 
-bool TMainfrm::CheckEmpty(DataSet *query)
+bool MainWindow::CheckEmpty(DataSet *query)
 {
     if (!query || !query->isOpen() || query->recordCount() > 0)
         return false;
@@ -120,36 +120,36 @@ bool TMainfrm::CheckEmpty(DataSet *query)
     return true;
 }
 
-void TMainfrm::ShowSaveFirst() { ShowInfo(QStringLiteral("业务正在进行中,请先保存单据!")); }
-void TMainfrm::ShowRecordInUse() { ShowInfo(QStringLiteral("本条记录已产生数据,不能更改或删除!")); }
-void TMainfrm::ShowAuditedLocked()
+void MainWindow::ShowSaveFirst() { ShowInfo(QStringLiteral("业务正在进行中,请先保存单据!")); }
+void MainWindow::ShowRecordInUse() { ShowInfo(QStringLiteral("本条记录已产生数据,不能更改或删除!")); }
+void MainWindow::ShowAuditedLocked()
 {
     ShowInfo(QStringLiteral("业务已审核,不能更改或删除,如要继续操作,请先执行反审核~!"));
 }
-void TMainfrm::ShowSettledLocked() { ShowInfo(QStringLiteral("本单据已收或付款,不能更改或删除,请与上级联系!")); }
-void TMainfrm::ShowSystemData() { ShowInfo(QStringLiteral("系统数据,不能删除或修改！")); }
-void TMainfrm::ShowDeleted() { ShowInfo(QStringLiteral("数据删除成功！")); }
-void TMainfrm::ShowUnsaved() { ShowInfo(QStringLiteral("尚有数据未保存，请先保存数据！")); }
+void MainWindow::ShowSettledLocked() { ShowInfo(QStringLiteral("本单据已收或付款,不能更改或删除,请与上级联系!")); }
+void MainWindow::ShowSystemData() { ShowInfo(QStringLiteral("系统数据,不能删除或修改！")); }
+void MainWindow::ShowDeleted() { ShowInfo(QStringLiteral("数据删除成功！")); }
+void MainWindow::ShowUnsaved() { ShowInfo(QStringLiteral("尚有数据未保存，请先保存数据！")); }
 
 // ---- numbers
 
-QString TMainfrm::NewDocumentNo(const QString &prefix, const QString &table, const QString &column)
+QString MainWindow::NewDocumentNo(const QString &prefix, const QString &table, const QString &column)
 {
     return tavk::NewDocumentNo(prefix, table, column);
 }
 
-QString TMainfrm::NewSequenceNo(const QString &prefix, const QString &table, const QString &column)
+QString MainWindow::NewSequenceNo(const QString &prefix, const QString &table, const QString &column)
 {
     return tavk::NewSequenceNo(prefix, table, column);
 }
 
-QString TMainfrm::MakeBarcode(const QString &number) { return tavk::MakeBarcode(number); }
+QString MainWindow::MakeBarcode(const QString &number) { return tavk::MakeBarcode(number); }
 
-int TMainfrm::NextId(const QString &table, const QString &column) { return tavk::NextId(DM()->main(), table, column); }
+int MainWindow::NextId(const QString &table, const QString &column) { return tavk::NextId(DM()->main(), table, column); }
 
 // ---- operation log
 
-void TMainfrm::LogOperation(const QString &text)
+void MainWindow::LogOperation(const QString &text)
 {
     DM()->main().exec(QStringLiteral("insert into 操作流程(操作员,操作流程,操作时间)values(:a,:b,:c)"),
                       {{QStringLiteral("a"), session().gOperatorName},
@@ -159,13 +159,13 @@ void TMainfrm::LogOperation(const QString &text)
 
 // ---- stamps
 
-void TMainfrm::ShowAuditStamp(QWidget *stampButton, const QString &no)
+void MainWindow::ShowAuditStamp(QWidget *stampButton, const QString &no)
 {
     showStamp(stampButton, QStringLiteral("select 单号 from 财_审核 where 单号=:a and 审核<>0 limit 1"), no, "ysk.bmp",
               "wsk.bmp");
 }
 
-void TMainfrm::ShowSettledStamp(QWidget *stampButton, const QString &no)
+void MainWindow::ShowSettledStamp(QWidget *stampButton, const QString &no)
 {
     showStamp(stampButton, QStringLiteral("select 单号 from 财_借贷表 where 单号=:a and 结算<>0 limit 1"), no, "yjs.bmp",
               "wjs.bmp");
@@ -173,9 +173,9 @@ void TMainfrm::ShowSettledStamp(QWidget *stampButton, const QString &no)
 
 // ---- other helpers
 
-Money TMainfrm::RoundMoney(const Money &value) { return value.rounded(2); }
+Money MainWindow::RoundMoney(const Money &value) { return value.rounded(2); }
 
-void TMainfrm::FillComboBox(QWidget *combo, const QString &sql, const QString &field,
+void MainWindow::FillComboBox(QWidget *combo, const QString &sql, const QString &field,
                             const QList<QPair<QString, QVariant>> &params)
 {
     auto *box = qobject_cast<QComboBox *>(combo);
@@ -194,7 +194,7 @@ void TMainfrm::FillComboBox(QWidget *combo, const QString &sql, const QString &f
     box->addItems(items);
 }
 
-void TMainfrm::SearchDocuments(QWidget *addButton, QWidget *searchBox, DataSet *query, const QString &sql,
+void MainWindow::SearchDocuments(QWidget *addButton, QWidget *searchBox, DataSet *query, const QString &sql,
                                const QList<QPair<QString, QVariant>> &params)
 {
     if (buttonText(addButton) == QStringLiteral("确定")) {
@@ -228,29 +228,29 @@ void TMainfrm::SearchDocuments(QWidget *addButton, QWidget *searchBox, DataSet *
     }
 }
 
-void TMainfrm::ClearStatusPanes()
+void MainWindow::ClearStatusPanes()
 {
     m_s2->clear();
     m_s3->clear();
 }
 
-void TMainfrm::SetEditButtons1(QWidget *addButton, QWidget *modifyButton, QWidget *other)
+void MainWindow::SetEditButtons1(QWidget *addButton, QWidget *modifyButton, QWidget *other)
 {
     setEditButtons(addButton, modifyButton, {other});
 }
 
-void TMainfrm::SetEditButtons2(QWidget *addButton, QWidget *modifyButton, QWidget *other1, QWidget *other2)
+void MainWindow::SetEditButtons2(QWidget *addButton, QWidget *modifyButton, QWidget *other1, QWidget *other2)
 {
     setEditButtons(addButton, modifyButton, {other1, other2});
 }
 
-void TMainfrm::SetEditButtons4(QWidget *addButton, QWidget *modifyButton, QWidget *other1, QWidget *other2,
+void MainWindow::SetEditButtons4(QWidget *addButton, QWidget *modifyButton, QWidget *other1, QWidget *other2,
                                QWidget *other3, QWidget *other4)
 {
     setEditButtons(addButton, modifyButton, {other1, other2, other3, other4});
 }
 
-void TMainfrm::NextRecord(DataSet *query)
+void MainWindow::NextRecord(DataSet *query)
 {
     if (!query || !query->isOpen())
         return;
@@ -260,7 +260,7 @@ void TMainfrm::NextRecord(DataSet *query)
         query->next();
 }
 
-void TMainfrm::PriorRecord(DataSet *query)
+void MainWindow::PriorRecord(DataSet *query)
 {
     if (!query || !query->isOpen())
         return;
@@ -270,7 +270,7 @@ void TMainfrm::PriorRecord(DataSet *query)
         query->prior();
 }
 
-bool TMainfrm::ActivateOpenForm(const QString &className)
+bool MainWindow::ActivateOpenForm(const QString &className)
 {
     // Our form classes live in a namespace; callers may name them without.
     auto shortName = [](const QString &name) { return name.section(QStringLiteral("::"), -1); };
@@ -311,7 +311,7 @@ bool TMainfrm::ActivateOpenForm(const QString &className)
     return false;
 }
 
-void TMainfrm::ShowQuickNewProduct(QWidget *addButton, int callerCode)
+void MainWindow::ShowQuickNewProduct(QWidget *addButton, int callerCode)
 {
     if (buttonText(addButton) == QStringLiteral("新增"))
         return;
@@ -323,14 +323,14 @@ void TMainfrm::ShowQuickNewProduct(QWidget *addButton, int callerCode)
     openScreen(QStringLiteral("TproPFfrm"), opening);
 }
 
-void TMainfrm::ShowWebPage(const QString &page)
+void MainWindow::ShowWebPage(const QString &page)
 {
     const QUrl url(session().gHelpBaseUrl + page);
     if (!url.isValid() || !desktop().shell().openUrl(url))
         ShowInfo(QStringLiteral("无法打开网页：") + url.toString());
 }
 
-void TMainfrm::TileGraphic(QPainter &painter, const QRect &rect, const QPixmap &graphic)
+void MainWindow::TileGraphic(QPainter &painter, const QRect &rect, const QPixmap &graphic)
 {
     const int w = graphic.width(), h = graphic.height();
     if (w <= 0 || h <= 0)
@@ -348,12 +348,12 @@ void TMainfrm::TileGraphic(QPainter &painter, const QRect &rect, const QPixmap &
     } while (x < right);
 }
 
-int TMainfrm::FindJpegStart(const QByteArray &bytes)
+int MainWindow::FindJpegStart(const QByteArray &bytes)
 {
     return int(bytes.indexOf(QByteArrayView("\xFF\xD8", 2)));
 }
 
-void TMainfrm::LoadPictureField(DataSet *dataSet)
+void MainWindow::LoadPictureField(DataSet *dataSet)
 {
     if (!dataSet)
         return;
@@ -391,22 +391,22 @@ void TMainfrm::LoadPictureField(DataSet *dataSet)
     }
 }
 
-void TMainfrm::StyleToolbar(QWidget *toolbar)
+void MainWindow::StyleToolbar(QWidget *toolbar)
 {
     if (!toolbar)
         return;
-    TLoginFrm::LoadTexture(toolbar);
+    LoginDialog::LoadTexture(toolbar);
     toolbar->setFont(QFont(QStringLiteral("宋体"), 10));
 }
 
-void TMainfrm::LoadButtonImage(QWidget *button, const QString &fileName)
+void MainWindow::LoadButtonImage(QWidget *button, const QString &fileName)
 {
     const QString file = imageDir() + fileName;
     if (QFile::exists(file))
         setButtonPicture(button, file);
 }
 
-void TMainfrm::GetPinyinInitials(const QString &text, QString &result)
+void MainWindow::GetPinyinInitials(const QString &text, QString &result)
 {
     for (const QChar c : text) {
         if (c.unicode() < 0x80) {

@@ -1,5 +1,5 @@
 // The branch and warehouse filter of the report screens and the sales-bill
-// query ("机构和仓库选择"). Opened through TMainfrm::ShowBranchFilter, which
+// query ("机构和仓库选择"). Opened through MainWindow::ShowBranchFilter, which
 // creates it for each use; it leaves its choice in the session
 // (gReportShopId, gReportShopCaption, gParamText, gFilterText, gCaptionText)
 // for the caller's next query.
@@ -15,12 +15,12 @@ class QToolButton;
 
 namespace tavk {
 
-class TSGsellfrm : public QDialog {
+class BranchFilterDialog : public QDialog {
     Q_OBJECT
 public:
     // captionLine: the sales-bill query's caption label, which mode 1 fills
     // when the choice is confirmed (may be null).
-    explicit TSGsellfrm(QWidget *parent = nullptr, QLabel *captionLine = nullptr);
+    explicit BranchFilterDialog(QWidget *parent = nullptr, QLabel *captionLine = nullptr);
 
     // The report branch back to its start: all branches when the operator
     // sees them all, else the operator's own branch.

@@ -1,7 +1,7 @@
-#include "stock/document_parts.h"
+#include "core/screens/document_parts.h"
 
-#include "core/dm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
 #include "core/screen_registry.h"
 #include "core/document_screen.h"
 #include "core/session.h"
@@ -161,7 +161,7 @@ void showChosenProduct(DocumentScreen &screen, const ProductEntry &entry, DataSe
 
 bool productEntryKey(DocumentScreen &screen, QObject *watched, int key, const std::function<void(DataSet &)> &choose)
 {
-    TDM *dm = DM();
+    DataModule *dm = DM();
     const bool hits = screen.g3->isVisible() && dm && dm->Q_foundpro && dm->Q_foundpro->isOpen() &&
                       !dm->Q_foundpro->isEmpty();
     if (watched == screen.E_tm) {
@@ -195,7 +195,7 @@ void searchDocuments(DocumentScreen &screen, const QString &headerTable, const Q
                      const QString &partnerColumn, const QString &partnerTable, bool shopFilter)
 {
     // The names are the screens' own, never typed text.
-    TMainfrm::SearchDocuments(screen.AddButton, screen.SearchBox, screen.headerQuery(),
+    MainWindow::SearchDocuments(screen.AddButton, screen.SearchBox, screen.headerQuery(),
                               QStringLiteral("select * from ") + headerTable + QStringLiteral(" where (") + numberColumn +
                                   QStringLiteral(" like :a escape '!' or ") + partnerColumn +
                                   QStringLiteral(" in (select 编号 from ") + partnerTable +

@@ -91,11 +91,11 @@ public:
     DataSet *listQuery() override { return list; }
 };
 
-class TPayfrm : public QDialog {
+class PaymentDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TPayfrm(QWidget *parent = nullptr);
-    ~TPayfrm() override;
+    explicit PaymentDialog(QWidget *parent = nullptr);
+    ~PaymentDialog() override;
 
     // The entry of every caller: gFormMode (and the amounts) must be set.
     // Returns when the dialog has closed; the effects are the rows written
@@ -199,7 +199,7 @@ private:
 };
 
 // The instance of the run (the first one created); null before start-up.
-TPayfrm *Payfrm();
+PaymentDialog *Payfrm();
 
 // Shorthand for callers: gFormMode := mode, then Payfrm()->ShowModal (a
 // dialog of its own when there is no instance).
