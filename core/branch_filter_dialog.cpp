@@ -5,6 +5,7 @@
 #include "core/lookup_kinds.h"
 #include "core/main_window.h"
 #include "core/session.h"
+#include "platform/dialog_parent.h"
 #include "platform/desktop.h"
 
 #include <QComboBox>
@@ -217,7 +218,7 @@ void BranchFilterDialog::BtnCancelClick() { reject(); }
 int MainWindow::ShowBranchFilter(int mode, QLabel *captionLine)
 {
     session().gFormMode = mode;
-    auto *dialog = new BranchFilterDialog(Mainfrm(), captionLine);
+    auto *dialog = new BranchFilterDialog(dialogParent(Mainfrm()), captionLine);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     return dialog->exec();
 }

@@ -17,6 +17,7 @@ namespace tavk {
 
 class BranchFilterDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TSGsellfrm")
 public:
     // captionLine: the sales-bill query's caption label, which mode 1 fills
     // when the choice is confirmed (may be null).

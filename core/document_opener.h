@@ -19,6 +19,7 @@ public:
 
 class DocumentOpener : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TBmsrfrm")
 public:
     explicit DocumentOpener(QWidget *parent = nullptr);
 

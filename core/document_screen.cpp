@@ -1,5 +1,6 @@
 #include "core/document_screen.h"
 
+#include "core/column_ranges.h"
 #include "core/data_module.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
@@ -566,6 +567,13 @@ void DocumentScreen::save()
         if (isEditing() && m_header->isOpen() && !m_header->isEmpty() && !m_header->isEditing())
             m_header->edit();
     };
+    // A number its column can't hold is refused here, on both engines alike.
+    if (const QString error = linesRangeError(*m_lines, numericColumnRanges(DM()->main(), m_spec.lineTable));
+        !error.isEmpty()) {
+        info(error);
+        resumeEditing();
+        return;
+    }
     if (!validate()) {
         resumeEditing();
         return;

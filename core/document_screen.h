@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/document_opener.h"
+#include "core/screen_opening.h"
 #include "platform/db.h"
 #include "platform/money.h"
 
@@ -41,7 +42,7 @@ struct DocumentSpec {
         InMemory      // a dataset without connection, written at save
     };
 
-    QString formClass;      // the screen's class name ("TPur_DJfrm"): edit state, opener
+    QString formClass;      // the screen's form name (formName<Class>()): edit state, opener
     QString screenName;     // as the close refusal names it
     QString headerTable;    // 主表
     QString numberColumn;   // its number column

@@ -217,7 +217,6 @@ void LoginDialog::Button2Click()
         w->s1()->setText(QStringLiteral("登陆用户: ") + s.gOperatorName);
         w->setWindowTitle(QStringLiteral("【") + s.gTitleName + QStringLiteral("】"));
     }
-    QApplication::setApplicationDisplayName(QStringLiteral("【") + s.gTitleName + QStringLiteral("】"));
     accept();
     s.gPrintDir = printDir();
     if (afterLogin)

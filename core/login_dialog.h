@@ -14,6 +14,7 @@ namespace tavk {
 
 class LoginDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TLoginFrm")
 public:
     explicit LoginDialog(QWidget *parent = nullptr);
 

@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 
@@ -119,6 +120,9 @@ bool LoginDialog::ExportGrid(int kind, const QString &title, DataGrid *grid)
     const bool ok = excel ? writeGridXlsx(*grid, path, title, &error) : writeGridHtml(*grid, path, title, &error);
     if (!ok)
         desktop().messages().error(QStringLiteral("温馨提示 "), QStringLiteral("导出数据失败：") + error);
+    else
+        desktop().messages().information(QStringLiteral("温馨提示 "),
+                                         QStringLiteral("数据已导出到：\n") + QDir::toNativeSeparators(path));
     return ok;
 }
 

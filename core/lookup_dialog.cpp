@@ -7,6 +7,7 @@
 #include "core/main_window.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
+#include "platform/dialog_parent.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/desktop.h"
@@ -136,6 +137,8 @@ LookupDialog::~LookupDialog()
 void LookupDialog::ShowModal(LookupTarget &caller)
 {
     m_caller = &caller;
+    // In front of the bill that asked, not of the main window behind it.
+    const DialogParentScope front(this);
     exec();
     m_caller = nullptr;
 }

@@ -23,6 +23,7 @@ struct LookupKind;
 
 class LookupDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TGFoundfrm")
 public:
     explicit LookupDialog(QWidget *parent = nullptr);
     ~LookupDialog() override;

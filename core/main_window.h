@@ -2,6 +2,8 @@
 // business clock. Menus, tool bar and the shared helpers hang on it too.
 #pragma once
 
+#include "core/screen_opening.h"
+
 #include <QDateTime>
 #include <QMainWindow>
 #include <functional>
@@ -14,6 +16,7 @@ namespace tavk {
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TMainfrm")
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -135,13 +138,13 @@ public:
                                 QWidget *other3, QWidget *other4);
     static void NextRecord(class DataSet *query);
     static void PriorRecord(class DataSet *query);
-    // Brings the open window of this class (an MDI child or a top-level
-    // window) to the front. className may be given with or without the
-    // namespace. False when none is open.
+    // Brings the open window of this form name (an MDI child or a top-level
+    // window) to the front; a name given with a namespace counts without it.
+    // False when none is open.
     bool ActivateOpenForm(const QString &className);
     template <class Form> bool ActivateOpenForm()
     {
-        return ActivateOpenForm(QString::fromLatin1(Form::staticMetaObject.className()));
+        return ActivateOpenForm(formNameOf(&Form::staticMetaObject));
     }
     // While the document is edited and right 47 is granted: gNewProductCaller
     // := callerCode and the quick new-product dialog "TproPFfrm", shown

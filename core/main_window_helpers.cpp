@@ -278,7 +278,7 @@ bool MainWindow::ActivateOpenForm(const QString &className)
     if (wanted.isEmpty())
         return false;
     auto matches = [&](const QWidget *w) {
-        return w && shortName(QString::fromLatin1(w->metaObject()->className())) == wanted;
+        return w && formNameOf(w->metaObject()) == wanted;
     };
 
     for (QMdiSubWindow *sub : m_mdi->subWindowList()) {

@@ -5,7 +5,7 @@
 // its screens from it.
 #pragma once
 
-#include "core/screen_registry.h"
+#include "core/screen_opening.h"
 
 #include <QString>
 #include <vector>

@@ -5,8 +5,9 @@
 #include "core/main_window.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
+#include "platform/dialog_parent.h"
 #include "platform/dataset.h"
-#include "platform/datasource.h"
+#include "platform/field_links.h"
 #include "platform/desktop.h"
 #include "platform/number_format.h"
 
@@ -226,14 +227,14 @@ PaymentDialog::PaymentDialog(QWidget *parent) : QDialog(parent)
     for (const auto &[field, text] : shown) {
         auto *box = new QLineEdit(p_2);
         box->setObjectName(field);
-        ds1->bindLineEdit(box, field, true);
+        bindLineEdit(ds1, box, field, true);
         followUpBoxes.insert(field, box);
         form->addRow(text, box);
     }
     noteMemo = new QPlainTextEdit(p_2);
     noteMemo->setObjectName(QStringLiteral("跟进说明"));
     noteMemo->setMaximumHeight(60);
-    ds1->bindMemo(noteMemo, QStringLiteral("跟进说明"), true);
+    bindMemo(ds1, noteMemo, QStringLiteral("跟进说明"), true);
     form->addRow(QStringLiteral("业务内容:"), noteMemo);
     e11 = new QComboBox(p_2);
     e11->setObjectName(QStringLiteral("e11"));
@@ -245,7 +246,7 @@ PaymentDialog::PaymentDialog(QWidget *parent) : QDialog(parent)
     opinionMemo = new QPlainTextEdit(p_2);
     opinionMemo->setObjectName(QStringLiteral("顾客意见"));
     opinionMemo->setMaximumHeight(60);
-    ds1->bindMemo(opinionMemo, QStringLiteral("顾客意见"), false);
+    bindMemo(ds1, opinionMemo, QStringLiteral("顾客意见"), false);
     form->addRow(QStringLiteral("顾客意见："), opinionMemo);
 
     p3 = new QWidget(p_2);
@@ -296,6 +297,8 @@ PaymentDialog::~PaymentDialog()
 void PaymentDialog::ShowModal(PayCaller &caller)
 {
     m_caller = &caller;
+    // In front of the bill that asked, not of the main window behind it.
+    const DialogParentScope front(this);
     exec();
     m_caller = nullptr;
 }

@@ -93,6 +93,7 @@ public:
 
 class PaymentDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TPayfrm")
 public:
     explicit PaymentDialog(QWidget *parent = nullptr);
     ~PaymentDialog() override;

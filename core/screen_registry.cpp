@@ -1,12 +1,10 @@
 #include "core/screen_registry.h"
 
-#include "core/settings_dialog.h"
-#include "core/type_lists_dialog.h"
-
 #include "core/login_dialog.h"
 #include "core/main_window.h"
 #include "core/menu_table.h"
 #include "core/session.h"
+#include "platform/dialog_parent.h"
 #include "platform/desktop.h"
 
 #include <QApplication>
@@ -57,12 +55,6 @@ private:
     QEventLoop m_loop;
 };
 
-QString plainClassName(const QWidget *w)
-{
-    QString name = QString::fromLatin1(w->metaObject()->className());
-    const qsizetype sep = name.lastIndexOf(QLatin1String("::"));
-    return sep >= 0 ? name.mid(sep + 2) : name;
-}
 
 }  // namespace
 
@@ -145,7 +137,7 @@ QString ScreenRegistry::screenClassOf(const QWidget *w)
     const QVariant v = w->property(kScreenClassProperty);
     if (v.isValid())
         return v.toString();
-    return plainClassName(w);
+    return formNameOf(w->metaObject());
 }
 
 QMdiSubWindow *ScreenRegistry::findChildWindow(const QString &className) const
@@ -230,6 +222,8 @@ OpenOutcome ScreenRegistry::open(const QString &className, const ScreenOpening &
             activate(className);
             return {OpenResult::Activated, w};
         }
+        // Shown again from another window: in front of that one.
+        const DialogParentScope front(Mainfrm() ? w : nullptr);
         if (auto *dlg = qobject_cast<QDialog *>(w))
             dlg->exec();
         else
@@ -273,7 +267,10 @@ OpenOutcome ScreenRegistry::create(const QString &className, Screen &screen, Scr
         return {OpenResult::Created, w};
     }
 
-    QWidget *w = screen.factory(main);
+    // A modal screen or a window belongs to the window it was opened from
+    // (a bill, a dialog), so it stays in front of it and gives the focus
+    // back to it when it closes.
+    QWidget *w = screen.factory(main ? dialogParent(main) : nullptr);
     if (!w)
         return {OpenResult::NotAvailable, nullptr};
     w->setProperty(kScreenClassProperty, className);
@@ -328,12 +325,5 @@ QString salesOutScreenClass()
     return g_pieceEntrySales ? QStringLiteral("TSellQY_frm") : QStringLiteral("TSell_frm");
 }
 
-void registerCoreScreens()
-{
-    // Core's screens register here as they are built (operators, company
-    // data, the navigation screens...); those not built yet tell the user so.
-    registerSettingsScreens();
-    registerTypeListScreens();
-}
 
 }  // namespace tavk

@@ -8,6 +8,8 @@
 // available yet.
 #pragma once
 
+#include "core/screen_opening.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -20,31 +22,6 @@ class QMdiSubWindow;
 class QWidget;
 
 namespace tavk {
-
-// child: a child window of the main window, one instance, maximised, freed
-// when closed; modal: a dialog shown modally, created on first use (the
-// screen decides whether it frees itself on close); window: a separate
-// window shown without blocking, one instance.
-enum class ScreenHow { Child, Modal, Window };
-
-// Builds the screen. The parent is the main window for modal screens and
-// windows, null for child windows (the registry puts them into the main
-// window's work area).
-using ScreenFactory = std::function<QWidget *(QWidget *parent)>;
-
-// What one way of opening does besides showing the screen.
-struct ScreenOpening {
-    // Rights asked in this order; the first refusal stops the opening.
-    QList<int> rights = {};
-    // Not empty: only operator 1 may open; anybody else gets this text.
-    QString adminOnlyMessage = {};
-    // Program-wide values the screen reads when it shows.
-    std::function<void()> setBefore = {};
-    // Overrides how the class is normally shown.
-    std::optional<ScreenHow> how = {};
-    // Named in the not-available message; the class's caption when empty.
-    QString caption = {};
-};
 
 enum class OpenResult {
     Created,       // a new child window or window
@@ -118,6 +95,15 @@ private:
     std::function<bool(int)> m_rightCheck;
 };
 
+// Gives a screen class its factory under its form name; without a factory,
+// the screen is made with its parent.
+template <class Screen> void registerScreen(ScreenRegistry &r, ScreenFactory factory = {})
+{
+    if (!factory)
+        factory = [](QWidget *parent) -> QWidget * { return new Screen(parent); };
+    r.registerFactory(formName<Screen>(), std::move(factory));
+}
+
 // The registry of the run.
 ScreenRegistry &screenRegistry();
 
@@ -141,8 +127,5 @@ QString salesOutScreenClass();
 bool pieceEntrySales();
 void setPieceEntrySales(bool on);
 
-// Core's own screens into the registry; called once at start-up, like the
-// registration function of every other area.
-void registerCoreScreens();
 
 }  // namespace tavk

@@ -6,7 +6,7 @@
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/dataset.h"
-#include "platform/datasource.h"
+#include "platform/field_links.h"
 #include "platform/desktop.h"
 
 #include <QCheckBox>
@@ -148,14 +148,14 @@ void SettingsDialog::buildSettingsPage()
         e->setObjectName(QLatin1String(name));
         e->setValidator(new QIntValidator(0, 99999, e));
         e->setMaximumWidth(80);
-        m_companySource->bindLineEdit(e, field);
+        bindLineEdit(m_companySource, e, field);
         return e;
     };
     auto check = [this](const char *name, const QString &caption, DataSource *source, const QString &field) {
         auto *c = new QCheckBox(caption, pageSettings);
         c->setObjectName(QLatin1String(name));
         if (source)
-            source->bindCheckBox(c, field);
+            bindCheckBox(source, c, field);
         return c;
     };
     auto dropDown = [this](const char *name, std::function<void(int)> filter) {
@@ -213,7 +213,7 @@ void SettingsDialog::buildSettingsPage()
 
     runModeBox = new QLineEdit(pageSettings);
     runModeBox->setObjectName(QStringLiteral("runModeBox"));
-    m_localSource->bindLineEdit(runModeBox, QStringLiteral("type"), true);
+    bindLineEdit(m_localSource, runModeBox, QStringLiteral("type"), true);
     machineNoBox = new QLineEdit(pageSettings);
     machineNoBox->setObjectName(QStringLiteral("machineNoBox"));
     machineNoBox->setReadOnly(true);
@@ -311,8 +311,8 @@ void SettingsDialog::buildSubjectsPage()
     subjectNote = new QLineEdit(entryPanel);
     subjectNote->setObjectName(QStringLiteral("subjectNote"));
     subjectNote->setMaxLength(50);
-    m_subjectSource->bindLineEdit(subjectName, QStringLiteral("科目名称"));
-    m_subjectSource->bindLineEdit(subjectNote, QStringLiteral("说明"));
+    bindLineEdit(m_subjectSource, subjectName, QStringLiteral("科目名称"));
+    bindLineEdit(m_subjectSource, subjectNote, QStringLiteral("说明"));
     XPButton1 = pushButton("XPButton1", QStringLiteral("确定输入"), entryPanel);
     XPButton2 = pushButton("XPButton2", QStringLiteral("取消输入"), entryPanel);
     auto *entry = new QGridLayout(entryPanel);
@@ -429,10 +429,10 @@ void SettingsDialog::openSettingsRows()
     m_bound = true;
     DataModule *dm = DM();
     auto bindCompany = [&](QComboBox *box, const char *field, DataSet *lookup, const char *key, const char *name) {
-        m_companySource->bindLookupCombo(box, QString::fromUtf8(field), lookup, QString::fromUtf8(key), QString::fromUtf8(name));
+        bindLookupCombo(m_companySource, box, QString::fromUtf8(field), lookup, QString::fromUtf8(key), QString::fromUtf8(name));
     };
     auto bindLocal = [&](QComboBox *box, const char *field, DataSet *lookup, const char *key, const char *name) {
-        m_localSource->bindLookupCombo(box, QString::fromUtf8(field), lookup, QString::fromUtf8(key), QString::fromUtf8(name));
+        bindLookupCombo(m_localSource, box, QString::fromUtf8(field), lookup, QString::fromUtf8(key), QString::fromUtf8(name));
     };
     bindCompany(employeeBox, "empid", dm->Q_Employee, "编号", "名字");
     bindCompany(customerBox, "cusid", dm->Q_Customer, "编号", "名称");
@@ -841,12 +841,12 @@ void openSettingsScreen(int mode)
     ScreenOpening opening;
     opening.setBefore = [mode] { session().gFormMode = mode; };
     opening.how = ScreenHow::Modal;
-    openScreen(QStringLiteral("TGdatafrm"), opening);
+    openScreen(formName<SettingsDialog>(), opening);
 }
 
 void registerSettingsScreens()
 {
-    screenRegistry().registerFactory(QStringLiteral("TGdatafrm"), [](QWidget *parent) -> QWidget * {
+    registerScreen<SettingsDialog>(screenRegistry(), [](QWidget *parent) -> QWidget * {
         auto *screen = new SettingsDialog(parent);
         // A new dialog for every opening, freed when it closes.
         screen->setAttribute(Qt::WA_DeleteOnClose);

@@ -26,6 +26,7 @@ struct Session;
 
 class SettingsDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TGdatafrm")
 public:
     explicit SettingsDialog(QWidget *parent = nullptr);
     ~SettingsDialog() override;

@@ -8,6 +8,7 @@
 #include "core/login_dialog.h"
 #include "core/main_window.h"
 #include "core/payment_dialog.h"
+#include "core/core_screens.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 
@@ -15,11 +16,25 @@
 #include "platform/single_instance.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 namespace tavk {
+
+namespace {
+
+// The program's own icon (built into the executable), for every window.
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/tavk/tavk-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+}  // namespace
 
 const char *singleInstanceName() { return "Velmora-pelo"; }
 
@@ -33,8 +48,11 @@ int runProgram(int argc, char **argv, const std::function<void()> &registerAreaS
 
     // 2. The application and its title.
     QApplication app(argc, argv);
+    // No display name: X11 would append it to every window's own title,
+    // doubling the main window's and cutting the message boxes'.
     QApplication::setApplicationName(QStringLiteral("【进销存管理系统】"));
-    QApplication::setApplicationDisplayName(QStringLiteral("【进销存管理系统】"));
+    QApplication::setDesktopFileName(QStringLiteral("tavk"));
+    QApplication::setWindowIcon(programIcon());
     QApplication::setOrganizationName(QStringLiteral("TAVK"));
     // Qt's own dialogs (file choice, print, colour) speak Chinese like the
     // rest of the program.

@@ -7,7 +7,7 @@
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "platform/datasource.h"
+#include "platform/field_links.h"
 #include "platform/desktop.h"
 
 #include <QFormLayout>
@@ -35,7 +35,7 @@ QPushButton *toolButton(QWidget *parent, const char *name, const char *text)
 
 void registerTypeListScreens()
 {
-    screenRegistry().registerFactory(QStringLiteral("TGfbhsfrm"), [](QWidget *parent) -> QWidget * {
+    registerScreen<TypeListsDialog>(screenRegistry(), [](QWidget *parent) -> QWidget * {
         auto *dlg = new TypeListsDialog(parent);
         dlg->setAttribute(Qt::WA_DeleteOnClose);
         return dlg;
@@ -48,7 +48,7 @@ void TypeListsDialog::ShowTypes(const QString &kind)
     opening.setBefore = [kind] { session().gParamText = kind; };
     opening.how = ScreenHow::Modal;
     opening.caption = kind == QStringLiteral("销售") ? QStringLiteral("销售类型设置") : QStringLiteral("客户类型设置");
-    openScreen(QStringLiteral("TGfbhsfrm"), opening);
+    openScreen(formName<TypeListsDialog>(), opening);
 }
 
 TypeListsDialog::TypeListsDialog(QWidget *parent) : QDialog(parent)
@@ -123,8 +123,8 @@ void TypeListsDialog::FormShow()
                     GridColumn::number(QStringLiteral("排列编号"), QStringLiteral("排列顺序"), QStringLiteral(",0;(,0)"), 90)});
     m_source = new DataSource(m_list, this);
     m_source->setAutoEdit(false);
-    m_source->bindLineEdit(e1, QStringLiteral("类别名字"));
-    m_source->bindLineEdit(e2, QStringLiteral("排列编号"));
+    bindLineEdit(m_source, e1, QStringLiteral("类别名字"));
+    bindLineEdit(m_source, e2, QStringLiteral("排列编号"));
     setButtons(1);
 }
 

@@ -18,6 +18,7 @@ class DataSource;
 
 class TypeListsDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TGfbhsfrm")
 public:
     explicit TypeListsDialog(QWidget *parent = nullptr);
 

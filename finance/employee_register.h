@@ -14,6 +14,7 @@
 namespace tavk {
 
 class Db;
+struct UsageColumn;
 
 // One employee as typed on the screen. Amounts stay text until they are
 // checked, so that a box holding no number is refused, not read as 0.
@@ -54,19 +55,9 @@ struct EmployeeRefusal {
     QString column;
 };
 
-// A column of a document table that holds an employee number.
-struct EmployeeColumn {
-    const char *table;
-    const char *column;
-};
-
 class EmployeeRegister {
 public:
     explicit EmployeeRegister(Db &db) : m_db(db) {}
-
-    // Every document column that names a handling employee, in the order
-    // the delete guard searches them.
-    static const QList<EmployeeColumn> &usage();
 
     // The number a new employee is offered: max(编号)+1, 1 for the first.
     int proposedNumber();
@@ -82,8 +73,9 @@ public:
     // refuses; returns nullopt with *refusal set when a check refuses.
     std::optional<int> save(const EmployeeInput &in, bool adding, EmployeeRefusal *refusal);
 
-    // The first document column that names the employee, or nullptr.
-    const EmployeeColumn *usedBy(int no);
+    // The first document column that names the employee, or nullptr. The
+    // columns are usageOf("雇员资料"), added by registerFinanceScreens().
+    const UsageColumn *usedBy(int no);
 
     // Deletes the employee with the log line "删除员工资料" and the
     // employee's pictures in one transaction, unless a document names it

@@ -26,6 +26,7 @@ class PictureBox;
 
 class EmployeeScreen : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TEmpfrm")
 public:
     explicit EmployeeScreen(QWidget *parent = nullptr);
     ~EmployeeScreen() override;

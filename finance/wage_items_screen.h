@@ -19,6 +19,7 @@ class DataSet;
 
 class WageItemsScreen : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TGzflfrm")
 public:
     explicit WageItemsScreen(QWidget *parent = nullptr);
     ~WageItemsScreen() override;

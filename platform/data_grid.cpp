@@ -44,7 +44,15 @@ protected:
             Qt::Alignment align = m_model->columns()[logical].alignment;
             if (!align)
                 align = m_model->columns()[logical].footer == FooterKind::Text ? Qt::AlignLeft : Qt::AlignRight;
-            p.drawText(cell.adjusted(4, 0, -4, 0), int((align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), text);
+            const QRect inner = cell.adjusted(4, 0, -4, 0);
+            QString shown = text;
+            // A total cut on the left reads as another number: when it can't
+            // fit, it is cut on the right with a mark.
+            if (fontMetrics().horizontalAdvance(text) > inner.width()) {
+                shown = fontMetrics().elidedText(text, Qt::ElideRight, inner.width());
+                align = Qt::AlignLeft;
+            }
+            p.drawText(inner, int((align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), shown);
         }
     }
 
@@ -75,6 +83,10 @@ DataGrid::DataGrid(QWidget *parent)
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     connect(m_model, &DataSetModel::footerChanged, m_footer, qOverload<>(&QWidget::update));
+    // Edited and added rows may carry longer numbers: fit once the model settles.
+    connect(m_model, &DataSetModel::footerChanged, this, &DataGrid::scheduleNumberFit);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &DataGrid::scheduleNumberFit);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleNumberFit);
     connect(m_model, &DataSetModel::errorOccurred, this, &DataGrid::errorOccurred);
     // A model reset (reopen, filter) gives the header its default order and
     // sizes: keep the user's.
@@ -85,9 +97,21 @@ DataGrid::DataGrid(QWidget *parent)
         syncViewToDataSet();
     });
     QHeaderView *header = m_view->horizontalHeader();
-    connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+    connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int newSize) {
+        int size = newSize;
         if (m_restoring || logical >= m_model->columns().size())
             return;
+        // A number column never gets narrower than its widest value.
+        const int needed = numberColumnWidth(logical);
+        if (size < needed) {
+            QMetaObject::invokeMethod(this, [this, logical, needed] {
+                m_restoring = true;
+                m_view->horizontalHeader()->resizeSection(logical, needed);
+                m_restoring = false;
+                m_footer->update();
+            }, Qt::QueuedConnection);
+            size = needed;
+        }
         m_widths.insert(columnId(logical), size);
         m_footer->update();
         layoutChanged();
@@ -173,7 +197,60 @@ void DataGrid::applyColumnWidths()
     }
     m_restoring = false;
     m_footer->setVisible(m_model->hasFooter());
+    fitNumberColumns();
+}
+
+bool DataGrid::isNumberColumn(int logical) const
+{
+    const GridColumn &c = m_model->columns()[logical];
+    if (!c.mask.isEmpty() || (c.footer != FooterKind::None && c.footer != FooterKind::Text))
+        return true;
+    if (m_model->rowCount() == 0)
+        return false;
+    const auto align = m_model->data(m_model->index(0, logical), Qt::TextAlignmentRole).value<Qt::Alignment>();
+    return (align & Qt::AlignHorizontal_Mask) == Qt::AlignRight;
+}
+
+int DataGrid::numberColumnWidth(int logical) const
+{
+    if (logical < 0 || logical >= m_model->columns().size() || !isNumberColumn(logical))
+        return 0;
+    // The longest texts decide (figures are of one width in the fonts we
+    // use); only those are measured. Very long lists are sampled from the top.
+    const int rows = qMin(m_model->rowCount(), MaxFitRows);
+    QString longest = m_model->footerText(logical);
+    for (int r = 0; r < rows; ++r) {
+        const QString t = m_model->displayText(r, logical);
+        if (t.size() > longest.size())
+            longest = t;
+    }
+    if (longest.isEmpty())
+        return 0;
+    const int text = qMax(m_view->fontMetrics().horizontalAdvance(longest), m_footer->fontMetrics().horizontalAdvance(longest));
+    // The cell's and the footer's padding on both sides, and the grid line.
+    return text + 14;
+}
+
+void DataGrid::fitNumberColumns()
+{
+    m_fitPending = false;
+    QHeaderView *header = m_view->horizontalHeader();
+    m_restoring = true;
+    for (int i = 0; i < m_model->columns().size() && i < header->count(); ++i) {
+        const int needed = numberColumnWidth(i);
+        if (needed > header->sectionSize(i))
+            header->resizeSection(i, needed);
+    }
+    m_restoring = false;
     m_footer->update();
+}
+
+void DataGrid::scheduleNumberFit()
+{
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(this, &DataGrid::fitNumberColumns, Qt::QueuedConnection);
 }
 
 QString DataGrid::columnId(int logical) const

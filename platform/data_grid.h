@@ -35,6 +35,10 @@ public:
     QTableView *view() const { return m_view; }
     DataSetModel *model() const { return m_model; }
     QString footerText(int column) const;
+    // The width a number column (a mask, a total, right-aligned values)
+    // needs for its widest value and its footer; 0 for other columns.
+    // Number columns are never narrower than that, so digits are not cut.
+    int numberColumnWidth(int logical) const;
 
     // Restores the layout saved under key (in the program's QSettings) and
     // saves it again whenever the user moves or resizes a column.
@@ -49,6 +53,9 @@ Q_SIGNALS:
 
 private:
     void applyColumnWidths();
+    bool isNumberColumn(int logical) const;
+    void fitNumberColumns();
+    void scheduleNumberFit();
     QString columnId(int logical) const;
     int columnOfId(const QString &id) const;
     QStringList visualFields() const;
@@ -67,6 +74,8 @@ private:
     QStringList m_orderBeforeReset;
     bool m_syncing = false;
     bool m_restoring = false;
+    bool m_fitPending = false;
+    static constexpr int MaxFitRows = 5000;
 };
 
 }  // namespace tavk

@@ -1,7 +1,6 @@
 #include "platform/datasource.h"
 
 #include "platform/dataset.h"
-#include "platform/field_links.h"
 
 namespace tavk {
 
@@ -43,51 +42,6 @@ void DataSource::connectDataSet()
         Q_EMIT stateChanged();
         Q_EMIT dataChanged();
     });
-}
-
-namespace {
-
-template <class Link>
-Link *prepared(Link *link, bool)
-{
-    link->initialize();
-    return link;
-}
-
-}  // namespace
-
-FieldLink *DataSource::bindLineEdit(QLineEdit *edit, const QString &field, bool readOnly)
-{
-    return prepared(new LineEditLink(this, field, edit, readOnly), readOnly);
-}
-
-FieldLink *DataSource::bindLookupCombo(QComboBox *combo, const QString &field, DataSet *lookup, const QString &keyField,
-                                       const QString &displayField, bool readOnly)
-{
-    auto *link = new LookupComboLink(this, field, combo, lookup, keyField, displayField, readOnly);
-    link->initialize();
-    link->reloadList();
-    return link;
-}
-
-FieldLink *DataSource::bindCheckBox(QCheckBox *box, const QString &field, bool readOnly)
-{
-    return prepared(new CheckBoxLink(this, field, box, readOnly), readOnly);
-}
-
-FieldLink *DataSource::bindDateEdit(QDateTimeEdit *edit, const QString &field, bool readOnly)
-{
-    return prepared(new DateEditLink(this, field, edit, readOnly), readOnly);
-}
-
-FieldLink *DataSource::bindMemo(QPlainTextEdit *edit, const QString &field, bool readOnly)
-{
-    return prepared(new MemoLink(this, field, edit, readOnly), readOnly);
-}
-
-FieldLink *DataSource::bindPicture(QLabel *label, const QString &field)
-{
-    return prepared(new PictureLink(this, field, label), true);
 }
 
 }  // namespace tavk

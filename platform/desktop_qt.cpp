@@ -1,8 +1,11 @@
 #include "platform/desktop_qt.h"
 
+#include "platform/dialog_parent.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -12,13 +15,6 @@
 namespace tavk {
 
 namespace {
-
-QWidget *dialogParent()
-{
-    if (QWidget *w = QApplication::activeModalWidget())
-        return w;
-    return QApplication::activeWindow();
-}
 
 QString runFileDialog(const FileDialogRequest &request, bool save)
 {
@@ -45,6 +41,21 @@ QString runFileDialog(const FileDialogRequest &request, bool save)
 
 }  // namespace
 
+void widenForTitle(QMessageBox &box)
+{
+    // A message box sizes itself to its text; a short text under a long
+    // title would cut the title in the title bar. The window manager's
+    // buttons and the icon take about 120 pixels beside it.
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 120;
+    grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 MessageAnswer QtMessages::show(MessageKind kind, const QString &title, const QString &text)
 {
     QMessageBox box(dialogParent());
@@ -63,12 +74,14 @@ MessageAnswer QtMessages::show(MessageKind kind, const QString &title, const QSt
         QPushButton *no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
         box.setDefaultButton(yes);
         box.setEscapeButton(no);
+        widenForTitle(box);
         box.exec();
         return box.clickedButton() == yes ? MessageAnswer::Yes : MessageAnswer::No;
     }
     QPushButton *ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    widenForTitle(box);
     box.exec();
     return MessageAnswer::Ok;
 }

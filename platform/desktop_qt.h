@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QMessageBox;
 class QSettings;
 class QWidget;
 
@@ -16,6 +17,9 @@ class QtMessages : public Messages {
 public:
     MessageAnswer show(MessageKind kind, const QString &title, const QString &text) override;
 };
+
+// Makes the box at least as wide as its title needs in the title bar.
+void widenForTitle(QMessageBox &box);
 
 class QtFileDialogs : public FileDialogs {
 public:

@@ -342,4 +342,49 @@ void PictureLink::showValue(const QVariant &value, bool)
         m_label->setPixmap(QPixmap::fromImage(m_image));
 }
 
+namespace {
+
+template <class Link>
+Link *prepared(Link *link, bool)
+{
+    link->initialize();
+    return link;
+}
+
+}  // namespace
+
+FieldLink *bindLineEdit(DataSource *source, QLineEdit *edit, const QString &field, bool readOnly)
+{
+    return prepared(new LineEditLink(source, field, edit, readOnly), readOnly);
+}
+
+FieldLink *bindLookupCombo(DataSource *source, QComboBox *combo, const QString &field, DataSet *lookup, const QString &keyField,
+                                       const QString &displayField, bool readOnly)
+{
+    auto *link = new LookupComboLink(source, field, combo, lookup, keyField, displayField, readOnly);
+    link->initialize();
+    link->reloadList();
+    return link;
+}
+
+FieldLink *bindCheckBox(DataSource *source, QCheckBox *box, const QString &field, bool readOnly)
+{
+    return prepared(new CheckBoxLink(source, field, box, readOnly), readOnly);
+}
+
+FieldLink *bindDateEdit(DataSource *source, QDateTimeEdit *edit, const QString &field, bool readOnly)
+{
+    return prepared(new DateEditLink(source, field, edit, readOnly), readOnly);
+}
+
+FieldLink *bindMemo(DataSource *source, QPlainTextEdit *edit, const QString &field, bool readOnly)
+{
+    return prepared(new MemoLink(source, field, edit, readOnly), readOnly);
+}
+
+FieldLink *bindPicture(DataSource *source, QLabel *label, const QString &field)
+{
+    return prepared(new PictureLink(source, field, label), true);
+}
+
 }  // namespace tavk

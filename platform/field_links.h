@@ -1,6 +1,8 @@
 // One widget bound to one field of a data source's dataset. Made by the
-// DataSource::bind* helpers.
+// bind* helpers below.
 #pragma once
+
+#include "platform/datasource.h"
 
 #include <QImage>
 #include <QObject>
@@ -154,5 +156,19 @@ private:
 // Picture bytes as stored in a blob column (BMP, JPEG, GIF, ICO, PNG); a
 // null image when they are empty or not a picture.
 QImage imageFromBytes(const QByteArray &bytes);
+
+// The links are children of their widgets and end with them.
+FieldLink *bindLineEdit(DataSource *source, QLineEdit *edit, const QString &field, bool readOnly = false);
+// The list shows displayField of the lookup's rows (as filtered); the
+// field stores keyField of the chosen row.
+FieldLink *bindLookupCombo(DataSource *source, QComboBox *combo, const QString &field, DataSet *lookup,
+                           const QString &keyField, const QString &displayField, bool readOnly = false);
+// Checked when the value is not zero; writes 1 or 0.
+FieldLink *bindCheckBox(DataSource *source, QCheckBox *box, const QString &field, bool readOnly = false);
+// QDateEdit stores a date, QDateTimeEdit a date-time.
+FieldLink *bindDateEdit(DataSource *source, QDateTimeEdit *edit, const QString &field, bool readOnly = false);
+FieldLink *bindMemo(DataSource *source, QPlainTextEdit *edit, const QString &field, bool readOnly = false);
+// Picture bytes (BMP, JPEG, GIF, ICO) shown in a label; read-only.
+FieldLink *bindPicture(DataSource *source, QLabel *label, const QString &field);
 
 }  // namespace tavk

@@ -3,24 +3,13 @@
 // use FakePrintDevice (print_device_fake.h), which records each job.
 #pragma once
 
-#include "platform/report_layout.h"
+#include "platform/report_design_target.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 namespace tavk {
-
-class ReportEngine;
-
-// Everything a print was made of, and its pages as laid out.
-struct PrintJob {
-    QString name;          // the template name, or the title of a grid or window print
-    QString templatePath;  // empty for grid and window prints and the bare default layout
-    QList<ReportDataset> datasets;
-    QList<ReportVariable> variables;
-    ReportDocument document;
-};
 
 class PrintDevice {
 public:
@@ -33,9 +22,12 @@ public:
     virtual bool print(const PrintJob &job, bool withDialog) = 0;
     // A modal preview with page navigation and zoom.
     virtual void preview(const PrintJob &job) = 0;
+    // Saves a print as a PDF file (the choice of file is the device's).
+    // False when cancelled. Throws ReportError when the file can't be written.
+    virtual bool saveAsPdf(const PrintJob &job) = 0;
     // The modal template designer on the engine's template. True when a
     // changed template was saved.
-    virtual bool design(ReportEngine &engine) = 0;
+    virtual bool design(ReportDesignTarget &target) = 0;
 };
 
 class QtPrintDevice : public PrintDevice {
@@ -47,7 +39,8 @@ public:
     bool hasPrinter() const override;
     bool print(const PrintJob &job, bool withDialog) override;
     void preview(const PrintJob &job) override;
-    bool design(ReportEngine &engine) override;
+    bool saveAsPdf(const PrintJob &job) override;
+    bool design(ReportDesignTarget &target) override;
 
 private:
     QPointer<QWidget> m_parent;

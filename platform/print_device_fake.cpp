@@ -1,6 +1,5 @@
 #include "platform/print_device_fake.h"
 
-#include "platform/report_engine.h"
 
 namespace tavk {
 
@@ -16,9 +15,18 @@ void FakePrintDevice::preview(const PrintJob &job)
     jobs.append({PrintMode::Preview, job, false});
 }
 
-bool FakePrintDevice::design(ReportEngine &engine)
+bool FakePrintDevice::saveAsPdf(const PrintJob &job)
 {
-    jobs.append({PrintMode::Design, engine.job(), false});
+    jobs.append({PrintMode::Pdf, job, false});
+    if (pdfPath.isEmpty())
+        return false;
+    writeReportPdf(job.document, pdfPath, job.name);
+    return true;
+}
+
+bool FakePrintDevice::design(ReportDesignTarget &target)
+{
+    jobs.append({PrintMode::Design, target.job(), false});
     return false;
 }
 

@@ -1,12 +1,19 @@
 #include "platform/report_default_layout.h"
 
+#include "platform/money.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QRegularExpression>
+
 namespace tavk {
 
 namespace {
 
 const qreal FontSize = 10;
-// Roughly the advance of a CJK character at FontSize points, in mm.
-const qreal WideChar = FontSize * 25.4 / 72;
+const qreal SmallestFont = 7;
+const qreal Padding = 2.4;  // mm: the painter's inset on both sides and a little air
+const qreal MaxTextColumn = 70;  // mm: longer texts are cut with a mark
 
 QString literal(const QString &text)
 {
@@ -14,13 +21,27 @@ QString literal(const QString &text)
     return out.replace(QLatin1Char('['), QStringLiteral("[["));
 }
 
-qreal textWidth(const QString &text)
-{
-    qreal units = 0;
-    for (const QChar c : text)
-        units += c.unicode() < 0x2E80 ? 0.55 : 1.0;
-    return units * WideChar;
-}
+// Widths measured as the printer will set them (at 600 dpi, in mm).
+class Measure {
+public:
+    explicit Measure(qreal points) : m_image(1, 1, QImage::Format_Mono)
+    {
+        m_image.setDotsPerMeterX(qRound(600 / 0.0254));
+        m_image.setDotsPerMeterY(qRound(600 / 0.0254));
+        m_font.setFamilies({QStringLiteral("Noto Sans CJK SC")});
+        m_font.setPointSizeF(points);
+    }
+    qreal width(const QString &text, bool bold = false) const
+    {
+        QFont f = m_font;
+        f.setBold(bold);
+        return QFontMetricsF(f, &m_image).horizontalAdvance(text) * 25.4 / 600;
+    }
+
+private:
+    QImage m_image;
+    QFont m_font;
+};
 
 ReportItem textItem(const QRectF &rect, const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
@@ -32,6 +53,52 @@ ReportItem textItem(const QRectF &rect, const QString &text, Qt::Alignment align
     return item;
 }
 
+bool matches(const QString &name, const char *pattern)
+{
+    return QRegularExpression(QString::fromUtf8(pattern), QRegularExpression::CaseInsensitiveOption).match(name).hasMatch();
+}
+
+// Keys, counters and branch columns mean nothing on paper.
+bool isInternal(const QString &name)
+{
+    return matches(name, "(编号|自动编号|流水号|单号|订单号)$|^(auto)?id$|id$|^shopid$");
+}
+
+// Yes/no columns: whole numbers that are only 0, 1 or -1.
+bool isFlag(const ReportData &data, int column, int sample)
+{
+    bool any = false;
+    for (int r = 0; r < sample; ++r) {
+        const QVariant v = data.value(r, column);
+        if (!v.isValid() || v.isNull())
+            continue;
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        if (!ok || n < -1 || n > 1)
+            return false;
+        any = true;
+    }
+    return any || matches(data.columnNames().at(column), "^(完成|停用|标志|结算|审核|默认单位|选择)$");
+}
+
+// Amounts and quantities add up; unit prices, rates and sizes do not.
+bool isTotalled(const QString &name)
+{
+    return matches(name, "数量|金额|小计|合计|总额|总计|总价|利润|税金|税额|库存")
+           && !matches(name, "价格|单价|比例|比率|规格|率$");
+}
+
+QString maskFor(const QString &name, ReportColumnKind kind)
+{
+    if (kind != ReportColumnKind::Decimal)
+        return {};
+    if (matches(name, "数量|库存"))
+        return QStringLiteral("0.##");
+    if (isTotalled(name))
+        return QStringLiteral("0.00");
+    return QStringLiteral("0.00##");
+}
+
 }  // namespace
 
 ReportTemplate defaultReportLayout(const QString &templateName, const ReportBindings &bindings)
@@ -40,7 +107,7 @@ ReportTemplate defaultReportLayout(const QString &templateName, const ReportBind
     t.page.margins = QMarginsF(12, 12, 12, 12);
     t.font.size = FontSize;
 
-    // The table's columns and how wide their texts want to be.
+    // The table: the first dataset with data, its readable columns.
     const ReportDataset *table = nullptr;
     for (const ReportDataset &d : bindings.datasets) {
         if (d.data) {
@@ -51,37 +118,80 @@ ReportTemplate defaultReportLayout(const QString &templateName, const ReportBind
     struct Column {
         QString name;
         ReportColumnKind kind;
-        qreal width;
+        QString mask;
+        bool total;
+        QStringList texts;  // the longest cell texts, header and total
     };
     QList<Column> columns;
-    qreal natural = 0;
     if (table) {
-        const QStringList names = table->data->columnNames();
-        const int sample = qMin(table->data->rowCount(), 200);
+        const ReportData &data = *table->data;
+        const QStringList names = data.columnNames();
+        const int rows = data.rowCount();
         for (int c = 0; c < names.size(); ++c) {
-            const ReportColumnKind kind = table->data->columnKind(c);
+            const QString &name = names.at(c);
+            const ReportColumnKind kind = data.columnKind(c);
             // Pictures and other bytes have no place in a text table; a name
             // with a bracket cannot be written in an expression.
-            if (kind == ReportColumnKind::Binary || names.at(c).contains(QLatin1Char(']')))
+            if (kind == ReportColumnKind::Binary || name.contains(QLatin1Char(']')) || isInternal(name))
                 continue;
-            qreal w = textWidth(names.at(c));
-            for (int r = 0; r < sample; ++r)
-                w = qMax(w, textWidth(reportValueText(table->data->value(r, c))));
-            w = qBound(12.0, w + 3, 60.0);
-            columns.append({names.at(c), kind, w});
-            natural += w;
+            if (kind == ReportColumnKind::Integer && isFlag(data, c, qMin(rows, 500)))
+                continue;
+            Column col{name, kind, maskFor(name, kind), kind == ReportColumnKind::Decimal && isTotalled(name), {}};
+            // Every row: the widest value must fit, wherever it is.
+            QString longest;
+            for (int r = 0; r < rows; ++r) {
+                const QString text = maskedValueText(data.value(r, c), col.mask);
+                if (text.size() > longest.size())
+                    longest = text;
+            }
+            col.texts = {name, longest};
+            if (col.total) {
+                Money sum;
+                for (int r = 0; r < rows; ++r)
+                    sum += Money::fromVariant(data.value(r, c));
+                col.texts << maskedValueText(sum.toVariant(), col.mask);
+            }
+            columns.append(col);
         }
     }
-    // A wide table turns the sheet.
-    t.page.landscape = natural > t.page.contentSize().width() * 1.15;
+
+    // Widths at a type size; the sheet turns, then the type shrinks, until
+    // every column shows its widest value.
+    auto widthsAt = [&](qreal points) {
+        const Measure m(points);
+        QList<qreal> out;
+        for (const Column &c : columns) {
+            qreal w = 0;
+            for (const QString &text : c.texts)
+                w = qMax(w, m.width(text, true));
+            w += Padding;
+            if (c.kind == ReportColumnKind::Text || c.kind == ReportColumnKind::DateTime)
+                w = qMin(w, MaxTextColumn);
+            out << qMax(w, 8.0);
+        }
+        return out;
+    };
+    auto sum = [](const QList<qreal> &ws) {
+        qreal s = 0;
+        for (qreal w : ws)
+            s += w;
+        return s;
+    };
+    qreal points = FontSize;
+    QList<qreal> widths = widthsAt(points);
+    t.page.landscape = sum(widths) > t.page.contentSize().width();
     const qreal width = t.page.contentSize().width();
+    while (sum(widths) > width && points > SmallestFont) {
+        points = qMax(SmallestFont, points - 0.5);
+        widths = widthsAt(points);
+    }
 
     // Title and the variables as "名称：值" in a grid.
     static const char *const TitleNames[] = {"单据标题", "标题", "表单标题"};
     QString titleVariable;
     for (const char *name : TitleNames) {
         for (const ReportVariable &v : bindings.variables) {
-            if (titleVariable.isEmpty() && v.name == QString::fromUtf8(name))
+            if (titleVariable.isEmpty() && v.name == QString::fromUtf8(name) && !v.value.isEmpty())
                 titleVariable = v.name;
         }
     }
@@ -98,7 +208,9 @@ ReportTemplate defaultReportLayout(const QString &templateName, const ReportBind
     const qreal cell = width / perRow;
     int n = 0;
     for (const ReportVariable &v : bindings.variables) {
-        if (v.name == titleVariable || v.name.contains(QLatin1Char(']')))
+        // Titles of other prints and empty values say nothing here.
+        if (v.name == titleVariable || v.name.contains(QLatin1Char(']')) || v.value.isEmpty()
+            || v.name.endsWith(QLatin1String("标题")))
             continue;
         const QRectF rect((n % perRow) * cell, 12 + (n / perRow) * 6, cell, 6);
         title.items.append(textItem(rect, literal(v.name) + QStringLiteral("：[") + v.name + QLatin1Char(']')));
@@ -108,7 +220,26 @@ ReportTemplate defaultReportLayout(const QString &templateName, const ReportBind
     t.bands.append(title);
 
     if (table && !columns.isEmpty()) {
-        const qreal scale = width / natural;
+        // Spare room goes to the text columns, so numbers keep their width.
+        qreal natural = sum(widths);
+        qreal spare = qMax(0.0, width - natural);
+        qreal textWidth = 0;
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].kind == ReportColumnKind::Text)
+                textWidth += widths[i];
+        for (int i = 0; i < columns.size(); ++i) {
+            if (textWidth > 0 && columns[i].kind == ReportColumnKind::Text)
+                widths[i] += spare * widths[i] / textWidth;
+            else if (textWidth <= 0)
+                widths[i] += spare / columns.size();
+        }
+        // Still too wide at the smallest type: scale (the painter shrinks
+        // a number that would not fit rather than cut it).
+        natural = sum(widths);
+        if (natural > width)
+            for (qreal &w : widths)
+                w *= width / natural;
+
         ReportBand header, detail, footer;
         header.kind = ReportBandKind::DetailHeader;
         detail.kind = ReportBandKind::Detail;
@@ -120,32 +251,33 @@ ReportTemplate defaultReportLayout(const QString &templateName, const ReportBind
         bool anyTotal = false;
         bool labelled = false;
         qreal x = 0;
-        for (const Column &c : columns) {
-            const qreal w = c.width * scale;
+        for (int i = 0; i < columns.size(); ++i) {
+            const Column &c = columns[i];
+            const qreal w = widths[i];
             const bool number = c.kind == ReportColumnKind::Integer || c.kind == ReportColumnKind::Decimal;
             const Qt::Alignment align = (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 
             ReportItem h = textItem(QRectF(x, 0, w, header.height), literal(c.name), Qt::AlignCenter);
             h.frame = true;
             h.font.bold = true;
+            h.font.size = points;
             h.fill = QColor(0xee, 0xee, 0xee);
             header.items.append(h);
 
             const QString ref = table->name + QLatin1Char('.') + c.name;
             ReportItem d = textItem(QRectF(x, 0, w, detail.height), QLatin1Char('[') + ref + QLatin1Char(']'), align);
             d.frame = true;
-            if (c.kind == ReportColumnKind::Decimal)
-                d.mask = QStringLiteral("0.00##");
+            d.font.size = points;
+            d.mask = c.mask;
             detail.items.append(d);
 
-            // Totals of the amounts and quantities; whole-number columns are
-            // mostly ids, flags and codes.
             ReportItem f = textItem(QRectF(x, 0, w, footer.height), QString(), align);
             f.frame = true;
             f.font.bold = true;
-            if (c.kind == ReportColumnKind::Decimal) {
+            f.font.size = points;
+            if (c.total) {
                 f.text = QStringLiteral("[SUM(") + ref + QStringLiteral(")]");
-                f.mask = QStringLiteral("0.00");
+                f.mask = c.mask;
                 anyTotal = true;
             } else if (!labelled && !anyTotal) {
                 f.text = QStringLiteral("合计");

@@ -1,6 +1,9 @@
 // The layout a document prints with until it has a template of its own:
 // the title, the variables as a header block, the first dataset as a table
-// with its column names, the totals of its decimal columns, page numbers.
+// of its readable columns (no keys, counters or yes/no flags), the totals of
+// its amount and quantity columns (never of unit prices), page numbers.
+// Every column is as wide as its widest value, header and total; a table
+// too wide for the sheet turns it, then sets its type smaller.
 #pragma once
 
 #include "platform/report_layout.h"

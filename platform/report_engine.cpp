@@ -1,12 +1,11 @@
 #include "platform/report_engine.h"
 
+#include "platform/dialog_parent.h"
 #include "platform/report_default_layout.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
 
 namespace tavk {
@@ -154,13 +153,15 @@ void ReportEngine::warn(const QString &title, const QString &text) const
     if (m_warning)
         m_warning(title, text);
     else
-        QMessageBox::warning(QApplication::activeWindow(), title, text);
+        QMessageBox::warning(dialogParent(), title, text);
 }
 
 bool ReportEngine::print(bool withDialog)
 {
     if (!m_device->hasPrinter()) {
         warn(QStringLiteral("警告"), QStringLiteral("未安装打印机"));
+        // The shop can still see the bill and hand it out as a PDF.
+        m_device->preview(job());
         return false;
     }
     try {
@@ -186,6 +187,16 @@ void ReportEngine::preview()
     m_device->preview(job());
 }
 
+bool ReportEngine::saveAsPdf()
+{
+    try {
+        return m_device->saveAsPdf(job());
+    } catch (const ReportError &e) {
+        warn(QStringLiteral("警告"), e.message());
+        return false;
+    }
+}
+
 bool ReportEngine::design()
 {
     return m_device->design(*this);
@@ -193,18 +204,7 @@ bool ReportEngine::design()
 
 void ReportEngine::renderToPdf(const QString &path) const
 {
-    const ReportDocument document = render();
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    writer.setTitle(templateName());
-    writer.setCreator(QStringLiteral("TAVK"));
-    writer.setPageLayout(document.pageLayout);
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw ReportError(QStringLiteral("无法生成 PDF 文件：") + path);
-    document.paintPages(painter, writer);
-    if (!painter.end())
-        throw ReportError(QStringLiteral("无法生成 PDF 文件：") + path);
+    writeReportPdf(render(), path, templateName());
 }
 
 }  // namespace tavk

@@ -17,7 +17,7 @@
 
 namespace tavk {
 
-class ReportEngine {
+class ReportEngine : public ReportDesignTarget {
 public:
     using WarningHandler = std::function<void(const QString &title, const QString &text)>;
 
@@ -38,43 +38,47 @@ public:
     // A missing file gives the default layout (saved under this path when
     // the designer saves); a broken file still throws.
     void loadOrDefault(const QString &path);
-    QString templatePath() const { return m_path; }
+    QString templatePath() const override { return m_path; }
     // The file's name without ".apt" (the default layout's title).
-    QString templateName() const;
+    QString templateName() const override;
     // False while the default layout stands in.
-    bool hasTemplate() const { return m_template.has_value(); }
+    bool hasTemplate() const override { return m_template.has_value(); }
     // The loaded template, or the default layout built for the current data.
-    ReportTemplate currentTemplate() const;
+    ReportTemplate currentTemplate() const override;
     // Writes the template under templatePath() and keeps it loaded.
     // Throws ReportError (no path, or the file cannot be written).
     void saveTemplate(const ReportTemplate &reportTemplate);
     // The same with the template's text as typed (kept as it stands once it
     // reads as a valid template).
-    void saveTemplate(const QByteArray &json);
+    void saveTemplate(const QByteArray &json) override;
 
     void clearDatasets();
     // data may be null: an entry without rows.
     void addDataset(ReportDataPtr data, const QString &displayName);
-    QList<ReportDataset> datasets() const { return m_datasets; }
+    QList<ReportDataset> datasets() const override { return m_datasets; }
 
     void clearVariables();
     // Setting a name again replaces its value in place.
     void setVariable(const QString &name, const QString &value);
     // Empty when not set.
     QString variable(const QString &name) const;
-    QList<ReportVariable> variables() const { return m_variables; }
+    QList<ReportVariable> variables() const override { return m_variables; }
 
     ReportBindings bindings() const;
     ReportDocument render() const { return render(currentTemplate()); }
-    ReportDocument render(const ReportTemplate &reportTemplate) const;
-    PrintJob job() const;
+    ReportDocument render(const ReportTemplate &reportTemplate) const override;
+    PrintJob job() const override;
 
-    // No printer installed: the warning "未安装打印机" and nothing printed.
+    // No printer installed: the warning "未安装打印机", then the preview, from
+    // which the print can be saved as PDF; nothing printed.
     // False when nothing was printed (no printer, dialog cancelled, the
     // printer failed: the failure is shown as a warning).
     bool printWithDialog();
     bool printWithoutDialog();
     void preview();
+    // The device asks for the file. False when cancelled or it failed (the
+    // failure is shown as a warning).
+    bool saveAsPdf();
     // True when the designer saved a changed template.
     bool design();
     // Throws ReportError when the file cannot be written.

@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QPdfWriter>
 #include <QHash>
 #include <QImageReader>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace tavk {
 
@@ -447,6 +449,17 @@ QStringList ReportPage::texts() const
     return out;
 }
 
+namespace {
+
+// "￥1,234.50", "-12", "35%": figures with their usual marks.
+bool looksLikeNumber(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*[-+]?[￥¥$]?\\s*[-+]?[0-9][0-9,]*(\\.[0-9]*)?\\s*%?\\s*$"));
+    return re.match(text).hasMatch();
+}
+
+}  // namespace
+
 void ReportDocument::paintPage(QPainter &p, int page) const
 {
     if (page < 0 || page >= pages.size())
@@ -474,10 +487,22 @@ void ReportDocument::paintPage(QPainter &p, int page) const
             const QRectF inner = r.adjusted(pad, 0, -pad, 0);
             QString text = item.text;
             int flags = int(item.align);
-            if (item.wrap)
+            if (item.wrap) {
                 flags |= Qt::TextWordWrap;
-            else if (!text.contains(QLatin1Char('\n')))
-                text = QFontMetricsF(item.font, device).elidedText(text, Qt::ElideRight, inner.width());
+            } else if (!text.contains(QLatin1Char('\n'))) {
+                const QFontMetricsF metrics(item.font, device);
+                const qreal width = metrics.horizontalAdvance(text);
+                if (width > inner.width() && inner.width() > 0) {
+                    if (looksLikeNumber(text)) {
+                        // An amount is never cut: its type shrinks to fit.
+                        QFont smaller = item.font;
+                        smaller.setPointSizeF(item.font.pointSizeF() * inner.width() / width * 0.98);
+                        p.setFont(smaller);
+                    } else {
+                        text = metrics.elidedText(text, Qt::ElideRight, inner.width());
+                    }
+                }
+            }
             p.drawText(inner, flags, text);
             if (item.frame && item.lineWidth > 0) {
                 p.setPen(pen(item));
@@ -526,6 +551,89 @@ void ReportDocument::paintPages(QPainter &painter, QPagedPaintDevice &device, in
 ReportDocument layoutReport(const ReportTemplate &reportTemplate, const ReportBindings &bindings)
 {
     return Layouter(reportTemplate, bindings).run();
+}
+
+QStringList reportExpressions(const ReportTemplate &reportTemplate)
+{
+    QStringList out;
+    for (const ReportBand &band : reportTemplate.bands) {
+        for (const ReportItem &item : band.items) {
+            const QString &text = item.text;
+            for (int i = 0; i < text.size(); ++i) {
+                if (text.at(i) != QLatin1Char('['))
+                    continue;
+                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('[')) {
+                    ++i;
+                    continue;
+                }
+                const int close = text.indexOf(QLatin1Char(']'), i + 1);
+                if (close < 0)
+                    break;
+                const QString e = text.mid(i + 1, close - i - 1).trimmed();
+                if (!out.contains(e))
+                    out.append(e);
+                i = close;
+            }
+            if (!item.field.isEmpty() && !out.contains(item.field))
+                out.append(item.field);
+        }
+    }
+    return out;
+}
+
+QStringList unknownReportExpressions(const ReportTemplate &reportTemplate, const ReportBindings &bindings)
+{
+    QHash<QString, const ReportData *> datasets;
+    for (const ReportDataset &d : bindings.datasets)
+        datasets.insert(key(d.name), d.data.get());
+    QSet<QString> variables;
+    for (const ReportVariable &v : bindings.variables)
+        variables.insert(key(v.name));
+    static const QRegularExpression call(QStringLiteral("^(SUM|COUNT)\\s*\\((.*)\\)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    auto knownField = [&](const QString &ref) {
+        const int dot = ref.indexOf(QLatin1Char('.'));
+        const QString name = key(dot < 0 ? ref : ref.left(dot));
+        if (!datasets.contains(name))
+            return false;
+        if (dot < 0)
+            return true;
+        const ReportData *d = datasets.value(name);
+        return !d || d->columnIndex(ref.mid(dot + 1).trimmed()) >= 0;
+    };
+    QStringList out;
+    for (const QString &e : reportExpressions(reportTemplate)) {
+        const QString upper = e.toUpper();
+        if (upper == QLatin1String("PAGE") || upper == QLatin1String("PAGES") || upper == QLatin1String("LINE"))
+            continue;
+        const QRegularExpressionMatch m = call.match(e);
+        if (m.hasMatch()) {
+            if (!knownField(m.captured(2).trimmed()))
+                out.append(e);
+            continue;
+        }
+        if (variables.contains(key(e)))
+            continue;
+        if (e.contains(QLatin1Char('.')) && knownField(e))
+            continue;
+        out.append(e);
+    }
+    return out;
+}
+
+void writeReportPdf(const ReportDocument &document, const QString &path, const QString &title)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(600);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("TAVK"));
+    writer.setPageLayout(document.pageLayout);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw ReportError(QStringLiteral("无法生成 PDF 文件：") + path);
+    document.paintPages(painter, writer);
+    if (!painter.end())
+        throw ReportError(QStringLiteral("无法生成 PDF 文件：") + path);
 }
 
 }  // namespace tavk

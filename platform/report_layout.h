@@ -79,6 +79,18 @@ struct ReportDocument {
 
 ReportDocument layoutReport(const ReportTemplate &reportTemplate, const ReportBindings &bindings);
 
+// The [expressions] of a template's texts, each once, in the order met
+// (without the brackets).
+QStringList reportExpressions(const ReportTemplate &reportTemplate);
+// The expressions that name a dataset, a field or a variable the bindings
+// do not have (they would print empty): what the designer flags and what
+// tests check a shipped template against a screen's print.
+QStringList unknownReportExpressions(const ReportTemplate &reportTemplate, const ReportBindings &bindings);
+
+// Writes the pages as a PDF file (the document's title as the PDF's).
+// Throws ReportError when the file cannot be written.
+void writeReportPdf(const ReportDocument &document, const QString &path, const QString &title);
+
 // A field's value as text with a mask (no mask: reportValueText). Numbers,
 // and texts that read as numbers, go through formatNumber.
 QString maskedValueText(const QVariant &value, const QString &mask);

@@ -1,15 +1,15 @@
-#include "sales/customers.h"
+#include "sales/customer_screen.h"
 
-#include "core/dm.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "platform/datasource.h"
+#include "platform/field_links.h"
 #include "platform/number_format.h"
-#include "stock/master_data.h"
+#include "core/screens/master_record_screen.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,11 +44,10 @@ QComboBox *comboBox(const char *name, QWidget *parent)
 
 }  // namespace
 
-TCusfrm::TCusfrm(QWidget *parent)
+CustomerScreen::CustomerScreen(QWidget *parent)
     : MasterRecordScreen({kTable, kPictureKind, QStringLiteral("新增客户资料"), QStringLiteral("修改客户资料"),
                           QStringLiteral("删除客户资料"), QStringLiteral("客户资料没有保存:"),
-                          QStringLiteral("客户资料没有删除:"), QStringLiteral("业务正在进行,请先保存或取消-顾客管理!"),
-                          &customerUsage},
+                          QStringLiteral("客户资料没有删除:"), QStringLiteral("业务正在进行,请先保存或取消-顾客管理!")},
                          parent)
 {
     setObjectName(QStringLiteral("Cusfrm"));
@@ -56,14 +55,14 @@ TCusfrm::TCusfrm(QWidget *parent)
     buildUi();
 }
 
-void TCusfrm::buildUi()
+void CustomerScreen::buildUi()
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
 
     QWidget *bar = startToolbar("b0", &b0, false);
-    printMenu->addAction(QStringLiteral("打印客户明细记录"), this, &TCusfrm::printClick);
-    printMenu->addAction(QStringLiteral("导出EXCEL表格"), this, &TCusfrm::exportClick);
+    printMenu->addAction(QStringLiteral("打印客户明细记录"), this, &CustomerScreen::printClick);
+    printMenu->addAction(QStringLiteral("导出EXCEL表格"), this, &CustomerScreen::exportClick);
     b5 = namedToolButton("b5", QStringLiteral("删除图片"), bar);
     b6 = namedToolButton("b6", QStringLiteral("关闭详细栏"), bar);
     b7 = namedToolButton("b7", kWebCaption, bar);
@@ -216,28 +215,28 @@ void TCusfrm::buildUi()
                  e_email, e_qq, e_idcard, e_card, cb_cardKind, cb_type, b8, cb_pay, cb_staff, cb_shop, e_prepaid, e_points,
                  m_note});
 
-    m_source->bindLineEdit(e_no, QStringLiteral("编号"), true);
-    m_source->bindLineEdit(e_name, QStringLiteral("名称"));
-    m_source->bindLineEdit(e_contact, QStringLiteral("联系人"));
-    m_source->bindLineEdit(e_phone, QStringLiteral("电话"));
-    m_source->bindLineEdit(e_fax, QStringLiteral("传真"));
-    m_source->bindLineEdit(e_address, QStringLiteral("地址"));
-    m_source->bindLineEdit(e_region, QStringLiteral("地区"));
-    m_source->bindLineEdit(e_zip, QStringLiteral("邮政编号"));
-    m_source->bindLineEdit(e_email, QStringLiteral("电邮"));
-    m_source->bindLineEdit(e_qq, QStringLiteral("QQ号码"));
-    m_source->bindLineEdit(e_idcard, QStringLiteral("身份证号"));
-    m_source->bindMemo(m_note, QStringLiteral("备注"));
-    m_source->bindCheckBox(c_disabled, QStringLiteral("停用"));
-    m_source->bindCheckBox(c_company, QStringLiteral("公私"));
-    if (TDM *dm = DM()) {
-        m_source->bindLookupCombo(cb_cardKind, QStringLiteral("卡类"), dm->Q_Yhk, QStringLiteral("排列编号"),
+    bindLineEdit(m_source, e_no, QStringLiteral("编号"), true);
+    bindLineEdit(m_source, e_name, QStringLiteral("名称"));
+    bindLineEdit(m_source, e_contact, QStringLiteral("联系人"));
+    bindLineEdit(m_source, e_phone, QStringLiteral("电话"));
+    bindLineEdit(m_source, e_fax, QStringLiteral("传真"));
+    bindLineEdit(m_source, e_address, QStringLiteral("地址"));
+    bindLineEdit(m_source, e_region, QStringLiteral("地区"));
+    bindLineEdit(m_source, e_zip, QStringLiteral("邮政编号"));
+    bindLineEdit(m_source, e_email, QStringLiteral("电邮"));
+    bindLineEdit(m_source, e_qq, QStringLiteral("QQ号码"));
+    bindLineEdit(m_source, e_idcard, QStringLiteral("身份证号"));
+    bindMemo(m_source, m_note, QStringLiteral("备注"));
+    bindCheckBox(m_source, c_disabled, QStringLiteral("停用"));
+    bindCheckBox(m_source, c_company, QStringLiteral("公私"));
+    if (DataModule *dm = DM()) {
+        bindLookupCombo(m_source, cb_cardKind, QStringLiteral("卡类"), dm->Q_Yhk, QStringLiteral("排列编号"),
                                   QStringLiteral("类别名字"));
-        m_source->bindLookupCombo(cb_type, QStringLiteral("类别"), dm->Q_Custype, QStringLiteral("编号"),
+        bindLookupCombo(m_source, cb_type, QStringLiteral("类别"), dm->Q_Custype, QStringLiteral("编号"),
                                   QStringLiteral("类别名字"));
-        m_source->bindLookupCombo(cb_staff, QStringLiteral("所属业务员"), dm->Q_Employee, QStringLiteral("编号"),
+        bindLookupCombo(m_source, cb_staff, QStringLiteral("所属业务员"), dm->Q_Employee, QStringLiteral("编号"),
                                   QStringLiteral("名字"));
-        m_source->bindLookupCombo(cb_shop, QStringLiteral("shopid"), dm->Q_qyjg, QStringLiteral("autoid"),
+        bindLookupCombo(m_source, cb_shop, QStringLiteral("shopid"), dm->Q_qyjg, QStringLiteral("autoid"),
                                   QStringLiteral("shop"));
     }
     connectShared(b7);
@@ -264,31 +263,31 @@ void TCusfrm::buildUi()
     setEditing(false);
 }
 
-void TCusfrm::FormShow()
+void CustomerScreen::FormShow()
 {
-    TMainfrm::StyleToolbar(findChild<QWidget *>(QStringLiteral("toolbar")));
-    TLoginFrm::LoadTexture(detailPanel);
-    TMainfrm::LoadButtonImage(searchButton, QStringLiteral("c-4.bmp"));
-    TMainfrm::LoadButtonImage(regionButton, QStringLiteral("p2.bmp"));
-    TDM *dm = DM();
+    MainWindow::StyleToolbar(findChild<QWidget *>(QStringLiteral("toolbar")));
+    LoginDialog::LoadTexture(detailPanel);
+    MainWindow::LoadButtonImage(searchButton, QStringLiteral("c-4.bmp"));
+    MainWindow::LoadButtonImage(regionButton, QStringLiteral("p2.bmp"));
+    DataModule *dm = DM();
     dm->EnsureOpen(dm->Q_Custype);
     dm->EnsureOpen(dm->Q_Yhk);
     dm->EnsureOpen(dm->Q_Employee);
     dm->EnsureOpen(dm->Q_qyjg);
     session().gFormMode = 1;
-    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    MainWindow::SetEditButtons2(b1, b2, b3, b4);
     openList();
 }
 
-QString TCusfrm::listSql() const
+QString CustomerScreen::listSql() const
 {
     return QStringLiteral("select * from Quenda_客户资料 where 停用=0 ") + session().gCustomerShopFilter +
            QStringLiteral(" order by 编号 desc limit 100");
 }
 
-bool TCusfrm::editingNow() const { return b1->text() != QStringLiteral("新增"); }
+bool CustomerScreen::editingNow() const { return b1->text() != QStringLiteral("新增"); }
 
-void TCusfrm::setBoxesEditable(bool editing)
+void CustomerScreen::setBoxesEditable(bool editing)
 {
     for (QLineEdit *e : {e_name, e_contact, e_phone, e_fax, e_address, e_region, e_zip, e_email, e_qq, e_idcard, e_card})
         e->setReadOnly(!editing);
@@ -299,7 +298,7 @@ void TCusfrm::setBoxesEditable(bool editing)
     cb_shop->setEnabled(editing && session().gAllBranches == 1);
 }
 
-void TCusfrm::currentChanged()
+void CustomerScreen::currentChanged()
 {
     const bool has = q1->isOpen() && !q1->isEmpty();
     if (has) {
@@ -328,13 +327,13 @@ void TCusfrm::currentChanged()
 
 // ---- new, modify, save, cancel
 
-void TCusfrm::startEditing(bool)
+void CustomerScreen::startEditing(bool)
 {
     detailPanel->setVisible(true);
     b6->setText(QStringLiteral("关闭详细栏"));
 }
 
-void TCusfrm::newRecordDefaults()
+void CustomerScreen::newRecordDefaults()
 {
     q1->setValue(QStringLiteral("停用"), 0);
     q1->setValue(QStringLiteral("付款"), QStringLiteral("现金"));
@@ -342,13 +341,13 @@ void TCusfrm::newRecordDefaults()
     e_card->clear();
 }
 
-void TCusfrm::writeExtra() { q1->setValue(QStringLiteral("卡号"), m_cardNo); }
+void CustomerScreen::writeExtra() { q1->setValue(QStringLiteral("卡号"), m_cardNo); }
 
-void TCusfrm::saved() { currentChanged(); }
+void CustomerScreen::saved() { currentChanged(); }
 
-DataSet *TCusfrm::sharedList() { return DM()->Q_Customer; }
+DataSet *CustomerScreen::sharedList() { return DM()->Q_Customer; }
 
-bool TCusfrm::validate()
+bool CustomerScreen::validate()
 {
     if (!checkRequired({{e_contact, "联系人不能为空,请重新输入"},
                         {e_name, "客户名称不能为空,请重新输入"},
@@ -383,7 +382,7 @@ bool TCusfrm::validate()
 
 // ---- search
 
-QString TCusfrm::searchSql() const
+QString CustomerScreen::searchSql() const
 {
     const QString inactive = c1->isChecked() ? QStringLiteral(" ") : QStringLiteral(" and 停用=0 ");
     QString sql = QStringLiteral("select * from Quenda_客户资料 where ");
@@ -399,7 +398,7 @@ QString TCusfrm::searchSql() const
 
 // ---- region list
 
-bool TCusfrm::eventFilter(QObject *watched, QEvent *event)
+bool CustomerScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == regionList && event->type() == QEvent::Leave)
         regionList->setVisible(false);
@@ -408,31 +407,31 @@ bool TCusfrm::eventFilter(QObject *watched, QEvent *event)
 
 // ---- picture, web search, panels
 
-void TCusfrm::pictureDblClick()
+void CustomerScreen::pictureDblClick()
 {
     if (!q1->isOpen() || q1->isEmpty())
         return;
     if (m_state == 1) {
         // The number is only proposed until the save; a picture stored
         // under it now would belong to whoever is saved with it later.
-        TMainfrm::ShowInfo(QStringLiteral("请先保存客户资料,再添加图片!"));
+        MainWindow::ShowInfo(QStringLiteral("请先保存客户资料,再添加图片!"));
         return;
     }
     m_picture->chooseAndShow(picture, q1->value(QStringLiteral("编号")).toInt());
 }
 
-void TCusfrm::detailToggleClick()
+void CustomerScreen::detailToggleClick()
 {
     const bool show = !detailPanel->isVisible();
     detailPanel->setVisible(show);
     b6->setText(show ? QStringLiteral("关闭详细栏") : QStringLiteral("打开详细栏"));
 }
 
-void TCusfrm::customerTypesClick()
+void CustomerScreen::customerTypesClick()
 {
     Session &s = session();
     if (s.gOperatorId != 1) {
-        TMainfrm::ShowInfo(QStringLiteral("设置客户类别须是系统管理员,操作取消!"));
+        MainWindow::ShowInfo(QStringLiteral("设置客户类别须是系统管理员,操作取消!"));
         return;
     }
     ScreenOpening opening;
@@ -443,9 +442,9 @@ void TCusfrm::customerTypesClick()
 
 // ---- prints
 
-void TCusfrm::printClick()
+void CustomerScreen::printClick()
 {
-    if (!TLoginFrm::HasRight(235) || TMainfrm::CheckEmpty(q1) || !Mainfrm())
+    if (!LoginDialog::HasRight(235) || MainWindow::CheckEmpty(q1) || !Mainfrm())
         return;
     const Session &s = session();
     Mainfrm()->printTemplate(QStringLiteral("客户明细报表"), {{q1, QStringLiteral("客户明细记录")}},
@@ -454,11 +453,11 @@ void TCusfrm::printClick()
                              false);
 }
 
-void TCusfrm::exportClick()
+void CustomerScreen::exportClick()
 {
-    if (!TLoginFrm::HasRight(235))
+    if (!LoginDialog::HasRight(235))
         return;
-    TLoginFrm::ExportGrid(1, QStringLiteral("往来客商资料"), g1);
+    LoginDialog::ExportGrid(1, QStringLiteral("往来客商资料"), g1);
 }
 
 }  // namespace tavk

@@ -1,10 +1,10 @@
-// "往来客商资料管理" (TCusfrm): the customer master Quenda_客户资料 with one
+// "往来客商资料管理" (CustomerScreen): the customer master Quenda_客户资料 with one
 // picture per customer, customer types, VIP cards, the prepaid balance and
 // points (shown only; other screens move them), searches, prints and a web
 // search for the customer's name. A child window of the main window.
 #pragma once
 
-#include "stock/master_data.h"
+#include "core/screens/master_record_screen.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,10 +16,11 @@ class QToolButton;
 
 namespace tavk {
 
-class TCusfrm : public MasterRecordScreen {
+class CustomerScreen : public MasterRecordScreen {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TCusfrm")
 public:
-    explicit TCusfrm(QWidget *parent = nullptr);
+    explicit CustomerScreen(QWidget *parent = nullptr);
 
     void FormShow() override;
     void pictureDblClick();

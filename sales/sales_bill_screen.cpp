@@ -1,20 +1,20 @@
-#include "sales/sales_bill.h"
+#include "sales/sales_bill_screen.h"
 
-#include "core/dm.h"
-#include "core/gfoundfrm.h"
+#include "core/data_module.h"
+#include "core/lookup_dialog.h"
 #include "core/lookup_target.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
-#include "core/payfrm.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
+#include "core/payment_dialog.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "platform/datasource.h"
+#include "platform/field_links.h"
 #include "platform/desktop.h"
 #include "platform/number_format.h"
-#include "stock/document_parts.h"
+#include "core/screens/document_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,7 +39,7 @@ namespace {
 
 const QString kBillKind = QStringLiteral("销售出仓");
 
-void info(const QString &text) { TMainfrm::ShowInfo(text); }
+void info(const QString &text) { MainWindow::ShowInfo(text); }
 
 // The discount box's items and the percentage each leaves to pay; the
 // texts after "7.3折" are accepted only when typed.
@@ -70,10 +70,10 @@ bool isBlankOrZero(const QString &s) { return s.trimmed().isEmpty() || s.trimmed
 
 }  // namespace
 
-DocumentSpec TSell_frm::makeSpec()
+DocumentSpec SalesBillScreen::makeSpec()
 {
     DocumentSpec s;
-    s.formClass = QStringLiteral("TSell_frm");
+    s.formClass = formName<SalesBillScreen>();
     s.screenName = QStringLiteral("销售管理");
     s.headerTable = QStringLiteral("销售主表");
     s.numberColumn = QStringLiteral("销售单号");
@@ -91,7 +91,7 @@ DocumentSpec TSell_frm::makeSpec()
     return s;
 }
 
-TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
+SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), parent)
 {
     setWindowTitle(QStringLiteral("销售管理 - 客户销售商品自动出仓扣除库存（保存后可在单内收款或挂账）"));
     // The names the shared dialogs look for.
@@ -144,7 +144,7 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
         const QString tpl = p.second;
         PrintMenu->addAction(p.first, this, [this, tpl] { printBill(tpl); });
     }
-    connect(PrintMenu, &QMenu::aboutToShow, this, [this] { TMainfrm::CheckDesignRight(DesignBox); });
+    connect(PrintMenu, &QMenu::aboutToShow, this, [this] { MainWindow::CheckDesignRight(DesignBox); });
     PrintButton->setMenu(PrintMenu);
 
     // ---- header
@@ -226,27 +226,27 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
 
     m_headerSource = new DataSource(q1, this);
     m_headerSource->setAutoEdit(false);
-    TDM *dm = DM();
+    DataModule *dm = DM();
     connect(m_headerSource, &DataSource::errorOccurred, this, [](const QString &m) { info(m); });
-    m_headerSource->bindLineEdit(a8, QStringLiteral("销售单号"), true);
-    m_headerSource->bindLineEdit(a24, QStringLiteral("流水号"), true);
-    m_headerSource->bindLineEdit(abh, QStringLiteral("客户编号"), true);
-    m_headerSource->bindDateEdit(a4, QStringLiteral("销售日期"));
+    bindLineEdit(m_headerSource, a8, QStringLiteral("销售单号"), true);
+    bindLineEdit(m_headerSource, a24, QStringLiteral("流水号"), true);
+    bindLineEdit(m_headerSource, abh, QStringLiteral("客户编号"), true);
+    bindDateEdit(m_headerSource, a4, QStringLiteral("销售日期"));
     if (dm) {
-        m_headerSource->bindLookupCombo(a1, QStringLiteral("销售票据"), dm->Q_Billtype, QStringLiteral("编号"),
+        bindLookupCombo(m_headerSource, a1, QStringLiteral("销售票据"), dm->Q_Billtype, QStringLiteral("编号"),
                                         QStringLiteral("类别名字"));
-        m_headerSource->bindLookupCombo(a5, QStringLiteral("销售仓库"), dm->Q_Warehouse, QStringLiteral("仓库编号"),
+        bindLookupCombo(m_headerSource, a5, QStringLiteral("销售仓库"), dm->Q_Warehouse, QStringLiteral("仓库编号"),
                                         QStringLiteral("仓库名字"));
-        m_headerSource->bindLookupCombo(a6, QStringLiteral("销售员"), dm->Q_Employee, QStringLiteral("编号"),
+        bindLookupCombo(m_headerSource, a6, QStringLiteral("销售员"), dm->Q_Employee, QStringLiteral("编号"),
                                         QStringLiteral("名字"));
     }
-    m_headerSource->bindLineEdit(a7, QStringLiteral("备注"));
-    m_headerSource->bindLineEdit(a2, QStringLiteral("订单编号"), true);
-    m_headerSource->bindLineEdit(a9, QStringLiteral("开单人员"), true);
-    m_headerSource->bindLineEdit(a15, QStringLiteral("收款期限"));
-    m_headerSource->bindLineEdit(a13, QStringLiteral("贵宾号"), true);
-    m_headerSource->bindLineEdit(a10, QStringLiteral("折扣比例"));
-    m_headerSource->bindLineEdit(a11, QStringLiteral("税项比例"));
+    bindLineEdit(m_headerSource, a7, QStringLiteral("备注"));
+    bindLineEdit(m_headerSource, a2, QStringLiteral("订单编号"), true);
+    bindLineEdit(m_headerSource, a9, QStringLiteral("开单人员"), true);
+    bindLineEdit(m_headerSource, a15, QStringLiteral("收款期限"));
+    bindLineEdit(m_headerSource, a13, QStringLiteral("贵宾号"), true);
+    bindLineEdit(m_headerSource, a10, QStringLiteral("折扣比例"));
+    bindLineEdit(m_headerSource, a11, QStringLiteral("税项比例"));
 
     // ---- line entry panel (P_1)
     auto *entryGrid = new QGridLayout;
@@ -483,9 +483,9 @@ TSell_frm::TSell_frm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     });
 }
 
-TSell_frm::~TSell_frm() = default;
+SalesBillScreen::~SalesBillScreen() = default;
 
-void TSell_frm::showEvent(QShowEvent *e)
+void SalesBillScreen::showEvent(QShowEvent *e)
 {
     DocumentScreen::showEvent(e);
     if (!m_shownOnce) {
@@ -497,7 +497,7 @@ void TSell_frm::showEvent(QShowEvent *e)
 
 // ---- header ----------------------------------------------------------------
 
-QString TSell_frm::discountText(const Money &rate)
+QString SalesBillScreen::discountText(const Money &rate)
 {
     if (rate.isZero())
         return QStringLiteral("正常");
@@ -506,7 +506,7 @@ QString TSell_frm::discountText(const Money &rate)
     return formatNumber(tenths, QStringLiteral("0.##")) + QStringLiteral("折");
 }
 
-void TSell_frm::R1Change()
+void SalesBillScreen::R1Change()
 {
     if (m_settingDiscount || !isEditing())
         return;
@@ -520,7 +520,7 @@ void TSell_frm::R1Change()
     }
 }
 
-void TSell_frm::recomputeTotals()
+void SalesBillScreen::recomputeTotals()
 {
     DataSet *q2 = lineQuery();
     DataSet *q1 = headerQuery();
@@ -542,9 +542,9 @@ void TSell_frm::recomputeTotals()
         discount = q1->fieldByName(QStringLiteral("折扣比例")).asMoney();
         tax = q1->fieldByName(QStringLiteral("税项比例")).asMoney();
     }
-    m_m1 = TMainfrm::RoundMoney(sum);
-    m_m2 = TMainfrm::RoundMoney(m_m1.percent(discount));
-    m_m4 = TMainfrm::RoundMoney((m_m1 - m_m2).percent(tax));
+    m_m1 = MainWindow::RoundMoney(sum);
+    m_m2 = MainWindow::RoundMoney(m_m1.percent(discount));
+    m_m4 = MainWindow::RoundMoney((m_m1 - m_m2).percent(tax));
     m_m3 = m_m1 - m_m2 + m_m4;
     const QString mask = QStringLiteral("￥0.00");
     m1->setText(formatNumber(m_m1, mask));
@@ -558,7 +558,7 @@ void TSell_frm::recomputeTotals()
     }
 }
 
-QString TSell_frm::roundedTotalText() const
+QString SalesBillScreen::roundedTotalText() const
 {
     // The smallest whole number not below the amount.
     const int64_t raw = m_m3.raw();
@@ -568,7 +568,7 @@ QString TSell_frm::roundedTotalText() const
     return QString::number(whole);
 }
 
-void TSell_frm::customerChanged()
+void SalesBillScreen::customerChanged()
 {
     DataSet *q1 = headerQuery();
     const QString id = headerText(QStringLiteral("客户编号"));
@@ -591,12 +591,12 @@ void TSell_frm::customerChanged()
     }
 }
 
-void TSell_frm::vipChanged()
+void SalesBillScreen::vipChanged()
 {
     c3->setChecked(!isBlankOrZero(headerText(QStringLiteral("贵宾号"))));
 }
 
-void TSell_frm::VipNumberEnter()
+void SalesBillScreen::VipNumberEnter()
 {
     if (!isEditing())
         return;
@@ -612,7 +612,7 @@ void TSell_frm::VipNumberEnter()
     headerQuery()->setValue(QStringLiteral("贵宾号"), 0);
 }
 
-void TSell_frm::editingChanged()
+void SalesBillScreen::editingChanged()
 {
     const bool editing = isEditing();
     SB2->setEnabled(editing);
@@ -627,7 +627,7 @@ void TSell_frm::editingChanged()
     }
 }
 
-void TSell_frm::fillDefaults(DataSet &h)
+void SalesBillScreen::fillDefaults(DataSet &h)
 {
     Session &s = session();
     h.setValue(QStringLiteral("销售票据"), 18);
@@ -647,7 +647,7 @@ void TSell_frm::fillDefaults(DataSet &h)
     m_settingDiscount = false;
 }
 
-void TSell_frm::SaveOrStartClick()
+void SalesBillScreen::SaveOrStartClick()
 {
     if (isEditing() && lineQuery()->isEditing()) {
         info(QStringLiteral("更改数据没有提交,请刷新修改数据!"));
@@ -664,7 +664,7 @@ void TSell_frm::SaveOrStartClick()
     }
 }
 
-void TSell_frm::ModifyOrCancelClick()
+void SalesBillScreen::ModifyOrCancelClick()
 {
     const bool starting = !isEditing();
     ModifyButtonClick();
@@ -680,7 +680,7 @@ void TSell_frm::ModifyOrCancelClick()
     recomputeTotals();
 }
 
-bool TSell_frm::validate()
+bool SalesBillScreen::validate()
 {
     auto refuse = [this](const QString &text, QWidget *focus) {
         info(text);
@@ -727,25 +727,25 @@ bool TSell_frm::validate()
     return true;
 }
 
-QString TSell_frm::confirmSaveText(bool adding, const QString &no) const
+QString SalesBillScreen::confirmSaveText(bool adding, const QString &no) const
 {
     return (adding ? QStringLiteral("是否新增销售单-") : QStringLiteral("是否修改销售单-")) + no;
 }
 
-QString TSell_frm::saveLogText(bool adding, const QString &no) const
+QString SalesBillScreen::saveLogText(bool adding, const QString &no) const
 {
     return (adding ? QStringLiteral("新增销售单-") : QStringLiteral("修改销售单-")) + no;
 }
 
-QString TSell_frm::deleteLogText(const QString &no) const { return QStringLiteral("删除销售单-") + no; }
+QString SalesBillScreen::deleteLogText(const QString &no) const { return QStringLiteral("删除销售单-") + no; }
 
-QString TSell_frm::savedText(bool adding, const QString &no) const
+QString SalesBillScreen::savedText(bool adding, const QString &no) const
 {
     Q_UNUSED(no);
     return adding ? QStringLiteral("销售单据新增成功!") : QStringLiteral("销售单据修改成功!");
 }
 
-void TSell_frm::computeTotals(DataSet &h, DataSet &lines)
+void SalesBillScreen::computeTotals(DataSet &h, DataSet &lines)
 {
     recomputeTotals();
     Money cost;
@@ -767,7 +767,7 @@ void TSell_frm::computeTotals(DataSet &h, DataSet &lines)
     h.post();
 }
 
-void TSell_frm::writeSideRecords(Db &main, const QString &no)
+void SalesBillScreen::writeSideRecords(Db &main, const QString &no)
 {
     Session &s = session();
     DataSet *q1 = headerQuery();
@@ -801,9 +801,9 @@ void TSell_frm::writeSideRecords(Db &main, const QString &no)
     applyDeliveries(main, deliveries, false);
 }
 
-void TSell_frm::deleteSideRecords(Db &main, const QString &no) { applyDeliveries(main, savedDeliveries(main, no), true); }
+void SalesBillScreen::deleteSideRecords(Db &main, const QString &no) { applyDeliveries(main, savedDeliveries(main, no), true); }
 
-QVector<TSell_frm::Delivery> TSell_frm::savedDeliveries(Db &main, const QString &no)
+QVector<SalesBillScreen::Delivery> SalesBillScreen::savedDeliveries(Db &main, const QString &no)
 {
     QVector<Delivery> out;
     const DbRows rows = main.select(
@@ -818,7 +818,7 @@ QVector<TSell_frm::Delivery> TSell_frm::savedDeliveries(Db &main, const QString 
 // the same product, first line first, and a line is done (完成) once it is
 // delivered in full. Taking back lowers them, last line first. Then the
 // order is done when none of its lines is open.
-void TSell_frm::applyDeliveries(Db &main, const QVector<Delivery> &deliveries, bool takeBack)
+void SalesBillScreen::applyDeliveries(Db &main, const QVector<Delivery> &deliveries, bool takeBack)
 {
     QStringList touched;
     for (const Delivery &d : deliveries) {
@@ -867,7 +867,7 @@ void TSell_frm::applyDeliveries(Db &main, const QVector<Delivery> &deliveries, b
     }
 }
 
-QColor TSell_frm::lineColour(int row) const
+QColor SalesBillScreen::lineColour(int row) const
 {
     DataSet *q2 = lineQuery();
     if (session().gRunMode == QStringLiteral("互联网") || !q2->isOpen() || row < 0 || row >= q2->recordCount())
@@ -886,7 +886,7 @@ QColor TSell_frm::lineColour(int row) const
     return QColor();
 }
 
-void TSell_frm::SearchBills()
+void SalesBillScreen::SearchBills()
 {
     searchDocuments(*this, QStringLiteral("销售主表"), QStringLiteral("销售单号"), QStringLiteral("客户编号"),
                     QStringLiteral("Quenda_客户资料"), false);
@@ -894,9 +894,9 @@ void TSell_frm::SearchBills()
 
 // ---- payment, printing, profit, search, types ---------------------------------
 
-void TSell_frm::openPayment()
+void SalesBillScreen::openPayment()
 {
-    if (!TLoginFrm::HasRight(57))
+    if (!LoginDialog::HasRight(57))
         return;
     const QString no = currentNumber();
     Db &main = DM()->main();
@@ -929,7 +929,7 @@ void TSell_frm::openPayment()
     ShowPayment(3, caller);
 }
 
-QList<QPair<QString, QString>> TSell_frm::printVariables() const
+QList<QPair<QString, QString>> SalesBillScreen::printVariables() const
 {
     Session &s = session();
     const QString customerId = headerText(QStringLiteral("客户编号"));
@@ -956,11 +956,11 @@ QList<QPair<QString, QString>> TSell_frm::printVariables() const
     return v;
 }
 
-void TSell_frm::printBill(const QString &templateName)
+void SalesBillScreen::printBill(const QString &templateName)
 {
     if (isEditing() || headerQuery()->isEmpty() || !Mainfrm())
         return;
-    if (!TLoginFrm::HasRight(22))
+    if (!LoginDialog::HasRight(22))
         return;
     DataSet serials(DM()->Connection1);
     serials.setSql(QStringLiteral("select * from 商品条码库详细视图 where 销售单号=:a order by 商品类别,商品名称"));
@@ -975,9 +975,9 @@ void TSell_frm::printBill(const QString &templateName)
                              printVariables(), DesignBox->isChecked());
 }
 
-void TSell_frm::ProfitClick()
+void SalesBillScreen::ProfitClick()
 {
-    if (!TLoginFrm::HasRight(60))
+    if (!LoginDialog::HasRight(60))
         return;
     DM()->OpenSQL(q4,
                   QStringLiteral("select m.*,n.销售单号,n.客户编号,n.销售日期,p.单位 as 单位,g.品名 as 品名,"
@@ -1001,7 +1001,7 @@ void TSell_frm::ProfitClick()
     profitPanel->setVisible(true);
 }
 
-void TSell_frm::SpeedButton2Click()
+void SalesBillScreen::SpeedButton2Click()
 {
     if (session().gOperatorId != 7593) {
         info(QStringLiteral("设置销售类别须是系统管理员,操作取消!"));

@@ -25,11 +25,12 @@ namespace tavk {
 
 class DataSource;
 
-class TSell_frm : public DocumentScreen {
+class SalesBillScreen : public DocumentScreen {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TSell_frm")
 public:
-    explicit TSell_frm(QWidget *parent = nullptr);
-    ~TSell_frm() override;
+    explicit SalesBillScreen(QWidget *parent = nullptr);
+    ~SalesBillScreen() override;
 
     static DocumentSpec makeSpec();
 

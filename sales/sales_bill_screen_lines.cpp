@@ -1,14 +1,14 @@
 // The line side of the sales-out bill: the entry line (search, pick,
 // price, the checks before a line joins the bill), the products the lines
 // show, order import, the line menu and the serial register.
-#include "sales/sales_bill.h"
+#include "sales/sales_bill_screen.h"
 
-#include "core/dm.h"
-#include "core/gfoundfrm.h"
+#include "core/data_module.h"
+#include "core/lookup_dialog.h"
 #include "core/lookup_target.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
-#include "core/payfrm.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
+#include "core/payment_dialog.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
@@ -17,7 +17,7 @@
 #include "platform/datasource.h"
 #include "platform/desktop.h"
 #include "platform/number_format.h"
-#include "stock/document_parts.h"
+#include "core/screens/document_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,7 +40,7 @@ namespace tavk {
 
 namespace {
 
-void info(const QString &text) { TMainfrm::ShowInfo(text); }
+void info(const QString &text) { MainWindow::ShowInfo(text); }
 
 bool isBlankOrZero(const QString &s) { return s.trimmed().isEmpty() || s.trimmed() == QStringLiteral("0"); }
 
@@ -52,7 +52,7 @@ namespace {
 const QString kProductColumns = QStringLiteral("品名,单位,条码助记,条形码,规格,类别,散单位,报价,贵宾价,散比例,条码库存");
 }  // namespace
 
-TSell_frm::ProductInfo TSell_frm::productFrom(const QVariantList &r, int at)
+SalesBillScreen::ProductInfo SalesBillScreen::productFrom(const QVariantList &r, int at)
 {
     ProductInfo p;
     p.name = r.value(at).toString();
@@ -69,7 +69,7 @@ TSell_frm::ProductInfo TSell_frm::productFrom(const QVariantList &r, int at)
     return p;
 }
 
-const TSell_frm::ProductInfo &TSell_frm::product(int id)
+const SalesBillScreen::ProductInfo &SalesBillScreen::product(int id)
 {
     auto it = m_products.find(id);
     if (it != m_products.end())
@@ -85,7 +85,7 @@ const TSell_frm::ProductInfo &TSell_frm::product(int id)
     return *m_products.insert(id, p);
 }
 
-void TSell_frm::loadProducts(const QString &billNo)
+void SalesBillScreen::loadProducts(const QString &billNo)
 {
     // The bill's products in one query, so opening a long bill asks once.
     m_products.clear();
@@ -99,7 +99,7 @@ void TSell_frm::loadProducts(const QString &billNo)
         m_products.insert(r.value(0).toInt(), productFrom(r, 1));
 }
 
-void TSell_frm::declareLineFields(DataSet &lines, bool)
+void SalesBillScreen::declareLineFields(DataSet &lines, bool)
 {
     loadProducts(currentNumber());
     lines.addCalculatedField(QStringLiteral("小计"), FieldType::Money);
@@ -111,7 +111,7 @@ void TSell_frm::declareLineFields(DataSet &lines, bool)
     lines.addCalculatedField(QStringLiteral("条码出仓"), FieldType::Boolean);
 }
 
-void TSell_frm::lineCalcFields()
+void SalesBillScreen::lineCalcFields()
 {
     DataSet *q2 = lineQuery();
     const Money qty = q2->fieldByName(QStringLiteral("数量")).asMoney();
@@ -133,7 +133,7 @@ void TSell_frm::lineCalcFields()
     q2->fieldByName(QStringLiteral("条码出仓")).setValue(p.serialTracked);
 }
 
-Money TSell_frm::unitRatio(int unitId)
+Money SalesBillScreen::unitRatio(int unitId)
 {
     // Lines count in the unit of 单位编号; 0 is the main unit.
     if (unitId == 0)
@@ -150,7 +150,7 @@ Money TSell_frm::unitRatio(int unitId)
     return *it;
 }
 
-QString TSell_frm::headerText(const QString &field) const
+QString SalesBillScreen::headerText(const QString &field) const
 {
     DataSet *q1 = headerQuery();
     if (!q1->isOpen() || q1->isEmpty())
@@ -160,7 +160,7 @@ QString TSell_frm::headerText(const QString &field) const
 
 // ---- line entry ---------------------------------------------------------------
 
-bool TSell_frm::needCustomerAndWarehouse()
+bool SalesBillScreen::needCustomerAndWarehouse()
 {
     if (a3->text().trimmed().isEmpty()) {
         info(QStringLiteral("请选择销售客户!"));
@@ -177,7 +177,7 @@ bool TSell_frm::needCustomerAndWarehouse()
     return false;
 }
 
-bool TSell_frm::eventFilter(QObject *watched, QEvent *event)
+bool SalesBillScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick && watched == lineGrid->view()->viewport()) {
         G_1DblClick();
@@ -229,19 +229,19 @@ bool TSell_frm::eventFilter(QObject *watched, QEvent *event)
     return DocumentScreen::eventFilter(watched, event);
 }
 
-void TSell_frm::searchProducts()
+void SalesBillScreen::searchProducts()
 {
     m_searchTimer->stop();
     findProducts();
 }
 
-void TSell_frm::pickHit()
+void SalesBillScreen::pickHit()
 {
     if (DM() && DM()->Q_foundpro && DM()->Q_foundpro->isOpen() && !DM()->Q_foundpro->isEmpty())
         productChosen(*DM()->Q_foundpro);
 }
 
-void TSell_frm::productChosen(DataSet &hit)
+void SalesBillScreen::productChosen(DataSet &hit)
 {
     auto text = [&hit](const char *f) { return hit.fieldByName(QString::fromUtf8(f)).asString(); };
     Session &s = session();
@@ -261,7 +261,7 @@ void TSell_frm::productChosen(DataSet &hit)
     focusAll(e_quantity);
 }
 
-void TSell_frm::productNameChanged()
+void SalesBillScreen::productNameChanged()
 {
     if (e_proname->text().isEmpty()) {
         resetEntry();
@@ -290,7 +290,7 @@ void TSell_frm::productNameChanged()
     }
 }
 
-void TSell_frm::resetEntry()
+void SalesBillScreen::resetEntry()
 {
     E_tm->blockSignals(true);
     E_tm->clear();
@@ -312,7 +312,7 @@ void TSell_frm::resetEntry()
     g4->setVisible(false);
 }
 
-void TSell_frm::BposClick()
+void SalesBillScreen::BposClick()
 {
     DataSet *q2 = lineQuery();
     if (!isEditing() || !q2->isOpen())
@@ -343,11 +343,11 @@ void TSell_frm::BposClick()
     const std::optional<Money> price = priceText.isEmpty() ? std::optional<Money>(Money()) : parseAmount(priceText);
     if (!price)
         return refuse(QStringLiteral("商品售价必须是数字,请重新输入!"), e_price);
-    if (price->isZero() && TMainfrm::AskDeclined(QStringLiteral("价格为零,请核对是否是不是赠品或礼品!"))) {
+    if (price->isZero() && MainWindow::AskDeclined(QStringLiteral("价格为零,请核对是否是不是赠品或礼品!"))) {
         focusAll(e_price);
         return;
     }
-    if (qty->isNegative() && TMainfrm::AskDeclined(QStringLiteral("输入数量为负数，请确认是否属于退回商品~！!"))) {
+    if (qty->isNegative() && MainWindow::AskDeclined(QStringLiteral("输入数量为负数，请确认是否属于退回商品~！!"))) {
         focusAll(e_quantity);
         return;
     }
@@ -376,7 +376,7 @@ void TSell_frm::BposClick()
         }
     }
     if (e_dz->text() != QStringLiteral("False") && R1->currentText() != QStringLiteral("正常") &&
-        TMainfrm::AskDeclined(QStringLiteral("本单属于打折销售，所选商品属于折价产品,是否允许录入？!"))) {
+        MainWindow::AskDeclined(QStringLiteral("本单属于打折销售，所选商品属于折价产品,是否允许录入？!"))) {
         focusAll(e_price);
         return;
     }
@@ -406,13 +406,13 @@ void TSell_frm::BposClick()
     E_tm->setFocus();
 }
 
-void TSell_frm::b9Click()
+void SalesBillScreen::b9Click()
 {
     if (g4->isVisible()) {
         g4->setVisible(false);
         return;
     }
-    if (!TLoginFrm::HasRight(206) || e_proname->text().trimmed().isEmpty())
+    if (!LoginDialog::HasRight(206) || e_proname->text().trimmed().isEmpty())
         return;
     DM()->OpenSQL(q6,
                   QStringLiteral("select m.单位编号,m.数量,m.商品价格,n.进货日期,n.进货商编号,p.单位 as 单位,s.名称 as 进货供应商 "
@@ -423,7 +423,7 @@ void TSell_frm::b9Click()
     g4->setVisible(!q6->isEmpty());
 }
 
-void TSell_frm::SB1Click()
+void SalesBillScreen::SB1Click()
 {
     if (!isEditing())
         return;
@@ -432,7 +432,7 @@ void TSell_frm::SB1Click()
     ShowLookup(10, target);
 }
 
-void TSell_frm::a2ButtonClick()
+void SalesBillScreen::a2ButtonClick()
 {
     if (!isEditing())
         return;
@@ -441,7 +441,7 @@ void TSell_frm::a2ButtonClick()
     ShowLookup(3, target);
 }
 
-void TSell_frm::ensureHeaderEditing()
+void SalesBillScreen::ensureHeaderEditing()
 {
     // A refused save leaves the header posted (held in its batch); the
     // lookups write only into a row being edited.
@@ -450,7 +450,7 @@ void TSell_frm::ensureHeaderEditing()
         q1->edit();
 }
 
-void TSell_frm::SpeedButton1Click()
+void SalesBillScreen::SpeedButton1Click()
 {
     if (!isEditing())
         return;
@@ -463,9 +463,9 @@ void TSell_frm::SpeedButton1Click()
     openWithModes(QStringLiteral("Tggfoundprofrm"), 1, std::nullopt);
 }
 
-void TSell_frm::NewProductClick() { TMainfrm::ShowQuickNewProduct(AddButton, 2); }
+void SalesBillScreen::NewProductClick() { MainWindow::ShowQuickNewProduct(AddButton, 2); }
 
-void TSell_frm::G_1DblClick()
+void SalesBillScreen::G_1DblClick()
 {
     if (!isEditing()) {
         SerialEntryClick();
@@ -474,28 +474,28 @@ void TSell_frm::G_1DblClick()
     openWithModes(QStringLiteral("Tggfoundprofrm"), 31, 1);
 }
 
-void TSell_frm::ModifyLineClick()
+void SalesBillScreen::ModifyLineClick()
 {
     if (!isEditing())
         return;
-    if (TMainfrm::CheckEmpty(lineQuery()))
+    if (MainWindow::CheckEmpty(lineQuery()))
         return;
     openWithModes(QStringLiteral("Tggfoundprofrm"), 31, 0);
 }
 
-void TSell_frm::DeleteLineClick()
+void SalesBillScreen::DeleteLineClick()
 {
     DataSet *q2 = lineQuery();
     if (!isEditing())
         return;
-    if (TMainfrm::CheckEmpty(q2))
+    if (MainWindow::CheckEmpty(q2))
         return;
     if (DM()->CheckProductSerials(currentNumber(), q2->fieldByName(QStringLiteral("商品编号")).asInt()))
         return;
     q2->remove();
 }
 
-void TSell_frm::SB2Click()
+void SalesBillScreen::SB2Click()
 {
     if (!isEditing())
         return;
@@ -536,19 +536,19 @@ void TSell_frm::SB2Click()
     recomputeTotals();
 }
 
-void TSell_frm::SerialEntryClick()
+void SalesBillScreen::SerialEntryClick()
 {
     if (isEditing()) {
         info(QStringLiteral("单据在新增或修改状态下不能进行商品序列号条码录入,请先保存单据~!"));
         return;
     }
-    if (!TLoginFrm::HasRight(19))
+    if (!LoginDialog::HasRight(19))
         return;
     DataSet *q2 = lineQuery();
     if (!q2->isOpen() || q2->isEmpty())
         return;
     if (!q2->fieldByName(QStringLiteral("条码出仓")).asBool() &&
-        TMainfrm::AskDeclined(q2->fieldByName(QStringLiteral("品名")).asString() +
+        MainWindow::AskDeclined(q2->fieldByName(QStringLiteral("品名")).asString() +
                               QStringLiteral("未设置为条码序列号管理,是否继续录入?")))
         return;
     const QString no = currentNumber();

@@ -1,17 +1,17 @@
-#include "sales/sales_order.h"
+#include "sales/sales_order_screen.h"
 
-#include "core/dm.h"
-#include "core/gfoundfrm.h"
+#include "core/data_module.h"
+#include "core/lookup_dialog.h"
 #include "core/lookup_target.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "platform/datasource.h"
+#include "platform/field_links.h"
 #include "platform/desktop.h"
-#include "stock/document_parts.h"
+#include "core/screens/document_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,7 +38,7 @@ namespace {
 const QString kHeader = QStringLiteral("销售订单主表");
 const QString kLines = QStringLiteral("销售订单明细");
 
-void info(const QString &text) { TMainfrm::ShowInfo(text); }
+void info(const QString &text) { MainWindow::ShowInfo(text); }
 
 bool isInternet() { return session().gRunMode == QStringLiteral("互联网"); }
 
@@ -61,7 +61,7 @@ const TextLimit kTextLimits[] = {
 // Fully delivered lines are drawn in red.
 class DeliveredDelegate : public QStyledItemDelegate {
 public:
-    DeliveredDelegate(TSell_Djfrm *screen, QObject *parent) : QStyledItemDelegate(parent), m_screen(screen) {}
+    DeliveredDelegate(SalesOrderScreen *screen, QObject *parent) : QStyledItemDelegate(parent), m_screen(screen) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
@@ -72,15 +72,15 @@ protected:
     }
 
 private:
-    TSell_Djfrm *m_screen;
+    SalesOrderScreen *m_screen;
 };
 
 }  // namespace
 
-DocumentSpec TSell_Djfrm::makeSpec()
+DocumentSpec SalesOrderScreen::makeSpec()
 {
     DocumentSpec s;
-    s.formClass = QStringLiteral("TSell_Djfrm");
+    s.formClass = formName<SalesOrderScreen>();
     s.screenName = QStringLiteral("销售管理");  // as the close refusal says
     s.headerTable = kHeader;
     s.numberColumn = QStringLiteral("订单号");
@@ -97,7 +97,7 @@ DocumentSpec TSell_Djfrm::makeSpec()
     return s;
 }
 
-TSell_Djfrm::TSell_Djfrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
+SalesOrderScreen::SalesOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(), parent)
 {
     setWindowTitle(QStringLiteral("销售订单"));
     headerQuery()->setObjectName(QStringLiteral("Q1"));
@@ -195,21 +195,21 @@ TSell_Djfrm::TSell_Djfrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     syncEditingUi();
 }
 
-TSell_Djfrm::~TSell_Djfrm() = default;
+SalesOrderScreen::~SalesOrderScreen() = default;
 
-void TSell_Djfrm::buildHeader()
+void SalesOrderScreen::buildHeader()
 {
     auto *grid = new QGridLayout;
     headerLayout->addLayout(grid);
     auto lineEdit = [this](const char *name, const QString &field, bool readOnly = false) {
         auto *e = new QLineEdit(headerArea);
         e->setObjectName(QLatin1String(name));
-        m_source->bindLineEdit(e, field, readOnly);
+        bindLineEdit(m_source, e, field, readOnly);
         return e;
     };
     auto dateEdit = [this](const char *name, const QString &field) {
         QDateEdit *d = namedDateEdit(headerArea, name);
-        m_source->bindDateEdit(d, field);
+        bindDateEdit(m_source, d, field);
         return d;
     };
     auto add = [grid, this](int row, int col, const QString &caption, QWidget *w, int span = 1) {
@@ -251,8 +251,8 @@ void TSell_Djfrm::buildHeader()
     c1->setObjectName(QStringLiteral("c1"));
     c2 = new QCheckBox(QStringLiteral("终止执行"), headerArea);
     c2->setObjectName(QStringLiteral("c2"));
-    m_source->bindCheckBox(c1, QStringLiteral("完成"));
-    m_source->bindCheckBox(c2, QStringLiteral("终止"));
+    bindCheckBox(m_source, c1, QStringLiteral("完成"));
+    bindCheckBox(m_source, c2, QStringLiteral("终止"));
     for (const TextLimit &t : kTextLimits)
         if (auto *e = headerArea->findChild<QLineEdit *>(QLatin1String(t.control)))
             e->setMaxLength(t.width);
@@ -278,7 +278,7 @@ void TSell_Djfrm::buildHeader()
     connect(SB1, &QToolButton::clicked, this, [this] { SB1Click(); });
 }
 
-void TSell_Djfrm::buildEntryPanel()
+void SalesOrderScreen::buildEntryPanel()
 {
     auto *panel = new QWidget(entryPanel);
     auto *grid = new QGridLayout(panel);
@@ -352,25 +352,25 @@ void TSell_Djfrm::buildEntryPanel()
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
 }
 
-void TSell_Djfrm::showEvent(QShowEvent *e)
+void SalesOrderScreen::showEvent(QShowEvent *e)
 {
     const bool first = !m_firstShown;
     m_firstShown = true;
     if (first) {
-        TDM *dm = DM();
+        DataModule *dm = DM();
         dm->connectMain();
         // The lines' names, units and stock, and the two lookup lists.
         for (DataSet *q : {dm->Q_Product, dm->Q_unit, dm->Q_Customer, dm->Q_Employee})
             dm->EnsureOpen(q);
-        m_source->bindLookupCombo(e4, QStringLiteral("客户"), dm->Q_Customer, QStringLiteral("编号"),
+        bindLookupCombo(m_source, e4, QStringLiteral("客户"), dm->Q_Customer, QStringLiteral("编号"),
                                   QStringLiteral("名称"));
-        m_source->bindLookupCombo(a9, QStringLiteral("业务员"), dm->Q_Employee, QStringLiteral("编号"),
+        bindLookupCombo(m_source, a9, QStringLiteral("业务员"), dm->Q_Employee, QStringLiteral("编号"),
                                   QStringLiteral("名字"));
         // Both lookups' close-up refills the customer's data, as the screen
         // always did (connected after the links, which store the choice).
         connect(e4, &QComboBox::activated, this, [this] { FillCustomerInfo(); });
         connect(a9, &QComboBox::activated, this, [this] { FillCustomerInfo(); });
-        TMainfrm::LoadButtonImage(headerPicture, QStringLiteral("B-2.bmp"));
+        MainWindow::LoadButtonImage(headerPicture, QStringLiteral("B-2.bmp"));
         // The quick new-product dialog refills the search and shows g3.
         g3->setDataSet(dm->Q_foundpro);
     }
@@ -403,7 +403,7 @@ void TSell_Djfrm::showEvent(QShowEvent *e)
 
 // ---------------------------------------------------------------- state
 
-void TSell_Djfrm::syncEditingUi()
+void SalesOrderScreen::syncEditingUi()
 {
     const int state = editState();
     DataSet *h = headerQuery();
@@ -420,12 +420,12 @@ void TSell_Djfrm::syncEditingUi()
     updateOrderTotal();
 }
 
-void TSell_Djfrm::updateOrderTotal()
+void SalesOrderScreen::updateOrderTotal()
 {
     m1->setText(QStringLiteral("￥") + linesTotal().toString(2));
 }
 
-Money TSell_Djfrm::linesTotal() const
+Money SalesOrderScreen::linesTotal() const
 {
     DataSet *l = lineQuery();
     Money sum;
@@ -439,7 +439,7 @@ Money TSell_Djfrm::linesTotal() const
     return sum;
 }
 
-bool TSell_Djfrm::isLineDelivered(int row) const
+bool SalesOrderScreen::isLineDelivered(int row) const
 {
     DataSet *l = lineQuery();
     if (!l->isOpen())
@@ -450,9 +450,9 @@ bool TSell_Djfrm::isLineDelivered(int row) const
     return Money::fromVariant(l->valueAt(row, d)) >= Money::fromVariant(l->valueAt(row, q));
 }
 
-void TSell_Djfrm::declareLineFields(DataSet &lines, bool)
+void SalesOrderScreen::declareLineFields(DataSet &lines, bool)
 {
-    TDM *dm = DM();
+    DataModule *dm = DM();
     lines.addCalculatedField(QStringLiteral("小计"), FieldType::Money);
     lines.addLookupField(QStringLiteral("单位"), FieldType::String, QStringLiteral("单位编号"), dm->Q_unit,
                          QStringLiteral("编号"), QStringLiteral("单位"));
@@ -466,7 +466,7 @@ void TSell_Djfrm::declareLineFields(DataSet &lines, bool)
 
 // ---------------------------------------------------------------- header
 
-void TSell_Djfrm::fillDefaults(DataSet &h)
+void SalesOrderScreen::fillDefaults(DataSet &h)
 {
     Session &s = session();
     const QString no = h.value(spec().numberColumn).toString();
@@ -482,7 +482,7 @@ void TSell_Djfrm::fillDefaults(DataSet &h)
     QTimer::singleShot(0, e3, [this] { e3->setFocus(); });
 }
 
-void TSell_Djfrm::FillCustomerInfo()
+void SalesOrderScreen::FillCustomerInfo()
 {
     DataSet *h = headerQuery();
     if (!h->isEditing())
@@ -497,7 +497,7 @@ void TSell_Djfrm::FillCustomerInfo()
                 (r.isEmpty() ? Money() : Money::fromVariant(r.value(0, QStringLiteral("预付款")))).toVariant());
 }
 
-void TSell_Djfrm::SB1Click()
+void SalesOrderScreen::SB1Click()
 {
     if (!isEditing())
         return;
@@ -507,7 +507,7 @@ void TSell_Djfrm::SB1Click()
     ShowLookup(23, target);
 }
 
-bool TSell_Djfrm::refuse(const QString &text, QWidget *focus)
+bool SalesOrderScreen::refuse(const QString &text, QWidget *focus)
 {
     info(text);
     if (focus)
@@ -515,7 +515,7 @@ bool TSell_Djfrm::refuse(const QString &text, QWidget *focus)
     return false;
 }
 
-bool TSell_Djfrm::validate()
+bool SalesOrderScreen::validate()
 {
     DataSet *h = headerQuery();
     const bool adding = editState() == 1;
@@ -559,13 +559,13 @@ bool TSell_Djfrm::validate()
     }
     if (lineQuery()->isEmpty())
         return refuse(QStringLiteral("请输入订单明细数据!"), E_tm);
-    if (adding && TMainfrm::AskDeclined(QStringLiteral("本订单的客户订单号是：") + customerNo +
+    if (adding && MainWindow::AskDeclined(QStringLiteral("本订单的客户订单号是：") + customerNo +
                                         QStringLiteral(" ,请核对正确，增加后客户订单号不可以修改~！")))
         return false;
     return true;
 }
 
-QString TSell_Djfrm::confirmSaveText(bool adding, const QString &no) const
+QString SalesOrderScreen::confirmSaveText(bool adding, const QString &no) const
 {
     Q_UNUSED(no);
     if (!adding)
@@ -575,20 +575,20 @@ QString TSell_Djfrm::confirmSaveText(bool adding, const QString &no) const
            QStringLiteral(" ,正确按是保存订单,按否联消保存~！");
 }
 
-QString TSell_Djfrm::saveLogText(bool adding, const QString &no) const
+QString SalesOrderScreen::saveLogText(bool adding, const QString &no) const
 {
     return (adding ? QStringLiteral("新增销售订单-") : QStringLiteral("修改销售订单-")) + no;
 }
 
-QString TSell_Djfrm::deleteLogText(const QString &no) const { return QStringLiteral("删除销售订单-") + no; }
+QString SalesOrderScreen::deleteLogText(const QString &no) const { return QStringLiteral("删除销售订单-") + no; }
 
-QString TSell_Djfrm::savedText(bool adding, const QString &no) const
+QString SalesOrderScreen::savedText(bool adding, const QString &no) const
 {
     Q_UNUSED(no);
     return adding ? QStringLiteral("销售订单据新增成功!") : QStringLiteral("销售订单据修改成功!");
 }
 
-void TSell_Djfrm::computeTotals(DataSet &h, DataSet &lines)
+void SalesOrderScreen::computeTotals(DataSet &h, DataSet &lines)
 {
     Q_UNUSED(lines);
     Session &s = session();
@@ -599,7 +599,7 @@ void TSell_Djfrm::computeTotals(DataSet &h, DataSet &lines)
         h.post();
 }
 
-void TSell_Djfrm::writeSideRecords(Db &main, const QString &no)
+void SalesOrderScreen::writeSideRecords(Db &main, const QString &no)
 {
     // Inside the saving transaction: another workstation may have saved the
     // same customer order number since the check.
@@ -612,11 +612,11 @@ void TSell_Djfrm::writeSideRecords(Db &main, const QString &no)
         throw std::runtime_error(QStringLiteral("客户订单号已存在，请检查~！").toStdString());
 }
 
-QString TSell_Djfrm::auditNote() const { return QStringLiteral("销售订单"); }
+QString SalesOrderScreen::auditNote() const { return QStringLiteral("销售订单"); }
 
-Money TSell_Djfrm::auditAmount() const { return linesTotal(); }
+Money SalesOrderScreen::auditAmount() const { return linesTotal(); }
 
-bool TSell_Djfrm::allowChange(bool forDelete)
+bool SalesOrderScreen::allowChange(bool forDelete)
 {
     DataSet *h = headerQuery();
     if (h->value(QStringLiteral("完成")).toInt() != 0) {
@@ -634,7 +634,7 @@ bool TSell_Djfrm::allowChange(bool forDelete)
     return true;
 }
 
-void TSell_Djfrm::OrderSearchClick()
+void SalesOrderScreen::OrderSearchClick()
 {
     searchDocuments(*this, kHeader, QStringLiteral("订单号"), QStringLiteral("客户"), QStringLiteral("Quenda_客户资料"));
     updateOrderTotal();
@@ -642,7 +642,7 @@ void TSell_Djfrm::OrderSearchClick()
 
 // ---------------------------------------------------------------- printing
 
-QString TSell_Djfrm::printTemplateName(int kind)
+QString SalesOrderScreen::printTemplateName(int kind)
 {
     switch (kind) {
     case 1:
@@ -654,9 +654,9 @@ QString TSell_Djfrm::printTemplateName(int kind)
     }
 }
 
-void TSell_Djfrm::PrintOrder(int kind)
+void SalesOrderScreen::PrintOrder(int kind)
 {
-    if (!TLoginFrm::HasRight(17))
+    if (!LoginDialog::HasRight(17))
         return;
     DataSet *h = headerQuery();
     if (isEditing() || !h->isOpen() || h->isEmpty() || !Mainfrm())
@@ -687,7 +687,7 @@ void TSell_Djfrm::PrintOrder(int kind)
 
 // ---------------------------------------------------------------- line entry
 
-void TSell_Djfrm::productBoxEdited()
+void SalesOrderScreen::productBoxEdited()
 {
     if (headerQuery()->value(QStringLiteral("客户")).toInt() == 0) {
         info(QStringLiteral("请选择销售客户!"));
@@ -700,9 +700,9 @@ void TSell_Djfrm::productBoxEdited()
         g3->setVisible(false);  // the hits of the last Enter are stale
 }
 
-void TSell_Djfrm::productBoxEnter()
+void SalesOrderScreen::productBoxEnter()
 {
-    TDM *dm = DM();
+    DataModule *dm = DM();
     if (g3->isVisible() && dm->Q_foundpro->isOpen() && !dm->Q_foundpro->isEmpty()) {
         productChosen(*dm->Q_foundpro);
         return;
@@ -721,12 +721,12 @@ void TSell_Djfrm::productBoxEnter()
             return;  // the hits show
     }
     // Nothing found: offer to create the product.
-    TMainfrm::ShowQuickNewProduct(AddButton, 3);
+    MainWindow::ShowQuickNewProduct(AddButton, 3);
 }
 
-void TSell_Djfrm::ProductBoxButtonClick() { TMainfrm::ShowQuickNewProduct(AddButton, 3); }
+void SalesOrderScreen::ProductBoxButtonClick() { MainWindow::ShowQuickNewProduct(AddButton, 3); }
 
-void TSell_Djfrm::SpeedButton2Click()
+void SalesOrderScreen::SpeedButton2Click()
 {
     if (!isEditing())
         return;
@@ -744,7 +744,7 @@ void TSell_Djfrm::SpeedButton2Click()
     session().gFormMode = 0;  // the bar's state while editing
 }
 
-bool TSell_Djfrm::eventFilter(QObject *watched, QEvent *event)
+bool SalesOrderScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
@@ -761,7 +761,7 @@ bool TSell_Djfrm::eventFilter(QObject *watched, QEvent *event)
     return DocumentScreen::eventFilter(watched, event);
 }
 
-void TSell_Djfrm::productChosen(DataSet &hit)
+void SalesOrderScreen::productChosen(DataSet &hit)
 {
     if (!isEditing())
         return;
@@ -779,7 +779,7 @@ void TSell_Djfrm::productChosen(DataSet &hit)
     e7->setFocus();
 }
 
-void TSell_Djfrm::productNameChanged()
+void SalesOrderScreen::productNameChanged()
 {
     if (e_proname->text().isEmpty()) {
         clearEntry();
@@ -811,7 +811,7 @@ void TSell_Djfrm::productNameChanged()
     }
 }
 
-void TSell_Djfrm::unitChosen()
+void SalesOrderScreen::unitChosen()
 {
     const DbRows r = DM()->main().select(
         QStringLiteral("select 编号,销售价,比例 from 商品价格 where 商品编号=:a and 单位=:b order by 编号"),
@@ -823,7 +823,7 @@ void TSell_Djfrm::unitChosen()
     m_unitRatio = Money::fromVariant(r.value(0, QStringLiteral("比例"))).rounded(4);
 }
 
-void TSell_Djfrm::updateTotalQuantity()
+void SalesOrderScreen::updateTotalQuantity()
 {
     const auto pieces = numberIn(e7), perPiece = numberIn(e9);
     // 数量 is kept with two decimals.
@@ -831,7 +831,7 @@ void TSell_Djfrm::updateTotalQuantity()
                                            : QStringLiteral("0"));
 }
 
-void TSell_Djfrm::clearEntry()
+void SalesOrderScreen::clearEntry()
 {
     const QSignalBlocker block(e_proname);
     e_proname->clear();
@@ -850,7 +850,7 @@ void TSell_Djfrm::clearEntry()
     m_unitRatio = Money();
 }
 
-void TSell_Djfrm::SubmitLineClick()
+void SalesOrderScreen::SubmitLineClick()
 {
     DataSet *l = lineQuery();
     if (!isEditing() || !l->isOpen())
@@ -934,7 +934,7 @@ void TSell_Djfrm::SubmitLineClick()
     E_tm->setFocus();
 }
 
-void TSell_Djfrm::DeleteLineClick()
+void SalesOrderScreen::DeleteLineClick()
 {
     DataSet *l = lineQuery();
     if (!isEditing() || !l->isOpen() || l->isEmpty())
@@ -950,7 +950,7 @@ void TSell_Djfrm::DeleteLineClick()
     }
 }
 
-void TSell_Djfrm::lineFieldChanged(const QString &field)
+void SalesOrderScreen::lineFieldChanged(const QString &field)
 {
     DataSet *l = lineQuery();
     if (m_settingQuantity || l->state() != DataSet::Edit)
@@ -965,7 +965,7 @@ void TSell_Djfrm::lineFieldChanged(const QString &field)
     m_settingQuantity = false;
 }
 
-void TSell_Djfrm::linesBeforePost(bool *abort)
+void SalesOrderScreen::linesBeforePost(bool *abort)
 {
     // Changes in the grid pass the same checks as the entry line.
     DataSet *l = lineQuery();

@@ -21,11 +21,12 @@ namespace tavk {
 
 class DataSource;
 
-class TSell_Djfrm : public DocumentScreen {
+class SalesOrderScreen : public DocumentScreen {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TSell_Djfrm")
 public:
-    explicit TSell_Djfrm(QWidget *parent = nullptr);
-    ~TSell_Djfrm() override;
+    explicit SalesOrderScreen(QWidget *parent = nullptr);
+    ~SalesOrderScreen() override;
 
     static DocumentSpec makeSpec();
 

@@ -1,18 +1,29 @@
 #include "sales/sales_screens.h"
 
 #include "core/screen_registry.h"
-#include "sales/customers.h"
-#include "sales/sales_bill.h"
-#include "sales/sales_order.h"
+#include "core/screens/record_usage.h"
+#include "sales/customer_screen.h"
+#include "sales/sales_bill_screen.h"
+#include "sales/sales_order_screen.h"
 
 namespace tavk {
 
 void registerSalesScreens()
 {
+    // Sales and POS documents name customers and warehouses; a record they
+    // name can't be deleted.
+    addUsage(QStringLiteral("仓库资料"), {{"销售主表", "销售仓库"},
+                                         {"销售退货主表", "仓号"},
+                                         {"销售POS主表", "销售仓库"},
+                                         {"POS积分换领表", "仓库"}});
+    addUsage(QStringLiteral("Quenda_客户资料"),
+             {{"销售POS主表", "客户编号"}, {"销售主表", "客户编号"}, {"销售退货主表", "编号"},
+              {"销售订单主表", "客户"}, {"POS退货主表", "客户编号"}, {"POS折扣销售主表", "客户编号"}});
+
     ScreenRegistry &r = screenRegistry();
-    r.registerFactory("TCusfrm", [](QWidget *p) -> QWidget * { return new TCusfrm(p); });
-    r.registerFactory("TSell_Djfrm", [](QWidget *p) -> QWidget * { return new TSell_Djfrm(p); });
-    r.registerFactory("TSell_frm", [](QWidget *p) -> QWidget * { return new TSell_frm(p); });
+    registerScreen<CustomerScreen>(r);
+    registerScreen<SalesOrderScreen>(r);
+    registerScreen<SalesBillScreen>(r);
 }
 
 }  // namespace tavk

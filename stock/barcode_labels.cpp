@@ -1,7 +1,7 @@
 #include "stock/barcode_labels.h"
 
-#include "core/dm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
 #include "core/paths.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
@@ -128,7 +128,7 @@ bool writeBarcodeLabels(const QStringList &lines)
     return true;
 }
 
-TYprophotofrm::TYprophotofrm(QWidget *parent) : QDialog(parent)
+LabelCountDialog::LabelCountDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TYprophotofrm"));
     setWindowTitle(QStringLiteral("询问"));
@@ -155,7 +155,7 @@ TYprophotofrm::TYprophotofrm(QWidget *parent) : QDialog(parent)
     connect(b2, &QPushButton::clicked, this, [this] { close(); });
 }
 
-void TYprophotofrm::showEvent(QShowEvent *e)
+void LabelCountDialog::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     if (session().gFormMode == 1)
@@ -163,13 +163,13 @@ void TYprophotofrm::showEvent(QShowEvent *e)
     e1->setFocus();
 }
 
-void TYprophotofrm::b1Click()
+void LabelCountDialog::b1Click()
 {
     // The catalogue's current product.
     QWidget *catalogue = findCallerScreen(QStringLiteral("Tproglfrm"));
     DataSet *qpro = catalogue ? catalogue->findChild<DataSet *>(QStringLiteral("Qpro")) : nullptr;
     if (!qpro || !qpro->isOpen() || qpro->isEmpty()) {
-        TMainfrm::ShowInfo(QStringLiteral("没有数据可以进行操作,请先输入数据!"));
+        MainWindow::ShowInfo(QStringLiteral("没有数据可以进行操作,请先输入数据!"));
         return;
     }
     try {
@@ -178,7 +178,7 @@ void TYprophotofrm::b1Click()
         if (!writeBarcodeLabels(lines))
             return;  // the dialog stays open
     } catch (const std::exception &ex) {
-        TMainfrm::ShowInfo(QString::fromStdString(ex.what()));
+        MainWindow::ShowInfo(QString::fromStdString(ex.what()));
         return;
     }
     close();

@@ -45,12 +45,13 @@ QStringList productLabels(Db &db, int productId, int count);
 bool writeBarcodeLabels(const QStringList &lines);
 
 // The label-count dialog of the product catalogue ("询问"): labels of the
-// catalogue's current product (Tproglfrm.Qpro), as many as asked. Shown
+// catalogue's current product (ProductCatalogueScreen.Qpro), as many as asked. Shown
 // without blocking and freed when closed.
-class TYprophotofrm : public QDialog {
+class LabelCountDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TYprophotofrm")
 public:
-    explicit TYprophotofrm(QWidget *parent = nullptr);
+    explicit LabelCountDialog(QWidget *parent = nullptr);
 
     QLabel *l1 = nullptr;       // the question
     QSpinBox *e1 = nullptr;     // how many labels

@@ -1,10 +1,10 @@
-#include "stock/product_catalogue.h"
-#include "stock/master_data.h"
+#include "stock/product_catalogue_screen.h"
+#include "core/screens/master_record_screen.h"
 
-#include "core/dm.h"
-#include "core/gfoundfrm.h"
+#include "core/data_module.h"
+#include "core/lookup_dialog.h"
 #include "core/lookup_target.h"
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -32,7 +32,7 @@ namespace tavk {
 
 namespace {
 
-const QString kFormClass = QStringLiteral("Tproglfrm");
+const QString kFormClass = formName<ProductCatalogueScreen>();
 const QString kAskTitle = QStringLiteral("询问!");
 
 // Every table whose rows are document lines (or records a document made)
@@ -80,7 +80,7 @@ QComboBox *freeCombo(QWidget *parent, const char *name)
 
 }  // namespace
 
-Tproglfrm::Tproglfrm(QWidget *parent) : QWidget(parent)
+ProductCatalogueScreen::ProductCatalogueScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kFormClass);
     setWindowTitle(QStringLiteral("商品管理"));
@@ -118,17 +118,17 @@ Tproglfrm::Tproglfrm(QWidget *parent) : QWidget(parent)
     connect(Qpro, &DataSet::afterScroll, this, showName);
     connect(Qpro, &DataSet::afterOpen, this, showName);
     connect(Qpro, &DataSet::afterCancel, this, showName);
-    connect(Qpro, &DataSet::afterScroll, this, &Tproglfrm::relatedChanged);
-    connect(Qpro, &DataSet::afterOpen, this, &Tproglfrm::relatedChanged);
+    connect(Qpro, &DataSet::afterScroll, this, &ProductCatalogueScreen::relatedChanged);
+    connect(Qpro, &DataSet::afterOpen, this, &ProductCatalogueScreen::relatedChanged);
     // The list side: batch editing's rules around each post, and what
     // follows the current row.
-    connect(Qpro, &DataSet::beforePost, this, &Tproglfrm::batchBeforePost);
-    connect(Qpro, &DataSet::afterPost, this, &Tproglfrm::batchAfterPost);
-    connect(Qpro, &DataSet::afterScroll, this, &Tproglfrm::afterListScroll);
-    connect(Qpro, &DataSet::afterOpen, this, &Tproglfrm::afterListScroll);
+    connect(Qpro, &DataSet::beforePost, this, &ProductCatalogueScreen::batchBeforePost);
+    connect(Qpro, &DataSet::afterPost, this, &ProductCatalogueScreen::batchAfterPost);
+    connect(Qpro, &DataSet::afterScroll, this, &ProductCatalogueScreen::afterListScroll);
+    connect(Qpro, &DataSet::afterOpen, this, &ProductCatalogueScreen::afterListScroll);
 }
 
-Tproglfrm::~Tproglfrm()
+ProductCatalogueScreen::~ProductCatalogueScreen()
 {
     // The children go after this part of the screen: nothing of theirs may
     // call back into it.
@@ -141,7 +141,7 @@ Tproglfrm::~Tproglfrm()
     session().setEditState(kFormClass, 0);
 }
 
-void Tproglfrm::buildUi()
+void ProductCatalogueScreen::buildUi()
 {
     auto button = [this](const char *name, const QString &caption, QWidget *parent) {
         auto *b = new QPushButton(caption, parent);
@@ -154,12 +154,12 @@ void Tproglfrm::buildUi()
     CopyButton = button("CopyButton", QStringLiteral("复制增加记录"), this);
     DetailButton = button("DetailButton", QStringLiteral("打开详细栏"), this);
     WebSearchButton = button("WebSearchButton", QStringLiteral("网上查询商品-"), this);
-    connect(AddButton, &QPushButton::clicked, this, &Tproglfrm::AddButtonClick);
-    connect(ModifyButton, &QPushButton::clicked, this, &Tproglfrm::ModifyButtonClick);
-    connect(DeleteButton, &QPushButton::clicked, this, &Tproglfrm::DeleteButtonClick);
-    connect(CopyButton, &QPushButton::clicked, this, &Tproglfrm::CopyButtonClick);
-    connect(DetailButton, &QPushButton::clicked, this, &Tproglfrm::DetailButtonClick);
-    connect(WebSearchButton, &QPushButton::clicked, this, &Tproglfrm::WebSearchClick);
+    connect(AddButton, &QPushButton::clicked, this, &ProductCatalogueScreen::AddButtonClick);
+    connect(ModifyButton, &QPushButton::clicked, this, &ProductCatalogueScreen::ModifyButtonClick);
+    connect(DeleteButton, &QPushButton::clicked, this, &ProductCatalogueScreen::DeleteButtonClick);
+    connect(CopyButton, &QPushButton::clicked, this, &ProductCatalogueScreen::CopyButtonClick);
+    connect(DetailButton, &QPushButton::clicked, this, &ProductCatalogueScreen::DetailButtonClick);
+    connect(WebSearchButton, &QPushButton::clicked, this, &ProductCatalogueScreen::WebSearchClick);
 
     auto *bar = new QHBoxLayout;
     for (QWidget *w : {static_cast<QWidget *>(AddButton), static_cast<QWidget *>(ModifyButton),
@@ -333,13 +333,13 @@ void Tproglfrm::buildUi()
     grid->addWidget(G_hit, row, 0, 1, 4);
     detailPanel->setVisible(false);
 
-    connect(MnemonicButton, &QPushButton::clicked, this, &Tproglfrm::MnemonicButtonClick);
-    connect(BarcodeButton, &QPushButton::clicked, this, &Tproglfrm::BarcodeButtonClick);
-    connect(ChooseRelatedButton, &QPushButton::clicked, this, &Tproglfrm::ChooseRelatedClick);
-    connect(ConfirmRelationButton, &QPushButton::clicked, this, &Tproglfrm::ConfirmRelationClick);
-    connect(UndoRelationButton, &QPushButton::clicked, this, &Tproglfrm::UndoRelationClick);
+    connect(MnemonicButton, &QPushButton::clicked, this, &ProductCatalogueScreen::MnemonicButtonClick);
+    connect(BarcodeButton, &QPushButton::clicked, this, &ProductCatalogueScreen::BarcodeButtonClick);
+    connect(ChooseRelatedButton, &QPushButton::clicked, this, &ProductCatalogueScreen::ChooseRelatedClick);
+    connect(ConfirmRelationButton, &QPushButton::clicked, this, &ProductCatalogueScreen::ConfirmRelationClick);
+    connect(UndoRelationButton, &QPushButton::clicked, this, &ProductCatalogueScreen::UndoRelationClick);
     connect(hideHitButton, &QToolButton::clicked, G_hit, &QWidget::hide);
-    connect(G_hit->view(), &QTableView::doubleClicked, this, &Tproglfrm::HitGridDblClick);
+    connect(G_hit->view(), &QTableView::doubleClicked, this, &ProductCatalogueScreen::HitGridDblClick);
     // Enter in the sale price saves; in the limits moves on to the unit.
     connect(e_bj, &QLineEdit::returnPressed, this, [this] {
         if (isEditing())
@@ -355,31 +355,31 @@ void Tproglfrm::buildUi()
     // ---- bindings
     const bool limitsReadOnly = session().gAllBranches == 0;
     m_links = {
-        DSpro->bindLineEdit(e_id, QStringLiteral("商品编号"), true),
-        DSpro->bindLineEdit(e_name, QStringLiteral("品名")),
-        DSpro->bindLineEdit(e_zjm, QStringLiteral("条码助记")),
-        DSpro->bindLineEdit(e_gg, QStringLiteral("规格")),
-        DSpro->bindLineEdit(cb_lb->lineEdit(), QStringLiteral("类别")),
-        DSpro->bindLineEdit(e_cd, QStringLiteral("产地")),
-        DSpro->bindLineEdit(cb_dw->lineEdit(), QStringLiteral("单位")),
-        DSpro->bindLineEdit(e_bj, QStringLiteral("报价")),
-        DSpro->bindLineEdit(e_yjj, QStringLiteral("一级价")),
-        DSpro->bindLineEdit(e_vip, QStringLiteral("贵宾价")),
-        DSpro->bindLineEdit(e_ejj, QStringLiteral("二级价")),
-        DSpro->bindLineEdit(e_jj, QStringLiteral("进价")),
-        DSpro->bindLineEdit(e_sx, QStringLiteral("上限"), limitsReadOnly),
-        DSpro->bindLineEdit(e_xx, QStringLiteral("下限"), limitsReadOnly),
-        DSpro->bindLineEdit(cb_sdw->lineEdit(), QStringLiteral("散单位")),
-        DSpro->bindLineEdit(e_sbl, QStringLiteral("散比例")),
-        DSpro->bindLineEdit(e_jsl, QStringLiteral("件数量")),
-        DSpro->bindLineEdit(cb_bx->lineEdit(), QStringLiteral("保修备注")),
-        DSpro->bindMemo(m_bz, QStringLiteral("备注")),
-        DSpro->bindLineEdit(e_tm, QStringLiteral("条形码")),
-        DSpro->bindCheckBox(C_dz, QStringLiteral("打折")),
-        DSpro->bindCheckBox(C_bjsf, QStringLiteral("报价是否")),
-        DSpro->bindCheckBox(C_tmkc, QStringLiteral("条码库存")),
-        DSpro->bindCheckBox(C_ty, QStringLiteral("停用")),
-        DSpro->bindLineEdit(e_gl, QStringLiteral("关联商品"), true),
+        bindLineEdit(DSpro, e_id, QStringLiteral("商品编号"), true),
+        bindLineEdit(DSpro, e_name, QStringLiteral("品名")),
+        bindLineEdit(DSpro, e_zjm, QStringLiteral("条码助记")),
+        bindLineEdit(DSpro, e_gg, QStringLiteral("规格")),
+        bindLineEdit(DSpro, cb_lb->lineEdit(), QStringLiteral("类别")),
+        bindLineEdit(DSpro, e_cd, QStringLiteral("产地")),
+        bindLineEdit(DSpro, cb_dw->lineEdit(), QStringLiteral("单位")),
+        bindLineEdit(DSpro, e_bj, QStringLiteral("报价")),
+        bindLineEdit(DSpro, e_yjj, QStringLiteral("一级价")),
+        bindLineEdit(DSpro, e_vip, QStringLiteral("贵宾价")),
+        bindLineEdit(DSpro, e_ejj, QStringLiteral("二级价")),
+        bindLineEdit(DSpro, e_jj, QStringLiteral("进价")),
+        bindLineEdit(DSpro, e_sx, QStringLiteral("上限"), limitsReadOnly),
+        bindLineEdit(DSpro, e_xx, QStringLiteral("下限"), limitsReadOnly),
+        bindLineEdit(DSpro, cb_sdw->lineEdit(), QStringLiteral("散单位")),
+        bindLineEdit(DSpro, e_sbl, QStringLiteral("散比例")),
+        bindLineEdit(DSpro, e_jsl, QStringLiteral("件数量")),
+        bindLineEdit(DSpro, cb_bx->lineEdit(), QStringLiteral("保修备注")),
+        bindMemo(DSpro, m_bz, QStringLiteral("备注")),
+        bindLineEdit(DSpro, e_tm, QStringLiteral("条形码")),
+        bindCheckBox(DSpro, C_dz, QStringLiteral("打折")),
+        bindCheckBox(DSpro, C_bjsf, QStringLiteral("报价是否")),
+        bindCheckBox(DSpro, C_tmkc, QStringLiteral("条码库存")),
+        bindCheckBox(DSpro, C_ty, QStringLiteral("停用")),
+        bindLineEdit(DSpro, e_gl, QStringLiteral("关联商品"), true),
     };
     m_bz->setReadOnly(true);
     m_bz->setTabChangesFocus(true);
@@ -395,7 +395,7 @@ void Tproglfrm::buildUi()
             m_detailInputs << c;
     setInputsEditable(false);
     // After the binding, so the typed name is the link's before we react.
-    connect(e_name, &QLineEdit::textEdited, this, &Tproglfrm::nameChanged);
+    connect(e_name, &QLineEdit::textEdited, this, &ProductCatalogueScreen::nameChanged);
 
     // ---- list
     G_pro = new DataGrid(this);
@@ -421,7 +421,7 @@ void Tproglfrm::buildUi()
     C_auto->setChecked(session().gAutoMnemonic != 0);
 }
 
-void Tproglfrm::showEvent(QShowEvent *e)
+void ProductCatalogueScreen::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     if (!m_shown) {
@@ -434,7 +434,7 @@ void Tproglfrm::showEvent(QShowEvent *e)
     }
 }
 
-void Tproglfrm::FormShow()
+void ProductCatalogueScreen::FormShow()
 {
     m_shown = true;
     openList();
@@ -443,14 +443,14 @@ void Tproglfrm::FormShow()
     e_find->setFocus();
 }
 
-void Tproglfrm::openList()
+void ProductCatalogueScreen::openList()
 {
     DM()->OpenSQL(Qpro, QStringLiteral("select * from 商品资料 where 停用=0 order by 商品编号 desc limit 50"));
     Qpro->setFilter(QStringLiteral("停用=0"));
     Qpro->setFiltered(true);
 }
 
-void Tproglfrm::loadOffers()
+void ProductCatalogueScreen::loadOffers()
 {
     const struct {
         QComboBox *combo;
@@ -473,15 +473,15 @@ void Tproglfrm::loadOffers()
 
 // ---- states ----------------------------------------------------------------
 
-void Tproglfrm::setEditState(int state)
+void ProductCatalogueScreen::setEditState(int state)
 {
     m_editState = state;
     session().setEditState(kFormClass, state);
     session().gFormMode = isEditing() ? 0 : 1;
-    TMainfrm::SetEditButtons2(AddButton, ModifyButton, DeleteButton, CopyButton);
+    MainWindow::SetEditButtons2(AddButton, ModifyButton, DeleteButton, CopyButton);
 }
 
-void Tproglfrm::setDetailEditing(bool editing)
+void ProductCatalogueScreen::setDetailEditing(bool editing)
 {
     if (editing) {
         detailPanel->setVisible(true);
@@ -499,7 +499,7 @@ void Tproglfrm::setDetailEditing(bool editing)
     searchPanel->setVisible(!editing);
 }
 
-void Tproglfrm::setInputsEditable(bool editable)
+void ProductCatalogueScreen::setInputsEditable(bool editable)
 {
     for (QWidget *w : std::as_const(m_detailInputs)) {
         if (auto *e = qobject_cast<QLineEdit *>(w))
@@ -509,7 +509,7 @@ void Tproglfrm::setInputsEditable(bool editable)
     }
 }
 
-void Tproglfrm::DetailButtonClick()
+void ProductCatalogueScreen::DetailButtonClick()
 {
     if (m_editState != 0 || !screenRegistry().hasRight(6))
         return;
@@ -522,48 +522,48 @@ void Tproglfrm::DetailButtonClick()
     DetailButton->setText(show ? QStringLiteral("关闭详细栏") : QStringLiteral("打开详细栏"));
 }
 
-void Tproglfrm::flushLinks()
+void ProductCatalogueScreen::flushLinks()
 {
     for (FieldLink *l : std::as_const(m_links))
         l->flush();
 }
 
-void Tproglfrm::reloadLinks()
+void ProductCatalogueScreen::reloadLinks()
 {
     for (FieldLink *l : std::as_const(m_links))
         l->load();
 }
 
-QString Tproglfrm::text(const QString &field) const
+QString ProductCatalogueScreen::text(const QString &field) const
 {
     return Qpro->value(field).toString().trimmed();
 }
 
-void Tproglfrm::refuse(const QString &message, QWidget *focus)
+void ProductCatalogueScreen::refuse(const QString &message, QWidget *focus)
 {
-    TMainfrm::ShowInfo(message);
+    MainWindow::ShowInfo(message);
     if (focus && focus->isVisible())
         focus->setFocus();
 }
 
-bool Tproglfrm::ask(const QString &text) { return desktop().messages().question(kAskTitle, text); }
+bool ProductCatalogueScreen::ask(const QString &text) { return desktop().messages().question(kAskTitle, text); }
 
 // ---- new, copy, modify, cancel ----------------------------------------------
 
-void Tproglfrm::AddButtonClick()
+void ProductCatalogueScreen::AddButtonClick()
 {
     if (isEditing()) {
         saveProduct();
         return;
     }
     if (m_editState == 3) {
-        TMainfrm::ShowInfo(QStringLiteral("正在批量修改，请取消批量才能新增加商品!"));
+        MainWindow::ShowInfo(QStringLiteral("正在批量修改，请取消批量才能新增加商品!"));
         return;
     }
     newProduct();
 }
 
-void Tproglfrm::newProduct()
+void ProductCatalogueScreen::newProduct()
 {
     BarcodeButton->setEnabled(false);
     setEditState(1);
@@ -571,7 +571,7 @@ void Tproglfrm::newProduct()
     m_oldStock = Money();
     Qpro->append();
     const QList<QPair<const char *, QVariant>> defaults = {
-        {"停用", 0},        {"商品编号", TMainfrm::NextId(QStringLiteral("商品资料"), QStringLiteral("商品编号"))},
+        {"停用", 0},        {"商品编号", MainWindow::NextId(QStringLiteral("商品资料"), QStringLiteral("商品编号"))},
         {"件数量", 1},      {"条形码", QStringLiteral("0")},
         {"报价类别", 0},    {"产地", QStringLiteral("-")},
         {"上限", 0},        {"下限", 0},
@@ -588,7 +588,7 @@ void Tproglfrm::newProduct()
     e_name->setFocus();
 }
 
-void Tproglfrm::CopyButtonClick()
+void ProductCatalogueScreen::CopyButtonClick()
 {
     if (m_editState != 0 || !Qpro->isOpen() || Qpro->isEmpty())
         return;
@@ -604,14 +604,14 @@ void Tproglfrm::CopyButtonClick()
         Qpro->setValue(c.first, c.second);
 }
 
-void Tproglfrm::ModifyButtonClick()
+void ProductCatalogueScreen::ModifyButtonClick()
 {
     if (isEditing()) {
         cancelEdit();
         return;
     }
     if (m_editState == 3) {
-        TMainfrm::ShowInfo(QStringLiteral("正在批量修改，请取消批量才能修改商品!"));
+        MainWindow::ShowInfo(QStringLiteral("正在批量修改，请取消批量才能修改商品!"));
         return;
     }
     if (!Qpro->isOpen() || Qpro->isEmpty())
@@ -625,7 +625,7 @@ void Tproglfrm::ModifyButtonClick()
     e_name->setFocus();
 }
 
-void Tproglfrm::cancelEdit()
+void ProductCatalogueScreen::cancelEdit()
 {
     Qpro->cancel();
     endEdit();
@@ -633,7 +633,7 @@ void Tproglfrm::cancelEdit()
     relatedChanged();
 }
 
-void Tproglfrm::endEdit()
+void ProductCatalogueScreen::endEdit()
 {
     setEditState(0);
     BarcodeButton->setEnabled(true);
@@ -643,21 +643,21 @@ void Tproglfrm::endEdit()
 
 // ---- typing the name --------------------------------------------------------
 
-void Tproglfrm::nameChanged(const QString &name)
+void ProductCatalogueScreen::nameChanged(const QString &name)
 {
     WebSearchButton->setText(QStringLiteral("网上查询商品-") + name);
     if (!isEditing())
         return;
     if (C_auto->isChecked()) {
         QString initials;
-        TMainfrm::GetPinyinInitials(name, initials);
+        MainWindow::GetPinyinInitials(name, initials);
         Qpro->setValue(QStringLiteral("条码助记"), initials);
     }
     if (name.isEmpty()) {
         G_hit->setVisible(false);
         return;
     }
-    // 类别||'' as in TDM::FindProducts: sorting the few hits beats walking
+    // 类别||'' as in DataModule::FindProducts: sorting the few hits beats walking
     // the category index over the whole catalogue.
     DM()->OpenSQL(Qhit,
                   QStringLiteral("select 商品编号,品名,类别,规格,产地,停用,进价,平均价,报价,贵宾价,一级价,单位,散单位,散比例,现有库存 "
@@ -667,38 +667,38 @@ void Tproglfrm::nameChanged(const QString &name)
     G_hit->setVisible(!Qhit->isEmpty());
 }
 
-void Tproglfrm::HitGridDblClick()
+void ProductCatalogueScreen::HitGridDblClick()
 {
     if (!isEditing() || !Qhit->isOpen() || Qhit->isEmpty())
         return;
     Qpro->setValue(QStringLiteral("品名"), Qhit->value(QStringLiteral("品名")));
 }
 
-void Tproglfrm::MnemonicButtonClick()
+void ProductCatalogueScreen::MnemonicButtonClick()
 {
     if (!isEditing())
         return;
     QString initials;
-    TMainfrm::GetPinyinInitials(e_name->text(), initials);
+    MainWindow::GetPinyinInitials(e_name->text(), initials);
     Qpro->setValue(QStringLiteral("条码助记"), initials);
 }
 
 // ---- barcode ---------------------------------------------------------------
 
-bool Tproglfrm::barcodeTaken(const QString &barcode)
+bool ProductCatalogueScreen::barcodeTaken(const QString &barcode)
 {
     return DM()->main().select(QStringLiteral("select 条形码 from 商品资料 where 条形码=:a limit 1"),
                                {{QStringLiteral("a"), barcode}}).size() > 0;
 }
 
-void Tproglfrm::BarcodeButtonClick()
+void ProductCatalogueScreen::BarcodeButtonClick()
 {
     if (!Qpro->isOpen() || Qpro->isEmpty())
         return;
-    if (TMainfrm::AskDeclined(QStringLiteral("是否自动添加条形码？")))
+    if (MainWindow::AskDeclined(QStringLiteral("是否自动添加条形码？")))
         return;
     const int id = Qpro->fieldByName(QStringLiteral("商品编号")).asInt();
-    const QString barcode = TMainfrm::MakeBarcode(QString::number(id));
+    const QString barcode = MainWindow::MakeBarcode(QString::number(id));
     if (isEditing()) {
         Qpro->setValue(QStringLiteral("条形码"), barcode);
         return;
@@ -706,7 +706,7 @@ void Tproglfrm::BarcodeButtonClick()
     // While browsing the barcode is stored at once, with its main-unit row
     // in step, rather than left in an unsaved row.
     if (barcode != text(QStringLiteral("条形码")) && barcodeTaken(barcode)) {
-        TMainfrm::ShowInfo(QStringLiteral("条形码已经存在,请重新输入!"));
+        MainWindow::ShowInfo(QStringLiteral("条形码已经存在,请重新输入!"));
         return;
     }
     Db &db = DM()->main();
@@ -728,7 +728,7 @@ void Tproglfrm::BarcodeButtonClick()
 
 // ---- related product --------------------------------------------------------
 
-void Tproglfrm::relatedChanged()
+void ProductCatalogueScreen::relatedChanged()
 {
     if (!Qpro->isOpen())
         return;
@@ -759,7 +759,7 @@ void Tproglfrm::relatedChanged()
     }
 }
 
-void Tproglfrm::ChooseRelatedClick()
+void ProductCatalogueScreen::ChooseRelatedClick()
 {
     if (!isEditing())
         return;
@@ -768,10 +768,10 @@ void Tproglfrm::ChooseRelatedClick()
     ShowLookup(17, target);
 }
 
-void Tproglfrm::ConfirmRelationClick()
+void ProductCatalogueScreen::ConfirmRelationClick()
 {
     if (!isEditing()) {
-        TMainfrm::ShowInfo(QStringLiteral("请先进入商品修改状态，确定关联关系后请按确定保存商品最新状态。"));
+        MainWindow::ShowInfo(QStringLiteral("请先进入商品修改状态，确定关联关系后请按确定保存商品最新状态。"));
         return;
     }
     const std::optional<Money> ratio = Money::parse(relRatio->text().trimmed());
@@ -788,27 +788,27 @@ void Tproglfrm::ConfirmRelationClick()
                       {{QStringLiteral("a"), ratio->toVariant()},
                        {QStringLiteral("b"), unit},
                        {QStringLiteral("c"), Qpro->fieldByName(QStringLiteral("关联商品")).asInt()}});
-    TMainfrm::ShowInfo(QStringLiteral("更新关联商品比例资料成功~！"));
+    MainWindow::ShowInfo(QStringLiteral("更新关联商品比例资料成功~！"));
 }
 
-void Tproglfrm::UndoRelationClick()
+void ProductCatalogueScreen::UndoRelationClick()
 {
     if (!isEditing()) {
-        TMainfrm::ShowInfo(QStringLiteral("请先进入商品修改状态，删除关联关系后请按确定保存商品最新状态。"));
+        MainWindow::ShowInfo(QStringLiteral("请先进入商品修改状态，删除关联关系后请按确定保存商品最新状态。"));
         return;
     }
-    if (TMainfrm::AskDeclined(QStringLiteral("是否删除商品-") + e_name->text() + QStringLiteral(" 的关联关系？")))
+    if (MainWindow::AskDeclined(QStringLiteral("是否删除商品-") + e_name->text() + QStringLiteral(" 的关联关系？")))
         return;
     Qpro->setValue(QStringLiteral("关联商品"), 0);
 }
 
 // ---- web search -------------------------------------------------------------
 
-void Tproglfrm::WebSearchClick() { openWebSearch(e_name->text().trimmed()); }
+void ProductCatalogueScreen::WebSearchClick() { openWebSearch(e_name->text().trimmed()); }
 
 // ---- save ------------------------------------------------------------------
 
-bool Tproglfrm::checkNumberBoxes()
+bool ProductCatalogueScreen::checkNumberBoxes()
 {
     const struct {
         QLineEdit *edit;
@@ -837,7 +837,7 @@ bool Tproglfrm::checkNumberBoxes()
     return true;
 }
 
-bool Tproglfrm::checkTextLengths()
+bool ProductCatalogueScreen::checkTextLengths()
 {
     const QHash<QString, QWidget *> boxes = {
         {QStringLiteral("品名"), e_name},   {QStringLiteral("条码助记"), e_zjm}, {QStringLiteral("规格"), e_gg},
@@ -856,7 +856,7 @@ bool Tproglfrm::checkTextLengths()
     return true;
 }
 
-bool Tproglfrm::validate()
+bool ProductCatalogueScreen::validate()
 {
     if (!checkNumberBoxes())
         return false;
@@ -940,7 +940,7 @@ bool Tproglfrm::validate()
     return true;
 }
 
-void Tproglfrm::saveProduct()
+void ProductCatalogueScreen::saveProduct()
 {
     if (!validate())
         return;
@@ -975,7 +975,7 @@ void Tproglfrm::saveProduct()
         if (adding
             && !db.select(QStringLiteral("select 商品编号 from 商品资料 where 商品编号=:a"), {{QStringLiteral("a"), id}})
                     .isEmpty()) {
-            id = TMainfrm::NextId(QStringLiteral("商品资料"), QStringLiteral("商品编号"));
+            id = MainWindow::NextId(QStringLiteral("商品资料"), QStringLiteral("商品编号"));
             Qpro->setValue(QStringLiteral("商品编号"), id);
         }
         Qpro->post();
@@ -983,7 +983,7 @@ void Tproglfrm::saveProduct()
         if (related != 0)
             db.exec(QStringLiteral("update 商品资料 set 散比例=:a,散单位=:b where 商品编号=:c"),
                     {{QStringLiteral("a"), ratio.toVariant()}, {QStringLiteral("b"), looseUnit}, {QStringLiteral("c"), related}});
-        TMainfrm::LogOperation(adding ? QStringLiteral("新增商品资料") : QStringLiteral("修改商品资料"));
+        MainWindow::LogOperation(adding ? QStringLiteral("新增商品资料") : QStringLiteral("修改商品资料"));
         t.commit();
     } catch (const DataSetAbort &) {
         return;
@@ -1019,7 +1019,7 @@ void Tproglfrm::saveProduct()
             Qpro->locate(QStringLiteral("商品编号"), id);
         }
         // Document screens price and name lines from these.
-        TDM *dm = DM();
+        DataModule *dm = DM();
         for (DataSet *lookup : {dm->Q_Product, dm->Q_unit}) {
             if (lookup && lookup->isOpen()) {
                 lookup->close();
@@ -1032,7 +1032,7 @@ void Tproglfrm::saveProduct()
     relatedChanged();
 }
 
-void Tproglfrm::syncMainUnitRow(Db &main, int productId, const QString &unit, const Money &price)
+void ProductCatalogueScreen::syncMainUnitRow(Db &main, int productId, const QString &unit, const Money &price)
 {
     const int changed = main.exec(QStringLiteral("update 商品价格 set 单位=:a,销售价=:b where 商品编号=:c and 默认单位=1"),
                                   {{QStringLiteral("a"), unit}, {QStringLiteral("b"), price.toVariant()}, {QStringLiteral("c"), productId}});
@@ -1043,7 +1043,7 @@ void Tproglfrm::syncMainUnitRow(Db &main, int productId, const QString &unit, co
 
 // ---- delete ----------------------------------------------------------------
 
-bool Tproglfrm::documentsUse(int productId)
+bool ProductCatalogueScreen::documentsUse(int productId)
 {
     Db &db = DM()->main();
     for (const char *table : kDocumentTables) {
@@ -1054,34 +1054,34 @@ bool Tproglfrm::documentsUse(int productId)
     return false;
 }
 
-void Tproglfrm::DeleteButtonClick()
+void ProductCatalogueScreen::DeleteButtonClick()
 {
     if (m_editState != 0)
         return;
-    if (!Qpro->isOpen() || TMainfrm::CheckEmpty(Qpro))
+    if (!Qpro->isOpen() || MainWindow::CheckEmpty(Qpro))
         return;
     const int id = Qpro->fieldByName(QStringLiteral("商品编号")).asInt();
-    TDM *dm = DM();
+    DataModule *dm = DM();
     try {
         if (dm->RowExists(QStringLiteral("商品资料"), QStringLiteral("关联商品"), id)) {
-            TMainfrm::ShowInfo(QStringLiteral("本商品下有关联商品，不能删除"));
+            MainWindow::ShowInfo(QStringLiteral("本商品下有关联商品，不能删除"));
             return;
         }
         if (dm->RowExists(QStringLiteral("商品流通表"), QStringLiteral("商品编号"), id) || documentsUse(id)) {
-            TMainfrm::ShowRecordInUse();
+            MainWindow::ShowRecordInUse();
             return;
         }
     } catch (const std::exception &e) {
         desktop().messages().error(QStringLiteral("温馨提示 "), QString::fromStdString(e.what()));
         return;
     }
-    if (!TMainfrm::ConfirmDelete())
+    if (!MainWindow::ConfirmDelete())
         return;
     try {
         Transaction t(dm->main());
         dm->DeleteWhere(QStringLiteral("商品价格"), QStringLiteral("商品编号"), id);
         dm->DeleteWhere(QStringLiteral("商品资料"), QStringLiteral("商品编号"), id);
-        TMainfrm::LogOperation(QStringLiteral("删除商品资料"));
+        MainWindow::LogOperation(QStringLiteral("删除商品资料"));
         t.commit();
     } catch (const std::exception &e) {
         desktop().messages().error(QStringLiteral("温馨提示 "),
@@ -1089,13 +1089,13 @@ void Tproglfrm::DeleteButtonClick()
         return;
     }
     openList();
-    TMainfrm::ShowDeleted();
+    MainWindow::ShowDeleted();
 }
 
-void Tproglfrm::closeEvent(QCloseEvent *e)
+void ProductCatalogueScreen::closeEvent(QCloseEvent *e)
 {
     if (isEditing()) {
-        TMainfrm::ShowInfo(QStringLiteral("业务正在进行,请先保存或取消-商品管理!"));
+        MainWindow::ShowInfo(QStringLiteral("业务正在进行,请先保存或取消-商品管理!"));
         e->ignore();
         return;
     }

@@ -9,7 +9,7 @@
 // database; a failure rolls all of it back, says so and leaves the screen
 // editing with the user's input.
 //
-// The list side (product_catalogue_list.cpp): the searches and filters that
+// The list side (product_catalogue_screen_list.cpp): the searches and filters that
 // fill Qpro, the product's picture in 图片库, batch editing in the grid and
 // the batch fills (each one transaction, rolled back whole on a failure),
 // the purchase history and stock panel, the related screens, exports and
@@ -50,11 +50,12 @@ class Transaction;
 // pop-up "打印商品标签条码" with gFormMode := 1.
 void openProductLabelDialog();
 
-class Tproglfrm : public QWidget {
+class ProductCatalogueScreen : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("formName", "Tproglfrm")
 public:
-    explicit Tproglfrm(QWidget *parent = nullptr);
-    ~Tproglfrm() override;
+    explicit ProductCatalogueScreen(QWidget *parent = nullptr);
+    ~ProductCatalogueScreen() override;
 
     // 0 browsing, 1 adding, 2 modifying, 3 batch editing in the list.
     int editState() const { return m_editState; }
@@ -84,7 +85,7 @@ public:
     void HitGridDblClick();      // copies the hit's 品名 into the product
 
 
-    // ---- the list (product_catalogue_list.cpp)
+    // ---- the list (product_catalogue_screen_list.cpp)
     // Searches: the search box by the chosen mode; the category box; the
     // query panel. Nothing happens for an empty search box.
     void FindButtonClick();

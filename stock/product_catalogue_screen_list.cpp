@@ -1,12 +1,12 @@
 // The product catalogue's list side: searches and filters, pictures, batch
 // editing and fills, purchase history and stock, related screens, exports
 // and prints.
-#include "stock/product_catalogue.h"
+#include "stock/product_catalogue_screen.h"
 
-#include "core/bmsrfrm.h"
-#include "core/dm.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
+#include "core/document_opener.h"
+#include "core/data_module.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -81,7 +81,7 @@ void openProductLabelDialog()
 
 // ---- building ----------------------------------------------------------------
 
-void Tproglfrm::buildListUi(QHBoxLayout *bar)
+void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
 {
     // Tool bar additions.
     CostButton = pushButton(this, "CostButton", QStringLiteral("查询进价"));
@@ -104,14 +104,14 @@ void Tproglfrm::buildListUi(QHBoxLayout *bar)
                        static_cast<QWidget *>(AveragePriceButton), static_cast<QWidget *>(HistoryButton),
                        static_cast<QWidget *>(PrintButton), static_cast<QWidget *>(ItButton)})
         bar->insertWidget(at + i++, w);
-    connect(CostButton, &QPushButton::clicked, this, &Tproglfrm::CostButtonClick);
-    connect(BatchButton, &QPushButton::clicked, this, &Tproglfrm::BatchButtonClick);
-    connect(AveragePriceButton, &QPushButton::clicked, this, &Tproglfrm::AveragePriceClick);
-    connect(HistoryButton, &QPushButton::clicked, this, &Tproglfrm::HistoryButtonClick);
-    connect(ItButton, &QPushButton::clicked, this, &Tproglfrm::CatalogueImportClick);
-    connect(A_export, &QAction::triggered, this, &Tproglfrm::ExportExcelClick);
-    connect(A_quoteList, &QAction::triggered, this, &Tproglfrm::PrintQuoteListClick);
-    connect(A_detailList, &QAction::triggered, this, &Tproglfrm::PrintDetailListClick);
+    connect(CostButton, &QPushButton::clicked, this, &ProductCatalogueScreen::CostButtonClick);
+    connect(BatchButton, &QPushButton::clicked, this, &ProductCatalogueScreen::BatchButtonClick);
+    connect(AveragePriceButton, &QPushButton::clicked, this, &ProductCatalogueScreen::AveragePriceClick);
+    connect(HistoryButton, &QPushButton::clicked, this, &ProductCatalogueScreen::HistoryButtonClick);
+    connect(ItButton, &QPushButton::clicked, this, &ProductCatalogueScreen::CatalogueImportClick);
+    connect(A_export, &QAction::triggered, this, &ProductCatalogueScreen::ExportExcelClick);
+    connect(A_quoteList, &QAction::triggered, this, &ProductCatalogueScreen::PrintQuoteListClick);
+    connect(A_detailList, &QAction::triggered, this, &ProductCatalogueScreen::PrintDetailListClick);
 
     // Left panel "万能查询".
     auto *leftPanel = new QWidget(this);
@@ -141,9 +141,9 @@ void Tproglfrm::buildListUi(QHBoxLayout *bar)
     P_small->installEventFilter(this);
     left->addWidget(P_small);
     left->addStretch();
-    connect(FindButton, &QPushButton::clicked, this, &Tproglfrm::FindButtonClick);
-    connect(e_find, &QLineEdit::returnPressed, this, &Tproglfrm::FindButtonClick);
-    connect(e_find, &QLineEdit::textEdited, this, &Tproglfrm::searchTextChanged);
+    connect(FindButton, &QPushButton::clicked, this, &ProductCatalogueScreen::FindButtonClick);
+    connect(e_find, &QLineEdit::returnPressed, this, &ProductCatalogueScreen::FindButtonClick);
+    connect(e_find, &QLineEdit::textEdited, this, &ProductCatalogueScreen::searchTextChanged);
 
     // Top right: category, tick boxes, query panel, pictures.
     searchPanel = new QWidget(this);
@@ -179,11 +179,11 @@ void Tproglfrm::buildListUi(QHBoxLayout *bar)
     C_pic->setObjectName(QStringLiteral("C_pic"));
     top->addWidget(C_pic);
     top->addStretch();
-    connect(cb_find, &QComboBox::currentTextChanged, this, &Tproglfrm::categoryChanged);
-    connect(C_all, &QCheckBox::toggled, this, &Tproglfrm::applyListFilter);
-    connect(C_quote, &QCheckBox::toggled, this, &Tproglfrm::applyListFilter);
-    connect(QueryButton, &QPushButton::clicked, this, &Tproglfrm::QueryButtonClick);
-    connect(C_pic, &QCheckBox::toggled, this, &Tproglfrm::ShowPictureToggled);
+    connect(cb_find, &QComboBox::currentTextChanged, this, &ProductCatalogueScreen::categoryChanged);
+    connect(C_all, &QCheckBox::toggled, this, &ProductCatalogueScreen::applyListFilter);
+    connect(C_quote, &QCheckBox::toggled, this, &ProductCatalogueScreen::applyListFilter);
+    connect(QueryButton, &QPushButton::clicked, this, &ProductCatalogueScreen::QueryButtonClick);
+    connect(C_pic, &QCheckBox::toggled, this, &ProductCatalogueScreen::ShowPictureToggled);
 
     // Purchase history and stock of the current product.
     Qhistory = new DataSet(this);
@@ -219,8 +219,8 @@ void Tproglfrm::buildListUi(QHBoxLayout *bar)
     h->addLayout(sl, 2);
     historyPanel->setMaximumHeight(220);
     historyPanel->setVisible(false);
-    connect(G_history->view(), &QTableView::doubleClicked, this, &Tproglfrm::HistoryDblClick);
-    connect(G_stock->view(), &QTableView::doubleClicked, this, &Tproglfrm::StockDblClick);
+    connect(G_history->view(), &QTableView::doubleClicked, this, &ProductCatalogueScreen::HistoryDblClick);
+    connect(G_stock->view(), &QTableView::doubleClicked, this, &ProductCatalogueScreen::StockDblClick);
 
     // Pictures.
     picturePanel = new QWidget(this);
@@ -236,7 +236,7 @@ void Tproglfrm::buildListUi(QHBoxLayout *bar)
     pp->addWidget(P_large, 1);
     pp->addWidget(DeletePictureButton);
     picturePanel->setVisible(false);
-    connect(DeletePictureButton, &QPushButton::clicked, this, &Tproglfrm::DeletePictureClick);
+    connect(DeletePictureButton, &QPushButton::clicked, this, &ProductCatalogueScreen::DeletePictureClick);
 
     // The list and its pop-up.
     groupHint = new QLabel(this);
@@ -258,17 +258,17 @@ void Tproglfrm::buildListUi(QHBoxLayout *bar)
     A_batchBarcodes = listMenu->addAction(QStringLiteral("批量补充生成商品条形码"));
     A_batchCategory = listMenu->addAction(QStringLiteral("批量修改产品类别-"));
     A_batchMnemonics = listMenu->addAction(QStringLiteral("批量修改产品助记码"));
-    connect(A_labels, &QAction::triggered, this, &Tproglfrm::LabelPrintClick);
-    connect(A_track, &QAction::triggered, this, &Tproglfrm::TrackMovementsClick);
-    connect(A_oneBarcode, &QAction::triggered, this, &Tproglfrm::BarcodeButtonClick);
-    connect(A_batchBarcodes, &QAction::triggered, this, &Tproglfrm::BatchBarcodesClick);
-    connect(A_batchCategory, &QAction::triggered, this, &Tproglfrm::BatchCategoryClick);
-    connect(A_batchMnemonics, &QAction::triggered, this, &Tproglfrm::BatchMnemonicsClick);
+    connect(A_labels, &QAction::triggered, this, &ProductCatalogueScreen::LabelPrintClick);
+    connect(A_track, &QAction::triggered, this, &ProductCatalogueScreen::TrackMovementsClick);
+    connect(A_oneBarcode, &QAction::triggered, this, &ProductCatalogueScreen::BarcodeButtonClick);
+    connect(A_batchBarcodes, &QAction::triggered, this, &ProductCatalogueScreen::BatchBarcodesClick);
+    connect(A_batchCategory, &QAction::triggered, this, &ProductCatalogueScreen::BatchCategoryClick);
+    connect(A_batchMnemonics, &QAction::triggered, this, &ProductCatalogueScreen::BatchMnemonicsClick);
     G_pro->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(G_pro->view(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { listMenu->popup(G_pro->view()->viewport()->mapToGlobal(pos)); });
-    connect(G_pro->view(), &QTableView::doubleClicked, this, &Tproglfrm::ListDblClick);
-    connect(G_pro, &DataGrid::errorOccurred, this, &Tproglfrm::batchEditFailed);
+    connect(G_pro->view(), &QTableView::doubleClicked, this, &ProductCatalogueScreen::ListDblClick);
+    connect(G_pro, &DataGrid::errorOccurred, this, &ProductCatalogueScreen::batchEditFailed);
 
     auto *right = new QVBoxLayout;
     right->addWidget(searchPanel);
@@ -286,13 +286,13 @@ void Tproglfrm::buildListUi(QHBoxLayout *bar)
     layout->addLayout(bar);
     layout->addLayout(body, 1);
 
-    TMainfrm::LoadButtonImage(LeftPictureButton, QStringLiteral("c-1.bmp"));
-    TLoginFrm::LoadTexture(detailPanel);
+    MainWindow::LoadButtonImage(LeftPictureButton, QStringLiteral("c-1.bmp"));
+    LoginDialog::LoadTexture(detailPanel);
     groupHint->setText(session().gGroupPanelHint);
     groupHint->setVisible(!session().gGroupPanelHint.isEmpty());
 }
 
-void Tproglfrm::setListColumns()
+void ProductCatalogueScreen::setListColumns()
 {
     const QString priceMask = QStringLiteral("￥,0.000;-￥,0.000");
     GridColumn stock = GridColumn::number(QStringLiteral("现有库存"), QStringLiteral("现库存"), QStringLiteral("0.##"), 70);
@@ -318,7 +318,7 @@ void Tproglfrm::setListColumns()
     G_pro->setColumns(columns);
 }
 
-void Tproglfrm::CostButtonClick()
+void ProductCatalogueScreen::CostButtonClick()
 {
     if (!hasRight(6))
         return;
@@ -326,7 +326,7 @@ void Tproglfrm::CostButtonClick()
     setListColumns();
 }
 
-bool Tproglfrm::eventFilter(QObject *watched, QEvent *event)
+bool ProductCatalogueScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == e_find && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
@@ -348,13 +348,13 @@ bool Tproglfrm::eventFilter(QObject *watched, QEvent *event)
 
 // ---- searches ------------------------------------------------------------------
 
-QString Tproglfrm::categoryTerm(Params &params) const
+QString ProductCatalogueScreen::categoryTerm(Params &params) const
 {
     params.append({QStringLiteral("c"), containsPattern(cb_find->currentText())});
     return QStringLiteral("类别 like :c escape '!'");
 }
 
-void Tproglfrm::reloadList(const QString &sql, const Params &params)
+void ProductCatalogueScreen::reloadList(const QString &sql, const Params &params)
 {
     try {
         DM()->OpenSQL(Qpro, sql, params);
@@ -363,10 +363,10 @@ void Tproglfrm::reloadList(const QString &sql, const Params &params)
     }
 }
 
-void Tproglfrm::FindButtonClick()
+void ProductCatalogueScreen::FindButtonClick()
 {
     if (isEditing()) {
-        TMainfrm::ShowInfo(QStringLiteral("商品资料正在输入中，不能查询!"));
+        MainWindow::ShowInfo(QStringLiteral("商品资料正在输入中，不能查询!"));
         return;
     }
     const QString t = e_find->text();
@@ -376,7 +376,7 @@ void Tproglfrm::FindButtonClick()
     QString sql = QStringLiteral("select * from 商品资料 where ") + categoryTerm(params) + session().gProductShopFilter;
     params.append({QStringLiteral("p"), containsPattern(t)});
     // 类别||'': sort the hits rather than walk the category index over the
-    // whole catalogue (as TDM::FindProducts does).
+    // whole catalogue (as DataModule::FindProducts does).
     if (R_memo->isChecked()) {
         sql += QStringLiteral(" and 备注 like :p escape '!' order by 类别||'',品名");
     } else if (R_spec->isChecked()) {
@@ -398,10 +398,10 @@ void Tproglfrm::FindButtonClick()
     reloadList(sql, params);
 }
 
-void Tproglfrm::searchTextChanged(const QString &)
+void ProductCatalogueScreen::searchTextChanged(const QString &)
 {
     if (isEditing()) {
-        TMainfrm::ShowInfo(QStringLiteral("商品资料正在输入中，不能查询!"));
+        MainWindow::ShowInfo(QStringLiteral("商品资料正在输入中，不能查询!"));
         return;
     }
     // Internet mode searches on Enter only; batch editing keeps its rows.
@@ -410,12 +410,12 @@ void Tproglfrm::searchTextChanged(const QString &)
     FindButtonClick();
 }
 
-void Tproglfrm::categoryChanged(const QString &category)
+void ProductCatalogueScreen::categoryChanged(const QString &category)
 {
     if (!m_shown)
         return;
     if (isEditing()) {
-        TMainfrm::ShowInfo(QStringLiteral("商品资料正在输入中，不能查询!"));
+        MainWindow::ShowInfo(QStringLiteral("商品资料正在输入中，不能查询!"));
         return;
     }
     if (category.isEmpty())
@@ -426,7 +426,7 @@ void Tproglfrm::categoryChanged(const QString &category)
                params);
 }
 
-QString Tproglfrm::listFilterText() const
+QString ProductCatalogueScreen::listFilterText() const
 {
     // Flags count as set when not 0: the screen writes 1, older data -1.
     QString f;
@@ -439,7 +439,7 @@ QString Tproglfrm::listFilterText() const
     return f;
 }
 
-void Tproglfrm::applyListFilter()
+void ProductCatalogueScreen::applyListFilter()
 {
     const QString f = listFilterText();
     try {
@@ -450,10 +450,10 @@ void Tproglfrm::applyListFilter()
     }
 }
 
-void Tproglfrm::QueryButtonClick()
+void ProductCatalogueScreen::QueryButtonClick()
 {
     if (isEditing()) {
-        TMainfrm::ShowInfo(QStringLiteral("商品资料正在输入中，不能查询!"));
+        MainWindow::ShowInfo(QStringLiteral("商品资料正在输入中，不能查询!"));
         return;
     }
     C_all->setChecked(true);
@@ -480,13 +480,13 @@ void Tproglfrm::QueryButtonClick()
     reloadList(sql, params);
 }
 
-void Tproglfrm::ListDblClick()
+void ProductCatalogueScreen::ListDblClick()
 {
     if (!detailPanel->isVisible() && !historyPanel->isVisible())
         DetailButtonClick();
 }
 
-void Tproglfrm::afterListScroll()
+void ProductCatalogueScreen::afterListScroll()
 {
     if (!Qpro->isOpen())
         return;
@@ -508,17 +508,17 @@ void Tproglfrm::afterListScroll()
     }
 }
 
-void Tproglfrm::updateCategoryCaption()
+void ProductCatalogueScreen::updateCategoryCaption()
 {
     const QString category = Qpro->isOpen() && !Qpro->isEmpty() ? text(QStringLiteral("类别")) : QString();
     A_batchCategory->setText(QStringLiteral("批量修改产品类别-") + category);
 }
 
-bool Tproglfrm::listNotEmpty() { return Qpro->isOpen() && !TMainfrm::CheckEmpty(Qpro); }
+bool ProductCatalogueScreen::listNotEmpty() { return Qpro->isOpen() && !MainWindow::CheckEmpty(Qpro); }
 
 // ---- pictures ------------------------------------------------------------------
 
-QByteArray Tproglfrm::pictureBytesForStorage(const QByteArray &fileBytes)
+QByteArray ProductCatalogueScreen::pictureBytesForStorage(const QByteArray &fileBytes)
 {
     if (fileBytes.isEmpty())
         return {};
@@ -545,23 +545,23 @@ QByteArray Tproglfrm::pictureBytesForStorage(const QByteArray &fileBytes)
     return jpeg;
 }
 
-QImage Tproglfrm::pictureFromStorage(const QByteArray &stored)
+QImage ProductCatalogueScreen::pictureFromStorage(const QByteArray &stored)
 {
-    const int start = TMainfrm::FindJpegStart(stored);
+    const int start = MainWindow::FindJpegStart(stored);
     QImage image = start >= 0 ? imageFromBytes(stored.mid(start)) : QImage();
     if (image.isNull())
         image = imageFromBytes(stored);
     return image;
 }
 
-void Tproglfrm::clearPictures()
+void ProductCatalogueScreen::clearPictures()
 {
     m_pictureId = 0;
     P_small->clear();
     P_large->clear();
 }
 
-void Tproglfrm::loadPicture()
+void ProductCatalogueScreen::loadPicture()
 {
     clearPictures();
     if (!Qpro->isOpen() || Qpro->isEmpty())
@@ -581,7 +581,7 @@ void Tproglfrm::loadPicture()
     P_large->setPixmap(pixmap);
 }
 
-void Tproglfrm::ShowPictureToggled(bool on)
+void ProductCatalogueScreen::ShowPictureToggled(bool on)
 {
     picturePanel->setVisible(on);
     if (!on) {
@@ -595,7 +595,7 @@ void Tproglfrm::ShowPictureToggled(bool on)
     }
 }
 
-bool Tproglfrm::choosePictureFile(QByteArray &bytes)
+bool ProductCatalogueScreen::choosePictureFile(QByteArray &bytes)
 {
     FileDialogRequest request;
     request.title = QStringLiteral("选择图片");
@@ -606,18 +606,18 @@ bool Tproglfrm::choosePictureFile(QByteArray &bytes)
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        TMainfrm::ShowInfo(QStringLiteral("图片没有正确保存，请重新操作。"));
+        MainWindow::ShowInfo(QStringLiteral("图片没有正确保存，请重新操作。"));
         return false;
     }
     bytes = pictureBytesForStorage(file.readAll());
     if (bytes.isEmpty()) {
-        TMainfrm::ShowInfo(QStringLiteral("所选文件不是图片，没有保存，请选择JPEG图片文件!"));
+        MainWindow::ShowInfo(QStringLiteral("所选文件不是图片，没有保存，请选择JPEG图片文件!"));
         return false;
     }
     return true;
 }
 
-void Tproglfrm::SmallPictureDblClick()
+void ProductCatalogueScreen::SmallPictureDblClick()
 {
     if (isEditing() || !Qpro->isOpen() || Qpro->isEmpty())
         return;
@@ -628,7 +628,7 @@ void Tproglfrm::SmallPictureDblClick()
         else
             loadPicture();  // the row may have moved since the panel opened
         const bool exists = m_pictureId != 0;
-        if (TMainfrm::AskDeclined(exists ? QStringLiteral("是否修改图片？") : QStringLiteral("是否新增图片？")))
+        if (MainWindow::AskDeclined(exists ? QStringLiteral("是否修改图片？") : QStringLiteral("是否新增图片？")))
             return;
         QByteArray bytes;
         if (!choosePictureFile(bytes))
@@ -643,18 +643,18 @@ void Tproglfrm::SmallPictureDblClick()
         }
         loadPicture();
     } catch (const std::exception &) {
-        TMainfrm::ShowInfo(QStringLiteral("图片没有正确保存，请重新操作。"));
+        MainWindow::ShowInfo(QStringLiteral("图片没有正确保存，请重新操作。"));
     }
 }
 
-void Tproglfrm::LargePictureDblClick()
+void ProductCatalogueScreen::LargePictureDblClick()
 {
     C_pic->setChecked(false);
     picturePanel->setVisible(false);
     clearPictures();
 }
 
-void Tproglfrm::DeletePictureClick()
+void ProductCatalogueScreen::DeletePictureClick()
 {
     if (isEditing())
         return;
@@ -671,7 +671,7 @@ void Tproglfrm::DeletePictureClick()
 
 // ---- batch editing in the list ------------------------------------------------------
 
-void Tproglfrm::BatchButtonClick()
+void ProductCatalogueScreen::BatchButtonClick()
 {
     if (isEditing())
         return;
@@ -699,16 +699,16 @@ void Tproglfrm::BatchButtonClick()
     setEditState(0);
 }
 
-void Tproglfrm::dropRowTransaction() { m_rowTx.reset(); }
+void ProductCatalogueScreen::dropRowTransaction() { m_rowTx.reset(); }
 
-void Tproglfrm::batchBeforePost(bool *abort)
+void ProductCatalogueScreen::batchBeforePost(bool *abort)
 {
     if (m_editState != 3 || *abort)
         return;
     dropRowTransaction();
     const QString barcode = text(QStringLiteral("条形码"));
     if (barcode != QStringLiteral("0") && !barcode.isEmpty() && barcode != m_batchBarcode && barcodeTaken(barcode)) {
-        TMainfrm::ShowInfo(QStringLiteral("条形码已经存在,请重新输入!"));
+        MainWindow::ShowInfo(QStringLiteral("条形码已经存在,请重新输入!"));
         Qpro->cancel();
         *abort = true;
         return;
@@ -716,7 +716,7 @@ void Tproglfrm::batchBeforePost(bool *abort)
     // A product still holding stock stays in use.
     if (Qpro->fieldByName(QStringLiteral("停用")).asBool() && !m_batchDisabled
         && !Qpro->fieldByName(QStringLiteral("现有库存")).asMoney().isZero()) {
-        TMainfrm::ShowInfo(QStringLiteral("商品尚有库存，不能停用,请重新输入!"));
+        MainWindow::ShowInfo(QStringLiteral("商品尚有库存，不能停用,请重新输入!"));
         Qpro->cancel();
         *abort = true;
         return;
@@ -738,7 +738,7 @@ void Tproglfrm::batchBeforePost(bool *abort)
     }
 }
 
-void Tproglfrm::batchAfterPost()
+void ProductCatalogueScreen::batchAfterPost()
 {
     if (m_editState != 3 || m_filling)
         return;
@@ -760,7 +760,7 @@ void Tproglfrm::batchAfterPost()
     }
 }
 
-void Tproglfrm::batchEditFailed(const QString &message)
+void ProductCatalogueScreen::batchEditFailed(const QString &message)
 {
     // The row's write failed: what the transaction wrote goes with it.
     dropRowTransaction();
@@ -769,7 +769,7 @@ void Tproglfrm::batchEditFailed(const QString &message)
 
 // ---- batch fills ------------------------------------------------------------------
 
-bool Tproglfrm::fillEachRow(const QString &failText, const std::function<void(Db &)> &step)
+bool ProductCatalogueScreen::fillEachRow(const QString &failText, const std::function<void(Db &)> &step)
 {
     Db &db = DM()->main();
     m_filling = true;
@@ -803,13 +803,13 @@ bool Tproglfrm::fillEachRow(const QString &failText, const std::function<void(Db
     return true;
 }
 
-void Tproglfrm::AveragePriceClick()
+void ProductCatalogueScreen::AveragePriceClick()
 {
     if (!hasRight(205))
         return;
     if (!listNotEmpty())
         return;
-    if (TMainfrm::AskDeclined(QStringLiteral("是否将所查询商品的平均价全部改为最新进价的价格?")))
+    if (MainWindow::AskDeclined(QStringLiteral("是否将所查询商品的平均价全部改为最新进价的价格?")))
         return;
     if (isEditing())
         return;
@@ -822,10 +822,10 @@ void Tproglfrm::AveragePriceClick()
     });
     if (!done)
         return;
-    TMainfrm::ShowInfo(QStringLiteral("商品的平均价格已修改成为最新进价!"));
+    MainWindow::ShowInfo(QStringLiteral("商品的平均价格已修改成为最新进价!"));
 }
 
-void Tproglfrm::BatchBarcodesClick()
+void ProductCatalogueScreen::BatchBarcodesClick()
 {
     if (m_editState != 0 || !hasRight(11) || !Qpro->isOpen() || Qpro->isEmpty())
         return;
@@ -835,7 +835,7 @@ void Tproglfrm::BatchBarcodesClick()
         if (text(QStringLiteral("条形码")) != QStringLiteral("0"))
             return;
         const int id = Qpro->fieldByName(QStringLiteral("商品编号")).asInt();
-        const QString barcode = TMainfrm::MakeBarcode(QString::number(id));
+        const QString barcode = MainWindow::MakeBarcode(QString::number(id));
         // Barcodes other than "0" are unique among products.
         if (barcodeTaken(barcode))
             throw DbError(QStringLiteral("条形码已经存在：%1（商品编号 %2）").arg(barcode).arg(id));
@@ -851,10 +851,10 @@ void Tproglfrm::BatchBarcodesClick()
     } catch (const std::exception &e) {
         showError(QString(), e);
     }
-    TMainfrm::ShowInfo(QStringLiteral("商品条码成功自动生成，按打印条码调用可自动打印采购商品的条码标签！"));
+    MainWindow::ShowInfo(QStringLiteral("商品条码成功自动生成，按打印条码调用可自动打印采购商品的条码标签！"));
 }
 
-void Tproglfrm::BatchMnemonicsClick()
+void ProductCatalogueScreen::BatchMnemonicsClick()
 {
     if (m_editState != 0 || !hasRight(11) || !Qpro->isOpen() || Qpro->isEmpty())
         return;
@@ -873,7 +873,7 @@ void Tproglfrm::BatchMnemonicsClick()
         Transaction t(db);
         for (const QString &n : std::as_const(names)) {
             QString initials;
-            TMainfrm::GetPinyinInitials(n, initials);
+            MainWindow::GetPinyinInitials(n, initials);
             db.exec(QStringLiteral("update 商品资料 set 条码助记=:a where 品名=:b"),
                     {{QStringLiteral("a"), initials}, {QStringLiteral("b"), n}});
         }
@@ -889,7 +889,7 @@ void Tproglfrm::BatchMnemonicsClick()
     }
 }
 
-void Tproglfrm::BatchCategoryClick()
+void ProductCatalogueScreen::BatchCategoryClick()
 {
     if (!hasRight(47) || !listNotEmpty())
         return;
@@ -910,12 +910,12 @@ void Tproglfrm::BatchCategoryClick()
 
 // ---- purchase history and stock ------------------------------------------------------
 
-void Tproglfrm::HistoryButtonClick()
+void ProductCatalogueScreen::HistoryButtonClick()
 {
     if (!hasRight(6))
         return;
     if (detailPanel->isVisible() && isEditing()) {
-        TMainfrm::ShowInfo(QStringLiteral("请先关闭详细栏!"));
+        MainWindow::ShowInfo(QStringLiteral("请先关闭详细栏!"));
         return;
     }
     detailPanel->setVisible(false);
@@ -935,7 +935,7 @@ void Tproglfrm::HistoryButtonClick()
     HistoryButton->setText(QStringLiteral("取消查询进货库存"));
 }
 
-void Tproglfrm::loadHistory()
+void ProductCatalogueScreen::loadHistory()
 {
     const int id = Qpro->isOpen() && !Qpro->isEmpty() ? Qpro->fieldByName(QStringLiteral("商品编号")).asInt() : -1;
     // Supplier, unit and warehouse names joined in, as the shared lookups
@@ -952,12 +952,12 @@ void Tproglfrm::loadHistory()
                   {{QStringLiteral("a"), id}});
 }
 
-void Tproglfrm::HistoryDblClick()
+void ProductCatalogueScreen::HistoryDblClick()
 {
     if (!Qhistory->isOpen() || Qhistory->isEmpty())
         return;
     if (session().editState(QStringLiteral("TIn_profrm")) != 0) {
-        TMainfrm::ShowSaveFirst();
+        MainWindow::ShowSaveFirst();
         return;
     }
     const QString no = Qhistory->value(QStringLiteral("进货单号")).toString();
@@ -975,7 +975,7 @@ void Tproglfrm::HistoryDblClick()
     }
 }
 
-void Tproglfrm::openMovementReport(const QString &warehouseName, const QString &sql, const Params &params)
+void ProductCatalogueScreen::openMovementReport(const QString &warehouseName, const QString &sql, const Params &params)
 {
     const QString name = text(QStringLiteral("品名"));
     const OpenOutcome outcome = openScreen(QStringLiteral("TYkcldhw"));
@@ -994,7 +994,7 @@ void Tproglfrm::openMovementReport(const QString &warehouseName, const QString &
     }
 }
 
-void Tproglfrm::StockDblClick()
+void ProductCatalogueScreen::StockDblClick()
 {
     if (!Qstock->isOpen() || Qstock->isEmpty())
         return;
@@ -1004,9 +1004,9 @@ void Tproglfrm::StockDblClick()
                         {QStringLiteral("b"), Qstock->fieldByName(QStringLiteral("仓库编号")).asInt()}});
 }
 
-void Tproglfrm::TrackMovementsClick()
+void ProductCatalogueScreen::TrackMovementsClick()
 {
-    if (Qstock->isOpen() && TMainfrm::CheckEmpty(Qstock))
+    if (Qstock->isOpen() && MainWindow::CheckEmpty(Qstock))
         return;
     if (!listNotEmpty())
         return;
@@ -1018,13 +1018,13 @@ void Tproglfrm::TrackMovementsClick()
 
 // ---- related screens -------------------------------------------------------------------
 
-void Tproglfrm::LabelPrintClick()
+void ProductCatalogueScreen::LabelPrintClick()
 {
     session().gFormMode = 1;
     openProductLabelDialog();
 }
 
-void Tproglfrm::CatalogueImportClick()
+void ProductCatalogueScreen::CatalogueImportClick()
 {
     ScreenOpening opening;
     opening.rights = {24};
@@ -1035,32 +1035,32 @@ void Tproglfrm::CatalogueImportClick()
 
 // ---- exports and prints -------------------------------------------------------------------
 
-void Tproglfrm::ExportExcelClick()
+void ProductCatalogueScreen::ExportExcelClick()
 {
     if (!hasRight(235))
         return;
-    TLoginFrm::ExportGrid(1, QStringLiteral("商品资料"), G_pro);
+    LoginDialog::ExportGrid(1, QStringLiteral("商品资料"), G_pro);
 }
 
 namespace {
 
 void printList(DataSet *list, const QString &name)
 {
-    if (!list->isOpen() || TMainfrm::CheckEmpty(list))
+    if (!list->isOpen() || MainWindow::CheckEmpty(list))
         return;
-    if (TMainfrm *main = Mainfrm())
+    if (MainWindow *main = Mainfrm())
         main->printTemplate(name, {{list, QStringLiteral("商品基本资料")}, {list, QStringLiteral("报价商品资料")}}, {}, false, true);
 }
 
 }  // namespace
 
-void Tproglfrm::PrintQuoteListClick()
+void ProductCatalogueScreen::PrintQuoteListClick()
 {
     if (hasRight(235))
         printList(Qpro, QStringLiteral("商品报价表"));
 }
 
-void Tproglfrm::PrintDetailListClick()
+void ProductCatalogueScreen::PrintDetailListClick()
 {
     if (hasRight(235))
         printList(Qpro, QStringLiteral("商品明细表"));

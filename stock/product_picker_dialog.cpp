@@ -1,15 +1,15 @@
-#include "stock/product_picker.h"
+#include "stock/product_picker_dialog.h"
 
-#include "core/dm.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/desktop.h"
-#include "stock/caller_form.h"
-#include "stock/master_data.h"
+#include "core/screens/caller_form.h"
+#include "core/screens/master_record_screen.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -117,7 +117,7 @@ const PickerMode *findPickerMode(int mode)
     return nullptr;
 }
 
-Tggfoundprofrm::Tggfoundprofrm(QWidget *parent) : QDialog(parent)
+ProductPickerDialog::ProductPickerDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ggfoundprofrm"));
     setWindowTitle(QStringLiteral("商品查找"));
@@ -224,7 +224,7 @@ Tggfoundprofrm::Tggfoundprofrm(QWidget *parent) : QDialog(parent)
     connect(b8, &QPushButton::clicked, this, [this] { b8Click(); });
 }
 
-void Tggfoundprofrm::showEvent(QShowEvent *e)
+void ProductPickerDialog::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     if (!m_shown) {
@@ -233,12 +233,12 @@ void Tggfoundprofrm::showEvent(QShowEvent *e)
     }
 }
 
-void Tggfoundprofrm::FormShow()
+void ProductPickerDialog::FormShow()
 {
     const Session &s = session();
     m_mode = findPickerMode(s.gFormMode);
-    TLoginFrm::LoadTexture1(panel);
-    TMainfrm::StyleToolbar(toolbar);
+    LoginDialog::LoadTexture1(panel);
+    MainWindow::StyleToolbar(toolbar);
     pm->clear();
     m_chosen = 0;
     b8->setText(s.gOpenByNo == 1 ? QStringLiteral("新增") : QStringLiteral("修改"));
@@ -261,23 +261,23 @@ void Tggfoundprofrm::FormShow()
         Q1->first();
         loadCategory();
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("读取商品资料失败：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("读取商品资料失败：") + e.message());
     }
     f1->setFocus();
 }
 
-void Tggfoundprofrm::openProducts(const QString &where, const DbParamList &params)
+void ProductPickerDialog::openProducts(const QString &where, const DbParamList &params)
 {
     try {
         DM()->OpenSQL(Q2, kColumns + where + QStringLiteral(" order by 类别,品名"), params);
         Q2->first();
     } catch (const DbError &e) {
         Q2->close();
-        TMainfrm::ShowInfo(QStringLiteral("读取商品资料失败：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("读取商品资料失败：") + e.message());
     }
 }
 
-void Tggfoundprofrm::loadCategory()
+void ProductPickerDialog::loadCategory()
 {
     if (!Q1->isOpen() || Q1->isEmpty()) {
         openProducts(QStringLiteral("where 1=0"), {});
@@ -290,7 +290,7 @@ void Tggfoundprofrm::loadCategory()
         openProducts(QStringLiteral("where 类别=:a and 停用=0"), {{QStringLiteral("a"), category.toString()}});
 }
 
-void Tggfoundprofrm::search()
+void ProductPickerDialog::search()
 {
     const QString text = f1->text();
     if (text.isEmpty()) {
@@ -303,20 +303,20 @@ void Tggfoundprofrm::search()
                  {{QStringLiteral("a"), containsPattern(text)}, {QStringLiteral("m"), mnemonicPattern(text)}});
 }
 
-void Tggfoundprofrm::f1Change()
+void ProductPickerDialog::f1Change()
 {
     if (session().gRunMode != QStringLiteral("互联网"))
         search();
 }
 
-void Tggfoundprofrm::showPurchasePrice(bool on)
+void ProductPickerDialog::showPurchasePrice(bool on)
 {
     const int col = g4->model()->columnOfField(QStringLiteral("进价"));
     if (col >= 0)
         g4->view()->setColumnHidden(col, !on);
 }
 
-void Tggfoundprofrm::c1Click()
+void ProductPickerDialog::c1Click()
 {
     if (c1->isChecked() && !screenRegistry().hasRight(6)) {
         c1->setChecked(false);
@@ -325,7 +325,7 @@ void Tggfoundprofrm::c1Click()
     showPurchasePrice(c1->isChecked());
 }
 
-void Tggfoundprofrm::g4DblClick()
+void ProductPickerDialog::g4DblClick()
 {
     if (!m_mode || !Q2->isOpen() || Q2->isEmpty())
         return;
@@ -342,18 +342,18 @@ void Tggfoundprofrm::g4DblClick()
         accept();
 }
 
-bool Tggfoundprofrm::writeEntryFields()
+bool ProductPickerDialog::writeEntryFields()
 {
     CallerForm caller(CallerForm::find(m_mode->callerClass));
     if (!caller.isOpen()) {
-        TMainfrm::ShowInfo(callerMissingText());
+        MainWindow::ShowInfo(callerMissingText());
         return false;
     }
     // Every control must be there before anything is written.
     for (const PickWrite &w : m_mode->writes) {
         if (w.control.isEmpty() || caller.hasControl(w.control))
             continue;
-        TMainfrm::ShowInfo(QStringLiteral("调用窗口中没有控件：") + w.control);
+        MainWindow::ShowInfo(QStringLiteral("调用窗口中没有控件：") + w.control);
         return false;
     }
     DataSet &row = *Q2;
@@ -378,13 +378,13 @@ bool Tggfoundprofrm::writeEntryFields()
         if (caller.hasControl(m_mode->focus))
             caller.focusControl(m_mode->focus);
     } catch (const DataSetError &e) {
-        TMainfrm::ShowInfo(e.message());
+        MainWindow::ShowInfo(e.message());
         return false;
     }
     return true;
 }
 
-void Tggfoundprofrm::b8Click()
+void ProductPickerDialog::b8Click()
 {
     if (!Q2->isOpen() || Q2->isEmpty()) {
         f1->setFocus();
@@ -403,30 +403,30 @@ void Tggfoundprofrm::b8Click()
         accept();
 }
 
-bool Tggfoundprofrm::writeLine()
+bool ProductPickerDialog::writeLine()
 {
     bool ok = false;
     const Money price = parseBox(jg, &ok);
     if (!ok) {
-        TMainfrm::ShowInfo(QStringLiteral("'") + jg->text() + QStringLiteral("' 不是有效的数值，请重新输入价格！"));
+        MainWindow::ShowInfo(QStringLiteral("'") + jg->text() + QStringLiteral("' 不是有效的数值，请重新输入价格！"));
         jg->setFocus();
         return false;
     }
     const Money quantity = parseBox(sl, &ok);
     if (!ok) {
-        TMainfrm::ShowInfo(QStringLiteral("'") + sl->text() + QStringLiteral("' 不是有效的数值，请重新输入数量！"));
+        MainWindow::ShowInfo(QStringLiteral("'") + sl->text() + QStringLiteral("' 不是有效的数值，请重新输入数量！"));
         sl->setFocus();
         return false;
     }
     CallerForm caller(CallerForm::find(m_mode->callerClass));
     DataSet *lines = caller.isOpen() ? caller.lookupDataSet(m_mode->lineDataSet) : nullptr;
     if (!lines || !lines->isOpen()) {
-        TMainfrm::ShowInfo(callerMissingText());
+        MainWindow::ShowInfo(callerMissingText());
         return false;
     }
     const bool adding = b8->text() == QStringLiteral("新增");
     if (!adding && lines->isEmpty()) {
-        TMainfrm::ShowInfo(QStringLiteral("没有可以修改的商品明细！"));
+        MainWindow::ShowInfo(QStringLiteral("没有可以修改的商品明细！"));
         return false;
     }
     try {
@@ -449,12 +449,12 @@ bool Tggfoundprofrm::writeLine()
     } catch (const DataSetError &e) {
         if (lines->isEditing())
             lines->cancel();
-        TMainfrm::ShowInfo(e.message());
+        MainWindow::ShowInfo(e.message());
         return false;
     } catch (const DbError &e) {
         if (lines->isEditing())
             lines->cancel();
-        TMainfrm::ShowInfo(QStringLiteral("商品明细没有写入：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("商品明细没有写入：") + e.message());
         return false;
     }
     return true;

@@ -60,10 +60,11 @@ struct PickerMode {
 const QList<PickerMode> &pickerModes();
 const PickerMode *findPickerMode(int mode);
 
-class Tggfoundprofrm : public QDialog {
+class ProductPickerDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "Tggfoundprofrm")
 public:
-    explicit Tggfoundprofrm(QWidget *parent = nullptr);
+    explicit ProductPickerDialog(QWidget *parent = nullptr);
 
     void FormShow();
     // The category list moved: its products (active ones only).

@@ -1,18 +1,18 @@
-#include "stock/purchase_order.h"
+#include "stock/purchase_order_screen.h"
 
-#include "core/dm.h"
-#include "core/gfoundfrm.h"
-#include "core/loginfrm.h"
+#include "core/data_module.h"
+#include "core/lookup_dialog.h"
+#include "core/login_dialog.h"
 #include "core/lookup_target.h"
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "platform/datasource.h"
+#include "platform/field_links.h"
 #include "platform/desktop.h"
 #include "platform/number_format.h"
-#include "stock/document_parts.h"
+#include "core/screens/document_parts.h"
 #include "stock/order_progress.h"
 
 #include <QCheckBox>
@@ -37,10 +37,10 @@ void say(const QString &text) { desktop().messages().information(kTitle, text); 
 
 }  // namespace
 
-DocumentSpec TPur_DJfrm::makeSpec()
+DocumentSpec PurchaseOrderScreen::makeSpec()
 {
     DocumentSpec s;
-    s.formClass = QStringLiteral("TPur_DJfrm");
+    s.formClass = formName<PurchaseOrderScreen>();
     s.screenName = QStringLiteral("进货订单业务管理");
     s.headerTable = QStringLiteral("进货订单主表");
     s.numberColumn = QStringLiteral("订单号");
@@ -55,7 +55,7 @@ DocumentSpec TPur_DJfrm::makeSpec()
     return s;
 }
 
-TPur_DJfrm::TPur_DJfrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
+PurchaseOrderScreen::PurchaseOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(), parent)
 {
     setWindowTitle(QStringLiteral("采购订单管理"));
     // The lookup dialog (kind 7) writes the supplier into Q1.
@@ -77,7 +77,7 @@ TPur_DJfrm::TPur_DJfrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     connect(PrintButton, &QPushButton::clicked, this, [this] { printClick(); });
     connect(SearchButton, &QPushButton::clicked, this, [this] { searchClick(); });
 
-    TDM *dm = DM();
+    DataModule *dm = DM();
     try {
         if (dm)
             dm->EnsureOpen(dm->Q_Provider);
@@ -114,17 +114,17 @@ TPur_DJfrm::TPur_DJfrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     b7 = new QPushButton(QStringLiteral("退出"), h);
     b7->setObjectName(QStringLiteral("b7"));
 
-    m_headerSource->bindLineEdit(e2, QStringLiteral("订单号"), true);
-    m_headerSource->bindLineEdit(lsh, QStringLiteral("流水号"), true);
-    m_headerSource->bindLookupCombo(e4, QStringLiteral("客户"), dm ? dm->Q_Provider : nullptr, QStringLiteral("编号"),
+    bindLineEdit(m_headerSource, e2, QStringLiteral("订单号"), true);
+    bindLineEdit(m_headerSource, lsh, QStringLiteral("流水号"), true);
+    bindLookupCombo(m_headerSource, e4, QStringLiteral("客户"), dm ? dm->Q_Provider : nullptr, QStringLiteral("编号"),
                                     QStringLiteral("名称"));
-    m_headerSource->bindDateEdit(e3, QStringLiteral("开单日期"));
-    m_headerSource->bindDateEdit(e5, QStringLiteral("交货日期"));
-    m_headerSource->bindLineEdit(e11, QStringLiteral("开单人"), true);
-    m_headerSource->bindLineEdit(e10, QStringLiteral("备注"));
-    m_headerSource->bindLineEdit(m1, QStringLiteral("订单金额"), true);
-    m_headerSource->bindCheckBox(c_done, QStringLiteral("完成"), true);
-    m_headerSource->bindCheckBox(c_stop, QStringLiteral("终止"));
+    bindDateEdit(m_headerSource, e3, QStringLiteral("开单日期"));
+    bindDateEdit(m_headerSource, e5, QStringLiteral("交货日期"));
+    bindLineEdit(m_headerSource, e11, QStringLiteral("开单人"), true);
+    bindLineEdit(m_headerSource, e10, QStringLiteral("备注"));
+    bindLineEdit(m_headerSource, m1, QStringLiteral("订单金额"), true);
+    bindCheckBox(m_headerSource, c_done, QStringLiteral("完成"), true);
+    bindCheckBox(m_headerSource, c_stop, QStringLiteral("终止"));
     // 付款方式: a free text with two usual choices.
     connect(e7, &QComboBox::currentTextChanged, this, [this](const QString &t) {
         DataSet *q = headerQuery();
@@ -230,9 +230,9 @@ TPur_DJfrm::TPur_DJfrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     clearEntry();
 }
 
-TPur_DJfrm::~TPur_DJfrm() = default;
+PurchaseOrderScreen::~PurchaseOrderScreen() = default;
 
-void TPur_DJfrm::showEvent(QShowEvent *e)
+void PurchaseOrderScreen::showEvent(QShowEvent *e)
 {
     DocumentScreen::showEvent(e);
     if (!m_firstShow)
@@ -254,7 +254,7 @@ void TPur_DJfrm::showEvent(QShowEvent *e)
     showSupplier();
 }
 
-void TPur_DJfrm::declareLineFields(DataSet &l, bool editing)
+void PurchaseOrderScreen::declareLineFields(DataSet &l, bool editing)
 {
     m_products.clear();
     m_units.clear();
@@ -267,7 +267,7 @@ void TPur_DJfrm::declareLineFields(DataSet &l, bool editing)
         clearEntry();
 }
 
-const QVariantList &TPur_DJfrm::productInfo(int product)
+const QVariantList &PurchaseOrderScreen::productInfo(int product)
 {
     auto it = m_products.find(product);
     if (it == m_products.end()) {
@@ -284,7 +284,7 @@ const QVariantList &TPur_DJfrm::productInfo(int product)
     return *it;
 }
 
-QString TPur_DJfrm::unitName(int unitId)
+QString PurchaseOrderScreen::unitName(int unitId)
 {
     auto it = m_units.find(unitId);
     if (it == m_units.end()) {
@@ -298,7 +298,7 @@ QString TPur_DJfrm::unitName(int unitId)
     return *it;
 }
 
-void TPur_DJfrm::showSupplier()
+void PurchaseOrderScreen::showSupplier()
 {
     DataSet *h = headerQuery();
     DbRows r;
@@ -322,15 +322,15 @@ void TPur_DJfrm::showSupplier()
     }
 }
 
-ProductEntry TPur_DJfrm::entry() const { return {e_proname, e_type, e_cd, e_quantity, e_unit, e_price}; }
+ProductEntry PurchaseOrderScreen::entry() const { return {e_proname, e_type, e_cd, e_quantity, e_unit, e_price}; }
 
-void TPur_DJfrm::clearEntry()
+void PurchaseOrderScreen::clearEntry()
 {
     clearProductEntry(*this, entry());
     m_entryUnitId = 0;
 }
 
-void TPur_DJfrm::onProductName()
+void PurchaseOrderScreen::onProductName()
 {
     if (e_proname->text().isEmpty()) {
         clearEntry();
@@ -351,15 +351,15 @@ void TPur_DJfrm::onProductName()
     }
 }
 
-void TPur_DJfrm::productChosen(DataSet &hit) { showChosenProduct(*this, entry(), hit, false); }
+void PurchaseOrderScreen::productChosen(DataSet &hit) { showChosenProduct(*this, entry(), hit, false); }
 
-bool TPur_DJfrm::eventFilter(QObject *watched, QEvent *event)
+bool PurchaseOrderScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (productEntryKey(*this, watched, key, [this](DataSet &hit) { productChosen(hit); }))
             return true;
-        TDM *dm = DM();
+        DataModule *dm = DM();
         // Nothing found: the product may be new.
         if (watched == E_tm && (key == Qt::Key_Return || key == Qt::Key_Enter) && !E_tm->text().trimmed().isEmpty() &&
             dm && dm->FindProducts(E_tm->text().trimmed()) && dm->Q_foundpro->isEmpty()) {
@@ -370,7 +370,7 @@ bool TPur_DJfrm::eventFilter(QObject *watched, QEvent *event)
     return DocumentScreen::eventFilter(watched, event);
 }
 
-void TPur_DJfrm::fillDefaults(DataSet &h)
+void PurchaseOrderScreen::fillDefaults(DataSet &h)
 {
     const Session &s = session();
     h.setValue(QStringLiteral("开单日期"), s.gToday);
@@ -387,7 +387,7 @@ void TPur_DJfrm::fillDefaults(DataSet &h)
     clearEntry();
 }
 
-void TPur_DJfrm::BposClick()
+void PurchaseOrderScreen::BposClick()
 {
     DataSet *l = lineQuery();
     if (!isEditing() || !l->isOpen())
@@ -395,14 +395,14 @@ void TPur_DJfrm::BposClick()
     submitProductEntry(*this, entry(), m_entryUnitId, QStringLiteral("进货价必须是数字,请重新输入!"), say);
 }
 
-void TPur_DJfrm::removeLineClick()
+void PurchaseOrderScreen::removeLineClick()
 {
     DataSet *l = lineQuery();
     if (isEditing() && l->isOpen() && !l->isEmpty())
         l->remove();
 }
 
-void TPur_DJfrm::SB1Click()
+void PurchaseOrderScreen::SB1Click()
 {
     if (!isEditing())
         return;
@@ -410,48 +410,48 @@ void TPur_DJfrm::SB1Click()
     ShowLookup(7, t);
 }
 
-void TPur_DJfrm::SpeedButton2Click()
+void PurchaseOrderScreen::SpeedButton2Click()
 {
     if (!isEditing())
         return;
     openWithModes(QStringLiteral("Tggfoundprofrm"), 4, std::nullopt, QStringLiteral("商品查找"));
 }
 
-void TPur_DJfrm::E_tmButtonClick() { TMainfrm::ShowQuickNewProduct(AddButton, 5); }
+void PurchaseOrderScreen::E_tmButtonClick() { MainWindow::ShowQuickNewProduct(AddButton, 5); }
 
-void TPur_DJfrm::recomputeTotals()
+void PurchaseOrderScreen::recomputeTotals()
 {
-    m_total = TMainfrm::RoundMoney(linesQuantityTimesPrice(lineQuery()));
+    m_total = MainWindow::RoundMoney(linesQuantityTimesPrice(lineQuery()));
     m1->setText(formatNumber(m_total, QStringLiteral("￥0.00")));
 }
 
-bool TPur_DJfrm::refuseCompleted(int right, const QString &text)
+bool PurchaseOrderScreen::refuseCompleted(int right, const QString &text)
 {
     DataSet *h = headerQuery();
     if (isEditing() || !h->isOpen() || h->isEmpty() || h->value(QStringLiteral("完成")).toInt() == 0)
         return false;
     // The usual guards first, then the completed order's own refusal.
-    if (DM()->CheckOtherBranch(h) || !TLoginFrm::HasRight(right) || DM()->CheckAudited(currentNumber()))
+    if (DM()->CheckOtherBranch(h) || !LoginDialog::HasRight(right) || DM()->CheckAudited(currentNumber()))
         return true;
     say(text);
     return true;
 }
 
-void TPur_DJfrm::modifyClick()
+void PurchaseOrderScreen::modifyClick()
 {
     if (refuseCompleted(3, QStringLiteral("订单已完成,不能修改!")))
         return;
     ModifyButtonClick();
 }
 
-void TPur_DJfrm::deleteClick()
+void PurchaseOrderScreen::deleteClick()
 {
     if (refuseCompleted(4, QStringLiteral("订单已完成,不能删除!")))
         return;
     DeleteButtonClick();
 }
 
-bool TPur_DJfrm::validate()
+bool PurchaseOrderScreen::validate()
 {
     DataSet *h = headerQuery();
     if (lineQuery()->isEmpty()) {
@@ -471,24 +471,24 @@ bool TPur_DJfrm::validate()
                         say);
 }
 
-QString TPur_DJfrm::confirmSaveText(bool adding, const QString &) const
+QString PurchaseOrderScreen::confirmSaveText(bool adding, const QString &) const
 {
     return adding ? QStringLiteral("是否新增进货订单!") : QStringLiteral("是否修改进货订单!");
 }
 
-QString TPur_DJfrm::saveLogText(bool adding, const QString &no) const
+QString PurchaseOrderScreen::saveLogText(bool adding, const QString &no) const
 {
     return (adding ? QStringLiteral("新增进货订单-") : QStringLiteral("修改进货订单-")) + no;
 }
 
-QString TPur_DJfrm::deleteLogText(const QString &no) const { return QStringLiteral("删除进货订单-") + no; }
+QString PurchaseOrderScreen::deleteLogText(const QString &no) const { return QStringLiteral("删除进货订单-") + no; }
 
-QString TPur_DJfrm::savedText(bool adding, const QString &) const
+QString PurchaseOrderScreen::savedText(bool adding, const QString &) const
 {
     return adding ? QStringLiteral("进货订单新增成功!") : QStringLiteral("进货订单据修改成功");
 }
 
-void TPur_DJfrm::computeTotals(DataSet &h, DataSet &)
+void PurchaseOrderScreen::computeTotals(DataSet &h, DataSet &)
 {
     recomputeTotals();
     h.setValue(QStringLiteral("订单金额"), m_total.toVariant());
@@ -500,20 +500,20 @@ void TPur_DJfrm::computeTotals(DataSet &h, DataSet &)
         h.post();
 }
 
-Money TPur_DJfrm::auditAmount() const { return m_total; }
+Money PurchaseOrderScreen::auditAmount() const { return m_total; }
 
-void TPur_DJfrm::writeSideRecords(Db &main, const QString &no)
+void PurchaseOrderScreen::writeSideRecords(Db &main, const QString &no)
 {
     // The lines were written afresh: their progress comes from the
     // receipts already made against the order.
     refreshPurchaseOrderProgress(main, no);
 }
 
-void TPur_DJfrm::printClick()
+void PurchaseOrderScreen::printClick()
 {
     if (isEditing() || currentNumber().isEmpty() || !Mainfrm())
         return;
-    if (!TLoginFrm::HasRight(5))
+    if (!LoginDialog::HasRight(5))
         return;
     const DataSet *h = headerQuery();
     const Session &s = session();
@@ -534,7 +534,7 @@ void TPur_DJfrm::printClick()
                              DesignBox->isChecked());
 }
 
-void TPur_DJfrm::searchClick()
+void PurchaseOrderScreen::searchClick()
 {
     searchDocuments(*this, QStringLiteral("进货订单主表"), QStringLiteral("订单号"), QStringLiteral("客户"),
                     QStringLiteral("供货商资料"));

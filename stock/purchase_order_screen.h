@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/document_screen.h"
-#include "stock/document_parts.h"
+#include "core/screens/document_parts.h"
 #include "platform/dataset_values.h"
 
 #include <QHash>
@@ -20,11 +20,12 @@ namespace tavk {
 
 class DataSource;
 
-class TPur_DJfrm : public DocumentScreen {
+class PurchaseOrderScreen : public DocumentScreen {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TPur_DJfrm")
 public:
-    explicit TPur_DJfrm(QWidget *parent = nullptr);
-    ~TPur_DJfrm() override;
+    explicit PurchaseOrderScreen(QWidget *parent = nullptr);
+    ~PurchaseOrderScreen() override;
 
     static DocumentSpec makeSpec();
     // The unaudited audit row every saved order carries until it is audited.

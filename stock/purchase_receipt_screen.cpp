@@ -1,21 +1,21 @@
-#include "stock/purchase_receipt.h"
+#include "stock/purchase_receipt_screen.h"
 
-#include "core/dm.h"
-#include "core/gfoundfrm.h"
-#include "core/loginfrm.h"
+#include "core/data_module.h"
+#include "core/lookup_dialog.h"
+#include "core/login_dialog.h"
 #include "core/lookup_target.h"
-#include "core/mainfrm.h"
-#include "core/payfrm.h"
+#include "core/main_window.h"
+#include "core/payment_dialog.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "platform/datasource.h"
+#include "platform/field_links.h"
 #include "platform/desktop.h"
 #include "platform/number_format.h"
 #include "stock/barcode_labels.h"
-#include "stock/document_parts.h"
+#include "core/screens/document_parts.h"
 #include "stock/order_progress.h"
 
 #include <QComboBox>
@@ -36,10 +36,10 @@ namespace tavk {
 
 namespace {
 
-const QString kFormClass = QStringLiteral("TIn_profrm");
+const QString kFormClass = formName<PurchaseReceiptScreen>();
 const QString kMovementKind = QStringLiteral("采购进仓");
 
-void info(const QString &text) { TMainfrm::ShowInfo(text); }
+void info(const QString &text) { MainWindow::ShowInfo(text); }
 
 QComboBox *combo(QWidget *parent, const char *name, std::function<void(int)> toggle = {})
 {
@@ -50,7 +50,7 @@ QComboBox *combo(QWidget *parent, const char *name, std::function<void(int)> tog
 
 }  // namespace
 
-DocumentSpec TIn_profrm::makeSpec()
+DocumentSpec PurchaseReceiptScreen::makeSpec()
 {
     DocumentSpec s;
     s.formClass = kFormClass;
@@ -73,7 +73,7 @@ DocumentSpec TIn_profrm::makeSpec()
     return s;
 }
 
-TIn_profrm::TIn_profrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
+PurchaseReceiptScreen::PurchaseReceiptScreen(QWidget *parent) : DocumentScreen(makeSpec(), parent)
 {
     setWindowTitle(QStringLiteral("采购进仓 - 采购产品录入数据并生成进仓库存（保存后可进行付款、不结算自动挂账）"));
     // The names the shared dialogs and the other screens know.
@@ -114,7 +114,7 @@ TIn_profrm::TIn_profrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     connect(b9, &QPushButton::clicked, this, [this] { b9Click(); });
 
     try {
-        if (TDM *dm = DM()) {
+        if (DataModule *dm = DM()) {
             for (DataSet *l : {dm->Q_Product, dm->Q_Provider, dm->Q_Billtype, dm->Q_Warehouse, dm->Q_Employee, dm->Q_unit})
                 dm->EnsureOpen(l);
         }
@@ -195,16 +195,16 @@ TIn_profrm::TIn_profrm(QWidget *parent) : DocumentScreen(makeSpec(), parent)
     clearEntry();
 }
 
-TIn_profrm::~TIn_profrm() = default;
+PurchaseReceiptScreen::~PurchaseReceiptScreen() = default;
 
-void TIn_profrm::buildHeader()
+void PurchaseReceiptScreen::buildHeader()
 {
     QWidget *h = headerArea;
     m_headerSource = new DataSource(headerQuery(), this);
     // Typing starts nothing by itself: the header is edited between New or
     // Modify and the save.
     m_headerSource->setAutoEdit(false);
-    TDM *dm = DM();
+    DataModule *dm = DM();
 
     e_id = namedLineEdit(h, "e_id", true);
     lsh = namedLineEdit(h, "lsh", true);
@@ -235,23 +235,23 @@ void TIn_profrm::buildHeader()
     for (QPushButton *b : {SpeedButton1, e2Button})
         b->setMaximumWidth(28);
 
-    m_headerSource->bindLineEdit(e_id, QStringLiteral("进货单号"), true);
-    m_headerSource->bindLineEdit(lsh, QStringLiteral("流水号"), true);
-    m_headerSource->bindLookupCombo(a13, QStringLiteral("进货商编号"), dm ? dm->Q_Provider : nullptr, QStringLiteral("编号"),
+    bindLineEdit(m_headerSource, e_id, QStringLiteral("进货单号"), true);
+    bindLineEdit(m_headerSource, lsh, QStringLiteral("流水号"), true);
+    bindLookupCombo(m_headerSource, a13, QStringLiteral("进货商编号"), dm ? dm->Q_Provider : nullptr, QStringLiteral("编号"),
                                     QStringLiteral("名称"));
-    m_headerSource->bindLineEdit(abh, QStringLiteral("进货商编号"), true);
-    m_headerSource->bindDateEdit(e4, QStringLiteral("进货日期"));
-    m_headerSource->bindLookupCombo(e1, QStringLiteral("进货票据"), dm ? dm->Q_Billtype : nullptr,
+    bindLineEdit(m_headerSource, abh, QStringLiteral("进货商编号"), true);
+    bindDateEdit(m_headerSource, e4, QStringLiteral("进货日期"));
+    bindLookupCombo(m_headerSource, e1, QStringLiteral("进货票据"), dm ? dm->Q_Billtype : nullptr,
                                     QStringLiteral("排列编号"), QStringLiteral("类别名字"));
-    m_headerSource->bindLookupCombo(e5, QStringLiteral("仓库编号"), dm ? dm->Q_Warehouse : nullptr,
+    bindLookupCombo(m_headerSource, e5, QStringLiteral("仓库编号"), dm ? dm->Q_Warehouse : nullptr,
                                     QStringLiteral("仓库编号"), QStringLiteral("仓库名字"));
-    m_headerSource->bindLookupCombo(e6, QStringLiteral("收货人编号"), dm ? dm->Q_Employee : nullptr, QStringLiteral("编号"),
+    bindLookupCombo(m_headerSource, e6, QStringLiteral("收货人编号"), dm ? dm->Q_Employee : nullptr, QStringLiteral("编号"),
                                     QStringLiteral("名字"));
-    m_headerSource->bindLineEdit(e2, QStringLiteral("订单编号"));
-    m_headerSource->bindLineEdit(e8, QStringLiteral("折扣比例"));
-    m_headerSource->bindLineEdit(a15, QStringLiteral("付款期限"));
-    m_headerSource->bindLineEdit(e7, QStringLiteral("进货备注"));
-    m_headerSource->bindLineEdit(e12, QStringLiteral("开单人员"), true);
+    bindLineEdit(m_headerSource, e2, QStringLiteral("订单编号"));
+    bindLineEdit(m_headerSource, e8, QStringLiteral("折扣比例"));
+    bindLineEdit(m_headerSource, a15, QStringLiteral("付款期限"));
+    bindLineEdit(m_headerSource, e7, QStringLiteral("进货备注"));
+    bindLineEdit(m_headerSource, e12, QStringLiteral("开单人员"), true);
 
     auto *grid = new QGridLayout;
     auto add = [&](int row, int col, const QString &label, QWidget *w, QWidget *extra = nullptr) {
@@ -285,7 +285,7 @@ void TIn_profrm::buildHeader()
     connect(SB2, &QPushButton::clicked, this, [this] { SB2Click(); });
 }
 
-void TIn_profrm::buildEntry()
+void PurchaseReceiptScreen::buildEntry()
 {
     QWidget *p = entryPanel;
     E_tm->setPlaceholderText(QStringLiteral("商品编号、助记码或条形码"));
@@ -319,7 +319,7 @@ void TIn_profrm::buildEntry()
     connect(E_tmButton, &QPushButton::clicked, this, [this] { E_tmButtonClick(); });
 }
 
-void TIn_profrm::showEvent(QShowEvent *e)
+void PurchaseReceiptScreen::showEvent(QShowEvent *e)
 {
     DocumentScreen::showEvent(e);
     if (m_firstShow) {
@@ -328,7 +328,7 @@ void TIn_profrm::showEvent(QShowEvent *e)
     }
 }
 
-void TIn_profrm::declareLineFields(DataSet &l, bool editing)
+void PurchaseReceiptScreen::declareLineFields(DataSet &l, bool editing)
 {
     // While a bill is edited its lines are the working copy q3 (the product
     // picker writes there); otherwise the saved lines q2 (the serial
@@ -338,7 +338,7 @@ void TIn_profrm::declareLineFields(DataSet &l, bool editing)
     // own products rather than looked up in the shared product list, which
     // would index every product of the catalogue at each binding.
     m_products.clear();
-    if (TDM *dm = DM(); dm && dm->Connection1) {
+    if (DataModule *dm = DM(); dm && dm->Connection1) {
         const QString no = currentNumber();
         if (!no.isEmpty() && (!editing || editState() == 2))
             loadProducts(QStringLiteral("商品编号 in (select 商品编号 from 进货明细 where 单号=:a)"), no);
@@ -366,7 +366,7 @@ void TIn_profrm::declareLineFields(DataSet &l, bool editing)
     }
 }
 
-const QList<QPair<QString, FieldType>> &TIn_profrm::productFields()
+const QList<QPair<QString, FieldType>> &PurchaseReceiptScreen::productFields()
 {
     static const QList<QPair<QString, FieldType>> fields = {
         {QStringLiteral("商品名称"), FieldType::String}, {QStringLiteral("单位"), FieldType::String},
@@ -377,7 +377,7 @@ const QList<QPair<QString, FieldType>> &TIn_profrm::productFields()
     return fields;
 }
 
-void TIn_profrm::loadProducts(const QString &condition, const QVariant &value)
+void PurchaseReceiptScreen::loadProducts(const QString &condition, const QVariant &value)
 {
     const DbRows r = DM()->main().select(QStringLiteral("select 商品编号,品名,单位,报价,贵宾价,一级价,二级价,类别,条码库存,条形码 "
                                                         "from 商品资料 where ") +
@@ -392,7 +392,7 @@ void TIn_profrm::loadProducts(const QString &condition, const QVariant &value)
     }
 }
 
-const QVariantList &TIn_profrm::productInfo(int product)
+const QVariantList &PurchaseReceiptScreen::productInfo(int product)
 {
     auto it = m_products.find(product);
     if (it == m_products.end()) {
@@ -408,7 +408,7 @@ const QVariantList &TIn_profrm::productInfo(int product)
     return *it;
 }
 
-void TIn_profrm::loadSerialCounts()
+void PurchaseReceiptScreen::loadSerialCounts()
 {
     m_serialCounts.clear();
     m_serialManaged.clear();
@@ -430,7 +430,7 @@ void TIn_profrm::loadSerialCounts()
         m_serialManaged[r.value(i, QStringLiteral("商品编号")).toInt()] = r.value(i, QStringLiteral("条码库存")).toInt() != 0;
 }
 
-bool TIn_profrm::lineSerialsIncomplete(int row) const
+bool PurchaseReceiptScreen::lineSerialsIncomplete(int row) const
 {
     if (isEditing())
         return false;
@@ -443,9 +443,9 @@ bool TIn_profrm::lineSerialsIncomplete(int row) const
     return m_serialCounts.value(product) != Money::fromVariant(l->valueAt(row, l->fieldIndex(QStringLiteral("数量"))));
 }
 
-ProductEntry TIn_profrm::entry() const { return {e_proname, e_type, e_cd, e_quantity, e_unit, e_price}; }
+ProductEntry PurchaseReceiptScreen::entry() const { return {e_proname, e_type, e_cd, e_quantity, e_unit, e_price}; }
 
-void TIn_profrm::clearEntry()
+void PurchaseReceiptScreen::clearEntry()
 {
     clearProductEntry(*this, entry());
     if (g4)
@@ -454,13 +454,13 @@ void TIn_profrm::clearEntry()
     m_entryUnitId = 0;
 }
 
-void TIn_profrm::onProductName()
+void PurchaseReceiptScreen::onProductName()
 {
     if (e_proname->text().isEmpty()) {
         clearEntry();
         return;
     }
-    TDM *dm = DM();
+    DataModule *dm = DM();
     const int product = E_tm->text().trimmed().toInt();
     Db &db = dm->main();
     try {
@@ -495,9 +495,9 @@ void TIn_profrm::onProductName()
     }
 }
 
-void TIn_profrm::productChosen(DataSet &hit) { showChosenProduct(*this, entry(), hit, true); }
+void PurchaseReceiptScreen::productChosen(DataSet &hit) { showChosenProduct(*this, entry(), hit, true); }
 
-bool TIn_profrm::eventFilter(QObject *watched, QEvent *event)
+bool PurchaseReceiptScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick && watched == lineGrid->view()->viewport()) {
         gridDoubleClick();
@@ -509,7 +509,7 @@ bool TIn_profrm::eventFilter(QObject *watched, QEvent *event)
     return DocumentScreen::eventFilter(watched, event);
 }
 
-void TIn_profrm::fillDefaults(DataSet &h)
+void PurchaseReceiptScreen::fillDefaults(DataSet &h)
 {
     const Session &s = session();
     h.setValue(QStringLiteral("进货日期"), s.gToday);
@@ -527,14 +527,14 @@ void TIn_profrm::fillDefaults(DataSet &h)
     clearEntry();
 }
 
-void TIn_profrm::BposClick()
+void PurchaseReceiptScreen::BposClick()
 {
     if (!isEditing())
         return;
     const std::optional<Money> price = Money::parse(e_price->text());
     if (!m_lastPrice.isZero() && price && m_lastPrice < *price) {
         g4->setVisible(true);
-        if (TMainfrm::AskDeclined(QStringLiteral("进货价比上次进价高，请注意!按取消可以取消输入！"))) {
+        if (MainWindow::AskDeclined(QStringLiteral("进货价比上次进价高，请注意!按取消可以取消输入！"))) {
             focusAll(e_price);
             return;
         }
@@ -546,7 +546,7 @@ void TIn_profrm::BposClick()
     });
 }
 
-void TIn_profrm::SB2Click()
+void PurchaseReceiptScreen::SB2Click()
 {
     if (!isEditing())
         return;
@@ -583,7 +583,7 @@ void TIn_profrm::SB2Click()
     recomputeTotals();
 }
 
-void TIn_profrm::removeLineClick()
+void PurchaseReceiptScreen::removeLineClick()
 {
     DataSet *l = lineQuery();
     if (!isEditing() || !l->isOpen() || l->isEmpty())
@@ -602,14 +602,14 @@ void openPicker(int mode, int byNumber)
 }
 }  // namespace
 
-void TIn_profrm::editLineClick()
+void PurchaseReceiptScreen::editLineClick()
 {
     if (!isEditing() || lineQuery()->isEmpty())
         return;
     openPicker(30, 0);
 }
 
-void TIn_profrm::gridDoubleClick()
+void PurchaseReceiptScreen::gridDoubleClick()
 {
     if (isEditing())
         openPicker(30, 1);
@@ -617,7 +617,7 @@ void TIn_profrm::gridDoubleClick()
         b9Click();
 }
 
-void TIn_profrm::SpeedButton1Click()
+void PurchaseReceiptScreen::SpeedButton1Click()
 {
     if (!isEditing())
         return;
@@ -625,7 +625,7 @@ void TIn_profrm::SpeedButton1Click()
     ShowLookup(0, t);
 }
 
-void TIn_profrm::e2ButtonClick()
+void PurchaseReceiptScreen::e2ButtonClick()
 {
     if (!isEditing())
         return;
@@ -633,22 +633,22 @@ void TIn_profrm::e2ButtonClick()
     ShowLookup(1, t);
 }
 
-void TIn_profrm::SpeedButton2Click()
+void PurchaseReceiptScreen::SpeedButton2Click()
 {
     if (!isEditing())
         return;
     openPicker(2, session().gOpenByNo);
 }
 
-void TIn_profrm::E_tmButtonClick() { TMainfrm::ShowQuickNewProduct(AddButton, 6); }
+void PurchaseReceiptScreen::E_tmButtonClick() { MainWindow::ShowQuickNewProduct(AddButton, 6); }
 
-void TIn_profrm::recomputeTotals()
+void PurchaseReceiptScreen::recomputeTotals()
 {
-    const Money total = TMainfrm::RoundMoney(linesQuantityTimesPrice(lineQuery()));
+    const Money total = MainWindow::RoundMoney(linesQuantityTimesPrice(lineQuery()));
     Money pct;
     if (auto p = Money::parse(QString(e8->text()).remove(QLatin1Char('%'))))
         pct = *p;
-    const Money discount = TMainfrm::RoundMoney(total.percent(pct));
+    const Money discount = MainWindow::RoundMoney(total.percent(pct));
     m_total = total;
     m_discount = discount;
     m_net = total - discount;
@@ -657,7 +657,7 @@ void TIn_profrm::recomputeTotals()
     m3->setText(formatNumber(m_net, QStringLiteral("￥0.00")));
 }
 
-bool TIn_profrm::validate()
+bool PurchaseReceiptScreen::validate()
 {
     DataSet *l = lineQuery();
     DataSet *h = headerQuery();
@@ -710,24 +710,24 @@ bool TIn_profrm::validate()
     return true;
 }
 
-QString TIn_profrm::confirmSaveText(bool adding, const QString &no) const
+QString PurchaseReceiptScreen::confirmSaveText(bool adding, const QString &no) const
 {
     return (adding ? QStringLiteral("是否新增进货单-") : QStringLiteral("是否修改进货单-")) + no;
 }
 
-QString TIn_profrm::saveLogText(bool adding, const QString &no) const
+QString PurchaseReceiptScreen::saveLogText(bool adding, const QString &no) const
 {
     return (adding ? QStringLiteral("新增采购单-") : QStringLiteral("修改采购单-")) + no;
 }
 
-QString TIn_profrm::deleteLogText(const QString &no) const { return QStringLiteral("删除采购单-") + no; }
+QString PurchaseReceiptScreen::deleteLogText(const QString &no) const { return QStringLiteral("删除采购单-") + no; }
 
-QString TIn_profrm::savedText(bool adding, const QString &) const
+QString PurchaseReceiptScreen::savedText(bool adding, const QString &) const
 {
     return adding ? QStringLiteral("采购单据新增成功!") : QStringLiteral("进货单据修改成功!");
 }
 
-void TIn_profrm::computeTotals(DataSet &h, DataSet &)
+void PurchaseReceiptScreen::computeTotals(DataSet &h, DataSet &)
 {
     recomputeTotals();
     const Session &s = session();
@@ -743,7 +743,7 @@ void TIn_profrm::computeTotals(DataSet &h, DataSet &)
         h.post();
 }
 
-void TIn_profrm::writeSideRecords(Db &main, const QString &no)
+void PurchaseReceiptScreen::writeSideRecords(Db &main, const QString &no)
 {
     DataSet *h = headerQuery();
     DataSet *l = lineQuery();
@@ -786,7 +786,7 @@ void TIn_profrm::writeSideRecords(Db &main, const QString &no)
         refreshPurchaseOrderProgress(main, o);
 }
 
-void TIn_profrm::deleteSideRecords(Db &main, const QString &no)
+void PurchaseReceiptScreen::deleteSideRecords(Db &main, const QString &no)
 {
     const DbParamList p = {{QStringLiteral("a"), no}};
     const DbRows r = main.select(QStringLiteral("select distinct 订单号 from 进货明细 where 单号=:a"), p);
@@ -796,13 +796,13 @@ void TIn_profrm::deleteSideRecords(Db &main, const QString &no)
         refreshPurchaseOrderProgress(main, r.value(i, QStringLiteral("订单号")).toString());
 }
 
-void TIn_profrm::searchClick()
+void PurchaseReceiptScreen::searchClick()
 {
     searchDocuments(*this, QStringLiteral("进货主表"), QStringLiteral("进货单号"), QStringLiteral("进货商编号"),
                     QStringLiteral("供货商资料"));
 }
 
-void TIn_profrm::jspicClick()
+void PurchaseReceiptScreen::jspicClick()
 {
     if (isEditing()) {
         desktop().messages().information(QStringLiteral("操作提示!"), QStringLiteral("业务正在进行,请先保存!"));
@@ -811,7 +811,7 @@ void TIn_profrm::jspicClick()
     const QString no = currentNumber();
     if (no.isEmpty())
         return;
-    if (!TLoginFrm::HasRight(58))
+    if (!LoginDialog::HasRight(58))
         return;
     const DbRows r = DM()->main().select(QStringLiteral("select 贷款,结算金额 from 财_借贷表 where 单号=:a and 结算=0"),
                                          {{QStringLiteral("a"), no}});
@@ -833,15 +833,15 @@ void TIn_profrm::jspicClick()
         return d;
     };
     ShowPayment(4, caller);
-    TMainfrm::ShowSettledStamp(SettledStamp, no);
+    MainWindow::ShowSettledStamp(SettledStamp, no);
 }
 
-void TIn_profrm::b9Click()
+void PurchaseReceiptScreen::b9Click()
 {
     DataSet *l = lineQuery();
     if (isEditing() || currentNumber().isEmpty() || !l->isOpen() || l->isEmpty())
         return;
-    if (!TLoginFrm::HasRight(7))
+    if (!LoginDialog::HasRight(7))
         return;
     if (l->value(QStringLiteral("条码进仓")).toInt() == 0 &&
         !desktop().messages().question(QStringLiteral("询问!"), l->value(QStringLiteral("商品名称")).toString() +
@@ -855,7 +855,7 @@ void TIn_profrm::b9Click()
     lineGrid->view()->viewport()->update();
 }
 
-QList<QPair<QString, QString>> TIn_profrm::receiptVariables() const
+QList<QPair<QString, QString>> PurchaseReceiptScreen::receiptVariables() const
 {
     const Session &s = session();
     return {{QStringLiteral("供货商名称"), a13->currentText()},
@@ -868,11 +868,11 @@ QList<QPair<QString, QString>> TIn_profrm::receiptVariables() const
             {QStringLiteral("序号单据标题"), s.gCompanyName + QStringLiteral("采购商品序列号条码明细表")}};
 }
 
-void TIn_profrm::printWith(const QString &templateName)
+void PurchaseReceiptScreen::printWith(const QString &templateName)
 {
     if (isEditing() || currentNumber().isEmpty() || !Mainfrm())
         return;
-    if (!TLoginFrm::HasRight(10))
+    if (!LoginDialog::HasRight(10))
         return;
     try {
         DataSet serials(DM()->Connection1);
@@ -886,10 +886,10 @@ void TIn_profrm::printWith(const QString &templateName)
     }
 }
 
-void TIn_profrm::printBillClick() { printWith(QStringLiteral("商品进货单")); }
-void TIn_profrm::printSerialsClick() { printWith(QStringLiteral("采购商品序列号条码")); }
+void PurchaseReceiptScreen::printBillClick() { printWith(QStringLiteral("商品进货单")); }
+void PurchaseReceiptScreen::printSerialsClick() { printWith(QStringLiteral("采购商品序列号条码")); }
 
-void TIn_profrm::labelsClick()
+void PurchaseReceiptScreen::labelsClick()
 {
     const QString no = currentNumber();
     if (isEditing() || no.isEmpty())
@@ -901,16 +901,16 @@ void TIn_profrm::labelsClick()
     }
 }
 
-void TIn_profrm::batchBarcodesClick()
+void PurchaseReceiptScreen::batchBarcodesClick()
 {
     if (isEditing()) {
-        TMainfrm::ShowSaveFirst();
+        MainWindow::ShowSaveFirst();
         return;
     }
     DataSet *l = lineQuery();
-    if (TMainfrm::CheckEmpty(l) || !l->isOpen())
+    if (MainWindow::CheckEmpty(l) || !l->isOpen())
         return;
-    TDM *dm = DM();
+    DataModule *dm = DM();
     Db &db = dm->main();
     try {
         // All codes or none.
@@ -925,7 +925,7 @@ void TIn_profrm::batchBarcodesClick()
             if (code != QStringLiteral("0"))
                 continue;
             db.exec(QStringLiteral("update 商品资料 set 条形码=:b where 商品编号=:a"),
-                    {{QStringLiteral("a"), product}, {QStringLiteral("b"), TMainfrm::MakeBarcode(QString::number(product))}});
+                    {{QStringLiteral("a"), product}, {QStringLiteral("b"), MainWindow::MakeBarcode(QString::number(product))}});
         }
         tr.commit();
     } catch (const std::exception &e) {

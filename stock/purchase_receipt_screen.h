@@ -9,7 +9,7 @@
 #pragma once
 
 #include "core/document_screen.h"
-#include "stock/document_parts.h"
+#include "core/screens/document_parts.h"
 #include "platform/dataset_values.h"
 #include "platform/money.h"
 
@@ -24,11 +24,12 @@ namespace tavk {
 
 class DataSource;
 
-class TIn_profrm : public DocumentScreen {
+class PurchaseReceiptScreen : public DocumentScreen {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TIn_profrm")
 public:
-    explicit TIn_profrm(QWidget *parent = nullptr);
-    ~TIn_profrm() override;
+    explicit PurchaseReceiptScreen(QWidget *parent = nullptr);
+    ~PurchaseReceiptScreen() override;
 
     static DocumentSpec makeSpec();
 

@@ -1,14 +1,14 @@
-#include "stock/quick_new_product.h"
+#include "stock/quick_new_product_dialog.h"
 
-#include "core/dm.h"
-#include "core/gfoundfrm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/lookup_dialog.h"
+#include "core/main_window.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/desktop.h"
-#include "stock/caller_form.h"
-#include "stock/master_data.h"
+#include "core/screens/caller_form.h"
+#include "core/screens/master_record_screen.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,7 +68,7 @@ QPushButton *button(QWidget *parent, const char *name, const char *text)
 
 void refuse(const QString &text, QWidget *focus)
 {
-    TMainfrm::ShowInfo(text);
+    MainWindow::ShowInfo(text);
     if (focus)
         focus->setFocus();
 }
@@ -100,7 +100,7 @@ QString quickNewProductCaller(int code)
     return QString::fromLatin1(kCallers[code]);
 }
 
-TproPFfrm::TproPFfrm(QWidget *parent) : QDialog(parent)
+QuickNewProductDialog::QuickNewProductDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("proPFfrm"));
     setWindowTitle(QStringLiteral("商品管理系统"));
@@ -271,7 +271,7 @@ TproPFfrm::TproPFfrm(QWidget *parent) : QDialog(parent)
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TproPFfrm::showEvent(QShowEvent *e)
+void QuickNewProductDialog::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     if (!m_shown) {
@@ -280,13 +280,13 @@ void TproPFfrm::showEvent(QShowEvent *e)
     }
 }
 
-void TproPFfrm::FormShow()
+void QuickNewProductDialog::FormShow()
 {
     try {
-        m_proposedId = TMainfrm::NextId(QStringLiteral("商品资料"), QStringLiteral("商品编号"));
+        m_proposedId = MainWindow::NextId(QStringLiteral("商品资料"), QStringLiteral("商品编号"));
         fillChoices();
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("读取商品资料失败：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("读取商品资料失败：") + e.message());
     }
     Qpro->close();
     Qpro->open();
@@ -311,7 +311,7 @@ void TproPFfrm::FormShow()
     e_name->setFocus();
 }
 
-void TproPFfrm::fillChoices()
+void QuickNewProductDialog::fillChoices()
 {
     const struct {
         QComboBox *box;
@@ -330,12 +330,12 @@ void TproPFfrm::fillChoices()
     }
 }
 
-void TproPFfrm::nameChanged()
+void QuickNewProductDialog::nameChanged()
 {
     const QString name = e_name->text();
     if (c15->isChecked()) {
         QString initials;
-        TMainfrm::GetPinyinInitials(name, initials);
+        MainWindow::GetPinyinInitials(name, initials);
         e_mnemonic->setText(initials);
     }
     if (name.isEmpty()) {
@@ -351,18 +351,18 @@ void TproPFfrm::nameChanged()
         similarPanel->setVisible(!qSimilar->isEmpty());
     } catch (const DbError &e) {
         similarPanel->setVisible(false);
-        TMainfrm::ShowInfo(QStringLiteral("查询失败：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("查询失败：") + e.message());
     }
 }
 
-void TproPFfrm::RzBitBtn1Click()
+void QuickNewProductDialog::RzBitBtn1Click()
 {
     QString initials;
-    TMainfrm::GetPinyinInitials(e_name->text(), initials);
+    MainWindow::GetPinyinInitials(e_name->text(), initials);
     e_mnemonic->setText(initials);
 }
 
-void TproPFfrm::g5DblClick()
+void QuickNewProductDialog::g5DblClick()
 {
     if (!qSimilar->isOpen() || qSimilar->isEmpty())
         return;
@@ -370,7 +370,7 @@ void TproPFfrm::g5DblClick()
     e_name->setFocus();
 }
 
-void TproPFfrm::linkedChanged()
+void QuickNewProductDialog::linkedChanged()
 {
     const int linkedId = Qpro->fieldByName(QStringLiteral("关联商品")).asInt();
     m_linking = true;
@@ -398,17 +398,17 @@ void TproPFfrm::linkedChanged()
             m_avgCost = Money::fromVariant(Db::fromDb(r.value(0, QStringLiteral("平均价")))) / ratio;
         }
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("查询失败：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("查询失败：") + e.message());
     }
 }
 
-void TproPFfrm::chooseLinkedClick()
+void QuickNewProductDialog::chooseLinkedClick()
 {
     FormLookupTarget self(this);
     ShowLookup(49, self);
 }
 
-void TproPFfrm::b15Click()
+void QuickNewProductDialog::b15Click()
 {
     const auto ratio = Money::parse(e30->text());
     if (!ratio || *ratio <= Money() || *ratio == Money(1)) {
@@ -426,13 +426,13 @@ void TproPFfrm::b15Click()
                            {QStringLiteral("b"), looseUnit},
                            {QStringLiteral("c"), Qpro->fieldByName(QStringLiteral("关联商品")).asInt()}});
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("关联商品资料没有更新：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("关联商品资料没有更新：") + e.message());
         return;
     }
-    TMainfrm::ShowInfo(QStringLiteral("更新关联商品比例资料成功~！"));
+    MainWindow::ShowInfo(QStringLiteral("更新关联商品比例资料成功~！"));
 }
 
-bool TproPFfrm::saveClick()
+bool QuickNewProductDialog::saveClick()
 {
     if (!Qpro->isEditing())
         return false;
@@ -451,7 +451,7 @@ bool TproPFfrm::saveClick()
             return false;
         }
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("查询失败：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("查询失败：") + e.message());
         return false;
     }
     if (name.isEmpty()) {
@@ -508,7 +508,7 @@ bool TproPFfrm::saveClick()
         int id = Qpro->fieldByName(QStringLiteral("商品编号")).asInt();
         if (id <= 0 || db.scalar(QStringLiteral("select 商品编号 from 商品资料 where 商品编号=:a"), {{QStringLiteral("a"), id}})
                            .isValid())
-            id = TMainfrm::NextId(QStringLiteral("商品资料"), QStringLiteral("商品编号"));
+            id = MainWindow::NextId(QStringLiteral("商品资料"), QStringLiteral("商品编号"));
         db.exec(QStringLiteral("insert into 商品资料 (商品编号,品名,条码助记,规格,类别,产地,条形码,单位,报价,进价,平均价,一级价,"
                                "二级价,贵宾价,散单位,散比例,关联商品,上限,下限,备注,保修备注,报价是否,打折,条码库存,停用,件数量,"
                                "报价类别) values (:id,:name,:mn,:spec,:cat,:place,:bar,:unit,:price,:cost,:avg,:ws,:l2,:vip,"
@@ -545,16 +545,16 @@ bool TproPFfrm::saveClick()
         else
             db.exec(QStringLiteral("insert into 商品价格 (默认单位,商品编号,单位,销售价)values(1,:a,:b,:c)"), unitRow);
         db.exec(QStringLiteral("insert into 商品价格(商品编号,单位,销售价)values(:a,:b,:c)"), unitRow);
-        TMainfrm::LogOperation(QStringLiteral("新增商品资料"));
+        MainWindow::LogOperation(QStringLiteral("新增商品资料"));
         tx.commit();
         m_savedId = id;
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("商品资料没有保存，请重试：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("商品资料没有保存，请重试：") + e.message());
         return false;
     }
 
     Qpro->cancel();
-    TDM *dm = DM();
+    DataModule *dm = DM();
     try {
         for (DataSet *lookup : {dm->Q_unit, dm->Q_Product}) {
             if (!lookup->isOpen())
@@ -563,20 +563,20 @@ bool TproPFfrm::saveClick()
             dm->EnsureOpen(lookup);
         }
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("商品列表没有刷新：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("商品列表没有刷新：") + e.message());
     }
-    TMainfrm::ShowInfo(name + QStringLiteral("-资料增加成功，本窗口按确定后自动关闭~!"));
+    MainWindow::ShowInfo(name + QStringLiteral("-资料增加成功，本窗口按确定后自动关闭~!"));
     writeCaller(name);
     accept();
     return true;
 }
 
-void TproPFfrm::writeCaller(const QString &name)
+void QuickNewProductDialog::writeCaller(const QString &name)
 {
     try {
         DM()->FindProducts(name);
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("查询失败：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("查询失败：") + e.message());
         return;
     }
     // Opened without a document (the lookup dialog's "新增"): nobody to tell.
@@ -585,7 +585,7 @@ void TproPFfrm::writeCaller(const QString &name)
         return;
     CallerForm caller(CallerForm::find(callerClass));
     if (!caller.isOpen()) {
-        TMainfrm::ShowInfo(callerMissingText());
+        MainWindow::ShowInfo(callerMissingText());
         return;
     }
     try {
@@ -594,7 +594,7 @@ void TproPFfrm::writeCaller(const QString &name)
         if (caller.hasControl(QStringLiteral("g3")))
             caller.focusControl(QStringLiteral("g3"));
     } catch (const DataSetError &e) {
-        TMainfrm::ShowInfo(e.message());
+        MainWindow::ShowInfo(e.message());
     }
 }
 

@@ -25,10 +25,11 @@ class DataSet;
 // The screen class of a caller code (1..15); "" for any other code.
 QString quickNewProductCaller(int code);
 
-class TproPFfrm : public QDialog {
+class QuickNewProductDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TproPFfrm")
 public:
-    explicit TproPFfrm(QWidget *parent = nullptr);
+    explicit QuickNewProductDialog(QWidget *parent = nullptr);
 
     void FormShow();
     // The name changed: mnemonic (when "自动" is ticked) and similar products.

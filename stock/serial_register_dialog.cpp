@@ -1,14 +1,14 @@
-#include "stock/serial_register.h"
+#include "stock/serial_register_dialog.h"
 
-#include "core/bmsrfrm.h"
-#include "core/dm.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
+#include "core/document_opener.h"
+#include "core/data_module.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/desktop.h"
-#include "stock/caller_form.h"
+#include "core/screens/caller_form.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -89,7 +89,7 @@ const SerialMode *findSerialMode(int mode)
     return nullptr;
 }
 
-Txlhjlfrm::Txlhjlfrm(QWidget *parent) : QDialog(parent)
+SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("xlhjlfrm"));
     setWindowTitle(QStringLiteral("商品序列号录入管理"));
@@ -272,7 +272,7 @@ Txlhjlfrm::Txlhjlfrm(QWidget *parent) : QDialog(parent)
     connect(q2, &DataSet::afterOpen, this, [this] { queryRowChanged(); });
 }
 
-void Txlhjlfrm::showEvent(QShowEvent *e)
+void SerialRegisterDialog::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     if (!m_shown) {
@@ -281,13 +281,13 @@ void Txlhjlfrm::showEvent(QShowEvent *e)
     }
 }
 
-void Txlhjlfrm::refuseAndClose(const QString &text)
+void SerialRegisterDialog::refuseAndClose(const QString &text)
 {
-    TMainfrm::ShowInfo(text);
+    MainWindow::ShowInfo(text);
     QTimer::singleShot(0, this, &QDialog::reject);
 }
 
-void Txlhjlfrm::FormShow()
+void SerialRegisterDialog::FormShow()
 {
     m_mode = findSerialMode(session().gFormMode);
     if (!m_mode)
@@ -295,15 +295,15 @@ void Txlhjlfrm::FormShow()
     switch (m_mode->sheet) {
     case SerialSheet::Entry:
         sheets->setCurrentWidget(entrySheet);
-        TLoginFrm::LoadTexture1(entrySheet);
+        LoginDialog::LoadTexture1(entrySheet);
         break;
     case SerialSheet::Exit:
         sheets->setCurrentWidget(exitSheet);
-        TLoginFrm::LoadTexture1(exitSheet);
+        LoginDialog::LoadTexture1(exitSheet);
         break;
     case SerialSheet::Query:
         sheets->setCurrentWidget(querySheet);
-        TLoginFrm::LoadTexture(querySheet);
+        LoginDialog::LoadTexture(querySheet);
         break;
     }
     setWindowTitle(QStringLiteral("商品序列号录入管理 - ") + sheets->currentWidget()->windowTitle());
@@ -331,7 +331,7 @@ void Txlhjlfrm::FormShow()
     }
 }
 
-bool Txlhjlfrm::readCaller()
+bool SerialRegisterDialog::readCaller()
 {
     CallerForm caller(CallerForm::find(m_mode->callerClass));
     if (!caller.isOpen()) {
@@ -350,7 +350,7 @@ bool Txlhjlfrm::readCaller()
     return true;
 }
 
-void Txlhjlfrm::openLines()
+void SerialRegisterDialog::openLines()
 {
     const QString column = m_mode->sheet == SerialSheet::Entry ? QStringLiteral("采购单号") : QStringLiteral("销售单号");
     DM()->OpenSQL(q1,
@@ -362,23 +362,23 @@ void Txlhjlfrm::openLines()
     showCount();
 }
 
-void Txlhjlfrm::showCount()
+void SerialRegisterDialog::showCount()
 {
     const QString count = QString::number(q1->isOpen() ? q1->recordCount() : 0);
     (m_mode->sheet == SerialSheet::Entry ? e5 : a5)->setText(count);
 }
 
-bool Txlhjlfrm::countReached()
+bool SerialRegisterDialog::countReached()
 {
     // More serials than the line's quantity are refused.
     if (Money(q1->recordCount()) >= m_quantity) {
-        TMainfrm::ShowInfo(QStringLiteral("已经达到录入数量,录入操作取消~!"));
+        MainWindow::ShowInfo(QStringLiteral("已经达到录入数量,录入操作取消~!"));
         return true;
     }
     return false;
 }
 
-void Txlhjlfrm::enterSerial()
+void SerialRegisterDialog::enterSerial()
 {
     if (!m_mode || m_mode->sheet != SerialSheet::Entry || !q1->isOpen())
         return;
@@ -386,7 +386,7 @@ void Txlhjlfrm::enterSerial()
         return;
     const QString serial = e3->text().trimmed();
     if (serial.isEmpty()) {
-        TMainfrm::ShowInfo(QStringLiteral("请输入商品序列号条码~!"));
+        MainWindow::ShowInfo(QStringLiteral("请输入商品序列号条码~!"));
         e3->setFocus();
         return;
     }
@@ -395,7 +395,7 @@ void Txlhjlfrm::enterSerial()
         const P key = {{QStringLiteral("s"), serial}, {QStringLiteral("a"), m_productId}};
         if (db.scalar(QStringLiteral("select autoid from 商品条码库 where 条形码=:s and 商品编号=:a and 完成=0 limit 1"), key)
                 .isValid()) {
-            TMainfrm::ShowInfo(QStringLiteral("商品条码库已存在条形码,为免重复录入,请查询修改~!"));
+            MainWindow::ShowInfo(QStringLiteral("商品条码库已存在条形码,为免重复录入,请查询修改~!"));
             e3->setFocus();
             e3->selectAll();
             return;
@@ -405,36 +405,36 @@ void Txlhjlfrm::enterSerial()
                  {QStringLiteral("f"), kSerialInStock}});
         openLines();
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("序列号没有录入：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("序列号没有录入：") + e.message());
         return;
     }
     e3->clear();
     e3->setFocus();
 }
 
-void Txlhjlfrm::deleteEntered()
+void SerialRegisterDialog::deleteEntered()
 {
     if (!q1->isOpen() || q1->isEmpty())
         return;
     if (q1->fieldByName(QStringLiteral("完成")).asInt() != 0) {
-        TMainfrm::ShowInfo(QStringLiteral("本商品已出仓,操作取消~!"));
+        MainWindow::ShowInfo(QStringLiteral("本商品已出仓,操作取消~!"));
         return;
     }
-    if (!TMainfrm::ConfirmDelete())
+    if (!MainWindow::ConfirmDelete())
         return;
     try {
         // Taken out meanwhile by another window: refused all the same.
         const int n = DM()->main().exec(QStringLiteral("delete from 商品条码库 where autoid=:c and 完成=0"),
                                         {{QStringLiteral("c"), q1->fieldByName(QStringLiteral("autoid")).asLongLong()}});
         if (n == 0)
-            TMainfrm::ShowInfo(QStringLiteral("本商品已出仓,操作取消~!"));
+            MainWindow::ShowInfo(QStringLiteral("本商品已出仓,操作取消~!"));
         openLines();
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("序列号没有删除：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("序列号没有删除：") + e.message());
     }
 }
 
-void Txlhjlfrm::takeOut()
+void SerialRegisterDialog::takeOut()
 {
     if (!m_mode || m_mode->sheet != SerialSheet::Exit || !q1->isOpen())
         return;
@@ -442,7 +442,7 @@ void Txlhjlfrm::takeOut()
         return;
     const QString serial = a3->text().trimmed();
     if (serial.isEmpty()) {
-        TMainfrm::ShowInfo(QStringLiteral("请输入商品条码~!"));
+        MainWindow::ShowInfo(QStringLiteral("请输入商品条码~!"));
         a3->setFocus();
         return;
     }
@@ -453,7 +453,7 @@ void Txlhjlfrm::takeOut()
                                      "and 完成<>0 limit 1"),
                       key)
                 .isValid()) {
-            TMainfrm::ShowInfo(QStringLiteral("本销售单商品序列号条码已录入,为免重复录入,请查询~!"));
+            MainWindow::ShowInfo(QStringLiteral("本销售单商品序列号条码已录入,为免重复录入,请查询~!"));
             a3->setFocus();
             a3->selectAll();
             return;
@@ -463,21 +463,21 @@ void Txlhjlfrm::takeOut()
                                                  "and 条形码=:s"),
                                   key + P{{QStringLiteral("f"), kSerialOut}});
         if (moved == 0) {
-            if (TMainfrm::AskDeclined(m_productName + QStringLiteral("没有进仓序列号录入记录,是否继续录入?")))
+            if (MainWindow::AskDeclined(m_productName + QStringLiteral("没有进仓序列号录入记录,是否继续录入?")))
                 return;
             db.exec(QStringLiteral("insert into 商品条码库 (条形码,销售单号,采购单号,商品编号,完成) values (:s,:d,:b,:a,:f)"),
                     key + P{{QStringLiteral("b"), kDash}, {QStringLiteral("f"), kSerialOut}});
         }
         openLines();
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("序列号没有出仓：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("序列号没有出仓：") + e.message());
         return;
     }
     a3->clear();
     a3->setFocus();
 }
 
-void Txlhjlfrm::deleteTakenOut()
+void SerialRegisterDialog::deleteTakenOut()
 {
     if (!q1->isOpen() || q1->isEmpty())
         return;
@@ -486,22 +486,22 @@ void Txlhjlfrm::deleteTakenOut()
         Db &db = DM()->main();
         if (q1->fieldByName(QStringLiteral("采购单号")).asString() != kDash) {
             // It came in with a document: back into stock.
-            if (TMainfrm::AskDeclined(m_productName + QStringLiteral("删除出仓序列号条码记录,是否继续?")))
+            if (MainWindow::AskDeclined(m_productName + QStringLiteral("删除出仓序列号条码记录,是否继续?")))
                 return;
             db.exec(QStringLiteral("update 商品条码库 set 销售单号=:a,完成=:f where autoid=:c"),
                     {{QStringLiteral("a"), kDash}, {QStringLiteral("f"), kSerialInStock}, {QStringLiteral("c"), id}});
         } else {
-            if (!TMainfrm::ConfirmDelete())
+            if (!MainWindow::ConfirmDelete())
                 return;
             db.exec(QStringLiteral("delete from 商品条码库 where autoid=:c"), {{QStringLiteral("c"), id}});
         }
         openLines();
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("序列号没有删除：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("序列号没有删除：") + e.message());
     }
 }
 
-void Txlhjlfrm::toggleInStockList()
+void SerialRegisterDialog::toggleInStockList()
 {
     if (L1->isVisible()) {
         L1->setVisible(false);
@@ -515,17 +515,17 @@ void Txlhjlfrm::toggleInStockList()
         for (const QVariantList &r : rows.rows)
             L1->addItem(r.value(0).toString());
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("查询失败：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("查询失败：") + e.message());
         return;
     }
     if (L1->count() == 0) {
-        TMainfrm::ShowInfo(m_productName + QStringLiteral("-进仓条码不存在，请直接录入~!"));
+        MainWindow::ShowInfo(m_productName + QStringLiteral("-进仓条码不存在，请直接录入~!"));
         return;
     }
     L1->setVisible(true);
 }
 
-void Txlhjlfrm::L1DblClick()
+void SerialRegisterDialog::L1DblClick()
 {
     if (QListWidgetItem *item = L1->currentItem())
         a3->setText(item->text());
@@ -533,7 +533,7 @@ void Txlhjlfrm::L1DblClick()
     a3->setFocus();
 }
 
-void Txlhjlfrm::runQuery()
+void SerialRegisterDialog::runQuery()
 {
     const QString kind = f1->currentText();
     if (kind.isEmpty())
@@ -564,18 +564,18 @@ void Txlhjlfrm::runQuery()
                               QStringLiteral(" order by 完成,类别"),
                       params);
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("查询失败：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("查询失败：") + e.message());
     }
 }
 
-void Txlhjlfrm::f2Change()
+void SerialRegisterDialog::f2Change()
 {
     if (session().gRunMode == QStringLiteral("互联网") || f1->currentText() == QStringLiteral("按条码序号查询"))
         return;
     runQuery();
 }
 
-void Txlhjlfrm::queryRowChanged()
+void SerialRegisterDialog::queryRowChanged()
 {
     const bool hasRow = q2->isOpen() && !q2->isEmpty();
     const QString in = hasRow ? q2->fieldByName(QStringLiteral("采购单号")).asString() : QString();
@@ -605,20 +605,20 @@ void Txlhjlfrm::queryRowChanged()
             }
         }
     } catch (const DbError &e) {
-        TMainfrm::ShowInfo(QStringLiteral("查询失败：") + e.message());
+        MainWindow::ShowInfo(QStringLiteral("查询失败：") + e.message());
     }
 }
 
-void Txlhjlfrm::openIncoming()
+void SerialRegisterDialog::openIncoming()
 {
     if (q2->isOpen() && !q2->isEmpty())
-        TBmsrfrm::OpenDocument(q2->fieldByName(QStringLiteral("采购单号")).asString());
+        DocumentOpener::OpenDocument(q2->fieldByName(QStringLiteral("采购单号")).asString());
 }
 
-void Txlhjlfrm::openOutgoing()
+void SerialRegisterDialog::openOutgoing()
 {
     if (q2->isOpen() && !q2->isEmpty())
-        TBmsrfrm::OpenDocument(q2->fieldByName(QStringLiteral("销售单号")).asString());
+        DocumentOpener::OpenDocument(q2->fieldByName(QStringLiteral("销售单号")).asString());
 }
 
 }  // namespace tavk

@@ -40,10 +40,11 @@ const SerialMode *findSerialMode(int mode);
 constexpr int kSerialOut = 1;
 constexpr int kSerialInStock = 0;
 
-class Txlhjlfrm : public QDialog {
+class SerialRegisterDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "Txlhjlfrm")
 public:
-    explicit Txlhjlfrm(QWidget *parent = nullptr);
+    explicit SerialRegisterDialog(QWidget *parent = nullptr);
 
     void FormShow();
     // Entry sheet.

@@ -1,15 +1,16 @@
 #include "stock/stock_screens.h"
 
 #include "core/screen_registry.h"
+#include "core/screens/record_usage.h"
 #include "stock/barcode_labels.h"
-#include "stock/product_catalogue.h"
-#include "stock/product_picker.h"
-#include "stock/purchase_order.h"
-#include "stock/purchase_receipt.h"
-#include "stock/quick_new_product.h"
-#include "stock/serial_register.h"
-#include "stock/suppliers.h"
-#include "stock/warehouses.h"
+#include "stock/product_catalogue_screen.h"
+#include "stock/product_picker_dialog.h"
+#include "stock/purchase_order_screen.h"
+#include "stock/purchase_receipt_screen.h"
+#include "stock/quick_new_product_dialog.h"
+#include "stock/serial_register_dialog.h"
+#include "stock/supplier_screen.h"
+#include "stock/warehouse_dialog.h"
 
 namespace tavk {
 
@@ -29,21 +30,32 @@ template <class Dialog> ScreenFactory modalFactory()
 
 void registerStockScreens()
 {
+    // Purchasing, stock documents and production name suppliers and
+    // warehouses; a record they name can't be deleted.
+    addUsage(QStringLiteral("供货商资料"),
+             {{"进货主表", "进货商编号"}, {"进货退货主表", "编号"}, {"进货订单主表", "客户"}});
+    addUsage(QStringLiteral("仓库资料"),
+             {{"进货主表", "仓库编号"},     {"进货退货主表", "仓号"},     {"仓库盘点主表", "盘点仓库"},
+              {"产品报损溢主表", "所属仓库"}, {"仓库调拨主表", "调出仓"},   {"仓库调拨主表", "调入仓"},
+              {"仓库进仓主表", "进仓仓库"},   {"产品拆分主表", "拆分仓库"}, {"产品组装主表", "组装仓库"},
+              {"仓库领料主表", "领料仓"},     {"仓库退料主表", "退料仓"},   {"仓库领用主表", "领用仓"},
+              {"生产管理主表", "生产仓"}});
+
     ScreenRegistry &r = screenRegistry();
-    r.registerFactory(QStringLiteral("Tproglfrm"), [](QWidget *p) -> QWidget * { return new Tproglfrm(p); });
-    r.declare(QStringLiteral("Tggfoundprofrm"), ScreenHow::Modal, QStringLiteral("商品查找"));
-    r.registerFactory(QStringLiteral("Tggfoundprofrm"), modalFactory<Tggfoundprofrm>());
-    r.declare(QStringLiteral("TproPFfrm"), ScreenHow::Modal, QStringLiteral("商品管理系统"));
-    r.registerFactory(QStringLiteral("TproPFfrm"), modalFactory<TproPFfrm>());
-    r.declare(QStringLiteral("Txlhjlfrm"), ScreenHow::Modal, QStringLiteral("商品序列号录入管理"));
-    r.registerFactory(QStringLiteral("Txlhjlfrm"), modalFactory<Txlhjlfrm>());
-    r.registerFactory(QStringLiteral("TProVfrm"), [](QWidget *p) -> QWidget * { return new TProVfrm(p); });
-    r.registerFactory(QStringLiteral("TWarefrm"), modalFactory<TWarefrm>());
-    r.registerFactory(QStringLiteral("TIn_profrm"), [](QWidget *p) -> QWidget * { return new TIn_profrm(p); });
-    r.registerFactory(QStringLiteral("TPur_DJfrm"), [](QWidget *p) -> QWidget * { return new TPur_DJfrm(p); });
+    registerScreen<ProductCatalogueScreen>(r);
+    r.declare(formName<ProductPickerDialog>(), ScreenHow::Modal, QStringLiteral("商品查找"));
+    registerScreen<ProductPickerDialog>(r, modalFactory<ProductPickerDialog>());
+    r.declare(formName<QuickNewProductDialog>(), ScreenHow::Modal, QStringLiteral("商品管理系统"));
+    registerScreen<QuickNewProductDialog>(r, modalFactory<QuickNewProductDialog>());
+    r.declare(formName<SerialRegisterDialog>(), ScreenHow::Modal, QStringLiteral("商品序列号录入管理"));
+    registerScreen<SerialRegisterDialog>(r, modalFactory<SerialRegisterDialog>());
+    registerScreen<SupplierScreen>(r);
+    registerScreen<WarehouseDialog>(r, modalFactory<WarehouseDialog>());
+    registerScreen<PurchaseReceiptScreen>(r);
+    registerScreen<PurchaseOrderScreen>(r);
     // The catalogue's label-count dialog: shown without blocking.
-    r.declare(QStringLiteral("TYprophotofrm"), ScreenHow::Window, QStringLiteral("询问"));
-    r.registerFactory(QStringLiteral("TYprophotofrm"), [](QWidget *p) -> QWidget * { return new TYprophotofrm(p); });
+    r.declare(formName<LabelCountDialog>(), ScreenHow::Window, QStringLiteral("询问"));
+    registerScreen<LabelCountDialog>(r);
 }
 
 }  // namespace tavk

@@ -1,14 +1,14 @@
-#include "stock/suppliers.h"
+#include "stock/supplier_screen.h"
 
-#include "core/dm.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "platform/datasource.h"
+#include "platform/field_links.h"
 #include "platform/desktop.h"
-#include "stock/master_data.h"
+#include "core/screens/master_record_screen.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,11 +40,10 @@ QToolButton *toolButton(const char *name, const QString &text, QWidget *parent)
 
 }  // namespace
 
-TProVfrm::TProVfrm(QWidget *parent)
+SupplierScreen::SupplierScreen(QWidget *parent)
     : MasterRecordScreen({kTable, kPictureKind, QStringLiteral("新增供货商资料"), QStringLiteral("修改供货商资料"),
                           QStringLiteral("删除供货商资料"), QStringLiteral("供货商资料没有保存:"),
-                          QStringLiteral("供货商资料没有删除:"), QStringLiteral("业务正在进行,请先保存或取消-供货商管理!"),
-                          &supplierUsage},
+                          QStringLiteral("供货商资料没有删除:"), QStringLiteral("业务正在进行,请先保存或取消-供货商管理!")},
                          parent)
 {
     setObjectName(QStringLiteral("ProVfrm"));
@@ -61,16 +60,16 @@ TProVfrm::TProVfrm(QWidget *parent)
     buildUi();
 }
 
-void TProVfrm::buildUi()
+void SupplierScreen::buildUi()
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
 
     QWidget *bar = startToolbar("b5", &b5, true);
-    printMenu->addAction(QStringLiteral("导出EXCEL报表"), this, &TProVfrm::exportClick);
-    printMenu->addAction(QStringLiteral("打印供应商明细表"), this, &TProVfrm::printAllClick);
-    printMenu->addAction(QStringLiteral("供货商返修资料打印"), this, &TProVfrm::printRepairClick);
-    QAction *one = printMenu->addAction(QStringLiteral("单个供应商记录打印"), this, &TProVfrm::printOneClick);
+    printMenu->addAction(QStringLiteral("导出EXCEL报表"), this, &SupplierScreen::exportClick);
+    printMenu->addAction(QStringLiteral("打印供应商明细表"), this, &SupplierScreen::printAllClick);
+    printMenu->addAction(QStringLiteral("供货商返修资料打印"), this, &SupplierScreen::printRepairClick);
+    QAction *one = printMenu->addAction(QStringLiteral("单个供应商记录打印"), this, &SupplierScreen::printOneClick);
     one->setVisible(false);
     b7 = toolButton("b7", QStringLiteral("删除图片"), bar);
     b6 = toolButton("b6", QStringLiteral("网上查询---"), bar);
@@ -205,19 +204,19 @@ void TProVfrm::buildUi()
     setTabChain({e_no, c_disabled, e_name, e_contact, e_sex, e_dept, e_position, e_phone, e_fax, e_region, regionButton,
                  e_email, e_address, m_account, m_intro});
 
-    m_source->bindLineEdit(e_no, QStringLiteral("编号"), true);
-    m_source->bindLineEdit(e_name, QStringLiteral("名称"));
-    m_source->bindLineEdit(e_contact, QStringLiteral("联系人"));
-    m_source->bindLineEdit(e_dept, QStringLiteral("部门"));
-    m_source->bindLineEdit(e_position, QStringLiteral("职位"));
-    m_source->bindLineEdit(e_phone, QStringLiteral("电话"));
-    m_source->bindLineEdit(e_fax, QStringLiteral("传真"));
-    m_source->bindLineEdit(e_region, QStringLiteral("地区"));
-    m_source->bindLineEdit(e_address, QStringLiteral("地址"));
-    m_source->bindLineEdit(e_email, QStringLiteral("电子联系"));
-    m_source->bindMemo(m_account, QStringLiteral("账号"));
-    m_source->bindMemo(m_intro, QStringLiteral("简介"));
-    m_source->bindCheckBox(c_disabled, QStringLiteral("停用"));
+    bindLineEdit(m_source, e_no, QStringLiteral("编号"), true);
+    bindLineEdit(m_source, e_name, QStringLiteral("名称"));
+    bindLineEdit(m_source, e_contact, QStringLiteral("联系人"));
+    bindLineEdit(m_source, e_dept, QStringLiteral("部门"));
+    bindLineEdit(m_source, e_position, QStringLiteral("职位"));
+    bindLineEdit(m_source, e_phone, QStringLiteral("电话"));
+    bindLineEdit(m_source, e_fax, QStringLiteral("传真"));
+    bindLineEdit(m_source, e_region, QStringLiteral("地区"));
+    bindLineEdit(m_source, e_address, QStringLiteral("地址"));
+    bindLineEdit(m_source, e_email, QStringLiteral("电子联系"));
+    bindMemo(m_source, m_account, QStringLiteral("账号"));
+    bindMemo(m_source, m_intro, QStringLiteral("简介"));
+    bindCheckBox(m_source, c_disabled, QStringLiteral("停用"));
     connectShared(b6);
 
     connect(b5, &QToolButton::clicked, this, &QWidget::close);
@@ -238,25 +237,25 @@ void TProVfrm::buildUi()
     setEditing(false);
 }
 
-void TProVfrm::FormShow()
+void SupplierScreen::FormShow()
 {
-    TLoginFrm::LoadTexture(findChild<QWidget *>(QStringLiteral("detailPanel")));
-    TMainfrm::LoadButtonImage(searchButton, QStringLiteral("c-3.bmp"));
-    TMainfrm::LoadButtonImage(regionButton, QStringLiteral("p2.bmp"));
-    TMainfrm::StyleToolbar(findChild<QWidget *>(QStringLiteral("toolbar")));
+    LoginDialog::LoadTexture(findChild<QWidget *>(QStringLiteral("detailPanel")));
+    MainWindow::LoadButtonImage(searchButton, QStringLiteral("c-3.bmp"));
+    MainWindow::LoadButtonImage(regionButton, QStringLiteral("p2.bmp"));
+    MainWindow::StyleToolbar(findChild<QWidget *>(QStringLiteral("toolbar")));
     session().gFormMode = 1;
-    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    MainWindow::SetEditButtons2(b1, b2, b3, b4);
     openList();
 }
 
-QString TProVfrm::listSql() const
+QString SupplierScreen::listSql() const
 {
     const Session &s = session();
     return QStringLiteral("select * from 供货商资料 where 停用=0 ") + s.gSupplierShopFilter + s.gShopAndFilter +
            QStringLiteral(" order by  编号 desc limit 100");
 }
 
-void TProVfrm::setBoxesEditable(bool editing)
+void SupplierScreen::setBoxesEditable(bool editing)
 {
     for (QLineEdit *e : {e_name, e_contact, e_dept, e_position, e_phone, e_fax, e_region, e_address, e_email})
         e->setReadOnly(!editing);
@@ -268,7 +267,7 @@ void TProVfrm::setBoxesEditable(bool editing)
     regionButton->setEnabled(editing);
 }
 
-void TProVfrm::currentChanged()
+void SupplierScreen::currentChanged()
 {
     const bool has = q1->isOpen() && !q1->isEmpty();
     const int id = has ? q1->value(QStringLiteral("编号")).toInt() : 0;
@@ -285,23 +284,23 @@ void TProVfrm::currentChanged()
 
 // ---- new, modify, save, cancel
 
-bool TProVfrm::mayChange()
+bool SupplierScreen::mayChange()
 {
     // The system's own suppliers (删除 0) stay as they are.
     if (q1->value(QStringLiteral("删除")).toInt() == 0) {
-        TMainfrm::ShowSystemData();
+        MainWindow::ShowSystemData();
         return false;
     }
     return true;
 }
 
-void TProVfrm::startEditing(bool adding)
+void SupplierScreen::startEditing(bool adding)
 {
     if (adding)
         g2->setVisible(false);
 }
 
-void TProVfrm::newRecordDefaults()
+void SupplierScreen::newRecordDefaults()
 {
     q1->setValue(QStringLiteral("性别"), QStringLiteral("男"));
     q1->setValue(QStringLiteral("停用"), 0);
@@ -309,9 +308,9 @@ void TProVfrm::newRecordDefaults()
     q1->setValue(QStringLiteral("shopid"), session().gShopId);
 }
 
-DataSet *TProVfrm::sharedList() { return DM()->Q_Provider; }
+DataSet *SupplierScreen::sharedList() { return DM()->Q_Provider; }
 
-bool TProVfrm::validate()
+bool SupplierScreen::validate()
 {
     if (!checkRequired({{e_contact, "联系人不能为空,请重新输入"},
                         {e_name, "供货商名不能为空,请重新输入"},
@@ -332,7 +331,7 @@ bool TProVfrm::validate()
 
 // ---- search
 
-QString TProVfrm::searchSql() const
+QString SupplierScreen::searchSql() const
 {
     const Session &s = session();
     const QString inactive = c1->isChecked() ? QString() : QStringLiteral(" and 停用=0 ");
@@ -350,7 +349,7 @@ QString TProVfrm::searchSql() const
 
 // ---- picture and web search
 
-void TProVfrm::pictureDblClick()
+void SupplierScreen::pictureDblClick()
 {
     if (m_state != 0 || !q1->isOpen() || q1->isEmpty())
         return;
@@ -359,12 +358,12 @@ void TProVfrm::pictureDblClick()
 
 // ---- purchase history
 
-void TProVfrm::historyClick()
+void SupplierScreen::historyClick()
 {
-    if (!TLoginFrm::HasRight(6))
+    if (!LoginDialog::HasRight(6))
         return;
     if (m_state != 0) {
-        TMainfrm::ShowSaveFirst();
+        MainWindow::ShowSaveFirst();
         return;
     }
     if (g2->isVisible()) {
@@ -380,7 +379,7 @@ void TProVfrm::historyClick()
                       QStringLiteral(") and 进货商编号=:a order by 进货日期 desc limit 1000"),
                   {{QStringLiteral("a"), q1->value(QStringLiteral("编号")).toInt()}});
     if (q2->isEmpty()) {
-        TMainfrm::ShowInfo(QStringLiteral("本供应商没有采购记录!"));
+        MainWindow::ShowInfo(QStringLiteral("本供应商没有采购记录!"));
         return;
     }
     g2->setVisible(true);
@@ -388,30 +387,30 @@ void TProVfrm::historyClick()
 
 // ---- prints
 
-void TProVfrm::printList(const QString &templateName)
+void SupplierScreen::printList(const QString &templateName)
 {
-    if (TMainfrm::CheckEmpty(q1) || !Mainfrm())
+    if (MainWindow::CheckEmpty(q1) || !Mainfrm())
         return;
     Mainfrm()->printTemplate(templateName, {{q1, QStringLiteral("供货商明细记录")}},
                              {{QStringLiteral("单据标题"), session().gCompanyName + QStringLiteral("供货商资料明细表")}},
                              false);
 }
 
-void TProVfrm::exportClick()
+void SupplierScreen::exportClick()
 {
-    if (!TLoginFrm::HasRight(235) || TMainfrm::CheckEmpty(q1))
+    if (!LoginDialog::HasRight(235) || MainWindow::CheckEmpty(q1))
         return;
-    TLoginFrm::ExportGrid(1, QStringLiteral("供货商详细资料"), g1);
+    LoginDialog::ExportGrid(1, QStringLiteral("供货商详细资料"), g1);
 }
 
-void TProVfrm::printAllClick()
+void SupplierScreen::printAllClick()
 {
-    if (TLoginFrm::HasRight(235))
+    if (LoginDialog::HasRight(235))
         printList(QStringLiteral("供货商资料明细表-所有"));
 }
 
-void TProVfrm::printRepairClick() { printList(QStringLiteral("供货商返修资料")); }
+void SupplierScreen::printRepairClick() { printList(QStringLiteral("供货商返修资料")); }
 
-void TProVfrm::printOneClick() { printList(QStringLiteral("供货商资料明细表-单条")); }
+void SupplierScreen::printOneClick() { printList(QStringLiteral("供货商资料明细表-单条")); }
 
 }  // namespace tavk

@@ -1,9 +1,9 @@
-// "供货商档案管理" (TProVfrm): the supplier master 供货商资料 with one
+// "供货商档案管理" (SupplierScreen): the supplier master 供货商资料 with one
 // picture per supplier, the searches, the prints and a web search for the
 // supplier's name. A child window of the main window.
 #pragma once
 
-#include "stock/master_data.h"
+#include "core/screens/master_record_screen.h"
 
 class QCheckBox;
 class QComboBox;
@@ -15,10 +15,11 @@ class QToolButton;
 
 namespace tavk {
 
-class TProVfrm : public MasterRecordScreen {
+class SupplierScreen : public MasterRecordScreen {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TProVfrm")
 public:
-    explicit TProVfrm(QWidget *parent = nullptr);
+    explicit SupplierScreen(QWidget *parent = nullptr);
 
     void FormShow() override;
     void pictureDblClick();

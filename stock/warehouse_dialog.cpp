@@ -1,13 +1,13 @@
-#include "stock/warehouses.h"
+#include "stock/warehouse_dialog.h"
 
-#include "core/dm.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "platform/datasource.h"
-#include "stock/master_data.h"
+#include "platform/field_links.h"
+#include "core/screens/master_record_screen.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -25,7 +25,7 @@ const QString kTable = QStringLiteral("仓库资料");
 
 }  // namespace
 
-TWarefrm::TWarefrm(QWidget *parent) : QDialog(parent)
+WarehouseDialog::WarehouseDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Warefrm"));
     setWindowTitle(QStringLiteral("仓库资料"));
@@ -76,13 +76,13 @@ TWarefrm::TWarefrm(QWidget *parent) : QDialog(parent)
     body->addWidget(panel, 1);
     root->addLayout(body, 1);
 
-    m_source->bindLineEdit(e_no, QStringLiteral("仓库编号"), true);
-    m_source->bindLineEdit(e_name, QStringLiteral("仓库名字"));
-    m_source->bindLineEdit(e_phone, QStringLiteral("电话"));
-    m_source->bindLineEdit(e_keeper, QStringLiteral("仓管员"));
-    m_source->bindLineEdit(e_address, QStringLiteral("地址"));
+    bindLineEdit(m_source, e_no, QStringLiteral("仓库编号"), true);
+    bindLineEdit(m_source, e_name, QStringLiteral("仓库名字"));
+    bindLineEdit(m_source, e_phone, QStringLiteral("电话"));
+    bindLineEdit(m_source, e_keeper, QStringLiteral("仓管员"));
+    bindLineEdit(m_source, e_address, QStringLiteral("地址"));
     if (DM())
-        m_source->bindLookupCombo(e_shop, QStringLiteral("shopid"), DM()->Q_qyjg, QStringLiteral("autoid"),
+        bindLookupCombo(m_source, e_shop, QStringLiteral("shopid"), DM()->Q_qyjg, QStringLiteral("autoid"),
                                   QStringLiteral("shop"));
     connect(m_source, &DataSource::errorOccurred, this, [](const QString &m) { showPromptBox(m); });
 
@@ -93,27 +93,27 @@ TWarefrm::TWarefrm(QWidget *parent) : QDialog(parent)
     setEditing(false);
 }
 
-void TWarefrm::showEvent(QShowEvent *e)
+void WarehouseDialog::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     // Each opening shows the list as it stands now.
     runGuarded([this] { FormShow(); });
 }
 
-void TWarefrm::FormShow()
+void WarehouseDialog::FormShow()
 {
-    TMainfrm::LoadButtonImage(b4, QStringLiteral("C-9.bmp"));
-    TLoginFrm::LoadTexture(findChild<QWidget *>(QStringLiteral("panel")));
-    TMainfrm::StyleToolbar(findChild<QWidget *>(QStringLiteral("toolbar")));
+    MainWindow::LoadButtonImage(b4, QStringLiteral("C-9.bmp"));
+    LoginDialog::LoadTexture(findChild<QWidget *>(QStringLiteral("panel")));
+    MainWindow::StyleToolbar(findChild<QWidget *>(QStringLiteral("toolbar")));
     DM()->EnsureOpen(DM()->Q_qyjg);
     session().gFormMode = 1;
-    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    MainWindow::SetEditButtons2(b1, b2, b3, b4);
     openList();
 }
 
-void TWarefrm::openList() { DM()->OpenSQL(q1, QStringLiteral("select * from 仓库资料 order by 仓库编号")); }
+void WarehouseDialog::openList() { DM()->OpenSQL(q1, QStringLiteral("select * from 仓库资料 order by 仓库编号")); }
 
-void TWarefrm::setEditing(bool editing)
+void WarehouseDialog::setEditing(bool editing)
 {
     m_editing = editing;
     for (QLineEdit *e : {e_name, e_phone, e_keeper, e_address})
@@ -123,13 +123,13 @@ void TWarefrm::setEditing(bool editing)
     g1->setEnabled(!editing);
 }
 
-void TWarefrm::b1Click()
+void WarehouseDialog::b1Click()
 {
     Session &s = session();
     if (b1->text() == QStringLiteral("新增")) {
         s.gFormMode = 0;
-        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
-        const int id = TMainfrm::NextId(kTable, QStringLiteral("仓库编号"));
+        MainWindow::SetEditButtons2(b1, b2, b3, b4);
+        const int id = MainWindow::NextId(kTable, QStringLiteral("仓库编号"));
         q1->append();
         q1->setValue(QStringLiteral("仓库编号"), id);
         setEditing(true);
@@ -145,12 +145,12 @@ void TWarefrm::b1Click()
     openList();
     q1->locate(QStringLiteral("仓库编号"), id);
     s.gFormMode = 1;
-    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    MainWindow::SetEditButtons2(b1, b2, b3, b4);
     setEditing(false);
     refreshWarehouses();
 }
 
-bool TWarefrm::validate()
+bool WarehouseDialog::validate()
 {
     if (!checkRequired({{e_name, "仓库名字不能为空,请重新输入"}, {e_keeper, "仓库管理员不能为空,请重新输入"}}))
         return false;
@@ -161,50 +161,50 @@ bool TWarefrm::validate()
                              {"地址", QStringLiteral("所在地址"), e_address, e_address->text()}});
 }
 
-void TWarefrm::b2Click()
+void WarehouseDialog::b2Click()
 {
     Session &s = session();
     if (b2->text() == QStringLiteral("修改")) {
-        if (TMainfrm::CheckEmpty(q1))
+        if (MainWindow::CheckEmpty(q1))
             return;
         s.gFormMode = 0;
-        TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+        MainWindow::SetEditButtons2(b1, b2, b3, b4);
         q1->edit();
         setEditing(true);
         e_name->setFocus();
         return;
     }
     s.gFormMode = 1;
-    TMainfrm::SetEditButtons2(b1, b2, b3, b4);
+    MainWindow::SetEditButtons2(b1, b2, b3, b4);
     q1->cancel();
     setEditing(false);
     g1->setFocus();
 }
 
-void TWarefrm::b3Click()
+void WarehouseDialog::b3Click()
 {
-    if (TMainfrm::CheckEmpty(q1))
+    if (MainWindow::CheckEmpty(q1))
         return;
     const int id = q1->value(QStringLiteral("仓库编号")).toInt();
     if (id == 1) {
         showPromptBox(QStringLiteral("系统仓库,不可删除!"));
         return;
     }
-    if (findUsage(DM()->main(), warehouseUsage(), id)) {
+    if (findUsage(DM()->main(), usageOf(kTable), id)) {
         showPromptBox(QStringLiteral("本仓库已有数据,不可删除!"));
         return;
     }
-    if (!TMainfrm::ConfirmDelete())
+    if (!MainWindow::ConfirmDelete())
         return;
     if (!removeRecord(q1, QStringLiteral("仓库资料没有删除:")))
         return;
     refreshWarehouses();
-    TMainfrm::ShowDeleted();
+    MainWindow::ShowDeleted();
 }
 
-void TWarefrm::refreshWarehouses() { reopenShared(DM()->Q_Warehouse); }
+void WarehouseDialog::refreshWarehouses() { reopenShared(DM()->Q_Warehouse); }
 
-void TWarefrm::closeEvent(QCloseEvent *e)
+void WarehouseDialog::closeEvent(QCloseEvent *e)
 {
     if (m_editing) {
         showPromptBox(QStringLiteral("业务正在进行,请先保存或取消-仓库管理!"));
@@ -214,7 +214,7 @@ void TWarefrm::closeEvent(QCloseEvent *e)
     QDialog::closeEvent(e);
 }
 
-void TWarefrm::reject()
+void WarehouseDialog::reject()
 {
     // Esc is refused while editing, as the close button is.
     if (m_editing) {

@@ -1,4 +1,4 @@
-// "仓库资料" (TWarefrm): the warehouse list 仓库资料 that every document
+// "仓库资料" (WarehouseDialog): the warehouse list 仓库资料 that every document
 // offers through the shared warehouse lookup. A modal dialog.
 #pragma once
 
@@ -14,10 +14,11 @@ class DataGrid;
 class DataSet;
 class DataSource;
 
-class TWarefrm : public QDialog {
+class WarehouseDialog : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("formName", "TWarefrm")
 public:
-    explicit TWarefrm(QWidget *parent = nullptr);
+    explicit WarehouseDialog(QWidget *parent = nullptr);
 
     void FormShow();
     void b1Click();  // 新增 / 确定

@@ -1,5 +1,7 @@
 #include "core/screens/master_record_screen.h"
 
+#include "core/screens/owner_picture.h"
+
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/sql_name.h"
@@ -29,28 +31,6 @@
 
 namespace tavk {
 
-PictureBox::PictureBox(QWidget *parent) : QLabel(parent)
-{
-    setAlignment(Qt::AlignCenter);
-    setMinimumSize(160, 120);
-    setFrameShape(QFrame::StyledPanel);
-    setToolTip(QStringLiteral("双击可保存图片"));
-}
-
-void PictureBox::showImage(const QImage &image)
-{
-    if (image.isNull())
-        clear();
-    else
-        setPixmap(QPixmap::fromImage(image.scaled(width(), height(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-}
-
-void PictureBox::mouseDoubleClickEvent(QMouseEvent *e)
-{
-    QLabel::mouseDoubleClickEvent(e);
-    Q_EMIT doubleClicked();
-}
-
 Qt::CheckState TickDelegate::stateOf(const QModelIndex &index)
 {
     const QString text = index.data(Qt::DisplayRole).toString().trimmed();
@@ -72,60 +52,6 @@ void showAsTick(DataGrid *grid, const QString &field)
     const int column = grid->model()->columnOfField(field);
     if (column >= 0)
         grid->view()->setItemDelegateForColumn(column, new TickDelegate(grid));
-}
-
-const UsageColumn *findUsage(Db &db, const QList<UsageColumn> &columns, int id)
-{
-    for (const UsageColumn &c : columns) {
-        const QString table = QString::fromUtf8(c.table), column = QString::fromUtf8(c.column);
-        checkSqlName(table);
-        checkSqlName(column);
-        const QVariant hit = db.scalar(QStringLiteral("select 1 from ") + table + QStringLiteral(" where ") + column +
-                                           QStringLiteral("=:a limit 1"),
-                                       {{QStringLiteral("a"), id}});
-        if (hit.isValid() && !hit.isNull())
-            return &c;
-    }
-    return nullptr;
-}
-
-const QList<UsageColumn> &supplierUsage()
-{
-    // Open and settled bills first (purchases write them); then the
-    // purchase documents and prepayments themselves.
-    static const QList<UsageColumn> list = {
-        {"财_借贷表", "单位编号1"}, {"进货主表", "进货商编号"}, {"进货退货主表", "编号"},
-        {"进货订单主表", "客户"},   {"财_供应商预付", "供应商编号"},
-    };
-    return list;
-}
-
-const QList<UsageColumn> &warehouseUsage()
-{
-    // Stock rows first (a row of quantity 0 counts too); then every document
-    // that names the warehouse, stock-moving or not.
-    static const QList<UsageColumn> list = {
-        {"仓库库存", "仓库编号"},       {"商品流通表", "进出仓"},       {"进货主表", "仓库编号"},
-        {"进货退货主表", "仓号"},       {"仓库盘点主表", "盘点仓库"},   {"产品报损溢主表", "所属仓库"},
-        {"仓库调拨主表", "调出仓"},     {"仓库调拨主表", "调入仓"},     {"仓库进仓主表", "进仓仓库"},
-        {"产品拆分主表", "拆分仓库"},   {"产品组装主表", "组装仓库"},   {"仓库领料主表", "领料仓"},
-        {"仓库退料主表", "退料仓"},     {"仓库领用主表", "领用仓"},     {"生产管理主表", "生产仓"},
-        {"销售主表", "销售仓库"},       {"销售退货主表", "仓号"},       {"销售POS主表", "销售仓库"},
-        {"Quenda_销售主表", "仓库"},    {"POS积分换领表", "仓库"},
-    };
-    return list;
-}
-
-const QList<UsageColumn> &customerUsage()
-{
-    static const QList<UsageColumn> list = {
-        {"财_借贷表", "单位编号"},        {"销售POS主表", "客户编号"},    {"销售主表", "客户编号"},
-        {"销售退货主表", "编号"},         {"销售订单主表", "客户"},       {"财_客户挂账", "单位编号"},
-        {"财_客户预收", "客户编号"},      {"财_客户对账表", "客户编号"},  {"POS退货主表", "客户编号"},
-        {"POS折扣销售主表", "客户编号"},  {"Quenda_维护资料", "客户编号"}, {"Quenda_销售主表", "客户"},
-        {"Quenda_新机记录", "客户编号"},  {"Quenda_业务主表", "客户编号"},
-    };
-    return list;
 }
 
 int freeId(Db &db, const QString &table, const QString &column, int proposed)
@@ -365,124 +291,6 @@ void openWebSearch(const QString &name)
 
 // ---- pictures
 
-QImage OwnerPicture::imageFromStored(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return QImage();
-    const int start = MainWindow::FindJpegStart(bytes);
-    QImage image;
-    if (start >= 0) {
-        image = QImage::fromData(bytes.mid(start));
-        if (!image.isNull())
-            return image;
-    }
-    return QImage::fromData(bytes);
-}
-
-QImage OwnerPicture::load(int ownerId)
-{
-    m_ownerId = ownerId;
-    m_rowId = 0;
-    m_image = QImage();
-    if (ownerId == 0)
-        return m_image;
-    const DbRows r = DM()->main().select(
-        QStringLiteral("select 编号, pic from 图片库 where 类别=:a and 图片编号=:b order by 编号 limit 1"),
-        {{QStringLiteral("a"), m_category}, {QStringLiteral("b"), ownerId}});
-    if (r.isEmpty())
-        return m_image;
-    m_rowId = r.rows[0].value(0).toLongLong();
-    m_image = imageFromStored(r.rows[0].value(1).toByteArray());
-    return m_image;
-}
-
-bool OwnerPicture::chooseAndStore()
-{
-    if (m_ownerId == 0)
-        return false;
-    if (MainWindow::AskDeclined(hasRow() ? QStringLiteral("是否修改图片？") : QStringLiteral("是否新增图片？")))
-        return false;
-    FileDialogRequest request;
-    request.title = QStringLiteral("选择图片");
-    request.filter = QStringLiteral("JPEG image file (*.jpg)|*.jpg");
-    request.defaultSuffix = QStringLiteral(".jpg");
-    const QString path = desktop().fileDialogs().openFileName(request);
-    if (path.isEmpty())
-        return false;
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        MainWindow::ShowInfo(QStringLiteral("图片文件无法读取,图片没有保存!"));
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    // Only what the picture reader can decode is stored: anything else
-    // would sit in the table and show as an empty box.
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        MainWindow::ShowInfo(QStringLiteral("所选文件不是图片,图片没有保存!"));
-        return false;
-    }
-    try {
-        Db &db = DM()->main();
-        if (hasRow()) {
-            db.exec(QStringLiteral("update 图片库 set pic=:p where 编号=:k"),
-                    {{QStringLiteral("p"), bytes}, {QStringLiteral("k"), m_rowId}});
-        } else {
-            db.exec(QStringLiteral("insert into 图片库 (类别, 图片编号, pic) values (:a, :b, :p)"),
-                    {{QStringLiteral("a"), m_category}, {QStringLiteral("b"), m_ownerId}, {QStringLiteral("p"), bytes}});
-        }
-    } catch (const DbError &) {
-        MainWindow::ShowInfo(QStringLiteral("图片没有正确保存，请重新操作。"));
-        return false;
-    }
-    load(m_ownerId);
-    return true;
-}
-
-bool OwnerPicture::askAndRemove()
-{
-    if (!desktop().messages().question(QStringLiteral("询问!"), QStringLiteral("是否删除图片!")))
-        return false;
-    if (!hasRow())
-        return false;
-    DM()->main().exec(QStringLiteral("delete from 图片库 where 编号=:k"), {{QStringLiteral("k"), m_rowId}});
-    m_rowId = 0;
-    m_image = QImage();
-    return true;
-}
-
-void OwnerPicture::showFor(PictureBox *box, int ownerId, bool adding)
-{
-    if (ownerId == 0 || adding) {
-        load(0);
-        box->showImage(QImage());
-        return;
-    }
-    box->showImage(load(ownerId));
-}
-
-void OwnerPicture::chooseAndShow(PictureBox *box, int ownerId)
-{
-    if (m_ownerId != ownerId)
-        load(ownerId);
-    if (chooseAndStore())
-        box->showImage(m_image);
-}
-
-void OwnerPicture::removeAndClear(PictureBox *box)
-{
-    if (askAndRemove())
-        box->showImage(QImage());
-}
-
-// ---- the customer and supplier screens
-
 namespace {
 const QString kWebCaption = QStringLiteral("在线查询-");
 }
@@ -698,7 +506,7 @@ void MasterRecordScreen::b3Click()
     if (MainWindow::CheckEmpty(q1) || !mayChange())
         return;
     const int id = q1->value(QStringLiteral("编号")).toInt();
-    if (findUsage(DM()->main(), m_texts.usage(), id)) {
+    if (findUsage(DM()->main(), usageOf(m_texts.table), id)) {
         MainWindow::ShowRecordInUse();
         return;
     }

@@ -3,6 +3,9 @@
 // text boxes, the owner's picture in 图片库, and the public web search.
 #pragma once
 
+#include "core/screens/owner_picture.h"
+#include "core/screens/record_usage.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
@@ -23,21 +26,6 @@ class QVBoxLayout;
 
 namespace tavk {
 
-// The picture box of a master record: shows an image scaled to fit and
-// reports a double-click.
-class PictureBox : public QLabel {
-    Q_OBJECT
-public:
-    explicit PictureBox(QWidget *parent = nullptr);
-    void showImage(const QImage &image);
-
-Q_SIGNALS:
-    void doubleClicked();
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent *e) override;
-};
-
 class Db;
 class DataGrid;
 class DataSet;
@@ -57,21 +45,6 @@ protected:
 
 // Shows the grid's column of that field through a TickDelegate.
 void showAsTick(DataGrid *grid, const QString &field);
-
-// A column of some table that holds the id of a master record.
-struct UsageColumn {
-    const char *table;
-    const char *column;
-};
-
-// The first usage column that names id, or nullptr when none does.
-const UsageColumn *findUsage(Db &db, const QList<UsageColumn> &columns, int id);
-
-// The tables that name a supplier, a warehouse or a customer. Deleting one
-// they name would leave those rows pointing at nothing.
-const QList<UsageColumn> &supplierUsage();
-const QList<UsageColumn> &warehouseUsage();
-const QList<UsageColumn> &customerUsage();
 
 // The proposed id when it is still free, else the next free one: another
 // workstation may have saved a record under it since it was proposed. Call
@@ -162,47 +135,9 @@ QUrl webSearchUrl(const QString &name);
 // Opens it in the system's browser; a refusal is said in a box.
 void openWebSearch(const QString &name);
 
-// The one picture of an owner (类别 "供货商", "客户" ... and its number) in
-// 图片库 on the main database.
-class OwnerPicture {
-public:
-    explicit OwnerPicture(QString category) : m_category(std::move(category)) {}
-
-    // Reads the owner's first picture row; a null image when there is none.
-    QImage load(int ownerId);
-    bool hasRow() const { return m_rowId != 0; }
-    int ownerId() const { return m_ownerId; }
-    QImage image() const { return m_image; }
-
-    // Asks "是否修改图片？" or "是否新增图片？", then for a file (JPEG
-    // dialog). A file that can't be read or is no picture is refused with a
-    // message and nothing is written. True when a picture was stored.
-    bool chooseAndStore();
-    // Asks "是否删除图片!"; Yes deletes the loaded row. True when deleted.
-    bool askAndRemove();
-
-    // The screens' picture box: the owner's picture, or none while a
-    // record is being added (its number is only proposed) or for id 0.
-    void showFor(PictureBox *box, int ownerId, bool adding);
-    // Stores a chosen picture for the owner and shows it.
-    void chooseAndShow(PictureBox *box, int ownerId);
-    // Deletes the owner's picture when the user agrees and empties the box.
-    void removeAndClear(PictureBox *box);
-
-    // The bytes as stored in pic: shown from the first FF D8 pair when the
-    // bytes hold one, else as they are.
-    static QImage imageFromStored(const QByteArray &bytes);
-
-private:
-    QString m_category;
-    int m_ownerId = 0;
-    qint64 m_rowId = 0;
-    QImage m_image;
-};
-
 // The texts and tables a master screen's shared steps use.
 struct MasterTexts {
-    QString table;        // the list's update table, key 编号
+    QString table;        // the list's update table, key 编号; its delete guard is usageOf(table)
     QString pictureKind;  // 类别 of its pictures in 图片库
     QString logAdd;       // 操作流程 lines
     QString logModify;
@@ -210,7 +145,6 @@ struct MasterTexts {
     QString notSaved;    // before the database's error
     QString notDeleted;
     QString busy;        // closing while a record is edited
-    const QList<UsageColumn> &(*usage)();
 };
 
 // What the customer and supplier screens share: the list q1 edited in place

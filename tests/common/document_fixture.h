@@ -4,7 +4,7 @@
 // fixture derives from it, sets what else it needs and inserts its shop data.
 #pragma once
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
 #include "platform/db.h"
 #include "platform/money.h"
@@ -21,7 +21,7 @@ namespace tavk::test {
 struct DocumentDb {
     DbPtr db = freshMainDb();
     DbPtr local = freshLocalDb();
-    TDM dm;
+    DataModule dm;
 
     DocumentDb()
     {

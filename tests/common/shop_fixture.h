@@ -2,7 +2,7 @@
 // machine: where the dialog tests start from.
 #pragma once
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
 #include "tests/common/testdb.h"
 
@@ -12,7 +12,7 @@ namespace tavk::test {
 
 struct SingleShopDb {
     DbPtr db = freshMainDb();
-    TDM dm;
+    DataModule dm;
 
     SingleShopDb()
     {

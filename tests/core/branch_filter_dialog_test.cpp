@@ -1,7 +1,7 @@
-#include "core/dm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
 #include "core/session.h"
-#include "core/sgsellfrm.h"
+#include "core/branch_filter_dialog.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -22,7 +22,7 @@ namespace {
 // 默认仓库 of branch 1.
 struct Fixture {
     DbPtr db = test::freshMainDb();
-    TDM dm;
+    DataModule dm;
 
     Fixture()
     {
@@ -63,14 +63,14 @@ private Q_SLOTS:
         session().gAllBranches = 1;
         session().gShopId = 1;
         session().gReportShopId = 2;
-        TSGsellfrm::ResetSelection();
+        BranchFilterDialog::ResetSelection();
         QCOMPARE(session().gReportShopId, 0);
         QCOMPARE(session().gReportShopCaption, QString("【所有机构】"));
 
         session().gAllBranches = 0;
         session().gShopId = 2;
         session().gShopName = "分机构";
-        TSGsellfrm::ResetSelection();
+        BranchFilterDialog::ResetSelection();
         QCOMPARE(session().gReportShopId, 2);
         QCOMPARE(session().gReportShopCaption, QString("【分机构】"));
     }
@@ -83,7 +83,7 @@ private Q_SLOTS:
         Fixture f;
         session().gFormMode = 100;
         session().gFilterText = "未动";
-        TSGsellfrm dlg;
+        BranchFilterDialog dlg;
         dlg.show();
         QCOMPARE(dlg.windowTitle(), QString("机构和仓库选择"));
         QCOMPARE(items(dlg.cb1), (QStringList{"总机构", "分机构", "所有机构"}));
@@ -136,7 +136,7 @@ private Q_SLOTS:
             session().gFilterText = "旧条件";
             session().gCaptionText = "旧标题";
             QLabel line;
-            TSGsellfrm dlg(nullptr, &line);
+            BranchFilterDialog dlg(nullptr, &line);
             dlg.show();
             QVERIFY(dlg.cb2->isEnabled());
             QVERIFY(!dlg.notePanel->isVisible());
@@ -160,7 +160,7 @@ private Q_SLOTS:
         Fixture f;
         session().gAllBranches = 0;
         session().gFormMode = 100;
-        TSGsellfrm dlg;
+        BranchFilterDialog dlg;
         dlg.show();
         QCOMPARE(items(dlg.cb1), QStringList{"总机构"});
     }
@@ -171,10 +171,10 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        QPointer<TSGsellfrm> seen;
+        QPointer<BranchFilterDialog> seen;
         auto driveDialog = [&seen](const QString &branch, bool confirm) {
             QTimer::singleShot(0, [&seen, branch, confirm] {
-                auto *dlg = qobject_cast<TSGsellfrm *>(QApplication::activeModalWidget());
+                auto *dlg = qobject_cast<BranchFilterDialog *>(QApplication::activeModalWidget());
                 QVERIFY(dlg);
                 seen = dlg;
                 choose(dlg->cb1, branch);
@@ -183,7 +183,7 @@ private Q_SLOTS:
         };
 
         driveDialog("分机构", false);
-        QCOMPARE(TMainfrm::ShowBranchFilter(100), int(QDialog::Rejected));
+        QCOMPARE(MainWindow::ShowBranchFilter(100), int(QDialog::Rejected));
         QCOMPARE(session().gFormMode, 100);
         QCOMPARE(session().gReportShopId, 2);
         QTest::qWait(0);
@@ -191,7 +191,7 @@ private Q_SLOTS:
 
         QLabel line;
         driveDialog("总机构", true);
-        QCOMPARE(TMainfrm::ShowBranchFilter(1, &line), int(QDialog::Accepted));
+        QCOMPARE(MainWindow::ShowBranchFilter(1, &line), int(QDialog::Accepted));
         QCOMPARE(session().gFormMode, 1);
         QCOMPARE(line.text(), QString("业务所属机构：【总机构】"));
         QCOMPARE(session().gReportShopCaption, QString("【总机构】"));
@@ -199,4 +199,4 @@ private Q_SLOTS:
 };
 
 TAVK_DB_TEST_CLASS(BranchFilterTest)
-#include "branch_filter_test.moc"
+#include "branch_filter_dialog_test.moc"

@@ -4,19 +4,20 @@
 // helpers, the menu handlers that open their screens, the document opener's
 // routes, the lookup kinds and the shared dialogs. Each row checks that the
 // service is there and does its one thing.
-#include "core/bmsrfrm.h"
-#include "core/dm.h"
-#include "core/gprochangefrm.h"
+#include "core/document_opener.h"
+#include "core/data_module.h"
+#include "core/service_profit_dialog.h"
 #include "core/login_logic.h"
-#include "core/loginfrm.h"
+#include "core/login_dialog.h"
 #include "core/lookup_kinds.h"
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 #include "core/menu_table.h"
 #include "core/paths.h"
-#include "core/payfrm.h"
+#include "core/payment_dialog.h"
+#include "core/screen_registry.h"
 #include "core/session.h"
-#include "core/settings_screen.h"
-#include "core/sgsellfrm.h"
+#include "core/settings_dialog.h"
+#include "core/branch_filter_dialog.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/datasource.h"
@@ -88,8 +89,8 @@ const QDateTime kNow(QDate(2026, 3, 14), QTime(9, 30, 5));
 struct Core {
     DbPtr main = test::freshMainDb();
     DbPtr local = test::freshLocalDb();
-    TMainfrm mainfrm;
-    TDM dm;
+    MainWindow mainfrm;
+    DataModule dm;
 
     Core()
     {
@@ -129,7 +130,7 @@ DataSet *memoryDataSet(QObject *parent, const QList<QPair<QString, FieldType>> &
 
 // A lookup of the data module: open after login, with the columns the
 // other areas show, bound to its data source.
-Line lookupLine(const char *name, DataSet *TDM::*query, DataSource *TDM::*source, QStringList columns,
+Line lookupLine(const char *name, DataSet *DataModule::*query, DataSource *DataModule::*source, QStringList columns,
                 QString filter = {})
 {
     return {QString::fromLatin1(name), [=](Core &f, test::TestDesktop &) {
@@ -148,31 +149,31 @@ Line lookupLine(const char *name, DataSet *TDM::*query, DataSource *TDM::*source
 QList<Line> dataModuleLines()
 {
     QList<Line> l;
-    l << lookupLine("TDM.Q_Customer", &TDM::Q_Customer, &TDM::D_Customer,
+    l << lookupLine("TDM.Q_Customer", &DataModule::Q_Customer, &DataModule::D_Customer,
                     {"编号", "名称", "联系人", "类别", "电话", "地址", "卡号", "停用"}, "停用=0");
-    l << lookupLine("TDM.Q_Provider", &TDM::Q_Provider, &TDM::D_Provider, {"编号", "名称", "停用"}, "停用=0");
-    l << lookupLine("TDM.Q_Product", &TDM::Q_Product, &TDM::D_Product,
+    l << lookupLine("TDM.Q_Provider", &DataModule::Q_Provider, &DataModule::D_Provider, {"编号", "名称", "停用"}, "停用=0");
+    l << lookupLine("TDM.Q_Product", &DataModule::Q_Product, &DataModule::D_Product,
                     {"商品编号", "条码助记", "条形码", "品名", "规格", "类别", "进价", "平均价", "单位", "报价", "一级价", "二级价",
                      "贵宾价", "现有库存", "上限", "下限"});
-    l << lookupLine("TDM.Q_unit", &TDM::Q_unit, &TDM::D_unit, {"编号", "单位"});
-    l << lookupLine("TDM.Q_Warehouse", &TDM::Q_Warehouse, &TDM::D_Warehouse, {"仓库编号", "仓库名字", "shopid"});
-    l << lookupLine("TDM.Q_Bank, D_Bank", &TDM::Q_Bank, &TDM::D_Bank, {"账户编号", "账户名称"});
-    l << lookupLine("TDM.Q_Employee, D_Employee", &TDM::Q_Employee, &TDM::D_Employee, {"编号", "名字", "shopid"},
+    l << lookupLine("TDM.Q_unit", &DataModule::Q_unit, &DataModule::D_unit, {"编号", "单位"});
+    l << lookupLine("TDM.Q_Warehouse", &DataModule::Q_Warehouse, &DataModule::D_Warehouse, {"仓库编号", "仓库名字", "shopid"});
+    l << lookupLine("TDM.Q_Bank, D_Bank", &DataModule::Q_Bank, &DataModule::D_Bank, {"账户编号", "账户名称"});
+    l << lookupLine("TDM.Q_Employee, D_Employee", &DataModule::Q_Employee, &DataModule::D_Employee, {"编号", "名字", "shopid"},
                     "标志<>0 and 离职=0");
-    l << lookupLine("TDM.Q_Department, D_Department", &TDM::Q_Department, &TDM::D_Department,
+    l << lookupLine("TDM.Q_Department, D_Department", &DataModule::Q_Department, &DataModule::D_Department,
                     {"编号", "部门名称", "所属部门", "shopid"});
-    l << lookupLine("TDM.Q_user, D_user", &TDM::Q_user, &TDM::D_user, {"编号", "操作员"});
-    l << lookupLine("TDM.Q_qyjg, D_qyjg", &TDM::Q_qyjg, &TDM::D_qyjg, {"autoid", "shop"});
-    l << lookupLine("TDM.Q_Phone", &TDM::Q_Phone, &TDM::D_Phone, {"编号", "公司", "类别", "shopid"});
-    l << lookupLine("TDM.Q_Inctype", &TDM::Q_Inctype, &TDM::D_Inctype, {"排列编号", "类别名字"});
-    l << lookupLine("TDM.Q_Paytype, D_paytype", &TDM::Q_Paytype, &TDM::D_paytype, {"类别名字"});
-    l << lookupLine("TDM.Q_Subject", &TDM::Q_Subject, &TDM::D_Subject, {"科目编号", "科目名称", "所属科目"});
-    l << lookupLine("TDM.Q_Loanout", &TDM::Q_Loanout, &TDM::D_Loanout, {"科目编号", "科目名称"});
-    l << lookupLine("TDM.Q_Loanin", &TDM::Q_Loanin, &TDM::D_Loanin, {"科目编号", "科目名称"});
-    l << lookupLine("TDM.Q_Gzjw", &TDM::Q_Gzjw, &TDM::D_Gzjw, {"编号", "部门", "职务"});
-    l << lookupLine("TDM.Q_gzgz", &TDM::Q_gzgz, &TDM::D_gzgz, {});
-    l << lookupLine("TDM.Q_Gzkflb, D_Gzkflb", &TDM::Q_Gzkflb, &TDM::D_Gzkflb, {"编号", "类别", "奖罚"});
-    l << lookupLine("TDM.Q_Gzjjlb, D_Gzjjlb", &TDM::Q_Gzjjlb, &TDM::D_Gzjjlb, {"编号", "类别", "奖罚"});
+    l << lookupLine("TDM.Q_user, D_user", &DataModule::Q_user, &DataModule::D_user, {"编号", "操作员"});
+    l << lookupLine("TDM.Q_qyjg, D_qyjg", &DataModule::Q_qyjg, &DataModule::D_qyjg, {"autoid", "shop"});
+    l << lookupLine("TDM.Q_Phone", &DataModule::Q_Phone, &DataModule::D_Phone, {"编号", "公司", "类别", "shopid"});
+    l << lookupLine("TDM.Q_Inctype", &DataModule::Q_Inctype, &DataModule::D_Inctype, {"排列编号", "类别名字"});
+    l << lookupLine("TDM.Q_Paytype, D_paytype", &DataModule::Q_Paytype, &DataModule::D_paytype, {"类别名字"});
+    l << lookupLine("TDM.Q_Subject", &DataModule::Q_Subject, &DataModule::D_Subject, {"科目编号", "科目名称", "所属科目"});
+    l << lookupLine("TDM.Q_Loanout", &DataModule::Q_Loanout, &DataModule::D_Loanout, {"科目编号", "科目名称"});
+    l << lookupLine("TDM.Q_Loanin", &DataModule::Q_Loanin, &DataModule::D_Loanin, {"科目编号", "科目名称"});
+    l << lookupLine("TDM.Q_Gzjw", &DataModule::Q_Gzjw, &DataModule::D_Gzjw, {"编号", "部门", "职务"});
+    l << lookupLine("TDM.Q_gzgz", &DataModule::Q_gzgz, &DataModule::D_gzgz, {});
+    l << lookupLine("TDM.Q_Gzkflb, D_Gzkflb", &DataModule::Q_Gzkflb, &DataModule::D_Gzkflb, {"编号", "类别", "奖罚"});
+    l << lookupLine("TDM.Q_Gzjjlb, D_Gzjjlb", &DataModule::Q_Gzjjlb, &DataModule::D_Gzjjlb, {"编号", "类别", "奖罚"});
 
     l << Line{"TDM.Q_Expenses / Q_Incom: the 508 and 502 subjects", [](Core &f, test::TestDesktop &) {
                   QVERIFY(f.dm.Q_Expenses->locate("科目编号", 508));
@@ -359,25 +360,25 @@ QList<Line> mainWindowLines()
     QList<Line> l;
     l << Line{"TMainfrm.ShowInfo", [](Core &, test::TestDesktop &desk) {
                   desk.messages().expect(MessageKind::Information, "提示内容", MessageAnswer::Ok, "温馨提示 ");
-                  TMainfrm::ShowInfo("提示内容");
+                  MainWindow::ShowInfo("提示内容");
               }};
     l << Line{"TMainfrm.AskDeclined: true on No", [](Core &, test::TestDesktop &desk) {
                   desk.messages().expect(MessageKind::Question, "继续吗", MessageAnswer::No, "操作提示");
-                  QVERIFY(TMainfrm::AskDeclined("继续吗"));
+                  QVERIFY(MainWindow::AskDeclined("继续吗"));
                   desk.messages().expect(MessageKind::Question, "继续吗", MessageAnswer::Yes, "操作提示");
-                  QVERIFY(!TMainfrm::AskDeclined("继续吗"));
+                  QVERIFY(!MainWindow::AskDeclined("继续吗"));
               }};
     l << Line{"TMainfrm.ConfirmDelete: true on Yes", [](Core &, test::TestDesktop &desk) {
                   desk.messages().expect(MessageKind::Question, "数据被删除后将不能恢复,你是否确实删除该记录!",
                                          MessageAnswer::Yes, "警告!");
-                  QVERIFY(TMainfrm::ConfirmDelete());
+                  QVERIFY(MainWindow::ConfirmDelete());
               }};
     const QList<QPair<QString, std::function<void()>>> fixed = {
-        {"业务正在进行中,请先保存单据!", &TMainfrm::ShowSaveFirst},
-        {"本条记录已产生数据,不能更改或删除!", &TMainfrm::ShowRecordInUse},
-        {"业务已审核,不能更改或删除,如要继续操作,请先执行反审核~!", &TMainfrm::ShowAuditedLocked},
-        {"系统数据,不能删除或修改！", &TMainfrm::ShowSystemData},
-        {"数据删除成功！", &TMainfrm::ShowDeleted},
+        {"业务正在进行中,请先保存单据!", &MainWindow::ShowSaveFirst},
+        {"本条记录已产生数据,不能更改或删除!", &MainWindow::ShowRecordInUse},
+        {"业务已审核,不能更改或删除,如要继续操作,请先执行反审核~!", &MainWindow::ShowAuditedLocked},
+        {"系统数据,不能删除或修改！", &MainWindow::ShowSystemData},
+        {"数据删除成功！", &MainWindow::ShowDeleted},
     };
     for (const auto &box : fixed) {
         const QString text = box.first;
@@ -390,25 +391,25 @@ QList<Line> mainWindowLines()
     l << Line{"TMainfrm.CheckEmpty: open and empty only", [](Core &f, test::TestDesktop &desk) {
                   DataSet *ds = memoryDataSet(&f.dm, {{"编号", FieldType::Integer}});
                   desk.messages().expectInformation("没有数据可以进行操作,请先输入数据!");
-                  QVERIFY(TMainfrm::CheckEmpty(ds));
+                  QVERIFY(MainWindow::CheckEmpty(ds));
                   ds->close();
-                  QVERIFY(!TMainfrm::CheckEmpty(ds));
+                  QVERIFY(!MainWindow::CheckEmpty(ds));
               }};
     l << Line{"TMainfrm.NewDocumentNo: prefix, machine, date, daily sequence from 1001", [](Core &f, test::TestDesktop &) {
-                  QCOMPARE(TMainfrm::NewDocumentNo("S", "财_结账主表", "单号"), QString("S07202603141001"));
+                  QCOMPARE(MainWindow::NewDocumentNo("S", "财_结账主表", "单号"), QString("S07202603141001"));
                   f.main->exec("insert into 财_结账主表 (单号,输入日期) values ('S07202603141001','2026-03-14')");
-                  QCOMPARE(TMainfrm::NewDocumentNo("S", "财_结账主表", "单号"), QString("S07202603141002"));
+                  QCOMPARE(MainWindow::NewDocumentNo("S", "财_结账主表", "单号"), QString("S07202603141002"));
               }};
     l << Line{"TMainfrm.NewSequenceNo: two letters, machine, sequence from 10000001", [](Core &, test::TestDesktop &) {
-                  QCOMPARE(TMainfrm::NewSequenceNo("PB", "财_结账主表", "单号"), QString("PB0710000001"));
+                  QCOMPARE(MainWindow::NewSequenceNo("PB", "财_结账主表", "单号"), QString("PB0710000001"));
               }};
     l << Line{"TMainfrm.NextId: 1 on an empty table", [](Core &f, test::TestDesktop &) {
-                  QCOMPARE(TMainfrm::NextId("联系记录", "编号"), 1);
+                  QCOMPARE(MainWindow::NextId("联系记录", "编号"), 1);
                   f.main->exec("insert into 联系记录 (编号,公司) values (41,'甲')");
-                  QCOMPARE(TMainfrm::NextId("联系记录", "编号"), 42);
+                  QCOMPARE(MainWindow::NextId("联系记录", "编号"), 42);
               }};
     l << Line{"TMainfrm.LogOperation: the first 40 bytes", [](Core &f, test::TestDesktop &) {
-                  TMainfrm::LogOperation(QString(25, QChar(0x6536)));  // 25 × 收: 50 GBK bytes
+                  MainWindow::LogOperation(QString(25, QChar(0x6536)));  // 25 × 收: 50 GBK bytes
                   QCOMPARE(f.main->scalar("select 操作流程 from 操作流程").toString(), QString(20, QChar(0x6536)));
                   QCOMPARE(f.main->scalar("select 操作员 from 操作流程").toString(), QString("系统管理员"));
               }};
@@ -416,7 +417,7 @@ QList<Line> mainWindowLines()
                   f.main->exec("insert into 公共数据表 (编号,类别,类别名字,排列编号,删除) values (30,6,'现金',3,0)");
                   QComboBox box;
                   box.addItem("旧");
-                  TMainfrm::FillComboBox(&box, "select 类别名字 from 公共数据表 where 类别=6 order by 排列编号", "类别名字");
+                  MainWindow::FillComboBox(&box, "select 类别名字 from 公共数据表 where 类别=6 order by 排列编号", "类别名字");
                   QCOMPARE(box.count(), 3);
                   QCOMPARE(box.itemText(0), QString("现金"));
                   QCOMPARE(box.itemText(2), QString("现金"));
@@ -436,31 +437,31 @@ QList<Line> mainWindowLines()
     l << Line{"TMainfrm.CheckDesignRight: right 42 is granted", [](Core &, test::TestDesktop &) {
                   QCheckBox box;
                   box.setChecked(true);
-                  TMainfrm::CheckDesignRight(&box);
+                  MainWindow::CheckDesignRight(&box);
                   QVERIFY(box.isChecked());
               }};
     l << Line{"TMainfrm.ShowAuditStamp, ShowSettledStamp: pictures of the print folder", [](Core &, test::TestDesktop &) {
                   QToolButton stamp;
                   session().gSqlText.clear();
-                  TMainfrm::ShowAuditStamp(&stamp, "J1");
+                  MainWindow::ShowAuditStamp(&stamp, "J1");
                   QCOMPARE(session().gSqlText, printDir());
                   session().gSqlText.clear();
-                  TMainfrm::ShowSettledStamp(&stamp, "J1");
+                  MainWindow::ShowSettledStamp(&stamp, "J1");
                   QCOMPARE(session().gSqlText, printDir());
               }};
     l << Line{"TMainfrm.SetEditButtons1/2/4: by gFormMode", [](Core &, test::TestDesktop &) {
                   QPushButton add("新增"), modify("修改"), a, b, c, d;
                   session().gFormMode = 0;
-                  TMainfrm::SetEditButtons4(&add, &modify, &a, &b, &c, &d);
+                  MainWindow::SetEditButtons4(&add, &modify, &a, &b, &c, &d);
                   QCOMPARE(add.text(), QString("确定"));
                   QCOMPARE(modify.text(), QString("取消"));
                   QVERIFY(!a.isEnabled() && !d.isEnabled());
                   session().gFormMode = 1;
-                  TMainfrm::SetEditButtons2(&add, &modify, &a, &b);
+                  MainWindow::SetEditButtons2(&add, &modify, &a, &b);
                   QCOMPARE(add.text(), QString("新增"));
                   QVERIFY(a.isEnabled() && b.isEnabled());
                   session().gFormMode = 5;
-                  TMainfrm::SetEditButtons1(&add, &modify, &a);
+                  MainWindow::SetEditButtons1(&add, &modify, &a);
                   QCOMPARE(add.text(), QString("新增"));
               }};
     l << Line{"TMainfrm.NextRecord, PriorRecord: a box at the ends", [](Core &f, test::TestDesktop &desk) {
@@ -471,12 +472,12 @@ QList<Line> mainWindowLines()
                       ds->post();
                   }
                   ds->first();
-                  TMainfrm::NextRecord(ds);
+                  MainWindow::NextRecord(ds);
                   QCOMPARE(ds->recNo(), 2);
                   desk.messages().expectInformation("已经是最后一条记录~!").expectInformation("已经是最上一条记录~!");
-                  TMainfrm::NextRecord(ds);
+                  MainWindow::NextRecord(ds);
                   ds->first();
-                  TMainfrm::PriorRecord(ds);
+                  MainWindow::PriorRecord(ds);
               }};
     l << Line{"TMainfrm.ActivateOpenForm: false when none is open", [](Core &f, test::TestDesktop &) {
                   QVERIFY(!f.mainfrm.ActivateOpenForm("TYkzmxfrm"));
@@ -484,12 +485,12 @@ QList<Line> mainWindowLines()
     l << Line{"TMainfrm.ShowBranchFilter: mode into gFormMode, modal result", [](Core &, test::TestDesktop &) {
                   bool seen = false;
                   QTimer::singleShot(0, [&] {
-                      if (auto *dlg = qobject_cast<TSGsellfrm *>(QApplication::activeModalWidget())) {
+                      if (auto *dlg = qobject_cast<BranchFilterDialog *>(QApplication::activeModalWidget())) {
                           seen = !dlg->cb2->isEnabled();
                           dlg->BtnCancel->click();
                       }
                   });
-                  QCOMPARE(TMainfrm::ShowBranchFilter(100), int(QDialog::Rejected));
+                  QCOMPARE(MainWindow::ShowBranchFilter(100), int(QDialog::Rejected));
                   QVERIFY(seen);
                   QCOMPARE(session().gFormMode, 100);
               }};
@@ -500,15 +501,15 @@ QList<Line> mainWindowLines()
                   tile.fill(Qt::red);
                   {
                       QPainter p(&image);
-                      TMainfrm::TileGraphic(p, QRect(5, 5, 25, 15), tile);
+                      MainWindow::TileGraphic(p, QRect(5, 5, 25, 15), tile);
                   }
                   QCOMPARE(image.pixelColor(5, 5), QColor(Qt::red));
                   QCOMPARE(image.pixelColor(29, 19), QColor(Qt::red));
                   QCOMPARE(image.pixelColor(4, 4), QColor(Qt::white));
               }};
     l << Line{"TMainfrm.FindJpegStart", [](Core &, test::TestDesktop &) {
-                  QCOMPARE(TMainfrm::FindJpegStart(QByteArray("ab\xFF\xD8xy")), 2);
-                  QCOMPARE(TMainfrm::FindJpegStart(QByteArray("abc")), -1);
+                  QCOMPARE(MainWindow::FindJpegStart(QByteArray("ab\xFF\xD8xy")), 2);
+                  QCOMPARE(MainWindow::FindJpegStart(QByteArray("abc")), -1);
               }};
     l << Line{"TMainfrm.LoadPictureField: a cancelled dialog writes nothing", [](Core &f, test::TestDesktop &desk) {
                   DataSet *ds = memoryDataSet(&f.dm, {{"编号", FieldType::Integer}, {"pic", FieldType::Blob}});
@@ -516,17 +517,17 @@ QList<Line> mainWindowLines()
                   ds->setValue("编号", 1);
                   ds->post();
                   desk.fileDialogs().answerOpen("");
-                  TMainfrm::LoadPictureField(ds);
+                  MainWindow::LoadPictureField(ds);
                   QVERIFY(!ds->isEditing());
                   QVERIFY(ds->value("pic").toByteArray().isEmpty());
               }};
     l << Line{"TMainfrm.StyleToolbar, LoadButtonImage", [](Core &, test::TestDesktop &) {
                   QWidget bar;
-                  TMainfrm::StyleToolbar(&bar);
+                  MainWindow::StyleToolbar(&bar);
                   QCOMPARE(bar.font().family(), QString("宋体"));
                   QCOMPARE(bar.font().pointSize(), 10);
                   QToolButton button;
-                  TMainfrm::LoadButtonImage(&button, "没有这个图片.bmp");
+                  MainWindow::LoadButtonImage(&button, "没有这个图片.bmp");
                   QVERIFY(button.icon().isNull());
               }};
     return l;
@@ -537,39 +538,39 @@ QList<Line> loginDialogLines()
     QList<Line> l;
     l << Line{"TLoginFrm.HasRight: every number", [](Core &, test::TestDesktop &) {
                   for (int right : {0, 11, 45, 57, 234, 99999})
-                      QVERIFY(TLoginFrm::HasRight(right));
+                      QVERIFY(LoginDialog::HasRight(right));
               }};
     l << Line{"TLoginFrm.LoadTexture/1/2, LoadImage: a missing picture is skipped", [](Core &, test::TestDesktop &) {
                   QWidget panel;
                   QLabel image;
-                  TLoginFrm::LoadTexture(&panel);
-                  TLoginFrm::LoadTexture1(&panel);
-                  TLoginFrm::LoadTexture2(&panel);
-                  TLoginFrm::LoadImage(&image, "没有这个图片.bmp");
+                  LoginDialog::LoadTexture(&panel);
+                  LoginDialog::LoadTexture1(&panel);
+                  LoginDialog::LoadTexture2(&panel);
+                  LoginDialog::LoadImage(&image, "没有这个图片.bmp");
                   QVERIFY(image.pixmap().isNull());
               }};
     l << Line{"TLoginFrm.ToggleAudit: a document without audit row", [](Core &, test::TestDesktop &desk) {
                   QPushButton stamp, add("新增");
                   desk.messages().expectInformation("审核单库没有本业务单据资料，请检查~~！");
-                  TLoginFrm::ToggleAudit("J1", &stamp, &add);
+                  LoginDialog::ToggleAudit("J1", &stamp, &add);
               }};
     l << Line{"TLoginFrm.ExportGrid: title + gTodayText proposed", [](Core &, test::TestDesktop &desk) {
                   DataGrid grid;
                   desk.fileDialogs().answerSave("");
-                  QVERIFY(!TLoginFrm::ExportGrid(1, "应收款", &grid));
+                  QVERIFY(!LoginDialog::ExportGrid(1, "应收款", &grid));
                   QCOMPARE(desk.fileDialogs().calls().size(), 1);
                   QCOMPARE(desk.fileDialogs().calls().first().request.fileName, QString("应收款2026-03-14.xlsx"));
-                  QVERIFY(!TLoginFrm::ExportGrid(3, "应收款", &grid));
+                  QVERIFY(!LoginDialog::ExportGrid(3, "应收款", &grid));
               }};
     l << Line{"TLoginFrm.PrintForm, PrintGrid: previews on the main window's device", [](Core &f, test::TestDesktop &) {
                   auto device = std::make_shared<FakePrintDevice>();
                   f.mainfrm.setPrintDevice(device);
                   QWidget form;
                   form.resize(200, 100);
-                  TLoginFrm::PrintForm(&form);
+                  LoginDialog::PrintForm(&form);
                   DataGrid grid;
                   grid.setDataSet(memoryDataSet(&f.dm, {{"编号", FieldType::Integer}}));
-                  TLoginFrm::PrintGrid(&grid);
+                  LoginDialog::PrintGrid(&grid);
                   QCOMPARE(device->jobs.size(), 2);
                   QVERIFY(device->jobs[0].mode == PrintMode::Preview);
                   QVERIFY(device->jobs[1].mode == PrintMode::Preview);
@@ -583,7 +584,7 @@ QList<Line> sharedDialogLines()
     l << Line{"TBmsrfrm.OpenDocument: refused while the screen edits", [](Core &, test::TestDesktop &desk) {
                   session().setEditState("TIn_profrm", 1);
                   desk.messages().expectInformation("业务正在进行中,请先保存单据!");
-                  QVERIFY(!TBmsrfrm::OpenDocument("J07202603141001"));
+                  QVERIFY(!DocumentOpener::OpenDocument("J07202603141001"));
                   QCOMPARE(session().gOpenByNo, 10);
                   QCOMPARE(session().gOpenNo, QString("J07202603141001"));
               }};
@@ -591,11 +592,11 @@ QList<Line> sharedDialogLines()
                   for (const char *no : {"P07202603141001", "A07202603141001", "U07202603141001", "Z07202603141001",
                                          "N07202603141001", "O07202603141001", "C07202603141001", "R07202603141001",
                                          "107202603141001", "X0720260314"})
-                      QVERIFY2(!TBmsrfrm::OpenDocument(no), no);
+                      QVERIFY2(!DocumentOpener::OpenDocument(no), no);
               }};
     l << Line{"TSGsellfrm.ResetSelection", [](Core &, test::TestDesktop &) {
                   session().gReportShopId = 2;
-                  TSGsellfrm::ResetSelection();
+                  BranchFilterDialog::ResetSelection();
                   QCOMPARE(session().gReportShopId, 0);
                   QCOMPARE(session().gReportShopCaption, QString("【所有机构】"));
               }};
@@ -611,7 +612,7 @@ QList<Line> sharedDialogLines()
                   session().gFormMode = 8;
                   session().gPayAmount = Money::fromString("100");
                   session().gPaidAmount = Money::fromString("30");
-                  TPayfrm dlg;
+                  PaymentDialog dlg;
                   dlg.setCaller(&caller);
                   dlg.show();
                   QVERIFY(dlg.l2->text().startsWith("V0720260314"));
@@ -621,7 +622,7 @@ QList<Line> sharedDialogLines()
     l << Line{"TGdatafrm modes 2 and 3: the subject page only", [](Core &, test::TestDesktop &) {
                   for (int mode : {2, 3}) {
                       session().gFormMode = mode;
-                      TGdatafrm dlg;
+                      SettingsDialog dlg;
                       dlg.show();
                       QVERIFY(!dlg.pages->isTabVisible(dlg.pages->indexOf(dlg.pageSettings)));
                       QCOMPARE(dlg.pages->currentWidget(), dlg.pageSubjects);
@@ -629,7 +630,7 @@ QList<Line> sharedDialogLines()
                   }
               }};
     l << Line{"TGProchangefrm", [](Core &f, test::TestDesktop &) {
-                  TGProchangefrm dlg(&f.mainfrm);
+                  ServiceProfitDialog dlg(&f.mainfrm);
                   QVERIFY(!dlg.isVisible());
               }};
     return l;
@@ -813,10 +814,10 @@ private Q_SLOTS:
         }
         qputenv("TAVK_HOME", home.toLocal8Bit());
 
-        TMainfrm mainfrm;
+        MainWindow mainfrm;
         setMainfrm(&mainfrm);
         mainfrm.FormShow();
-        TDM dm;
+        DataModule dm;
         setDM(&dm);
         dm.DataModuleCreate();
         DbPtr main = test::freshMainDb();
@@ -827,7 +828,7 @@ private Q_SLOTS:
         main->exec("insert into 操作员 (编号,操作员,密码,代码,停用,shopid) values (5,'收银员',:d,'4321',0,1)",
                    {{"d", passwordDigest("abc")}});
         {
-            TLoginFrm login(&mainfrm);
+            LoginDialog login(&mainfrm);
             login.workstationKeyProvider = [] { return QStringLiteral("pc-test"); };
             login.show();
             login.e_username->setCurrentIndex(login.e_username->findText("收银员"));
@@ -940,7 +941,7 @@ private Q_SLOTS:
         QFETCH(int, index);
         const Route &r = routeTable()[index];
         setPieceEntrySales(false);
-        const auto route = TBmsrfrm::routeOf(QLatin1String(r.no));
+        const auto route = DocumentOpener::routeOf(QLatin1String(r.no));
         QVERIFY(route);
         QCOMPARE(route->formClass, QString::fromLatin1(r.screen));
         QCOMPARE(route->settleMode, r.settleMode);

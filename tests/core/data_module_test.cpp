@@ -1,4 +1,4 @@
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/requests.h"
 #include "core/session.h"
 #include "core/stock_totals.h"
@@ -18,7 +18,7 @@ namespace {
 // A data module on a fresh main database (and a fresh local file when
 // asked), installed as DM() for the test.
 struct Fixture {
-    TDM dm;
+    DataModule dm;
     DbPtr db;
     explicit Fixture(bool withLocal = false)
     {
@@ -461,7 +461,7 @@ private Q_SLOTS:
 
     void bothConnectionsSeeTheSameMasterTables()
     {
-        TDM dm;
+        DataModule dm;
         dm.DataModuleCreate();
         dm.main().exec("insert into 仓库资料 (仓库编号,仓库名字) values (2,'二号仓')");
         dm.local().exec("insert into 供货商资料 (编号,名称) values (2,'本地写入')");
@@ -472,7 +472,7 @@ private Q_SLOTS:
 
     void scratchLinesNeverMeetSavedLines()
     {
-        TDM dm;
+        DataModule dm;
         dm.DataModuleCreate();
         dm.main().exec("insert into 仓库盘点明细 (单号,商品编号,数量) values ('G01',1,5)");
         dm.main().exec("insert into 销售明细 (单号,商品编号,数量) values ('X01',1,2)");
@@ -494,7 +494,7 @@ private Q_SLOTS:
 
     void saveGridToFile()
     {
-        TDM dm;
+        DataModule dm;
         test::TestDesktop desk;
         QStringList saved;
         auto proc = [&](DataGrid *, const QString &file, bool withFormat) {
@@ -517,4 +517,4 @@ private:
 
 TAVK_DB_TEST_CLASS(DataModuleTest)
 TAVK_TEST_CLASS(StandaloneDataModuleTest)
-#include "dm_test.moc"
+#include "data_module_test.moc"

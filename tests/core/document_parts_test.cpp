@@ -1,6 +1,6 @@
 // The shared pieces of the document screens that no screen test sees: the
 // line colour painter and the required-field checks.
-#include "stock/document_parts.h"
+#include "core/screens/document_parts.h"
 #include "tests/common/testmain.h"
 
 #include <QLineEdit>

@@ -1,5 +1,5 @@
-#include "core/bmsrfrm.h"
-#include "core/dm.h"
+#include "core/document_opener.h"
+#include "core/data_module.h"
 #include "core/document_screen.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
@@ -359,7 +359,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, no);
         QFETCH(QString, screen);
-        auto r = TBmsrfrm::routeOf(no);
+        auto r = DocumentOpener::routeOf(no);
         QCOMPARE(r ? r->formClass : QString(), screen);
     }
 
@@ -381,7 +381,7 @@ private Q_SLOTS:
 
         w.AddButtonClick();
         desk.messages().expectInformation("业务正在进行中,请先保存单据!");
-        QVERIFY(!TBmsrfrm::OpenDocument(first));
+        QVERIFY(!DocumentOpener::OpenDocument(first));
         w.ModifyButtonClick();
         QCOMPARE(session().gOpenByNo, 10);
         QCOMPARE(session().gOpenNo, first);

@@ -1,7 +1,7 @@
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/login_logic.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
 #include "core/session.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
@@ -21,9 +21,9 @@ namespace {
 // reports this computer as "pc-test".
 struct LoginFixture {
     DbPtr db = test::freshMainDb();
-    TMainfrm mainfrm;
-    TDM dm;
-    TLoginFrm login{&mainfrm};
+    MainWindow mainfrm;
+    DataModule dm;
+    LoginDialog login{&mainfrm};
 
     LoginFixture()
     {

@@ -1,5 +1,5 @@
-#include "core/dm.h"
-#include "core/gfoundfrm.h"
+#include "core/data_module.h"
+#include "core/lookup_dialog.h"
 #include "core/lookup_kinds.h"
 #include "core/lookup_target.h"
 #include "core/screen_registry.h"
@@ -48,8 +48,8 @@ void seed(Db &db)
 // A data module on a fresh main database with the rows above, and the dialog.
 struct Fixture {
     DbPtr db = test::freshMainDb();
-    TDM dm;
-    TGFoundfrm dlg;
+    DataModule dm;
+    LookupDialog dlg;
 
     Fixture()
     {

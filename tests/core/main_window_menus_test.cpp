@@ -2,11 +2,12 @@
 // them: every entry with its caption, place, rights, screen and the way the
 // screen is shown; one instance per child window; the administrator
 // entries; the window menu; the program's end.
-#include "core/dm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
 #include "core/menu_table.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
+#include "platform/dialog_parent.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -112,7 +113,7 @@ QMenu *menuOf(const QAction *a)
     return nullptr;
 }
 
-QAction *toolButton(TMainfrm &w, const QString &caption)
+QAction *toolButton(MainWindow &w, const QString &caption)
 {
     for (QAction *a : w.toolBar1()->actions())
         if (a->text() == caption)
@@ -120,7 +121,7 @@ QAction *toolButton(TMainfrm &w, const QString &caption)
     return nullptr;
 }
 
-int childCount(TMainfrm &w, const QString &cls)
+int childCount(MainWindow &w, const QString &cls)
 {
     int n = 0;
     for (QMdiSubWindow *sub : w.mdiArea()->subWindowList())
@@ -319,8 +320,8 @@ bool opensNoScreen(const MenuRow &r) { return QByteArray(r.screen).isEmpty(); }
 // program folder of its own.
 struct MainWindowFixture {
     QTemporaryDir home;
-    TDM dm;
-    TMainfrm w;
+    DataModule dm;
+    MainWindow w;
 
     MainWindowFixture()
     {
@@ -598,6 +599,53 @@ private Q_SLOTS:
         delete made;
     }
 
+    // A modal screen opened from a bill belongs to the bill (stays in front
+    // of it, gives the focus back to it); a dialog kept for the whole run
+    // belongs to the bill only while it shows, so closing the bill later
+    // does not take it along.
+    void dialogsBelongToTheWindowThatOpenedThem()
+    {
+        test::TestDesktop desk;
+        MainWindowFixture f;
+        QPointer<QWidget> made;
+        screenRegistry().registerFactory("TWarefrm", [&](QWidget *parent) {
+            made = new QDialog(parent);
+            return made.data();
+        });
+        auto *bill = new QDialog(&f.w);
+        bill->setObjectName("bill");
+        QPointer<QDialog> kept = new QDialog(&f.w);
+        QWidget *parentSeen = nullptr;
+        QWidget *keptParentSeen = nullptr;
+        QTimer::singleShot(0, [&] {
+            // The bill is on top now: what it opens belongs to it.
+            QTimer::singleShot(0, [&] {
+                parentSeen = made ? made->parentWidget() : nullptr;
+                made->close();
+            });
+            openScreen("TWarefrm", {.rights = {54}});
+            QTimer::singleShot(0, [&] {
+                keptParentSeen = kept->parentWidget();
+                kept->reject();
+            });
+            {
+                const DialogParentScope front(kept);
+                kept->exec();
+            }
+            bill->reject();
+        });
+        bill->exec();
+        QCOMPARE(parentSeen, static_cast<QWidget *>(bill));
+        QCOMPARE(keptParentSeen, static_cast<QWidget *>(bill));
+        QCOMPARE(kept->parentWidget(), static_cast<QWidget *>(&f.w));
+        QVERIFY(kept->isWindow());
+        delete bill;
+        QVERIFY(kept);  // still there for the next bill
+        QVERIFY(!made);  // went with the bill that owned it
+        screenRegistry().clearFactories();
+        delete kept;
+    }
+
     void notAvailableYet()
     {
         test::TestDesktop desk;
@@ -759,13 +807,13 @@ private Q_SLOTS:
         test::TestDesktop desk;
         QTemporaryDir home;
         qputenv("TAVK_HOME", home.path().toLocal8Bit());
-        TDM dm;
+        DataModule dm;
         setDM(&dm);
         dm.Connection1 = test::freshMainDb();
         dm.Connection2 = test::freshLocalDb();
         {
             StubScreens stubs;
-            auto *w = new TMainfrm;
+            auto *w = new MainWindow;
             w->createMenus();
             w->resize(1024, 768);
             w->show();
@@ -922,7 +970,7 @@ private Q_SLOTS:
     {
         QFETCH(int, yesAnswers);
         test::TestDesktop desk;
-        TDM dm;
+        DataModule dm;
         setDM(&dm);
         dm.Connection1 = test::freshMainDb();
         Db &db = *dm.Connection1;
@@ -933,7 +981,7 @@ private Q_SLOTS:
             before[t] = rows(db, t);
         QVERIFY(before["操作员"] > 0 && before["企业体系"] > 0 && before["工作种类"] > 0);
 
-        TMainfrm w;
+        MainWindow w;
         w.createMenus();
         const struct {
             const char *text;
@@ -959,14 +1007,14 @@ private Q_SLOTS:
     void anomalyQuery()
     {
         test::TestDesktop desk;
-        TDM dm;
+        DataModule dm;
         setDM(&dm);
         dm.Connection1 = test::freshMainDb();
         Db &db = *dm.Connection1;
         db.exec("insert into 仓库库存 (商品编号,仓库编号,数量) values (1,null,5)");
         db.exec("insert into 仓库库存 (商品编号,仓库编号,数量) values (1,2,7)");
         session().gShopId = 4;
-        TMainfrm w;
+        MainWindow w;
         w.createMenus();
         w.show();
         {
@@ -986,4 +1034,4 @@ private Q_SLOTS:
 
 TAVK_TEST_CLASS(MainMenuTest)
 TAVK_DB_TEST_CLASS(MainMenuDbTest)
-#include "main_menu_test.moc"
+#include "main_window_menus_test.moc"

@@ -1,7 +1,7 @@
-#include "core/dm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
 #include "core/paths.h"
-#include "core/payfrm.h"
+#include "core/payment_dialog.h"
 #include "core/session.h"
 #include "platform/dataset.h"
 #include "platform/dataset_values.h"
@@ -102,9 +102,9 @@ public:
 
 struct Fixture {
     DbPtr db = test::freshMainDb();
-    TDM dm;
+    DataModule dm;
     test::TestDesktop desk;
-    TPayfrm dlg;
+    PaymentDialog dlg;
     StandInScreen screen;
     DataSet list;
 
@@ -702,4 +702,4 @@ private Q_SLOTS:
 };
 
 TAVK_DB_TEST_CLASS(PayDialogTest)
-#include "payfrm_test.moc"
+#include "payment_dialog_test.moc"

@@ -1,6 +1,6 @@
-#include "core/dm.h"
-#include "core/loginfrm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/login_dialog.h"
+#include "core/main_window.h"
 #include "core/paths.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
@@ -70,7 +70,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QString result = "前";  // appended to, never replaced
-        TMainfrm::GetPinyinInitials(text, result);
+        MainWindow::GetPinyinInitials(text, result);
         QCOMPARE(result, "前" + expected);
     }
 
@@ -88,14 +88,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, value);
         QFETCH(QString, expected);
-        QCOMPARE(TMainfrm::RoundMoney(Money::fromString(value)).toString(4), Money::fromString(expected).toString(4));
+        QCOMPARE(MainWindow::RoundMoney(Money::fromString(value)).toString(4), Money::fromString(expected).toString(4));
     }
 
     void editButtonsFollowFormMode()
     {
         QPushButton add("新增"), modify("修改"), other("删除");
         session().gFormMode = 0;
-        TMainfrm::SetEditButtons1(&add, &modify, &other);
+        MainWindow::SetEditButtons1(&add, &modify, &other);
         QCOMPARE(add.text(), QString("确定"));
         QCOMPARE(modify.text(), QString("取消"));
         QCOMPARE(captionColor(add), QColor(Qt::red));
@@ -104,14 +104,14 @@ private Q_SLOTS:
 
         // Any other mode leaves the bar exactly as it is.
         session().gFormMode = 5;
-        TMainfrm::SetEditButtons1(&add, &modify, &other);
+        MainWindow::SetEditButtons1(&add, &modify, &other);
         QCOMPARE(add.text(), QString("确定"));
         QCOMPARE(modify.text(), QString("取消"));
         QCOMPARE(captionColor(add), QColor(Qt::red));
         QVERIFY(!other.isEnabled());
 
         session().gFormMode = 1;
-        TMainfrm::SetEditButtons1(&add, &modify, &other);
+        MainWindow::SetEditButtons1(&add, &modify, &other);
         QCOMPARE(add.text(), QString("新增"));
         QCOMPARE(modify.text(), QString("修改"));
         QCOMPARE(captionColor(add), QColor(Qt::black));
@@ -121,7 +121,7 @@ private Q_SLOTS:
         // The four-button bar disables all four.
         QPushButton o1, o2, o3, o4;
         session().gFormMode = 0;
-        TMainfrm::SetEditButtons4(&add, &modify, &o1, &o2, &o3, &o4);
+        MainWindow::SetEditButtons4(&add, &modify, &o1, &o2, &o3, &o4);
         for (QPushButton *b : {&o1, &o2, &o3, &o4})
             QVERIFY(!b->isEnabled());
     }
@@ -140,14 +140,14 @@ private Q_SLOTS:
         }
         ds.first();
         desk.messages().expectInformation("已经是最上一条记录~!");
-        TMainfrm::PriorRecord(&ds);
+        MainWindow::PriorRecord(&ds);
         QCOMPARE(ds.recNo(), 1);
-        TMainfrm::NextRecord(&ds);
+        MainWindow::NextRecord(&ds);
         QCOMPARE(ds.recNo(), 2);
         desk.messages().expectInformation("已经是最后一条记录~!");
-        TMainfrm::NextRecord(&ds);
+        MainWindow::NextRecord(&ds);
         QCOMPARE(ds.recNo(), 2);
-        TMainfrm::PriorRecord(&ds);
+        MainWindow::PriorRecord(&ds);
         QCOMPARE(ds.recNo(), 1);
     }
 
@@ -157,14 +157,14 @@ private Q_SLOTS:
         DataSet ds;
         ds.setMode(DataSet::Unconnected);
         ds.addField("n", FieldType::Integer);
-        QVERIFY(!TMainfrm::CheckEmpty(&ds));  // closed: the caller goes on
+        QVERIFY(!MainWindow::CheckEmpty(&ds));  // closed: the caller goes on
         ds.open();
         desk.messages().expect(MessageKind::Information, "没有数据可以进行操作,请先输入数据!", MessageAnswer::Ok, "温馨提示 ");
-        QVERIFY(TMainfrm::CheckEmpty(&ds));
+        QVERIFY(MainWindow::CheckEmpty(&ds));
         ds.append();
         ds.setValue("n", 1);
         ds.post();
-        QVERIFY(!TMainfrm::CheckEmpty(&ds));
+        QVERIFY(!MainWindow::CheckEmpty(&ds));
     }
 
     void questionBoxes()
@@ -174,9 +174,9 @@ private Q_SLOTS:
             .expect(MessageKind::Question, "保存吗", MessageAnswer::No, "操作提示")
             .expect(MessageKind::Question, "保存吗", MessageAnswer::Yes, "操作提示")
             .expect(MessageKind::Question, "数据被删除后将不能恢复", MessageAnswer::Yes, "警告!");
-        QVERIFY(TMainfrm::AskDeclined("保存吗"));
-        QVERIFY(!TMainfrm::AskDeclined("保存吗"));
-        QVERIFY(TMainfrm::ConfirmDelete());
+        QVERIFY(MainWindow::AskDeclined("保存吗"));
+        QVERIFY(!MainWindow::AskDeclined("保存吗"));
+        QVERIFY(MainWindow::ConfirmDelete());
     }
 
     // The dialog opens only while the document is edited; the caller code
@@ -195,11 +195,11 @@ private Q_SLOTS:
             return dlg;
         });
         QPushButton add("新增");
-        TMainfrm::ShowQuickNewProduct(&add, 7);
+        MainWindow::ShowQuickNewProduct(&add, 7);
         QCOMPARE(shown, 0);
         QCOMPARE(session().gNewProductCaller, 0);
         add.setText("确定");
-        TMainfrm::ShowQuickNewProduct(&add, 7);
+        MainWindow::ShowQuickNewProduct(&add, 7);
         QCOMPARE(shown, 1);
         QCOMPARE(callerSeen, 7);
         screenRegistry().unregisterFactory("TproPFfrm");
@@ -208,7 +208,7 @@ private Q_SLOTS:
     void activateOpenFormByClass()
     {
         test::TestDesktop desk;
-        TMainfrm w;
+        MainWindow w;
         w.show();
         QVERIFY(!w.ActivateOpenForm("QTextEdit"));
         auto *editor = new QTextEdit;
@@ -227,15 +227,15 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         session().gHelpBaseUrl = "http://help.example/";
-        TMainfrm::ShowWebPage("sell.htm");
+        MainWindow::ShowWebPage("sell.htm");
         QCOMPARE(desk.shell().openedUrls(), QList<QUrl>{QUrl("http://help.example/sell.htm")});
     }
 
     void jpegStart()
     {
-        QCOMPARE(TMainfrm::FindJpegStart(QByteArray("\x00\x01\xFF\xD8\xFF\xE0", 6)), 2);
-        QCOMPARE(TMainfrm::FindJpegStart(QByteArray("\xFF\x00\xD8", 3)), -1);
-        QCOMPARE(TMainfrm::FindJpegStart(QByteArray()), -1);
+        QCOMPARE(MainWindow::FindJpegStart(QByteArray("\x00\x01\xFF\xD8\xFF\xE0", 6)), 2);
+        QCOMPARE(MainWindow::FindJpegStart(QByteArray("\xFF\x00\xD8", 3)), -1);
+        QCOMPARE(MainWindow::FindJpegStart(QByteArray()), -1);
     }
 };
 
@@ -266,7 +266,9 @@ private Q_SLOTS:
         setUpGrid(grid, ds);
         const QString path = test::tempDir() + "/export.htm";
         desk.fileDialogs().answerSave(path);
-        QVERIFY(TLoginFrm::ExportGrid(2, "收入/明细", &grid));
+        // The user is told where the file went.
+        desk.messages().expectInformation("数据已导出到：\n" + QDir::toNativeSeparators(path));
+        QVERIFY(LoginDialog::ExportGrid(2, "收入/明细", &grid));
 
         const auto &call = desk.fileDialogs().calls().first();
         QCOMPARE(call.request.fileName, QString("收入-明细2026-03-01.htm"));
@@ -292,7 +294,8 @@ private Q_SLOTS:
         setUpGrid(grid, ds);
         const QString path = test::tempDir() + "/export.xlsx";
         desk.fileDialogs().answerSave(path);
-        QVERIFY(TLoginFrm::ExportGrid(1, "商品", &grid));
+        desk.messages().expectInformation("数据已导出到：");
+        QVERIFY(LoginDialog::ExportGrid(1, "商品", &grid));
         QCOMPARE(desk.fileDialogs().calls().first().request.fileName, QString("商品2026-03-01.xlsx"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -301,8 +304,8 @@ private Q_SLOTS:
 
         // Cancelled: nothing written; unknown kinds do nothing at all.
         desk.fileDialogs().answerSave(QString());
-        QVERIFY(!TLoginFrm::ExportGrid(1, "商品", &grid));
-        QVERIFY(!TLoginFrm::ExportGrid(3, "商品", &grid));
+        QVERIFY(!LoginDialog::ExportGrid(1, "商品", &grid));
+        QVERIFY(!LoginDialog::ExportGrid(3, "商品", &grid));
     }
 
     void exportFailureIsReported()
@@ -314,7 +317,7 @@ private Q_SLOTS:
         setUpGrid(grid, ds);
         desk.fileDialogs().answerSave(test::tempDir() + "/no-such-folder/x.htm");
         desk.messages().expectError("导出数据失败");
-        QVERIFY(!TLoginFrm::ExportGrid(2, "商品", &grid));
+        QVERIFY(!LoginDialog::ExportGrid(2, "商品", &grid));
     }
 
     // A template print hands over the template, the datasets under their
@@ -322,7 +325,7 @@ private Q_SLOTS:
     void templatePrintCarriesCommonVariables()
     {
         test::TestDesktop desk;
-        TMainfrm w;
+        MainWindow w;
         auto device = std::make_shared<FakePrintDevice>();
         w.setPrintDevice(device);
         DataSet ds;
@@ -359,7 +362,7 @@ private Q_SLOTS:
     void designBoxOpensTheDesigner()
     {
         test::TestDesktop desk;
-        TMainfrm w;
+        MainWindow w;
         auto device = std::make_shared<FakePrintDevice>();
         w.setPrintDevice(device);
         DataSet ds;
@@ -380,7 +383,7 @@ private Q_SLOTS:
     void noPrinterWarns()
     {
         test::TestDesktop desk;
-        TMainfrm w;
+        MainWindow w;
         auto device = std::make_shared<FakePrintDevice>();
         device->printerInstalled = false;
         w.setPrintDevice(device);
@@ -392,7 +395,7 @@ private Q_SLOTS:
     void brokenTemplateIsReported()
     {
         test::TestDesktop desk;
-        TMainfrm w;
+        MainWindow w;
         auto device = std::make_shared<FakePrintDevice>();
         w.setPrintDevice(device);
         QFile f(session().gPrintDir + "坏模板.apt");
@@ -407,7 +410,7 @@ private Q_SLOTS:
     void gridPrintPreviewsOnTheMainDevice()
     {
         test::TestDesktop desk;
-        TMainfrm w;
+        MainWindow w;
         setMainfrm(&w);
         auto device = std::make_shared<FakePrintDevice>();
         w.setPrintDevice(device);
@@ -416,7 +419,7 @@ private Q_SLOTS:
         DataGrid grid;
         setUpGrid(grid, ds);
         grid.setWindowTitle("商品清单");
-        TLoginFrm::PrintGrid(&grid);
+        LoginDialog::PrintGrid(&grid);
         QCOMPARE(device->jobs.size(), 1);
         QCOMPARE(device->jobs.first().mode, PrintMode::Preview);
         QVERIFY(!device->jobs.first().job.document.pages.isEmpty());
@@ -466,7 +469,7 @@ private Q_SLOTS:
     {
         resetSession();
         m_db = test::freshMainDb();
-        m_dm = std::make_unique<TDM>();
+        m_dm = std::make_unique<DataModule>();
         m_dm->Connection1 = m_db;
         setDM(m_dm.get());
         session().gOperatorName = "李四";
@@ -484,10 +487,10 @@ private Q_SLOTS:
         test::TestDesktop desk;
         desk.clock().setNow(QDateTime(QDate(2026, 3, 1), QTime(9, 30, 15)));
         const QString thirty = QString("审核业务单据").repeated(5);  // 30 Chinese characters
-        TMainfrm::LogOperation(thirty);
+        MainWindow::LogOperation(thirty);
         // One ASCII byte first: the 20th character would end at byte 41.
-        TMainfrm::LogOperation("X" + thirty);
-        TMainfrm::LogOperation("短文本");
+        MainWindow::LogOperation("X" + thirty);
+        MainWindow::LogOperation("短文本");
         const DbRows rows = m_db->select("select 操作员, 操作流程, 操作时间 from 操作流程 order by 自动编号");
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows.value(0, "操作流程").toString(), thirty.left(20));
@@ -502,7 +505,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         {
             Transaction t(*m_db);
-            TMainfrm::LogOperation("删除业务单据-X03202603011001");
+            MainWindow::LogOperation("删除业务单据-X03202603011001");
         }  // rolled back
         QCOMPARE(m_db->scalar("select count(*) from 操作流程").toInt(), 0);
     }
@@ -514,16 +517,16 @@ private Q_SLOTS:
         m_db->exec("insert into 财_借贷表 (单号,结算) values ('X1',1),('X2',0)");
         QVERIFY(printFolderImage("ysk.bmp") != printFolderImage("wsk.bmp"));
         QPushButton stamp;
-        TMainfrm::ShowAuditStamp(&stamp, "K1");
+        MainWindow::ShowAuditStamp(&stamp, "K1");
         QCOMPARE(stampImage(stamp), printFolderImage("ysk.bmp"));
         QCOMPARE(session().gSqlText, printDir());
-        TMainfrm::ShowAuditStamp(&stamp, "K2");
+        MainWindow::ShowAuditStamp(&stamp, "K2");
         QCOMPARE(stampImage(stamp), printFolderImage("wsk.bmp"));
-        TMainfrm::ShowAuditStamp(&stamp, "' or ''='");  // no such document: not audited
+        MainWindow::ShowAuditStamp(&stamp, "' or ''='");  // no such document: not audited
         QCOMPARE(stampImage(stamp), printFolderImage("wsk.bmp"));
-        TMainfrm::ShowSettledStamp(&stamp, "X1");
+        MainWindow::ShowSettledStamp(&stamp, "X1");
         QCOMPARE(stampImage(stamp), printFolderImage("yjs.bmp"));
-        TMainfrm::ShowSettledStamp(&stamp, "X2");
+        MainWindow::ShowSettledStamp(&stamp, "X2");
         QCOMPARE(stampImage(stamp), printFolderImage("wjs.bmp"));
     }
 
@@ -536,7 +539,7 @@ private Q_SLOTS:
         desk.messages()
             .expectQuestion("是否审核单据-K0120260301-?审核后所有人员不能更改或删除", true)
             .expectInformation("业务单据-单号：K0120260301 审核成功~！");
-        TLoginFrm::ToggleAudit("K0120260301", &stamp, &add);
+        LoginDialog::ToggleAudit("K0120260301", &stamp, &add);
         QVERIFY(m_db->scalar("select 审核 from 财_审核 where 单号='K0120260301'").toInt() != 0);
         QCOMPARE(m_db->scalar("select 审核人 from 财_审核 where 单号='K0120260301'").toInt(), 9);
         QCOMPARE(stampImage(stamp), printFolderImage("ysk.bmp"));
@@ -544,14 +547,14 @@ private Q_SLOTS:
 
         // Declined: nothing changes.
         desk.messages().expectQuestion("是否执行单据-K0120260301-反审核?", false);
-        TLoginFrm::ToggleAudit("K0120260301", &stamp, &add);
+        LoginDialog::ToggleAudit("K0120260301", &stamp, &add);
         QVERIFY(m_db->scalar("select 审核 from 财_审核 where 单号='K0120260301'").toInt() != 0);
 
         session().gOperatorId = 4;
         desk.messages()
             .expectQuestion("是否执行单据-K0120260301-反审核?", true)
             .expectInformation("业务单据-单号：K0120260301 反审核成功~！");
-        TLoginFrm::ToggleAudit("K0120260301", &stamp, &add);
+        LoginDialog::ToggleAudit("K0120260301", &stamp, &add);
         QCOMPARE(m_db->scalar("select 审核 from 财_审核 where 单号='K0120260301'").toInt(), 0);
         QCOMPARE(m_db->scalar("select 审核人 from 财_审核 where 单号='K0120260301'").toInt(), 4);
         QCOMPARE(stampImage(stamp), printFolderImage("wsk.bmp"));
@@ -567,7 +570,7 @@ private Q_SLOTS:
         test::TestDesktop desk;  // fails on any box
         m_db->exec("insert into 财_审核 (单号,审核) values ('K1',0)");
         QPushButton stamp, add("确定");
-        TLoginFrm::ToggleAudit("K1", &stamp, &add);
+        LoginDialog::ToggleAudit("K1", &stamp, &add);
         QCOMPARE(m_db->scalar("select 审核 from 财_审核 where 单号='K1'").toInt(), 0);
         QVERIFY(session().gParamText.isEmpty());
         QVERIFY(stamp.icon().isNull());
@@ -579,7 +582,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         QPushButton stamp, add("新增");
         desk.messages().expectInformation("审核单库没有本业务单据资料，请检查~~！");
-        TLoginFrm::ToggleAudit("K9", &stamp, &add);
+        LoginDialog::ToggleAudit("K9", &stamp, &add);
         QCOMPARE(m_db->scalar("select count(*) from 操作流程").toInt(), 0);
     }
 
@@ -590,7 +593,7 @@ private Q_SLOTS:
         combo.setEditable(true);
         combo.addItem("旧的");
         combo.setEditText("输入");
-        TMainfrm::FillComboBox(&combo, "select 单号 from 财_审核 where 金额>=:m order by 金额 desc", "单号", {{"m", 2}});
+        MainWindow::FillComboBox(&combo, "select 单号 from 财_审核 where 金额>=:m order by 金额 desc", "单号", {{"m", 2}});
         QCOMPARE(combo.count(), 2);
         QCOMPARE(combo.itemText(0), QString("C"));
         QCOMPARE(combo.itemText(1), QString("B"));
@@ -607,24 +610,24 @@ private Q_SLOTS:
 
         desk.messages().expectInformation("单据在新增或修改状态下不能查询，查询操作取消~！");
         box.setText("K");
-        TMainfrm::SearchDocuments(&add, &box, &q, sql, {{"a", "K%"}});
+        MainWindow::SearchDocuments(&add, &box, &q, sql, {{"a", "K%"}});
         QVERIFY(!q.isOpen());
 
         add.setText("新增");
         box.clear();
         desk.messages().expectInformation("请先输入业务单号或选择查询数据~！");
-        TMainfrm::SearchDocuments(&add, &box, &q, sql, {{"a", "%"}});
+        MainWindow::SearchDocuments(&add, &box, &q, sql, {{"a", "%"}});
         QVERIFY(!q.isOpen());
 
         box.setText("K");
         desk.messages().expectInformation("共查询业务单据共：2 单");
-        TMainfrm::SearchDocuments(&add, &box, &q, sql, {{"a", "K%"}});
+        MainWindow::SearchDocuments(&add, &box, &q, sql, {{"a", "K%"}});
         QCOMPARE(q.recordCount(), 2);
         QCOMPARE(q.value("单号").toString(), QString("K2"));  // the last row
 
         box.setText("Z");
         desk.messages().expectInformation("按查找条件没有查找到业务数据");
-        TMainfrm::SearchDocuments(&add, &box, &q, sql, {{"a", "Z%"}});
+        MainWindow::SearchDocuments(&add, &box, &q, sql, {{"a", "Z%"}});
         QCOMPARE(q.recordCount(), 0);
     }
 
@@ -645,26 +648,26 @@ private Q_SLOTS:
             f.write(bytes);
         }
         desk.fileDialogs().answerOpen(file);
-        TMainfrm::LoadPictureField(&q);
+        MainWindow::LoadPictureField(&q);
         QCOMPARE(q.state(), DataSet::Browse);
         QCOMPARE(m_db->scalar("select pic from 图片库").toByteArray(), bytes);
 
         // An unreadable file: the message, the record as it was.
         desk.fileDialogs().answerOpen(test::tempDir() + "/missing.jpg");
         desk.messages().expectInformation("图片没有正确保存，请重新操作。");
-        TMainfrm::LoadPictureField(&q);
+        MainWindow::LoadPictureField(&q);
         QCOMPARE(q.state(), DataSet::Browse);
         QCOMPARE(m_db->scalar("select pic from 图片库").toByteArray(), bytes);
 
         // Cancelled: nothing at all.
         desk.fileDialogs().answerOpen(QString());
-        TMainfrm::LoadPictureField(&q);
+        MainWindow::LoadPictureField(&q);
     }
 
 private:
     test::ProgramHome m_home{QStringLiteral("home")};
     DbPtr m_db;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<DataModule> m_dm;
 };
 
 TAVK_TEST_CLASS(ScreenHelpersTest)

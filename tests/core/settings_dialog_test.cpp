@@ -2,12 +2,12 @@
 // saved on both engines and in force at once, the clearing buttons, the
 // drop-down filters, a failed save that loses nothing, and the income and
 // expense subject trees with their numbering and delete guards.
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/local_settings.h"
 #include "core/login_logic.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
-#include "core/settings_screen.h"
+#include "core/settings_dialog.h"
 #include "platform/dataset.h"
 #include "platform/dataset_values.h"
 #include "tests/common/testdb.h"
@@ -35,7 +35,7 @@ namespace {
 struct Fixture {
     DbPtr main = test::freshMainDb();
     DbPtr local = test::freshLocalDb();
-    TDM dm;
+    DataModule dm;
 
     Fixture()
     {
@@ -97,7 +97,7 @@ QTreeWidgetItem *findItem(QTreeWidget *tree, qlonglong no)
     return found.isEmpty() ? nullptr : found.first();
 }
 
-void select(TGdatafrm &dlg, qlonglong no)
+void select(SettingsDialog &dlg, qlonglong no)
 {
     QTreeWidgetItem *item = findItem(dlg.tree, no);
     QVERIFY2(item, qPrintable(QString::number(no)));
@@ -119,7 +119,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         Fixture f;
         session().gFormMode = 1;
-        TGdatafrm dlg;
+        SettingsDialog dlg;
         dlg.show();
         QVERIFY(dlg.pages->isTabVisible(dlg.pages->indexOf(dlg.pageSettings)));
         QVERIFY(!dlg.pages->isTabVisible(dlg.pages->indexOf(dlg.pageSubjects)));
@@ -202,7 +202,7 @@ private Q_SLOTS:
         f.local->exec("update 一般数据表 set cusid=0");
         session().gFormMode = 1;
         {
-            TGdatafrm dlg;
+            SettingsDialog dlg;
             dlg.show();
             type(dlg.receivableDays, "99");
             desk.messages().expectInformation("默认POS仓库和POS客户不能为空，请重新选择~！");
@@ -240,7 +240,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         Fixture f;
         session().gFormMode = 1;
-        TGdatafrm dlg;
+        SettingsDialog dlg;
         dlg.show();
         const QStringList fields{"empid", "cusid", "provid", "wareid", "bankid", "deparid"};
         for (const QString &name : fields)
@@ -268,7 +268,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         Fixture f;
         session().gFormMode = 1;
-        TGdatafrm dlg;
+        SettingsDialog dlg;
         dlg.show();
         QVERIFY(items(dlg.customerBox).contains("停用客户"));
         dlg.customerBox->showPopup();
@@ -293,7 +293,7 @@ private Q_SLOTS:
         Fixture f;
         f.local->exec("create trigger 拒绝 before update of comid on 一般数据表 begin select raise(abort, '磁盘已满'); end");
         session().gFormMode = 1;
-        TGdatafrm dlg;
+        SettingsDialog dlg;
         dlg.show();
         type(dlg.receivableDays, "15");
         dlg.posRounding->click();
@@ -323,7 +323,7 @@ private Q_SLOTS:
         Fixture f;
         f.dm.OpenAllLookups();
         session().gFormMode = 2;
-        TGdatafrm dlg;
+        SettingsDialog dlg;
         dlg.show();
         QVERIFY(!dlg.pages->isTabVisible(dlg.pages->indexOf(dlg.pageSettings)));
         QCOMPARE(dlg.b6->text(), QString("转到其它开支"));
@@ -392,7 +392,7 @@ private Q_SLOTS:
         f.main->exec("insert into 财_会计科目 (科目编号,科目名称,所属科目,说明,余额方向,对应业务,对应类别) "
                      "values (50201,'房租',502,'收房租','贷',90306,5)");
         session().gFormMode = 2;
-        TGdatafrm dlg;
+        SettingsDialog dlg;
         dlg.show();
         const int before = f.num(*f.main, "select count(*) from 财_会计科目");
 
@@ -447,7 +447,7 @@ private Q_SLOTS:
         f.dm.EnsureOpen(f.dm.Q_Expenses);
 
         session().gFormMode = 3;
-        TGdatafrm dlg;
+        SettingsDialog dlg;
         dlg.show();
         QVERIFY(dlg.showingExpenses());
         QCOMPARE(dlg.b6->text(), QString("转到其它收入"));
@@ -491,10 +491,10 @@ private Q_SLOTS:
         test::TestDesktop desk;
         Fixture f;
         registerSettingsScreens();
-        QPointer<TGdatafrm> first;
+        QPointer<SettingsDialog> first;
         bool modal = false;
         QTimer::singleShot(0, [&] {
-            first = qobject_cast<TGdatafrm *>(QApplication::activeModalWidget());
+            first = qobject_cast<SettingsDialog *>(QApplication::activeModalWidget());
             modal = first && first->isModal() && first->showingExpenses();
             if (first)
                 first->b1_0->click();
@@ -504,10 +504,10 @@ private Q_SLOTS:
         QCOMPARE(session().gFormMode, 3);
         QTRY_VERIFY(first.isNull());
 
-        QPointer<TGdatafrm> second;
+        QPointer<SettingsDialog> second;
         bool income = false;
         QTimer::singleShot(0, [&] {
-            second = qobject_cast<TGdatafrm *>(QApplication::activeModalWidget());
+            second = qobject_cast<SettingsDialog *>(QApplication::activeModalWidget());
             if (second) {
                 income = !second->showingExpenses();
                 second->close();
@@ -521,4 +521,4 @@ private Q_SLOTS:
 };
 TAVK_DB_TEST_CLASS(SettingsScreenTest)
 
-#include "settings_test.moc"
+#include "settings_dialog_test.moc"

@@ -1,5 +1,5 @@
 #include "core/local_settings.h"
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 #include "core/session.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
@@ -60,7 +60,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         desk.clock().setNow(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)));
-        TMainfrm w;
+        MainWindow w;
         QVERIFY(w.s4()->text().isEmpty());  // before the first tick
         QVERIFY(!w.Timer1()->isActive());
         QCOMPARE(w.Timer1()->interval(), 1000);
@@ -80,7 +80,7 @@ private Q_SLOTS:
     void closeAsksChildWindows()
     {
         test::TestDesktop desk;
-        TMainfrm w;
+        MainWindow w;
         w.show();
         auto *child = new StubbornChild;
         QMdiSubWindow *sub = w.mdiArea()->addSubWindow(child);

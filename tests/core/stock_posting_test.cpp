@@ -1,4 +1,4 @@
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "tests/common/testdb.h"
@@ -14,7 +14,7 @@ using namespace tavk;
 namespace {
 
 struct Fixture {
-    TDM dm;
+    DataModule dm;
     DbPtr db;
     Fixture()
     {

@@ -1,6 +1,6 @@
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
-#include "core/type_lists.h"
+#include "core/type_lists_dialog.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "tests/common/shop_fixture.h"
@@ -32,10 +32,10 @@ struct Fixture : test::SingleShopDb {
     }
 };
 
-std::unique_ptr<TGfbhsfrm> openTypes(const QString &kind)
+std::unique_ptr<TypeListsDialog> openTypes(const QString &kind)
 {
     session().gParamText = kind;
-    return test::shown<TGfbhsfrm>();
+    return test::shown<TypeListsDialog>();
 }
 
 void type(QLineEdit *box, const QString &text)
@@ -156,4 +156,4 @@ private Q_SLOTS:
 
 TAVK_DB_TEST_CLASS(TypeListsTest)
 
-#include "type_lists_test.moc"
+#include "type_lists_dialog_test.moc"

@@ -1,4 +1,4 @@
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
 #include "platform/dataset.h"
 #include "platform/dataset_values.h"
@@ -15,7 +15,7 @@ namespace {
 // A data module on a fresh main database, installed as DM(), with the
 // session of a logged-in operator of branch 1.
 struct Fixture {
-    TDM dm;
+    DataModule dm;
     DbPtr db;
     Fixture()
     {

@@ -1,7 +1,9 @@
 // The employee register without its screen: numbering, the checks that
 // refuse bad input and write nothing, the one-transaction save, and the
 // delete guard over every document column that names a handling employee.
+#include "core/screens/record_usage.h"
 #include "finance/employee_register.h"
+#include "finance/finance_screens.h"
 #include "tests/common/shop_fixture.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -53,6 +55,9 @@ QStringList log(Db &db)
 class EmployeeRegisterTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The guard is what the finance area adds at start-up.
+    void initTestCase() { registerFinanceScreens(); }
+
     // The first employee of a fresh installation is number 1; later ones
     // max+1; a number another workstation took meanwhile is not reused.
     void numbering()
@@ -186,7 +191,7 @@ private Q_SLOTS:
 
     // The delete guard: a row naming the employee in any of these document
     // columns keeps the employee; the list is written out here, not taken
-    // from the register, so a column dropped there shows.
+    // from the area's registration, so a column dropped there shows.
     void deleteGuard_data()
     {
         QTest::addColumn<QString>("table");
@@ -225,7 +230,7 @@ private Q_SLOTS:
         f.db->exec("insert into " + table + " (" + column + ") values (2)");
         QVERIFY(!reg.usedBy(1));
         f.db->exec("insert into " + table + " (" + column + ") values (1)");
-        const EmployeeColumn *hit = reg.usedBy(1);
+        const UsageColumn *hit = reg.usedBy(1);
         QVERIFY(hit);
         QCOMPARE(QString::fromUtf8(hit->table) + "." + QString::fromUtf8(hit->column), table + "." + column);
         QVERIFY(!reg.remove(1));

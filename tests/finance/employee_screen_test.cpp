@@ -1,9 +1,10 @@
 // The employee screen driven as a user does: a first employee for a fresh
 // shop, offered to the documents at once; a refused input that writes
 // nothing; the left filter and the count; a delete stopped by a document.
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
 #include "finance/employee_screen.h"
+#include "finance/finance_screens.h"
 #include "platform/dataset.h"
 #include "tests/common/shop_fixture.h"
 #include "tests/common/testdesktop.h"
@@ -65,6 +66,8 @@ void typeEmployee(EmployeeScreen &w, const QString &name)
 class EmployeeScreenTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The employee delete guard is what the finance area adds at start-up.
+    void initTestCase() { registerFinanceScreens(); }
     void init() { resetSession(); }
 
     void firstEmployeeOfAFreshShop()

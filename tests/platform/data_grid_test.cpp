@@ -107,6 +107,39 @@ private Q_SLOTS:
         QCOMPARE(grid.footerText(3), QString("0.2"));
     }
 
+    // Number columns are as wide as their widest value and their footer,
+    // also after an edit, and a user can't make them narrower than that;
+    // text columns keep the width given.
+    void numberColumnsFitTheirWidestValue()
+    {
+        auto db = linesDb();
+        db->exec("update 单据明细 set 数量=99999970 where id=2");
+        auto ds = lines(db);
+        DataGrid grid;
+        grid.setColumns(columns());
+        grid.setDataSet(ds.get());
+        grid.resize(600, 300);
+        grid.show();
+        QHeaderView *header = grid.view()->horizontalHeader();
+        auto fits = [&](int column, const QString &text) {
+            return header->sectionSize(column) >= grid.view()->fontMetrics().horizontalAdvance(text) + 8;
+        };
+        QCOMPARE(grid.footerText(1), QString("99999970.40"));
+        QVERIFY(fits(1, "99999970.40"));
+        QVERIFY(fits(3, grid.model()->displayText(1, 3)));
+        QCOMPARE(header->sectionSize(0), 120);  // text: as declared
+
+        ds->first();
+        ds->edit();
+        ds->setValue("数量", "123456789012.5");
+        ds->post();
+        QTRY_VERIFY(fits(1, grid.footerText(1)));
+        QTRY_VERIFY(fits(1, grid.model()->displayText(0, 1)));
+
+        header->resizeSection(1, 20);  // the user drags it narrow
+        QTRY_VERIFY(fits(1, grid.footerText(1)));
+    }
+
     void currentRowAndInPlaceEdits()
     {
         auto db = linesDb();
@@ -237,13 +270,13 @@ private Q_SLOTS:
         auto *date = new QDateEdit(&form);
         auto *memo = new QPlainTextEdit(&form);
         auto *idEdit = new QLineEdit(&form);
-        source.bindLineEdit(name, "品名");
-        source.bindLineEdit(qty, "数量");
-        source.bindLookupCombo(store, "仓库", stores.get(), "编号", "名称");
-        source.bindCheckBox(gift, "赠品");
-        source.bindDateEdit(date, "日期");
-        source.bindMemo(memo, "备注");
-        source.bindLineEdit(idEdit, "id", true);
+        bindLineEdit(&source, name, "品名");
+        bindLineEdit(&source, qty, "数量");
+        bindLookupCombo(&source, store, "仓库", stores.get(), "编号", "名称");
+        bindCheckBox(&source, gift, "赠品");
+        bindDateEdit(&source, date, "日期");
+        bindMemo(&source, memo, "备注");
+        bindLineEdit(&source, idEdit, "id", true);
         QCOMPARE(name->text(), QString("甲"));
         QCOMPARE(qty->text(), QString("0.1"));
         QCOMPARE(store->count(), 2);
@@ -327,7 +360,7 @@ private Q_SLOTS:
         ds.post();
         DataSource source(&ds);
         QLabel label;
-        auto *link = static_cast<PictureLink *>(source.bindPicture(&label, "图片"));
+        auto *link = static_cast<PictureLink *>(bindPicture(&source, &label, "图片"));
         QVERIFY(!link->image().isNull());
         QVERIFY(!label.pixmap().isNull());
         ds.setValue("图片", QByteArray("not a picture"));

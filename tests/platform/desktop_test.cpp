@@ -97,6 +97,21 @@ private Q_SLOTS:
         QCOMPARE(shown[2].answer, MessageAnswer::No);
     }
 
+    // A short text under a long title: the box is wide enough for the title.
+    void messageBoxIsAsWideAsItsTitle()
+    {
+        QMessageBox box;
+        box.setWindowTitle(QStringLiteral("温馨提示 - 【进销存管理系统】商品资料管理"));
+        box.setText(QStringLiteral("好"));
+        const int narrow = box.sizeHint().width();
+        widenForTitle(box);
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int title = QFontMetrics(bold).horizontalAdvance(box.windowTitle());
+        QVERIFY2(box.sizeHint().width() >= title + 120, qPrintable(QString("%1 < %2").arg(box.sizeHint().width()).arg(title + 120)));
+        QVERIFY(box.sizeHint().width() > narrow);
+    }
+
     void unexpectedBoxesAreReportedAndAnsweredSafely()
     {
         FakeDesktop desk;

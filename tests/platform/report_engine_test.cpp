@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
+#include <QLineEdit>
 
 using namespace tavk;
 
@@ -181,7 +183,9 @@ private Q_SLOTS:
         QCOMPARE(engine.variable("经办人员"), QString("李四"));
     }
 
-    void noPrinterWarnsAndPrintsNothing()
+    // Without a printer the user is told, then sees the preview, from which
+    // the print is saved as a PDF; nothing counts as printed.
+    void noPrinterWarnsThenPreviewsAndSavesPdf()
     {
         auto fake = std::make_shared<FakePrintDevice>();
         fake->printerInstalled = false;
@@ -191,7 +195,16 @@ private Q_SLOTS:
         QVERIFY(!engine.printWithDialog());
         QVERIFY(!engine.printWithoutDialog());
         QCOMPARE(warnings, QStringList({"警告|未安装打印机", "警告|未安装打印机"}));
-        QVERIFY(fake->jobs.isEmpty());
+        QCOMPARE(fake->jobs.size(), 2);
+        QCOMPARE(fake->jobs[0].mode, PrintMode::Preview);
+        QCOMPARE(fake->jobs[1].mode, PrintMode::Preview);
+        QVERIFY(fake->printed().isEmpty());
+
+        QVERIFY(!engine.saveAsPdf());  // the file choice cancelled
+        fake->pdfPath = test::tempDir() + "/无打印机.pdf";
+        QVERIFY(engine.saveAsPdf());
+        QCOMPARE(fake->jobs.last().mode, PrintMode::Pdf);
+        QVERIFY2(pdfText(fake->pdfPath).contains("插座"), qPrintable(pdfText(fake->pdfPath)));
     }
 
     void missingAndBrokenTemplates()
@@ -453,15 +466,16 @@ private Q_SLOTS:
         QVERIFY(texts.contains("供货商名称：测试供货商"));
         QVERIFY(texts.contains("总金额：0.3"));
         QVERIFY(!texts.contains("单据标题：某公司采购单"));
-        for (const char *column : {"编号", "商品名称", "数量", "金额"})
+        for (const char *column : {"商品名称", "数量", "金额"})
             QVERIFY2(texts.contains(QString::fromUtf8(column)), column);
+        QVERIFY(!texts.contains("编号"));  // a key means nothing on paper
         QVERIFY(!texts.contains("图片"));
         QVERIFY(!texts.contains("序列号"));
         QVERIFY(texts.contains("螺丝刀"));
         QVERIFY(texts.contains("扳手"));
         QVERIFY(texts.contains("合计"));
         QVERIFY(texts.contains(formatNumber(Money::fromString("0.3"), "0.00")));  // 金额, double and Money mixed
-        QVERIFY(texts.contains(formatNumber(Money::fromString("3"), "0.00")));    // 数量
+        QVERIFY(texts.contains("3"));  // 数量, as quantities show
         QVERIFY(!texts.contains("23"));  // ids are not totalled
         QCOMPARE(texts.last(), QString("第 1 页，共 1 页"));
 
@@ -473,6 +487,48 @@ private Q_SLOTS:
         // No datasets at all: still a page with the title.
         const ReportDocument bare = layoutReport(defaultReportLayout("客户预付款", ReportBindings{}), ReportBindings{});
         QCOMPARE(bare.pages[0].texts().first(), QString("客户预付款"));
+    }
+
+    // The stand-in for a bill: the columns a person reads, totals of
+    // quantities and amounts only, and every value as wide as it is.
+    void defaultLayoutColumnsAndFit()
+    {
+        auto lines = std::make_shared<MemoryReportData>(
+            QStringList{"单号", "商品编号", "单位编号", "数量", "商品价格", "订单号", "自动编号", "品名", "单位", "完成", "小计"});
+        lines->addRow({"J01", 1, 3, money("999999.99"), money("99.9999"), "D01", 17, "螺丝刀", "把", 0, money("99999970.00")});
+        lines->addRow({"J01", 2, 4, money("3"), money("342.50"), "", 18, "扳手", "个", -1, money("1027.50")});
+        ReportBindings b;
+        b.datasets = {{"进货明细", lines}};
+        b.variables = {{"单据标题", "某公司采购单"}};
+        const ReportTemplate t = defaultReportLayout("商品进货单", b);
+        const ReportDocument doc = layoutReport(t, b);
+        const QStringList texts = allTexts(doc);
+        for (const char *hidden : {"单号", "商品编号", "单位编号", "订单号", "自动编号", "完成"})
+            QVERIFY2(!texts.contains(QString::fromUtf8(hidden)), hidden);
+        for (const char *shown : {"品名", "单位", "数量", "商品价格", "小计", "螺丝刀", "扳手"})
+            QVERIFY2(texts.contains(QString::fromUtf8(shown)), shown);
+        QVERIFY(texts.contains("100000997.50"));  // 小计 totalled
+        QVERIFY(texts.contains("1000002.99"));    // 数量 totalled
+        QVERIFY(!texts.contains("442.4999") && !texts.contains("442.50"));  // unit prices never
+
+        // Each text fits its cell as the printer sets it (600 dpi).
+        QImage probe(1, 1, QImage::Format_Mono);
+        probe.setDotsPerMeterX(qRound(600 / 0.0254));
+        probe.setDotsPerMeterY(qRound(600 / 0.0254));
+        for (const ReportPage &page : doc.pages)
+            for (const PageItem &item : page.items) {
+                if (item.kind != ReportItemKind::Text || item.rect.width() > 100)
+                    continue;
+                const qreal mm = QFontMetricsF(item.font, &probe).horizontalAdvance(item.text) * 25.4 / 600;
+                QVERIFY2(mm <= item.rect.width() - 1.2 + 1e-6,
+                         qPrintable(QString("%1: %2 mm in %3 mm").arg(item.text).arg(mm).arg(item.rect.width())));
+            }
+        const QString pdf = printFolder() + "/fit.pdf";
+        writeReportPdf(doc, pdf, "fit");
+        const QString text = pdfText(pdf);
+        for (const char *whole : {"99999970.00", "100000997.50", "999999.99"})
+            QVERIFY2(text.contains(QString::fromUtf8(whole)), qPrintable(QString(whole) + " not in " + text));
+        QVERIFY(!text.contains(QChar(0x2026)));  // nothing cut with "…"
     }
 
     // The default layout through the PDF writer: the text can be read back,
@@ -600,6 +656,53 @@ private Q_SLOTS:
         again.setVariable("单据标题", "日常事务");
         QVERIFY(again.render().pages[0].texts().contains("改过的日常事务"));
         QVERIFY(again.render().pages[0].texts().contains("螺丝刀"));
+    }
+
+    // The designer as a form: choose an item in the tree, change its text
+    // and place, insert a field from the list, add and remove items; the
+    // preview follows and the file stays the template's text.
+    void designerForm()
+    {
+        const QString dir = printFolder();
+        const QString path = dir + "/商品进货单.apt";
+        writeFile(path, BillTemplate);
+        ReportEngine engine(std::make_shared<FakePrintDevice>(), [](const QString &, const QString &) {});
+        engine.loadFromFile(path);
+        engine.addDataset(purchaseLines(), "进货明细");
+        engine.setVariable("单据标题", "测试公司采购单");
+        engine.setVariable("经办人员", "李四");
+        ReportDesigner designer(engine);
+        QCOMPARE(designer.tree()->topLevelItemCount(), 7);
+        QVERIFY(!designer.isModified());
+
+        designer.select(0, 0);  // the title's text
+        QCOMPARE(designer.textBox()->text(), QString("[单据标题]"));
+        designer.textBox()->setText("单号：");
+        designer.insertReference("[经办人员]");
+        QCOMPARE(designer.textBox()->text(), QString("单号：[经办人员]"));
+        QVERIFY(designer.isModified());
+        QVERIFY(designer.document().pages[0].texts().contains("单号：李四"));
+        QVERIFY(designer.editor()->toPlainText().contains("单号：[经办人员]"));
+
+        // A new text in the summary; removing the title's item.
+        designer.select(5);
+        designer.addTextItem();
+        designer.textBox()->setText("签收：__________");
+        QVERIFY(designer.document().pages[0].texts().contains("签收：__________"));
+        designer.select(0, 0);
+        designer.removeSelected();
+        QVERIFY(!designer.document().pages[0].texts().contains("单号：李四"));
+
+        // A field the print does not have is named in the status line.
+        designer.select(5, 2);
+        designer.textBox()->setText("[没有的变量]");
+        QVERIFY2(designer.statusText().contains("没有的变量"), qPrintable(designer.statusText()));
+        designer.textBox()->setText("签收：__________");
+
+        QVERIFY(designer.save());
+        const ReportTemplate saved = ReportTemplate::load(path);
+        QCOMPARE(saved.bands[0].items.size(), 0);
+        QCOMPARE(saved.bands[5].items.last().text, QString("签收：__________"));
     }
 
     // A grid: its visible columns in order, header and footer rows on every page.

@@ -4,8 +4,9 @@
 // cases; the checks that refuse bad input and write nothing.
 #include "core/screen_registry.h"
 #include "platform/dataset.h"
-#include "sales/customers.h"
-#include "stock/master_data.h"
+#include "sales/customer_screen.h"
+#include "core/screens/master_record_screen.h"
+#include "sales/sales_screens.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 #include "tests/stock/master_test_support.h"
@@ -39,7 +40,11 @@ void addCustomer(test::MasterFixture &f, int id, const QString &name, const QStr
 class CustomersTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { resetSession(); }
+    void init()
+    {
+        resetSession();
+        registerSalesScreens();  // the sales documents' delete guards
+    }
 
     void createFindModifyDelete()
     {
@@ -48,7 +53,7 @@ private Q_SLOTS:
         f.main->exec("insert into 公共数据表 (编号,类别,类别名字,排列编号) values (20,14,'批发客户',1)");
         f.main->exec("insert into 公共数据表 (编号,类别,类别名字,排列编号) values (21,17,'金卡',7)");
         f.main->exec("insert into 雇员资料 (编号,名字,标志,离职,shopid) values (4,'小李',1,0,1)");
-        TCusfrm w;
+        CustomerScreen w;
         w.show();
         QCOMPARE(w.q1->recordCount(), 1);  // the default customer
 
@@ -124,7 +129,7 @@ private Q_SLOTS:
         test::MasterFixture f;
         addCustomer(f, 2, "甲", "预付款=1234.5, 积分=20");
         addCustomer(f, 3, "乙", "预付款=-5");
-        TCusfrm w;
+        CustomerScreen w;
         w.show();
         QVERIFY(w.q1->locate("编号", 2));
         QCOMPARE(w.e_prepaid->text(), QString("1,234.50"));
@@ -184,7 +189,7 @@ private Q_SLOTS:
         f.main->exec("insert into 图片库 (类别,图片编号) values ('客户',5)");
         if (!use.isEmpty())
             f.main->exec(use);
-        TCusfrm w;
+        CustomerScreen w;
         w.show();
         QVERIFY(w.q1->locate("编号", 5));
         if (deleted)
@@ -203,7 +208,7 @@ private Q_SLOTS:
         test::MasterFixture f;
         addCustomer(f, 5, "五号");
         f.main->exec("insert into 图片库 (类别,图片编号) values ('客户',5)");
-        TCusfrm w;
+        CustomerScreen w;
         w.show();
         QVERIFY(w.q1->locate("编号", 5));
         f.main->exec("alter table Quenda_客户资料 rename column 编号 to 编号旧");
@@ -250,7 +255,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         test::TestDesktop desk;
         test::MasterFixture f;
-        TCusfrm w;
+        CustomerScreen w;
         w.show();
         typeNewRecord(w, name, contact, region);
         type(w.e_address, address);
@@ -278,7 +283,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         test::MasterFixture f;
         addCustomer(f, 2, "甲", "卡号=777");
-        TCusfrm w;
+        CustomerScreen w;
         w.show();
         typeNewRecord(w, "乙", "老王", "华南");
         type(w.e_card, "777");
@@ -292,7 +297,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         test::MasterFixture f;
-        TCusfrm w;
+        CustomerScreen w;
         w.show();
         desk.messages().expectQuestion("是否新增图片？", true).expectInformation("所选文件不是图片,图片没有保存!");
         desk.fileDialogs().answerOpen(test::fakeJpegFile("list.jpg"));
@@ -329,7 +334,7 @@ private Q_SLOTS:
         test::MasterFixture f;
         addCustomer(f, 2, "甲", "电话='020-888'");
         addCustomer(f, 3, "乙", "停用=1, 电话='020-889'");
-        TCusfrm w;
+        CustomerScreen w;
         w.show();
         w.r2->setChecked(true);
         type(w.E1, "020-88");
@@ -359,7 +364,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         test::MasterFixture f;
-        TCusfrm w;
+        CustomerScreen w;
         w.show();
         typeNewRecord(w, "王五五金店", "王五", "深圳");
         w.b1->click();
@@ -383,7 +388,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         test::MasterFixture f;
-        TCusfrm w;
+        CustomerScreen w;
         w.show();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -409,7 +414,7 @@ private Q_SLOTS:
             QTimer::singleShot(0, d, &QDialog::accept);
             return d;
         });
-        TCusfrm w;
+        CustomerScreen w;
         w.show();
         session().gOperatorId = 2;
         desk.messages().expectInformation("设置客户类别须是系统管理员,操作取消!");
@@ -425,7 +430,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         test::MasterFixture f;
-        TCusfrm w;
+        CustomerScreen w;
         w.show();
         typeNewRecord(w, "A&B+C 王", "x", "y");
         QCOMPARE(w.b7->text(), QString("在线查询-A&B+C 王"));
@@ -437,4 +442,4 @@ private Q_SLOTS:
 };
 
 TAVK_DB_TEST_CLASS(CustomersTest)
-#include "customers_test.moc"
+#include "customer_screen_test.moc"

@@ -3,20 +3,20 @@
 // the dialog finds the screen that opened it, writes into it by the names
 // of its controls and datasets, and the screen's own entry and save make
 // the rows.
-#include "core/dm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "sales/sales_bill.h"
-#include "sales/sales_order.h"
-#include "stock/product_picker.h"
-#include "stock/purchase_order.h"
-#include "stock/purchase_receipt.h"
-#include "stock/quick_new_product.h"
-#include "stock/serial_register.h"
+#include "sales/sales_bill_screen.h"
+#include "sales/sales_order_screen.h"
+#include "stock/product_picker_dialog.h"
+#include "stock/purchase_order_screen.h"
+#include "stock/purchase_receipt_screen.h"
+#include "stock/quick_new_product_dialog.h"
+#include "stock/serial_register_dialog.h"
 #include "stock/stock_screens.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
@@ -117,7 +117,7 @@ void typeText(QWidget *box, const QString &text)
 }
 
 // In the picker: finds the product by its name and double-clicks its row.
-void pickProduct(Tggfoundprofrm *d, const QString &name, int id)
+void pickProduct(ProductPickerDialog *d, const QString &name, int id)
 {
     typeText(d->f1, name);
     QVERIFY2(d->Q2->locate("商品编号", id), qPrintable("the picker lists no product " + name));
@@ -128,7 +128,7 @@ void pickProduct(Tggfoundprofrm *d, const QString &name, int id)
 
 // In the picker in modes 30 and 31: quantity and price, then Enter in the
 // price box applies.
-void applyLine(Tggfoundprofrm *d, const char *qty, const char *price)
+void applyLine(ProductPickerDialog *d, const char *qty, const char *price)
 {
     d->sl->setText(QString::fromUtf8(qty));
     QTest::keyClick(d->sl, Qt::Key_Return);
@@ -174,13 +174,13 @@ void lineMenu(DocumentScreen &w, int row, const QString &item)
 }
 
 // The sales-out bill: a new bill for the default customer.
-QString startSalesBill(TSell_frm &w)
+QString startSalesBill(SalesBillScreen &w)
 {
     w.AddButton->click();
     return w.headerQuery()->value("销售单号").toString();
 }
 
-void saveSalesBill(test::TestDesktop &desk, TSell_frm &w, const QString &no)
+void saveSalesBill(test::TestDesktop &desk, SalesBillScreen &w, const QString &no)
 {
     desk.messages().expectQuestion("是否新增销售单-" + no, true).expectInformation("销售单据新增成功!");
     w.AddButton->click();
@@ -188,7 +188,7 @@ void saveSalesBill(test::TestDesktop &desk, TSell_frm &w, const QString &no)
 }
 
 // The purchase receipt: a new bill from supplier 7 by buyer 5 into warehouse 1.
-QString startReceipt(TIn_profrm &w)
+QString startReceipt(PurchaseReceiptScreen &w)
 {
     w.AddButtonClick();
     w.headerQuery()->setValue("进货商编号", 7);
@@ -196,7 +196,7 @@ QString startReceipt(TIn_profrm &w)
     return w.currentNumber();
 }
 
-void saveReceipt(test::TestDesktop &desk, TIn_profrm &w, const QString &no)
+void saveReceipt(test::TestDesktop &desk, PurchaseReceiptScreen &w, const QString &no)
 {
     desk.messages().expectQuestion("是否新增进货单-" + no, true).expectInformation("采购单据新增成功!");
     w.AddButtonClick();
@@ -206,7 +206,7 @@ void saveReceipt(test::TestDesktop &desk, TIn_profrm &w, const QString &no)
 using test::chooseCombo;
 
 // The quick new-product dialog: a product of category 五金 sold by the 个.
-void fillNewProduct(TproPFfrm *d, const QString &name, const char *cost, const char *price)
+void fillNewProduct(QuickNewProductDialog *d, const QString &name, const char *cost, const char *price)
 {
     typeText(d->e_name, name);
     d->e_mnemonic->setText("DQ");
@@ -222,7 +222,7 @@ void fillNewProduct(TproPFfrm *d, const QString &name, const char *cost, const c
 void quickNewProduct(test::TestDesktop &desk, DocumentScreen &w, QAbstractButton *button, const QString &name,
                      const QString &savedText)
 {
-    whenShown<TproPFfrm>([&desk, name, savedText](TproPFfrm *d) {
+    whenShown<QuickNewProductDialog>([&desk, name, savedText](QuickNewProductDialog *d) {
         fillNewProduct(d, name, "0.3", "0.8");
         desk.messages().expectQuestion("是否新增商品资料!", true);
         desk.messages().expectInformation(savedText);
@@ -252,13 +252,13 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         w.AddButtonClick();
         const QString no = w.currentNumber();
         w.headerQuery()->setValue("进货商编号", 7);
         w.headerQuery()->setValue("收货人编号", 5);
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) { pickProduct(d, "螺母", 2); });
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) { pickProduct(d, "螺母", 2); });
         w.SpeedButton2->click();
         QCOMPARE(session().gFormMode, 0);
         QCOMPARE(w.E_tm->text(), QString("2"));
@@ -295,10 +295,10 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         const QString no = startReceipt(w);
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) {
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) {
             QCOMPARE(d->b8->text(), QString("新增"));
             pickProduct(d, "螺丝", 1);
             QCOMPARE(d->pm->text(), QString("螺丝"));
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(q3->value("商品名称").toString(), QString("螺丝"));
         QCOMPARE(*Money::parse(w.m1->text().remove("￥")), m("4.8"));
 
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) {
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) {
             QCOMPARE(d->b8->text(), QString("修改"));
             QCOMPARE(d->pm->text(), QString("螺丝"));
             QCOMPARE(*Money::parse(d->sl->text()), Money(3));
@@ -326,13 +326,13 @@ private Q_SLOTS:
         QCOMPARE(*Money::parse(w.m1->text().remove("￥")), m("6.4"));
 
         // A second product added through the picker, then changed to another.
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) {
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) {
             pickProduct(d, "螺丝", 1);
             applyLine(d, "1", "1.5");
         });
         doubleClickGrid(w, -1);
         QCOMPARE(q3->recordCount(), 2);
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) {
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) {
             pickProduct(d, "螺母", 2);
             QCOMPARE(*Money::parse(d->jg->text()), m("0.6"));
             applyLine(d, "10", "0.6");
@@ -363,17 +363,17 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TMainfrm mainfrm;
+        MainWindow mainfrm;
         setMainfrm(&mainfrm);
         mainfrm.show();
         const OpenOutcome opened = openScreen("TPur_DJfrm");
-        auto *w = qobject_cast<TPur_DJfrm *>(opened.screen);
+        auto *w = qobject_cast<PurchaseOrderScreen *>(opened.screen);
         QVERIFY(w);
         w->AddButtonClick();
         const QString no = w->currentNumber();
         w->headerQuery()->setValue("客户", 7);
         w->e7->setCurrentText("月结");
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) { pickProduct(d, "螺丝", 1); });
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) { pickProduct(d, "螺丝", 1); });
         w->SpeedButton2->click();
         QCOMPARE(w->E_tm->text(), QString("1"));
         QCOMPARE(w->e_proname->text(), QString("螺丝"));
@@ -402,13 +402,13 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_Djfrm w;
+        SalesOrderScreen w;
         w.show();
         w.AddButton->click();
         const QString no = w.currentNumber();
         chooseCombo(w.e4, 101);
         chooseCombo(w.a9, 6);
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) { pickProduct(d, "螺丝", 1); });
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) { pickProduct(d, "螺丝", 1); });
         w.SpeedButton2->click();
         QCOMPARE(w.E_tm->text(), QString("1"));
         QCOMPARE(w.e_proname->text(), QString("螺丝"));
@@ -457,12 +457,12 @@ private Q_SLOTS:
         QFETCH(QString, price);
         test::TestDesktop desk;
         Fixture f;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         const QString no = startSalesBill(w);
         w.c1->setChecked(wholesale);
         w.c3->setChecked(vip);
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) { pickProduct(d, "螺丝", 1); });
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) { pickProduct(d, "螺丝", 1); });
         w.SpeedButton1->click();
         QCOMPARE(session().gFormMode, 0);
         QCOMPARE(w.E_tm->text(), QString("1"));
@@ -493,10 +493,10 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         const QString no = startSalesBill(w);
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) {
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) {
             QCOMPARE(d->b8->text(), QString("新增"));
             pickProduct(d, "螺母", 2);
             QCOMPARE(*Money::parse(d->jg->text()), m("1.2"));  // its 报价
@@ -508,7 +508,7 @@ private Q_SLOTS:
         DataSet *q2 = w.lineQuery();
         QCOMPARE(q2->recordCount(), 1);
         QCOMPARE(q2->value("品名").toString(), QString("螺母"));
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) {
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) {
             QCOMPARE(d->b8->text(), QString("修改"));
             QCOMPARE(d->pm->text(), QString("螺母"));
             QCOMPARE(*Money::parse(d->sl->text()), Money(5));
@@ -517,14 +517,14 @@ private Q_SLOTS:
         });
         lineMenu(w, 0, "修改-本项商品");
         QCOMPARE(q2->recordCount(), 1);
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) {
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) {
             pickProduct(d, "螺丝", 1);
             applyLine(d, "2", "2.5");
         });
         doubleClickGrid(w, 0);  // on a line: adds all the same
         QCOMPARE(q2->recordCount(), 2);
         // The first line again, picked in the grid: its product comes up.
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) {
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) {
             QCOMPARE(d->pm->text(), QString("螺母"));
             d->bClose->click();
         });
@@ -552,7 +552,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         const QString no = startReceipt(w);
         quickNewProduct(desk, w, w.E_tmButton, "垫圈", "垫圈-资料增加成功，本窗口按确定后自动关闭~!");
@@ -581,7 +581,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         const QString no = startSalesBill(w);
         quickNewProduct(desk, w, w.NewProductButton, "垫圈", "垫圈-资料增加成功，本窗口按确定后自动关闭~!");
@@ -616,16 +616,16 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TIn_profrm r;
+        PurchaseReceiptScreen r;
         r.show();
         const QString in = startReceipt(r);
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) { pickProduct(d, "螺丝", 1); });
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) { pickProduct(d, "螺丝", 1); });
         r.SpeedButton2->click();
         r.e_quantity->setText("3");
         QTest::keyClick(r.e_price, Qt::Key_Return);
         saveReceipt(desk, r, in);
         QVERIFY(r.lineQuery()->locate("商品编号", 1));
-        whenShown<Txlhjlfrm>([&in](Txlhjlfrm *d) {
+        whenShown<SerialRegisterDialog>([&in](SerialRegisterDialog *d) {
             QCOMPARE(d->sheets->currentWidget(), d->entrySheet);
             QCOMPARE(d->e1->text(), in);
             QCOMPARE(d->e2->text(), QString("螺丝"));
@@ -652,7 +652,7 @@ private Q_SLOTS:
         QCOMPARE(r.editState(), 0);
         // Back to the saved lines: the register reads them again.
         QVERIFY(r.lineQuery()->locate("商品编号", 1));
-        whenShown<Txlhjlfrm>([](Txlhjlfrm *d) {
+        whenShown<SerialRegisterDialog>([](SerialRegisterDialog *d) {
             QCOMPARE(d->e5->text(), QString("2"));
             d->e3->setText("SN3");
             QTest::keyClick(d->e3, Qt::Key_Return);
@@ -663,17 +663,17 @@ private Q_SLOTS:
         QVERIFY(!r.lineSerialsIncomplete(r.lineQuery()->recNo() - 1));
         r.hide();
 
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         const QString out = startSalesBill(w);
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) { pickProduct(d, "螺丝", 1); });
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) { pickProduct(d, "螺丝", 1); });
         w.SpeedButton1->click();
         w.e_quantity->setText("2");
         w.Bpos->click();
         saveSalesBill(desk, w, out);
         const int formMode = session().gFormMode;
         QVERIFY(w.lineQuery()->locate("商品编号", 1));
-        whenShown<Txlhjlfrm>([&out](Txlhjlfrm *d) {
+        whenShown<SerialRegisterDialog>([&out](SerialRegisterDialog *d) {
             QCOMPARE(d->sheets->currentWidget(), d->exitSheet);
             QCOMPARE(d->a1->text(), out);
             QCOMPARE(d->a2->text(), QString("螺丝"));
@@ -709,13 +709,13 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TMainfrm mainfrm;
+        MainWindow mainfrm;
         setMainfrm(&mainfrm);
         mainfrm.show();
         QString no;
         bool ran = false;
         QTimer::singleShot(0, [&] {
-            auto *w = qobject_cast<TIn_profrm *>(screenRegistry().findOpen("TIn_profrm"));
+            auto *w = qobject_cast<PurchaseReceiptScreen *>(screenRegistry().findOpen("TIn_profrm"));
             QVERIFY(w && w->isVisible());
             auto closeOnFailure = qScopeGuard([w] {
                 if (w->isEditing())
@@ -723,14 +723,14 @@ private Q_SLOTS:
                 w->close();
             });
             no = startReceipt(*w);
-            whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) { pickProduct(d, "螺丝", 1); });
+            whenShown<ProductPickerDialog>([](ProductPickerDialog *d) { pickProduct(d, "螺丝", 1); });
             w->SpeedButton2->click();
             QCOMPARE(w->e_proname->text(), QString("螺丝"));
             w->e_quantity->setText("2");
             QTest::keyClick(w->e_price, Qt::Key_Return);
             saveReceipt(desk, *w, no);
             QVERIFY(w->lineQuery()->locate("商品编号", 1));
-            whenShown<Txlhjlfrm>([&no](Txlhjlfrm *d) {
+            whenShown<SerialRegisterDialog>([&no](SerialRegisterDialog *d) {
                 QCOMPARE(d->e1->text(), no);
                 d->e3->setText("SN9");
                 QTest::keyClick(d->e3, Qt::Key_Return);
@@ -754,10 +754,10 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         const QString no = startReceipt(w);
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) { pickProduct(d, "螺母", 2); });
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) { pickProduct(d, "螺母", 2); });
         w.SpeedButton2->click();
         w.e_quantity->setText("5");
         QTest::keyClick(w.e_price, Qt::Key_Return);
@@ -765,7 +765,7 @@ private Q_SLOTS:
         QCOMPARE(f.stock(2), Money(35));
         w.ModifyButtonClick();
         QCOMPARE(w.editState(), 2);
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) {
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) {
             QCOMPARE(d->pm->text(), QString("螺母"));
             QCOMPARE(*Money::parse(d->sl->text()), Money(5));
             applyLine(d, "7", "0.7");
@@ -789,10 +789,10 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         const QString no = startSalesBill(w);
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) { pickProduct(d, "螺母", 2); });
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) { pickProduct(d, "螺母", 2); });
         w.SpeedButton1->click();
         w.e_quantity->setText("4");
         w.Bpos->click();
@@ -800,7 +800,7 @@ private Q_SLOTS:
         QCOMPARE(f.stock(2), Money(26));
         w.ModifyButton->click();
         QCOMPARE(w.editState(), 2);
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) {
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) {
             QCOMPARE(d->pm->text(), QString("螺母"));
             QCOMPARE(*Money::parse(d->sl->text()), Money(4));
             applyLine(d, "9", "1.2");
@@ -824,7 +824,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         Fixture f;
         {
-            TPur_DJfrm w;
+            PurchaseOrderScreen w;
             w.show();
             w.AddButtonClick();
             quickNewProduct(desk, w, w.E_tmButton, "垫圈", "垫圈-资料增加成功");
@@ -841,7 +841,7 @@ private Q_SLOTS:
             w.ModifyButtonClick();  // cancel
         }
         {
-            TSell_Djfrm w;
+            SalesOrderScreen w;
             w.show();
             w.AddButton->click();
             chooseCombo(w.e4, 101);
@@ -865,16 +865,16 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TMainfrm mainfrm;
+        MainWindow mainfrm;
         setMainfrm(&mainfrm);
         mainfrm.show();
-        screenRegistry().registerFactory("TSell_frm", [](QWidget *p) -> QWidget * { return new TSell_frm(p); });
-        screenRegistry().registerFactory("TSell_Djfrm", [](QWidget *p) -> QWidget * { return new TSell_Djfrm(p); });
-        auto *order = qobject_cast<TSell_Djfrm *>(openScreen("TSell_Djfrm").screen);
+        screenRegistry().registerFactory("TSell_frm", [](QWidget *p) -> QWidget * { return new SalesBillScreen(p); });
+        screenRegistry().registerFactory("TSell_Djfrm", [](QWidget *p) -> QWidget * { return new SalesOrderScreen(p); });
+        auto *order = qobject_cast<SalesOrderScreen *>(openScreen("TSell_Djfrm").screen);
         QVERIFY(order);
         order->AddButton->click();
         chooseCombo(order->e4, 101);
-        whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) { pickProduct(d, "螺母", 2); });
+        whenShown<ProductPickerDialog>([](ProductPickerDialog *d) { pickProduct(d, "螺母", 2); });
         order->SpeedButton2->click();
         QCOMPARE(order->e_proname->text(), QString("螺母"));
         QCOMPARE(order->e8->text(), QString("件"));
@@ -883,7 +883,7 @@ private Q_SLOTS:
         QString no;
         bool ran = false;
         QTimer::singleShot(0, [&] {
-            auto *w = qobject_cast<TSell_frm *>(screenRegistry().findOpen(salesOutScreenClass()));
+            auto *w = qobject_cast<SalesBillScreen *>(screenRegistry().findOpen(salesOutScreenClass()));
             QVERIFY(w && w->isVisible());
             auto closeAtEnd = qScopeGuard([w] {
                 if (w->isEditing())
@@ -891,14 +891,14 @@ private Q_SLOTS:
                 w->close();
             });
             no = startSalesBill(*w);
-            whenShown<Tggfoundprofrm>([](Tggfoundprofrm *d) { pickProduct(d, "螺丝", 1); });
+            whenShown<ProductPickerDialog>([](ProductPickerDialog *d) { pickProduct(d, "螺丝", 1); });
             w->SpeedButton1->click();
             QCOMPARE(w->e_proname->text(), QString("螺丝"));
             w->e_quantity->setText("1");
             w->Bpos->click();
             saveSalesBill(desk, *w, no);
             QVERIFY(w->lineQuery()->locate("商品编号", 1));
-            whenShown<Txlhjlfrm>([&no, &desk](Txlhjlfrm *d) {
+            whenShown<SerialRegisterDialog>([&no, &desk](SerialRegisterDialog *d) {
                 QCOMPARE(d->a1->text(), no);
                 // Never received with a serial: recorded going out only.
                 desk.messages().expectQuestion("螺丝没有进仓序列号录入记录,是否继续录入?", true);

@@ -1,13 +1,13 @@
 // A shop user's day on the sales-out bill: the drop-down lists and stamps
 // as the user sees and clicks them.
-#include "core/dm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
 #include "core/paths.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "sales/sales_bill.h"
+#include "sales/sales_bill_screen.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
@@ -50,7 +50,7 @@ struct Fixture : test::DocumentDb {
 
 using test::clickInList;
 
-void enterLine(TSell_frm &w, const QString &search, const QString &qty)
+void enterLine(SalesBillScreen &w, const QString &search, const QString &qty)
 {
     w.E_tm->setFocus();
     w.E_tm->clear();
@@ -88,7 +88,7 @@ private Q_SLOTS:
         Fixture f;
         QString no;
         {
-            TSell_frm w;
+            SalesBillScreen w;
             w.show();
             w.AddButton->click();
             no = w.headerQuery()->value("销售单号").toString();
@@ -104,7 +104,7 @@ private Q_SLOTS:
 
         // The bill is paid in full.
         f.db->exec("update 财_借贷表 set 结算金额=借款,结算=-1 where 单号=:a", {{"a", no}});
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         QCOMPARE(w.headerQuery()->value("销售单号").toString(), no);
         QVERIFY(!picture("yjs.bmp").isNull() && picture("yjs.bmp") != picture("wjs.bmp"));
@@ -121,7 +121,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         w.AddButton->click();
         const QString no = w.headerQuery()->value("销售单号").toString();
@@ -146,7 +146,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         w.AddButton->click();
         desk.messages().expectInformation("本仓库存不足");

@@ -1,6 +1,6 @@
-#include "core/dm.h"
-#include "core/mainfrm.h"
-#include "core/payfrm.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
+#include "core/payment_dialog.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
@@ -9,7 +9,8 @@
 #include "platform/number_format.h"
 #include "platform/print_device_fake.h"
 #include "platform/report_data.h"
-#include "sales/sales_bill.h"
+#include "sales/sales_bill_screen.h"
+#include "tests/common/shipped_templates.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
@@ -70,7 +71,7 @@ Money stock(Fixture &f, int product) { return warehouseStock(*f.db, product, 1);
 
 // Drives the entry line as a clerk does: scan or type, Enter picks the hit,
 // quantity, "提交".
-void enterLine(TSell_frm &w, const QString &search, const QString &qty, const QString &price = QString())
+void enterLine(SalesBillScreen &w, const QString &search, const QString &qty, const QString &price = QString())
 {
     w.E_tm->setFocus();
     w.E_tm->clear();
@@ -90,7 +91,7 @@ void enterLine(TSell_frm &w, const QString &search, const QString &qty, const QS
     w.Bpos->click();
 }
 
-QString startBill(TSell_frm &w, int customer = 101)
+QString startBill(SalesBillScreen &w, int customer = 101)
 {
     w.AddButton->click();
     if (customer != 101)
@@ -98,7 +99,7 @@ QString startBill(TSell_frm &w, int customer = 101)
     return w.headerQuery()->value("销售单号").toString();
 }
 
-void saveBill(test::TestDesktop &desk, TSell_frm &w, const QString &no, bool adding = true)
+void saveBill(test::TestDesktop &desk, SalesBillScreen &w, const QString &no, bool adding = true)
 {
     desk.messages().expectQuestion((adding ? "是否新增销售单-" : "是否修改销售单-") + no, true);
     desk.messages().expectInformation(adding ? "销售单据新增成功!" : "销售单据修改成功!");
@@ -115,7 +116,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
         QCOMPARE(w.editState(), 1);
@@ -164,7 +165,7 @@ private Q_SLOTS:
         QFETCH(QString, tax);
         test::TestDesktop desk;
         Fixture f;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         startBill(w);
         enterLine(w, "KQS", "1", price);
@@ -185,16 +186,16 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         startBill(w);
         w.R1->setCurrentText("8.5折");
         QCOMPARE(w.headerQuery()->fieldByName("折扣比例").asMoney(), Money(15));
         w.R1->setCurrentText("7.7折");  // not a listed text: unchanged
         QCOMPARE(w.headerQuery()->fieldByName("折扣比例").asMoney(), Money(15));
-        QCOMPARE(TSell_frm::discountText(Money(33)), QString("6.7折"));
-        QCOMPARE(TSell_frm::discountText(Money(2)), QString("9.8折"));
-        QCOMPARE(TSell_frm::discountText(Money()), QString("正常"));
+        QCOMPARE(SalesBillScreen::discountText(Money(33)), QString("6.7折"));
+        QCOMPARE(SalesBillScreen::discountText(Money(2)), QString("9.8折"));
+        QCOMPARE(SalesBillScreen::discountText(Money()), QString("正常"));
         w.ModifyButton->click();
     }
 
@@ -204,7 +205,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
         enterLine(w, "6900000000011", "2");  // retail 报价 10
@@ -275,7 +276,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
         enterLine(w, "KKKL", "2");
@@ -293,7 +294,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
         enterLine(w, "KKKL", "2");
@@ -348,7 +349,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
         enterLine(w, "KKKL", "1");
@@ -368,7 +369,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
         // Off: 5 against 4 is refused, 4 goes, one more is refused too.
@@ -399,7 +400,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
         // Entry line: quantity and price must be numbers, 0 and negatives ask.
@@ -486,7 +487,7 @@ private Q_SLOTS:
                 "values ('D2026001',3,0,5,1.9,1,'',1,5,'件',0,0)");
         db.exec("insert into 销售订单明细 (单号,商品编号,单位编号,数量,商品价格,进价,完成,完成数量) "
                 "values ('D2026001',2,0,1,4,2,-1,1)");  // delivered earlier
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
         enterLine(w, "KKKL", "1");  // dropped by the import
@@ -531,7 +532,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         QString no = startBill(w, 104);
         enterLine(w, "KKKL", "1");
@@ -555,7 +556,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         Fixture f;
         Db &db = *f.db;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
         enterLine(w, "KKKL", "2");
@@ -585,8 +586,8 @@ private Q_SLOTS:
         test::TestDesktop desk;
         Fixture f;
         session().gDefaultAccountId = 1;
-        TPayfrm pay;
-        TSell_frm w;
+        PaymentDialog pay;
+        SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
         enterLine(w, "KKKL", "2");
@@ -628,7 +629,7 @@ private Q_SLOTS:
         f.db->exec("insert into 雇员资料 (编号,名字,标志,离职) values (906,'小李',1,0)");
         f.dm.OpenCoreLookups();
         f.dm.FilterEmployees(1);
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         startBill(w);
         w.headerQuery()->setValue("销售员", 905);
@@ -684,7 +685,7 @@ private Q_SLOTS:
             });
             return d;
         });
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
         w.SpeedButton1Click();
@@ -715,7 +716,7 @@ private Q_SLOTS:
         db.exec("insert into 供货商资料 (编号,名称) values (7,'饮料批发部')");
         db.exec("insert into 进货主表 (进货单号,进货日期,进货商编号) values ('K01','2026-12-01',7)");
         db.exec("insert into 进货明细 (单号,商品编号,单位编号,数量,商品价格) values ('K01',1,0,24,5.8)");
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         QString no = startBill(w);
         enterLine(w, "KKKL", "2", "9.9");
@@ -747,7 +748,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         Fixture f;
         session().gRunMode = "互联网";
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         startBill(w);
         w.E_tm->setFocus();
@@ -767,12 +768,12 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TMainfrm main;
+        MainWindow main;
         auto device = std::make_shared<FakePrintDevice>();
         main.setPrintDevice(device);
         session().gCompanyName = "好运商行";
         f.db->exec("update Quenda_客户资料 set 电话='0755-1',地址='深圳',联系人='王' where 编号=101");
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
         enterLine(w, "KKKL", "1", "99.6");
@@ -798,6 +799,10 @@ private Q_SLOTS:
         QCOMPARE(vars.value("单据标题"), QString("好运商行商品销售单"));
         QCOMPARE(vars.value("总金额"), QString("103.60"));
         QCOMPARE(vars.value("取整总金额"), QString("104"));
+        // Every sales-bill template prints with what the bill hands over.
+        for (const char *name : {"销售小票", "商品销售单1", "商品销售单2", "商品销售单3", "商品销售单-税",
+                                 "销售商品序列号条码", "客户发货报表"})
+            TAVK_VERIFY_SHIPPED_TEMPLATE(QString::fromUtf8(name), job);
         QVERIFY(vars.value("折扣比例").endsWith("%"));
         QVERIFY(vars.contains("操作员"));  // the common ones come first
     }
@@ -810,7 +815,7 @@ private Q_SLOTS:
         Fixture f;
         Db &db = *f.db;
         db.exec("update 商品资料 set 条码库存=1 where 商品编号=1");
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
         enterLine(w, "KKKL", "2");
@@ -870,7 +875,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         Fixture f;
         session().gDefaultCustomerId = 0;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         startBill(w);
         QVERIFY(w.a3->text().isEmpty());
@@ -899,7 +904,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_frm w;
+        SalesBillScreen w;
         w.show();
         QCOMPARE(w.SearchBox->text(), QString("202612"));
         const QString first = startBill(w);
@@ -933,4 +938,4 @@ private Q_SLOTS:
 
 TAVK_DB_TEST_CLASS(SalesBillTest)
 
-#include "sales_bill_test.moc"
+#include "sales_bill_screen_test.moc"

@@ -1,14 +1,15 @@
-#include "core/dm.h"
-#include "core/gfoundfrm.h"
+#include "core/data_module.h"
+#include "core/lookup_dialog.h"
 #include "core/lookup_target.h"
 #include "core/screen_registry.h"
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/print_device_fake.h"
 #include "platform/report_engine.h"
-#include "sales/sales_order.h"
+#include "sales/sales_order_screen.h"
+#include "tests/common/shipped_templates.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
@@ -28,7 +29,7 @@ using namespace tavk;
 namespace {
 
 struct Fixture : test::DocumentDb {
-    TMainfrm mainfrm;
+    MainWindow mainfrm;
 
     Fixture()
     {
@@ -74,7 +75,7 @@ struct LineInput {
 
 const char *productName(int id) { return id == 1 ? "螺丝" : id == 2 ? "螺母" : "无单位件"; }
 
-void enterLine(TSell_Djfrm &w, const LineInput &in)
+void enterLine(SalesOrderScreen &w, const LineInput &in)
 {
     w.E_tm->setText(QString::number(in.product));
     w.e_type->setText("五金");
@@ -104,7 +105,7 @@ void type(QLineEdit *e, const QString &text)
 using test::chooseCombo;
 
 // A new order with customer 1 and salesperson 5.
-QString startOrder(TSell_Djfrm &w, int customer = 11)
+QString startOrder(SalesOrderScreen &w, int customer = 11)
 {
     w.AddButton->click();
     chooseCombo(w.e4, customer);
@@ -112,7 +113,7 @@ QString startOrder(TSell_Djfrm &w, int customer = 11)
     return w.currentNumber();
 }
 
-void saveNew(test::TestDesktop &desk, TSell_Djfrm &w, const QString &customerNo)
+void saveNew(test::TestDesktop &desk, SalesOrderScreen &w, const QString &customerNo)
 {
     desk.messages().expectQuestion("本订单的客户订单号是：" + customerNo, true);
     desk.messages().expectQuestion("请再次确认客户订单号-" + customerNo, true);
@@ -121,7 +122,7 @@ void saveNew(test::TestDesktop &desk, TSell_Djfrm &w, const QString &customerNo)
 }
 
 // An order of two lines: 螺丝 2 件 × 12 个 at 3.5, 螺母 3 件 × 1 个 at 5.
-QString addOrder(test::TestDesktop &desk, TSell_Djfrm &w)
+QString addOrder(test::TestDesktop &desk, SalesOrderScreen &w)
 {
     const QString no = startOrder(w);
     enterLine(w, {1, "2", "12"});
@@ -142,7 +143,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_Djfrm w;
+        SalesOrderScreen w;
         w.show();
         const QString no = startOrder(w);
         QCOMPARE(no, QString("D03202612131001"));
@@ -231,7 +232,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_Djfrm w;
+        SalesOrderScreen w;
         w.show();
         const QString first = addOrder(desk, w);
 
@@ -270,7 +271,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_Djfrm w;
+        SalesOrderScreen w;
         w.show();
         const QString no = addOrder(desk, w);
         session().gOperatorName = "王五";
@@ -332,7 +333,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_Djfrm w;
+        SalesOrderScreen w;
         w.show();
         const QString no = addOrder(desk, w);
         // An older order carries the same customer order number (data from
@@ -360,7 +361,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_Djfrm w;
+        SalesOrderScreen w;
         w.show();
         const QString no = addOrder(desk, w);
 
@@ -442,7 +443,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         test::TestDesktop desk;
         Fixture f;
-        TSell_Djfrm w;
+        SalesOrderScreen w;
         w.show();
         const QStringList k = kind.split(':');
         const QString what = k.value(0);
@@ -512,14 +513,14 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TSell_Djfrm w;
+        SalesOrderScreen w;
         w.show();
         w.AddButton->click();
         desk.messages().expectInformation("请选择销售客户!");
         w.SpeedButton2->click();
 
         // Kind 23: the customer and its data.
-        TGFoundfrm dlg(&f.mainfrm);
+        LookupDialog dlg(&f.mainfrm);
         QTimer::singleShot(0, &dlg, [&dlg] {
             dlg.E_found->setText("甲公司");
             dlg.BtnOKClick();
@@ -600,7 +601,7 @@ private Q_SLOTS:
         Fixture f;
         f.db->exec("insert into 销售订单主表 (订单号,客户订单号,客户) values ('D03202612011001','D03202612011001',11)");
         session().gRunMode = "互联网";
-        TSell_Djfrm w;
+        SalesOrderScreen w;
         w.show();
         QCOMPARE(w.headerQuery()->recordCount(), 0);
         w.SearchBox->setText("202612");
@@ -628,7 +629,7 @@ private Q_SLOTS:
         Fixture f;
         auto device = std::make_shared<FakePrintDevice>();
         f.mainfrm.setPrintDevice(device);
-        TSell_Djfrm w;
+        SalesOrderScreen w;
         w.show();
         QCOMPARE(w.SearchBox->text(), QString("202612"));
         const QString first = addOrder(desk, w);
@@ -663,11 +664,13 @@ private Q_SLOTS:
         QCOMPARE(vars.value("总金额"), QString("99.00"));
         QCOMPARE(vars.value("制单人员"), QString("张三"));
         QCOMPARE(vars.value("单据标题"), QString("好运商行销售订单"));
+        for (const char *name : {"销售订单-普通", "销售订单-A4", "销售进货需求订单"})
+            TAVK_VERIFY_SHIPPED_TEMPLATE(QString::fromUtf8(name), job);
         w.printMenu->findChild<QAction *>("N_print3")->trigger();
         QVERIFY(device->jobs.last().job.templatePath.endsWith("/销售进货需求订单.apt"));
-        QCOMPARE(TSell_Djfrm::printTemplateName(0), QString("销售订单-普通"));
+        QCOMPARE(SalesOrderScreen::printTemplateName(0), QString("销售订单-普通"));
     }
 };
 
 TAVK_DB_TEST_CLASS(SalesOrderTest)
-#include "sales_order_test.moc"
+#include "sales_order_screen_test.moc"

@@ -2,7 +2,9 @@
 // deleted; the delete guards as a table of cases (the system warehouse,
 // stock rows, documents that name it); the checks that refuse bad input.
 #include "platform/dataset.h"
-#include "stock/warehouses.h"
+#include "stock/warehouse_dialog.h"
+#include "sales/sales_screens.h"
+#include "stock/stock_screens.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 #include "tests/stock/master_test_support.h"
@@ -16,7 +18,14 @@ using test::type;
 class WarehousesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { resetSession(); }
+    void init()
+    {
+        resetSession();
+        // Purchasing and sales documents both name warehouses: the guards
+        // are whole only with both areas registered (hence this binary).
+        registerStockScreens();
+        registerSalesScreens();
+    }
 
     // New, modify (the system warehouse too), and the shared warehouse
     // lookup sees each change at once.
@@ -24,7 +33,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         test::MasterFixture f;
-        TWarefrm w;
+        WarehouseDialog w;
         w.show();
         QCOMPARE(w.q1->recordCount(), 1);
 
@@ -69,7 +78,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         test::MasterFixture f;
         f.main->exec("delete from 仓库资料");
-        TWarefrm w;
+        WarehouseDialog w;
         w.show();
         w.b1->click();
         QCOMPARE(w.e_no->text(), QString("1"));
@@ -131,7 +140,7 @@ private Q_SLOTS:
         f.main->exec("insert into 仓库资料 (仓库编号,仓库名字,仓管员,shopid) values (5,'五号仓','x',1)");
         if (!use.isEmpty())
             f.main->exec(use);
-        TWarefrm w;
+        WarehouseDialog w;
         w.show();
         QVERIFY(w.q1->locate("仓库编号", warehouse));
         if (message.isEmpty())
@@ -163,7 +172,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         test::TestDesktop desk;
         test::MasterFixture f;
-        TWarefrm w;
+        WarehouseDialog w;
         w.show();
         w.b1->click();
         type(w.e_name, name);
@@ -186,4 +195,4 @@ private Q_SLOTS:
 };
 
 TAVK_DB_TEST_CLASS(WarehousesTest)
-#include "warehouses_test.moc"
+#include "warehouse_dialog_test.moc"

@@ -1,8 +1,8 @@
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
 #include "platform/dataset.h"
 #include "stock/barcode_labels.h"
-#include "stock/purchase_receipt.h"
+#include "stock/purchase_receipt_screen.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
@@ -61,7 +61,7 @@ private Q_SLOTS:
         QCOMPARE(labels, expected);
 
         // The default file beside the program, written through the screen's menu.
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         QVERIFY(w.headerQuery()->locate("进货单号", "J03202612131001"));
         w.labelsClick();
@@ -97,11 +97,11 @@ private Q_SLOTS:
         const QString path = m_home.path() + "/标签打印/条码打印/条码.txt";
         for (int n : {3, 0}) {
             session().gFormMode = 1;
-            auto *dlg = new TYprophotofrm;
+            auto *dlg = new LabelCountDialog;
             dlg->show();
             QCOMPARE(dlg->l1->text(), QString("打印商品条码标签多少个？"));
             dlg->e1->setValue(n);
-            QPointer<TYprophotofrm> alive(dlg);
+            QPointer<LabelCountDialog> alive(dlg);
             dlg->b1Click();
             QTRY_VERIFY(alive.isNull());  // closed and freed
             const QByteArray line = QByteArray::fromHex("cee5bdf0") + "," + QByteArray::fromHex("c2ddcbbf") +

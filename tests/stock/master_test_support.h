@@ -3,12 +3,12 @@
 // files to choose.
 #pragma once
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/dataset_model.h"
-#include "stock/master_data.h"
+#include "core/screens/master_record_screen.h"
 #include "tests/common/testdb.h"
 
 #include <QComboBox>
@@ -25,7 +25,7 @@ namespace tavk::test {
 struct MasterFixture {
     DbPtr main = freshMainDb();
     DbPtr local = freshLocalDb();
-    TDM dm;
+    DataModule dm;
 
     MasterFixture()
     {

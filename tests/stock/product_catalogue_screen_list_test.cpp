@@ -1,5 +1,5 @@
-#include "core/dm.h"
-#include "core/mainfrm.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -7,8 +7,9 @@
 #include "platform/print_device_fake.h"
 #include "platform/report_engine.h"
 #include "stock/barcode_labels.h"
-#include "stock/product_catalogue.h"
+#include "stock/product_catalogue_screen.h"
 #include "stock/stock_screens.h"
+#include "tests/common/shipped_templates.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -36,7 +37,7 @@ namespace {
 struct Fixture {
     DbPtr db = test::freshMainDb();
     DbPtr local = test::freshLocalDb();
-    TDM dm;
+    DataModule dm;
 
     Fixture()
     {
@@ -129,7 +130,7 @@ QList<int> sorted(QList<int> ids)
 }
 
 // Edits one cell of the list as the user does in batch editing.
-bool editCell(Tproglfrm &w, int productId, const QString &field, const QVariant &value)
+bool editCell(ProductCatalogueScreen &w, int productId, const QString &field, const QVariant &value)
 {
     if (!w.Qpro->locate("商品编号", productId))
         return false;
@@ -173,7 +174,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         QCOMPARE(listed(w.Qpro), QList<int>({15, 8, 7, 6, 5, 3, 2, 1}));
         QCOMPARE(w.listFilterText(), QString("停用=0"));
@@ -207,7 +208,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, ids);
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         if (mode == "memo")
             w.R_memo->setChecked(true);
@@ -225,7 +226,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         w.e_find->setText("牛肉");
         w.FindButtonClick();
@@ -241,7 +242,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         type(w.e_find, "矿泉");
         QCOMPARE(listed(w.Qpro), QList<int>{2});
@@ -272,7 +273,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         w.cb_find->setCurrentText("零食");
         QCOMPARE(sorted(listed(w.Qpro)), QList<int>({3, 15}));
@@ -297,7 +298,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, ids);
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         w.R_every->setChecked(true);
         w.QueryButtonClick();
@@ -325,7 +326,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, ids);
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         w.C_quote->setChecked(true);
         w.findChild<QRadioButton *>(button)->setChecked(true);
@@ -341,7 +342,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 3));
         const QString jpeg = writeFile("红.jpg", jpegBytes(Qt::red));
@@ -404,7 +405,7 @@ private Q_SLOTS:
         Fixture f;
         f.db->exec("insert into 图片库 (类别,图片编号,pic) values ('商品',2,:a)",
                    {{"a", QByteArray("OLE-HEADER") + jpegBytes(Qt::green)}});
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 2));
         w.C_pic->setChecked(true);
@@ -418,7 +419,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         w.cb_find->setCurrentText("酒水");  // 1, 2, 5, 6
         desk.messages()
@@ -448,7 +449,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         Fixture f;
         f.failUpdatesOf(2);
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         w.cb_find->setCurrentText("酒水");
         desk.messages()
@@ -468,7 +469,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         desk.messages().expectQuestion("是否批量补充生成商品条形码？", true).expectInformation("商品条码成功自动生成");
         w.BatchBarcodesClick();
@@ -493,7 +494,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         Fixture f;
         f.db->exec("update 商品资料 set 条形码='20000003' where 商品编号=1");
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         desk.messages().expectQuestion("是否批量补充生成商品条形码？", true).expectError("条形码已经存在：20000003");
         w.BatchBarcodesClick();
@@ -510,7 +511,7 @@ private Q_SLOTS:
         f.db->exec("update 商品资料 set 条码助记='X'");
         // A second product named like one below the current row.
         f.db->exec("insert into 商品资料 (商品编号,品名,条码助记,类别,单位,报价,停用) values (20,'矿泉水','X','酒水','瓶',2,-1)");
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         QCOMPARE(listed(w.Qpro), QList<int>({15, 8, 7, 6, 5, 3, 2, 1}));
         QVERIFY(w.Qpro->locate("商品编号", 5));
@@ -532,7 +533,7 @@ private Q_SLOTS:
         Fixture f;
         f.db->exec("update 商品资料 set 条码助记='X'");
         f.failUpdatesOf(1);
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         w.Qpro->first();
         desk.messages()
@@ -546,7 +547,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         w.BatchButtonClick();
         QCOMPARE(w.editState(), 3);
@@ -599,7 +600,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         Fixture f;
         f.failUpdatesWhere("new.报价=999", "new.报价=999");
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         w.BatchButtonClick();
         desk.messages().expectError("批量修改没有保存，该行已恢复");
@@ -630,7 +631,7 @@ private Q_SLOTS:
         f.db->exec("insert into 进货明细 (单号,商品编号,单位编号,数量,商品价格) values ('J03202612050001',1,50,4,58)");
         f.db->exec("insert into 仓库库存 (商品编号,仓库编号,数量) values (1,11,8)");
         f.db->exec("insert into 仓库库存 (商品编号,仓库编号,数量) values (1,12,6)");
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 1));
         w.HistoryButtonClick();
@@ -678,11 +679,11 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        TMainfrm mainfrm;
+        MainWindow mainfrm;
         setMainfrm(&mainfrm);
         auto device = std::make_shared<FakePrintDevice>();
         mainfrm.setPrintDevice(device);
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
 
         QVERIFY(w.ItButton->isHidden());
@@ -690,7 +691,7 @@ private Q_SLOTS:
         registerStockScreens();
         w.A_labels->trigger();
         QCOMPARE(session().gFormMode, 1);
-        auto *labels = qobject_cast<TYprophotofrm *>(screenRegistry().findOpen("TYprophotofrm"));
+        auto *labels = qobject_cast<LabelCountDialog *>(screenRegistry().findOpen("TYprophotofrm"));
         QVERIFY(labels && labels->isVisible());
         labels->close();
         delete labels;
@@ -710,9 +711,12 @@ private Q_SLOTS:
         QCOMPARE(device->jobs[0].job.datasets[0].name, QString("商品基本资料"));
         QCOMPARE(device->jobs[0].job.datasets[1].name, QString("报价商品资料"));
         QCOMPARE(device->jobs[0].job.datasets[0].data->rowCount(), 8);
+        TAVK_VERIFY_SHIPPED_TEMPLATE("商品报价表", device->jobs[0].job);
+        TAVK_VERIFY_SHIPPED_TEMPLATE("商品明细表", device->jobs[1].job);
 
         const QString xlsx = test::tempDir() + "/商品资料.xlsx";
         desk.fileDialogs().answerSave(xlsx);
+        desk.messages().expectInformation("数据已导出到：");
         w.A_export->trigger();
         QVERIFY(QFile::exists(xlsx));
 
@@ -733,4 +737,4 @@ private Q_SLOTS:
 };
 
 TAVK_DB_TEST_CLASS(ProductCatalogueListTest)
-#include "product_catalogue_list_test.moc"
+#include "product_catalogue_screen_list_test.moc"

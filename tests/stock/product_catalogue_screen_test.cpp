@@ -1,11 +1,11 @@
-#include "core/dm.h"
-#include "core/gfoundfrm.h"
+#include "core/data_module.h"
+#include "core/lookup_dialog.h"
 #include "core/lookup_target.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "stock/product_catalogue.h"
-#include "stock/master_data.h"
+#include "stock/product_catalogue_screen.h"
+#include "core/screens/master_record_screen.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -25,7 +25,7 @@ namespace {
 struct Fixture {
     DbPtr db = test::freshMainDb();
     DbPtr local = test::freshLocalDb();
-    TDM dm;
+    DataModule dm;
 
     explicit Fixture(int autoMnemonic = 1)
     {
@@ -78,7 +78,7 @@ void type(QLineEdit *edit, const QString &text)
 }
 
 // A new product with what every save needs; the name sets the mnemonic.
-void fillNew(Tproglfrm &w, const QString &name, const QString &price = "9.5")
+void fillNew(ProductCatalogueScreen &w, const QString &name, const QString &price = "9.5")
 {
     w.AddButtonClick();
     type(w.e_name, name);
@@ -90,14 +90,14 @@ void fillNew(Tproglfrm &w, const QString &name, const QString &price = "9.5")
 
 // The screen whose main-unit write fails after it has been made, until told
 // otherwise.
-class FailingCatalogue : public Tproglfrm {
+class FailingCatalogue : public ProductCatalogueScreen {
 public:
     bool fail = true;
 
 protected:
     void syncMainUnitRow(Db &main, int productId, const QString &unit, const Money &price) override
     {
-        Tproglfrm::syncMainUnitRow(main, productId, unit, price);
+        ProductCatalogueScreen::syncMainUnitRow(main, productId, unit, price);
         if (fail)
             throw DbError("模拟的写入失败");
     }
@@ -113,7 +113,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         QCOMPARE(w.Qpro->recordCount(), 2);
 
@@ -188,7 +188,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         fillNew(w, "牛肉干");
         QCOMPARE(w.e_id->text(), QString("3"));
@@ -206,7 +206,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 1));
         desk.messages().expectQuestion("是否复制并新增商品资料!", true);
@@ -230,7 +230,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         fillNew(w, "矿泉水");
         desk.messages().expectQuestion("商品资料库已有同名商品，是否继续输入!", false);
@@ -285,7 +285,7 @@ private Q_SLOTS:
         Fixture f;
         if (!use.isEmpty())
             f.db->exec(use);
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 1));
         if (message.isEmpty()) {
@@ -308,7 +308,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 2));
         desk.messages().expectQuestion("你是否确实删除该记录", false);
@@ -324,7 +324,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         Fixture f;
         f.db->exec("delete from 商品价格 where 默认单位=1");  // product 1 lost its row
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 1));
         w.ModifyButtonClick();
@@ -375,7 +375,7 @@ private Q_SLOTS:
         QFETCH(QString, button);
         test::TestDesktop desk;
         Fixture f(autoMnemonic);
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         QCOMPARE(w.C_auto->isChecked(), autoMnemonic != 0);
         w.MnemonicButtonClick();  // browsing: nothing
@@ -418,7 +418,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         fillNew(w, "牛肉干");
         auto *edit = w.findChild<QLineEdit *>(box);
@@ -438,7 +438,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 2));
         w.ModifyButtonClick();
@@ -463,7 +463,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         const QString name(50, QChar(0x725B));
         fillNew(w, name);
@@ -476,7 +476,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         const QString name = "老王's \"特价\" 100%_A&B;--";
         fillNew(w, name);
@@ -506,7 +506,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 1));
         QCOMPARE(w.WebSearchButton->text(), QString("网上查询商品-啤酒整箱"));
@@ -527,7 +527,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 2));
         QVERIFY(!w.relationPanel->isVisibleTo(&w));
@@ -588,10 +588,10 @@ private Q_SLOTS:
         test::TestDesktop desk;
         Fixture f;
         session().gRunMode = "单机";
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         fillNew(w, "啤酒", "7");
-        TGFoundfrm dlg;
+        LookupDialog dlg;
         FormLookupTarget target(&w);
         session().gFindKind = 17;
         dlg.setCaller(&target);
@@ -610,7 +610,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         fillNew(w, "饼干");
         type(w.cb_sdw->lineEdit(), "片");
@@ -624,7 +624,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
-        Tproglfrm w;
+        ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 2));  // 现有库存 3
         w.ModifyButtonClick();
@@ -685,4 +685,4 @@ private Q_SLOTS:
 };
 
 TAVK_DB_TEST_CLASS(ProductCatalogueTest)
-#include "product_catalogue_test.moc"
+#include "product_catalogue_screen_test.moc"

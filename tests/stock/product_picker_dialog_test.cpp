@@ -1,9 +1,9 @@
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "stock/product_picker.h"
+#include "stock/product_picker_dialog.h"
 #include "stock/stock_screens.h"
 #include "tests/common/shop_fixture.h"
 #include "tests/common/testdb.h"
@@ -62,15 +62,15 @@ struct Fixture : test::SingleShopDb {
 };
 
 // Shows a picker as its caller does.
-std::unique_ptr<Tggfoundprofrm> openPicker(int mode, int openByNo)
+std::unique_ptr<ProductPickerDialog> openPicker(int mode, int openByNo)
 {
     session().gFormMode = mode;
     session().gOpenByNo = openByNo;
-    return test::shown<Tggfoundprofrm>();
+    return test::shown<ProductPickerDialog>();
 }
 
 // Searches for text and double-clicks the first product found.
-void pick(Tggfoundprofrm &dlg, const QString &text)
+void pick(ProductPickerDialog &dlg, const QString &text)
 {
     dlg.f1->setText(text);
     QVERIFY(dlg.Q2->recordCount() >= 1);
@@ -170,7 +170,7 @@ private Q_SLOTS:
         bool wasPicker = false;
         QTimer::singleShot(0, [&seen, &wasPicker] {
             seen = QApplication::activeModalWidget();
-            wasPicker = qobject_cast<Tggfoundprofrm *>(seen.data()) != nullptr;
+            wasPicker = qobject_cast<ProductPickerDialog *>(seen.data()) != nullptr;
             if (seen)
                 seen->close();
         });
@@ -371,4 +371,4 @@ private Q_SLOTS:
 
 TAVK_DB_TEST_CLASS(ProductPickerTest)
 
-#include "product_picker_test.moc"
+#include "product_picker_dialog_test.moc"

@@ -4,11 +4,11 @@
 // 9.00 into warehouse 1.
 #pragma once
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/dataset.h"
-#include "stock/purchase_receipt.h"
+#include "stock/purchase_receipt_screen.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
@@ -53,7 +53,7 @@ struct PurchaseFixture : DocumentDb {
 
 
     // Supplier, warehouse and buyer of the bill being edited.
-    void fillHeader(TIn_profrm &w, int warehouse)
+    void fillHeader(PurchaseReceiptScreen &w, int warehouse)
     {
         DataSet *h = w.headerQuery();
         h->setValue("进货商编号", 7);
@@ -75,7 +75,7 @@ struct PurchaseFixture : DocumentDb {
     }
 
     // A new bill of the lines into the warehouse, saved; its number.
-    QString receive(TestDesktop &desk, TIn_profrm &w, int warehouse, const QList<ReceiptLine> &lines)
+    QString receive(TestDesktop &desk, PurchaseReceiptScreen &w, int warehouse, const QList<ReceiptLine> &lines)
     {
         w.AddButtonClick();
         const QString no = w.currentNumber();

@@ -1,7 +1,7 @@
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
 #include "platform/dataset.h"
-#include "stock/purchase_order.h"
+#include "stock/purchase_order_screen.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
@@ -19,7 +19,7 @@ using tavk::test::PurchaseFixture;
 namespace {
 
 // A new order of 10 × 8.00 of product 1 and 3 × 4.00 of product 2, saved.
-QString addOrder(test::TestDesktop &desk, PurchaseFixture &f, TPur_DJfrm &w)
+QString addOrder(test::TestDesktop &desk, PurchaseFixture &f, PurchaseOrderScreen &w)
 {
     w.AddButtonClick();
     const QString no = w.currentNumber();
@@ -48,7 +48,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         PurchaseFixture f;
-        TPur_DJfrm w;
+        PurchaseOrderScreen w;
         w.show();
         const QString no = addOrder(desk, f, w);
         QCOMPARE(no, QString("K03202612131001"));
@@ -90,7 +90,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         PurchaseFixture f;
-        TPur_DJfrm w;
+        PurchaseOrderScreen w;
         w.show();
         const QString no = addOrder(desk, f, w);
         f.db->exec("update 进货订单主表 set 完成=-1");
@@ -134,16 +134,16 @@ private Q_SLOTS:
         test::TestDesktop desk;
         PurchaseFixture f;
         {
-            TPur_DJfrm w;
+            PurchaseOrderScreen w;
             w.show();
             addOrder(desk, f, w);
         }
         session().gRunMode = "互联网";
-        TPur_DJfrm w;
+        PurchaseOrderScreen w;
         w.show();
         QCOMPARE(w.headerQuery()->recordCount(), 0);
     }
 };
 
 TAVK_DB_TEST_CLASS(PurchaseOrderTest)
-#include "purchase_order_test.moc"
+#include "purchase_order_screen_test.moc"

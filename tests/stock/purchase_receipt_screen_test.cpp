@@ -1,17 +1,18 @@
-#include "core/dm.h"
-#include "core/payfrm.h"
+#include "core/data_module.h"
+#include "core/payment_dialog.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "stock/purchase_receipt.h"
+#include "stock/purchase_receipt_screen.h"
+#include "tests/common/shipped_templates.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
 #include "tests/common/testmain.h"
 #include "tests/stock/purchase_fixture.h"
 
-#include "core/mainfrm.h"
+#include "core/main_window.h"
 #include "core/screen_registry.h"
 #include "platform/print_device_fake.h"
 
@@ -64,7 +65,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         PurchaseFixture f;
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         w.AddButtonClick();
         QCOMPARE(w.editState(), 1);
@@ -124,7 +125,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         PurchaseFixture f;
         Db &db = *f.db;
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         const QString no = f.receive(desk, w, 2, {{1, "3", "10"}, {2, "4", "5"}});
         QCOMPARE(warehouseStock(db, 1, 2), Money(3));
@@ -179,7 +180,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         PurchaseFixture f;
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         w.AddButtonClick();
         f.fillHeader(w, 2);
@@ -234,7 +235,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         PurchaseFixture f;
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         w.AddButtonClick();
         f.fillHeader(w, 2);
@@ -255,8 +256,8 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         PurchaseFixture f;
-        TPayfrm pay;
-        TIn_profrm w;
+        PaymentDialog pay;
+        PurchaseReceiptScreen w;
         w.show();
         const QString no = f.receive(desk, w, 2, {{2, "10", "50"}});
 
@@ -302,7 +303,7 @@ private Q_SLOTS:
         db.exec("insert into 进货订单主表 (订单号,客户,订单金额,完成,终止) values ('K01202612010001',7,0,0,0)");
         db.exec("insert into 进货订单明细 (单号,商品编号,单位编号,数量,商品价格) values ('K01202612010001',1,11,10,8)");
         db.exec("insert into 进货订单明细 (单号,商品编号,单位编号,数量,商品价格) values ('K01202612010001',2,12,3,4)");
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         w.AddButtonClick();
         f.fillHeader(w, 2);
@@ -352,7 +353,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         PurchaseFixture f;
         session().gBarcodePrefix = "69";
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         QStringList seen;
         screenRegistry().registerFactory("Tggfoundprofrm", [&](QWidget *) -> QWidget * {
@@ -408,7 +409,7 @@ private Q_SLOTS:
         w.b9Click();
         QCOMPARE(seen, (QStringList{"1", no, "螺母", "6", "2"}));
 
-        TMainfrm mainfrm;
+        MainWindow mainfrm;
         setMainfrm(&mainfrm);
         auto noMain = qScopeGuard([] { setMainfrm(nullptr); });
         auto device = std::make_shared<FakePrintDevice>();
@@ -433,6 +434,8 @@ private Q_SLOTS:
         QCOMPARE(vars.value("业务员"), QString("李四"));
         QCOMPARE(vars.value("单据标题"), QString("宏图电脑采购单"));
         QCOMPARE(vars.value("序号单据标题"), QString("宏图电脑采购商品序列号条码明细表"));
+        TAVK_VERIFY_SHIPPED_TEMPLATE("商品进货单", job);
+        TAVK_VERIFY_SHIPPED_TEMPLATE("采购商品序列号条码", device->jobs[1].job);
 
         // Barcodes: refused while editing; product 1 gets one, 2 keeps its own.
         const QString earlier = "J01202612010001";
@@ -456,7 +459,7 @@ private Q_SLOTS:
         PurchaseFixture f;
         Db &db = *f.db;
         db.exec("update 商品资料 set 条码库存=-1 where 商品编号=2");
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         const QString no = f.receive(desk, w, 2, {{2, "2", "5"}, {2, "3", "5"}, {1, "1", "9"}});
         db.exec("insert into 商品条码库 (条形码,商品编号,采购单号,完成) values ('SN1',2,:a,0)", {{"a", no}});
@@ -478,4 +481,4 @@ private Q_SLOTS:
 };
 
 TAVK_DB_TEST_CLASS(PurchaseReceiptTest)
-#include "purchase_receipt_test.moc"
+#include "purchase_receipt_screen_test.moc"

@@ -1,11 +1,11 @@
 // A shop user's day on the purchase receipt: what is typed into the boxes,
 // the way a user types it.
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/dataset.h"
-#include "stock/purchase_order.h"
-#include "stock/purchase_receipt.h"
+#include "stock/purchase_order_screen.h"
+#include "stock/purchase_receipt_screen.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
@@ -64,7 +64,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         PurchaseFixture f;
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         w.AddButtonClick();
         const QString no = w.currentNumber();
@@ -108,7 +108,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         PurchaseFixture f;
         {
-            TIn_profrm w;
+            PurchaseReceiptScreen w;
             w.show();
             w.AddButtonClick();
             f.fillHeader(w, 1);
@@ -118,7 +118,7 @@ private Q_SLOTS:
         }
         {
             // Sent back to a refused quantity, the typed one replaces it.
-            TIn_profrm w;
+            PurchaseReceiptScreen w;
             w.show();
             w.AddButtonClick();
             f.fillHeader(w, 1);
@@ -130,7 +130,7 @@ private Q_SLOTS:
             QCOMPARE(Money::fromVariant(w.lineQuery()->value("数量")), Money(7));
         }
         {
-            TPur_DJfrm w;
+            PurchaseOrderScreen w;
             w.show();
             w.AddButtonClick();
             typeBarcodeLine(w, w.e_quantity, w.e_price, w.e_proname);
@@ -144,7 +144,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         PurchaseFixture f;
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         w.AddButtonClick();
         const QString no = w.currentNumber();
@@ -165,12 +165,41 @@ private Q_SLOTS:
         QCOMPARE(f.money("select 贷款 from 财_借贷表 where 单号='" + no + "'"), Money(6));
     }
 
+    // A quantity or a price beyond what its column holds is refused before
+    // anything is written, on both engines alike, naming the line and field.
+    void outOfRangeNumbersAreRefused()
+    {
+        struct Case {
+            const char *quantity, *price, *message;
+        };
+        const Case cases[] = {
+            {"99999999999", "3", "第1行（螺母）的“数量”超出范围，最大只能是 999999.99"},
+            {"2000", "99999999999", "第1行（螺母）的金额（数量×商品价格）超出范围"},
+        };
+        for (const Case &c : cases) {
+            test::TestDesktop desk;
+            PurchaseFixture f;
+            PurchaseReceiptScreen w;
+            w.show();
+            w.AddButtonClick();
+            const QString no = w.currentNumber();
+            f.fillHeader(w, 1);
+            f.enterLine(w, 2, c.quantity, c.price);
+            QCOMPARE(w.lineQuery()->recordCount(), 1);
+            desk.messages().expectInformation(QString::fromUtf8(c.message));
+            w.AddButtonClick();
+            QCOMPARE(w.editState(), 1);
+            QCOMPARE(f.count("select count(*) from 进货主表 where 进货单号=:a", {{"a", no}}), 0);
+            QCOMPARE(f.count("select count(*) from 进货明细 where 单号=:a", {{"a", no}}), 0);
+        }
+    }
+
     // After the codes are made the bill's lines show them.
     void batchBarcodesShowOnTheLines()
     {
         test::TestDesktop desk;
         PurchaseFixture f;
-        TIn_profrm w;
+        PurchaseReceiptScreen w;
         w.show();
         f.receive(desk, w, 1, {{1, "2", "9"}});
         DataSet *l = w.lineQuery();
@@ -190,7 +219,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         PurchaseFixture f;
-        TPur_DJfrm w;
+        PurchaseOrderScreen w;
         w.show();
         w.AddButtonClick();
         const QString no = w.currentNumber();
@@ -241,9 +270,9 @@ private Q_SLOTS:
         PurchaseFixture f;
         f.db->exec("insert into 进货订单主表 (订单号,客户,开单日期,交货日期,付款方式,完成,终止) "
                    "values ('K03202612011001',7,'2026-12-01','2026-12-05','现金',0,0)");
-        TIn_profrm receipt;
+        PurchaseReceiptScreen receipt;
         receipt.show();
-        TPur_DJfrm order;
+        PurchaseOrderScreen order;
         order.show();
         const struct {
             DocumentScreen *w;

@@ -1,8 +1,8 @@
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "stock/quick_new_product.h"
+#include "stock/quick_new_product_dialog.h"
 #include "tests/common/shop_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
@@ -38,14 +38,14 @@ struct Fixture : test::SingleShopDb {
     static int f_count(Db &db, const QString &sql) { return db.scalar(sql).toInt(); }
 };
 
-std::unique_ptr<TproPFfrm> openDialog(int callerCode)
+std::unique_ptr<QuickNewProductDialog> openDialog(int callerCode)
 {
     session().gNewProductCaller = callerCode;
-    return test::shown<TproPFfrm>();
+    return test::shown<QuickNewProductDialog>();
 }
 
 // The boxes a user fills for a pen.
-void fill(TproPFfrm &dlg, const QString &name)
+void fill(QuickNewProductDialog &dlg, const QString &name)
 {
     dlg.e_name->setText(name);
     dlg.e_category->setEditText("文具");
@@ -134,20 +134,20 @@ private Q_SLOTS:
         test::TestDesktop desk;
         struct Case {
             const char *message;
-            std::function<void(TproPFfrm &)> spoil;
+            std::function<void(QuickNewProductDialog &)> spoil;
         };
         const QList<Case> cases = {
-            {"条形码已经存在,请重新输入!", [](TproPFfrm &d) { d.e_barcode->setText("6901"); }},
-            {"品名不能为空,请重新输入!", [](TproPFfrm &d) { d.e_name->setText("  "); }},
-            {"助记码或条形码不能为空,请重新输入!", [](TproPFfrm &d) { d.e_mnemonic->clear(); }},
-            {"商品类别不能为空,请重新输入!!", [](TproPFfrm &d) { d.e_category->setEditText(""); }},
-            {"进货价不能为空,请重新输入!", [](TproPFfrm &d) { d.e_cost->clear(); }},
-            {"最新进价不是有效的数值", [](TproPFfrm &d) { d.e_cost->setText("1,2x"); }},
-            {"销售商品主单位不能为空,请重新输入!", [](TproPFfrm &d) { d.e_unit->setEditText(""); }},
-            {"销售销售价不能为空,请重新输入!", [](TproPFfrm &d) { d.e_price->clear(); }},
-            {"散比例不能为空,请重新输入!", [](TproPFfrm &d) { d.e_looseRatio->clear(); }},
-            {"关联产品不能相同", [](TproPFfrm &d) { d.Qpro->setValue("关联商品", d.proposedId()); }},
-            {"商品库没有此关联商品，请重新输入!", [](TproPFfrm &d) { d.Qpro->setValue("关联商品", 999); }},
+            {"条形码已经存在,请重新输入!", [](QuickNewProductDialog &d) { d.e_barcode->setText("6901"); }},
+            {"品名不能为空,请重新输入!", [](QuickNewProductDialog &d) { d.e_name->setText("  "); }},
+            {"助记码或条形码不能为空,请重新输入!", [](QuickNewProductDialog &d) { d.e_mnemonic->clear(); }},
+            {"商品类别不能为空,请重新输入!!", [](QuickNewProductDialog &d) { d.e_category->setEditText(""); }},
+            {"进货价不能为空,请重新输入!", [](QuickNewProductDialog &d) { d.e_cost->clear(); }},
+            {"最新进价不是有效的数值", [](QuickNewProductDialog &d) { d.e_cost->setText("1,2x"); }},
+            {"销售商品主单位不能为空,请重新输入!", [](QuickNewProductDialog &d) { d.e_unit->setEditText(""); }},
+            {"销售销售价不能为空,请重新输入!", [](QuickNewProductDialog &d) { d.e_price->clear(); }},
+            {"散比例不能为空,请重新输入!", [](QuickNewProductDialog &d) { d.e_looseRatio->clear(); }},
+            {"关联产品不能相同", [](QuickNewProductDialog &d) { d.Qpro->setValue("关联商品", d.proposedId()); }},
+            {"商品库没有此关联商品，请重新输入!", [](QuickNewProductDialog &d) { d.Qpro->setValue("关联商品", 999); }},
         };
         for (const Case &c : cases) {
             auto dlg = openDialog(0);
@@ -261,4 +261,4 @@ private Q_SLOTS:
 
 TAVK_DB_TEST_CLASS(QuickNewProductTest)
 
-#include "quick_new_product_test.moc"
+#include "quick_new_product_dialog_test.moc"

@@ -1,7 +1,7 @@
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/session.h"
 #include "platform/dataset.h"
-#include "stock/serial_register.h"
+#include "stock/serial_register_dialog.h"
 #include "tests/common/shop_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
@@ -62,19 +62,19 @@ struct Document {
     }
 };
 
-std::unique_ptr<Txlhjlfrm> openRegister(int mode)
+std::unique_ptr<SerialRegisterDialog> openRegister(int mode)
 {
     session().gFormMode = mode;
-    return test::shown<Txlhjlfrm>();
+    return test::shown<SerialRegisterDialog>();
 }
 
-void enter(Txlhjlfrm &dlg, const QString &serial)
+void enter(SerialRegisterDialog &dlg, const QString &serial)
 {
     dlg.e3->setText(serial);
     QTest::keyClick(dlg.e3, Qt::Key_Return);
 }
 
-void takeOut(Txlhjlfrm &dlg, const QString &serial)
+void takeOut(SerialRegisterDialog &dlg, const QString &serial)
 {
     dlg.a3->setText(serial);
     QTest::keyClick(dlg.a3, Qt::Key_Return);
@@ -301,4 +301,4 @@ private Q_SLOTS:
 
 TAVK_DB_TEST_CLASS(SerialRegisterTest)
 
-#include "serial_register_test.moc"
+#include "serial_register_dialog_test.moc"

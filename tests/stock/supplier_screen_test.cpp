@@ -3,8 +3,9 @@
 // table of cases; the checks that refuse bad input and write nothing; the
 // web search address.
 #include "platform/dataset.h"
-#include "stock/master_data.h"
-#include "stock/suppliers.h"
+#include "core/screens/master_record_screen.h"
+#include "stock/supplier_screen.h"
+#include "stock/stock_screens.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 #include "tests/stock/master_test_support.h"
@@ -22,7 +23,11 @@ using test::typeNewRecord;
 class SuppliersTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { resetSession(); }
+    void init()
+    {
+        resetSession();
+        registerStockScreens();  // purchasing's delete guards
+    }
 
     // Made with the defaults, found again by a name full of quotes and
     // pattern characters, changed, and deleted with its picture; every step
@@ -31,7 +36,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         test::MasterFixture f;
-        TProVfrm w;
+        SupplierScreen w;
         w.show();
         QCOMPARE(w.q1->recordCount(), 1);  // the system's default supplier
 
@@ -96,7 +101,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         test::MasterFixture f;
-        TProVfrm w;
+        SupplierScreen w;
         w.show();
         typeNewRecord(w, "甲", "老张", "华东");
         QCOMPARE(w.e_no->text(), QString("2"));
@@ -115,7 +120,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         test::MasterFixture f;
         f.main->exec("insert into 供货商资料 (编号,名称,联系人,地区,地址,停用,删除,shopid) values (5,'五号','x','y','z',0,1,1)");
-        TProVfrm w;
+        SupplierScreen w;
         w.show();
         QVERIFY(w.q1->locate("编号", 5));
         w.b2->click();
@@ -167,7 +172,7 @@ private Q_SLOTS:
         f.main->exec("insert into 图片库 (类别,图片编号) values ('供货商',5)");
         if (!use.isEmpty())
             f.main->exec(use);
-        TProVfrm w;
+        SupplierScreen w;
         w.show();
         QVERIFY(w.q1->locate("编号", 5));
         if (message.isEmpty())
@@ -188,7 +193,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         test::MasterFixture f;
         f.main->exec("insert into 供货商资料 (编号,名称,联系人,地区,地址,停用,删除,shopid) values (5,'五号','x','y','z',0,1,1)");
-        TProVfrm w;
+        SupplierScreen w;
         w.show();
         QVERIFY(w.q1->locate("编号", 5));
         desk.messages().expectQuestion("数据被删除后将不能恢复", false);
@@ -234,7 +239,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         test::TestDesktop desk;
         test::MasterFixture f;
-        TProVfrm w;
+        SupplierScreen w;
         w.show();
         typeNewRecord(w, name, contact, region);
         type(w.e_address, address);
@@ -263,7 +268,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         test::MasterFixture f;
-        TProVfrm w;
+        SupplierScreen w;
         w.show();
         desk.messages().expectQuestion("是否新增图片？", true).expectInformation("所选文件不是图片,图片没有保存!");
         desk.fileDialogs().answerOpen(test::fakeJpegFile("price.jpg"));
@@ -293,7 +298,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         test::MasterFixture f;
         f.main->exec("insert into 供货商资料 (编号,名称,联系人,地区,地址,停用,删除,shopid) values (5,'五号','x','华北','z',0,1,1)");
-        TProVfrm w;
+        SupplierScreen w;
         w.show();
         w.b1->click();
         type(w.e_region, "华");
@@ -331,7 +336,7 @@ private Q_SLOTS:
         test::MasterFixture f;
         f.main->exec("insert into 供货商资料 (编号,名称,联系人,地区,地址,停用,删除,shopid) values (5,:n,'x','y','z',0,1,1)",
                      {{"n", name}});
-        TProVfrm w;
+        SupplierScreen w;
         w.show();
         QVERIFY(w.q1->locate("编号", 5));
         QCOMPARE(w.b6->text(), "在线查询-" + name);
@@ -356,7 +361,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         test::MasterFixture f;
-        TProVfrm w;
+        SupplierScreen w;
         w.show();
         typeNewRecord(w, "华南电子有限公司", "张三", "广州");
         w.b1->click();
@@ -376,7 +381,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         test::MasterFixture f;
-        TProVfrm w;
+        SupplierScreen w;
         w.show();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -400,7 +405,7 @@ private Q_SLOTS:
                      "(5,'五号','x','华南','z','长期合作',0,1,2)");
         f.main->exec("insert into 供货商资料 (编号,名称,联系人,地区,地址,简介,停用,删除,shopid) values "
                      "(6,'六号','x','华南','z','长期合作',1,1,1)");
-        TProVfrm w;
+        SupplierScreen w;
         w.show();
         w.r3->setChecked(true);
         type(w.E1, "合作");
@@ -419,4 +424,4 @@ private Q_SLOTS:
 };
 
 TAVK_DB_TEST_CLASS(SuppliersTest)
-#include "suppliers_test.moc"
+#include "supplier_screen_test.moc"

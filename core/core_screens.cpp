@@ -1,0 +1,16 @@
+#include "core/core_screens.h"
+
+#include "core/settings_dialog.h"
+#include "core/type_lists_dialog.h"
+
+namespace tavk {
+
+void registerCoreScreens()
+{
+    // Core's screens register here as they are built (operators, company
+    // data, the navigation screens...); those not built yet tell the user so.
+    registerSettingsScreens();
+    registerTypeListScreens();
+}
+
+}  // namespace tavk

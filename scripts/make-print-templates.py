@@ -1,0 +1,386 @@
+#!/usr/bin/env python3
+"""Writes the print templates the screens load (templates/*.apt).
+
+The files are the shipped starting point; a shop changes its copies in the
+template designer. Run again after changing a layout here:
+    python3 scripts/make-print-templates.py
+"""
+import json
+import os
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "templates")
+
+PAPERS = {  # content width in mm with the margins below
+    "A4": (210, 297), "A5": (210, 148),  # A5 is used turned (landscape)
+}
+MARGIN = 10
+
+
+def text(rect, txt, **kw):
+    item = {"type": "text", "rect": list(rect), "text": txt}
+    item.update(kw)
+    return item
+
+
+def line(x, y, w, h=0, width=None):
+    item = {"type": "line", "rect": [x, y, w, h]}
+    if width:
+        item["lineWidth"] = width
+    return item
+
+
+def band(kind, height, items, dataset=None, field=None):
+    b = {"band": kind, "height": height, "items": items}
+    if dataset:
+        b["dataset"] = dataset
+    if field:
+        b["field"] = field
+    return b
+
+
+def page(paper, landscape=False, margins=MARGIN, custom=None):
+    p = {"paper": paper, "orientation": "landscape" if landscape else "portrait",
+         "margins": {"left": margins, "top": margins, "right": margins, "bottom": margins}}
+    if custom:
+        p["width"], p["height"] = custom
+    return p
+
+
+def content_width(paper, landscape, margins=MARGIN):
+    w, h = PAPERS[paper]
+    if paper == "A5":
+        w, h = (210, 148) if landscape else (148, 210)
+    elif landscape:
+        w, h = h, w
+    return w - 2 * margins
+
+
+# A table column: caption, expression (or None for the line number), width
+# weight or fixed mm, alignment, mask, total.
+class Col:
+    def __init__(self, caption, field, width, align="left", mask=None, total=False):
+        self.caption, self.field, self.width = caption, field, width
+        self.align, self.mask, self.total = align, mask, total
+
+
+def table(ds, cols, width, font=9, row=6.5, total_label="合  计", totals=True):
+    """detailHeader, detail and (with totals) detailFooter bands."""
+    fixed = sum(c.width for c in cols if c.width > 0)
+    flex = [c for c in cols if c.width <= 0]
+    spare = width - fixed
+    weights = sum(-c.width for c in flex) or 1
+    xs, x = [], 0.0
+    for c in cols:
+        w = c.width if c.width > 0 else round(spare * (-c.width) / weights, 1)
+        xs.append((x, w))
+        x += w
+    head, body, foot = [], [], []
+    labelled = False
+    for c, (x, w) in zip(cols, xs):
+        head.append(text([x, 0, w, 7], c.caption, align="center", frame=True, fill="#eeeeee",
+                         font={"size": font, "bold": True}))
+        expr = "[LINE]" if c.field is None else "[%s.%s]" % (ds, c.field)
+        cell = text([x, 0, w, row], expr, align=c.align, frame=True, font={"size": font})
+        if c.mask:
+            cell["mask"] = c.mask
+        body.append(cell)
+        if c.total:
+            f = text([x, 0, w, 7], "[SUM(%s.%s)]" % (ds, c.field), align="right", frame=True,
+                     font={"size": font, "bold": True})
+            if c.mask:
+                f["mask"] = c.mask
+            foot.append(f)
+        elif not labelled:
+            foot.append(text([x, 0, w, 7], total_label, align="center", frame=True, font={"size": font, "bold": True}))
+            labelled = True
+        else:
+            foot.append(text([x, 0, w, 7], "", frame=True))
+    bands = [band("detailHeader", 7, head, ds), band("detail", row, body, ds)]
+    if totals:
+        bands.append(band("detailFooter", 7, foot, ds))
+    return bands
+
+
+def fields_grid(pairs, width, top=0, per_row=3, h=6, font=10):
+    """"名称：[变量]" cells, per_row to a line. A pair may span cells: (label, expr, span)."""
+    items, col, y = [], 0, top
+    cell = width / per_row
+    for p in pairs:
+        label, expr = p[0], p[1]
+        span = p[2] if len(p) > 2 else 1
+        if col + span > per_row:
+            col, y = 0, y + h
+        items.append(text([round(col * cell, 1), y, round(cell * span, 1), h], "%s：%s" % (label, expr),
+                          font={"size": font}))
+        col += span
+        if col >= per_row:
+            col, y = 0, y + h
+    if col:
+        y += h
+    return items, y
+
+
+def heading(width, title_expr, sub=True):
+    items = [text([0, 0, width, 10], title_expr, align="center", font={"size": 16, "bold": True})]
+    y = 10
+    if sub:
+        items.append(text([0, y, width, 5], "地址：[单据地址]    电话：[单据电话]", align="center", font={"size": 9}))
+        y += 6
+    return items, y
+
+
+def signatures(width, names, top=2, font=10):
+    cell = width / len(names)
+    return [text([round(i * cell, 1), top, round(cell, 1), 7], n if "[" in n else n + "：______",
+                 font={"size": font}) for i, n in enumerate(names)]
+
+
+def footer(width):
+    return band("pageFooter", 6, [
+        text([0, 0, width / 2, 6], "打印日期：[打印日期]  操作员：[操作员]", font={"size": 8}),
+        text([width / 2, 0, width / 2, 6], "第 [PAGE] 页，共 [PAGES] 页", align="right", font={"size": 8})])
+
+
+def bill(paper, landscape, title_expr, info, ds, cols, summary_pairs, signs, per_row=3):
+    width = content_width(paper, landscape)
+    items, y = heading(width, title_expr)
+    grid, y = fields_grid(info, width, top=y + 1, per_row=per_row)
+    items += grid
+    bands = [band("title", y + 2, items)]
+    bands += table(ds, cols, width)
+    summ, sy = fields_grid(summary_pairs, width, top=1, per_row=per_row) if summary_pairs else ([], 0)
+    sig = signatures(width, signs, top=sy + 2)
+    bands.append(band("summary", sy + 11, summ + sig))
+    bands.append(footer(width))
+    return {"format": "tavk-report", "version": 1, "page": page(paper, landscape),
+            "font": {"family": "Noto Sans CJK SC", "size": 10}, "bands": bands}
+
+
+def listing(paper, landscape, title_expr, ds, cols, note=None, totals=False):
+    width = content_width(paper, landscape)
+    items, y = heading(width, title_expr, sub=False)
+    items.append(text([0, y, width, 6], note or "共 [COUNT(%s)] 条    打印日期：[打印日期]" % ds, align="right",
+                      font={"size": 9}))
+    bands = [band("title", y + 8, items)]
+    bands += table(ds, cols, width, totals=totals)
+    bands.append(footer(width))
+    return {"format": "tavk-report", "version": 1, "page": page(paper, landscape),
+            "font": {"family": "Noto Sans CJK SC", "size": 10}, "bands": bands}
+
+
+MONEY = "0.00"
+QTY = "0.##"
+PRICE = "0.00##"
+
+templates = {}
+
+# ---- purchasing
+templates["商品进货单"] = bill(
+    "A5", True, "[单据标题]",
+    [("供货商", "[供货商名称]", 2), ("单号", "[进货单号]"), ("进货日期", "[进货时间]"), ("入库仓库", "[入库仓库]"),
+     ("业务员", "[业务员]")],
+    "进货明细",
+    [Col("序号", None, 10, "center"), Col("商品名称", "商品名称", -3), Col("单位", "单位", 14, "center"),
+     Col("数量", "数量", 22, "right", QTY, True), Col("单价", "商品价格", 26, "right", PRICE),
+     Col("金额", "小计", 32, "right", MONEY, True)],
+    [("本单金额", "[总金额]")],
+    ["制单：[操作员]", "业务员", "仓管", "供货商签字"])
+templates["商品进货单"]["bands"][-2]["items"][0]["mask"] = "￥,0.00"
+
+templates["采购商品序列号条码"] = listing(
+    "A4", False, "[序号单据标题]", "序列号明细",
+    [Col("序号", None, 12, "center"), Col("类别", "商品类别", -1), Col("商品名称", "商品名称", -2),
+     Col("规格", "规格", -1), Col("单位", "单位", 14, "center"), Col("序列号/条码", "条形码", -2)],
+    note="供货商：[供货商名称]    进货单号：[进货单号]    进货日期：[进货时间]    共 [COUNT(序列号明细)] 个")
+
+templates["采购订单"] = bill(
+    "A4", False, "[单据标题]",
+    [("订单号", "[采购订单号]"), ("订单日期", "[订单日期]"), ("交货日期", "[交货日期]"),
+     ("供货商", "[供货商名称]", 2), ("付款方式", "[付款方式]"), ("联系人", "[联系人]"), ("电话", "[联系电话]"),
+     ("传真", "[传真号码]"), ("地址", "[联系地址]", 3)],
+    "采购订单",
+    [Col("序号", None, 10, "center"), Col("商品名称", "品名", -3), Col("规格", "商品规格", -1),
+     Col("单位", "单位", 14, "center"), Col("数量", "数量", 22, "right", QTY, True),
+     Col("单价", "商品价格", 26, "right", PRICE), Col("金额", "小计", 32, "right", MONEY, True)],
+    [("订单金额", "[总金额]"), ("备注", "[订单备注]", 2)],
+    ["制单：[制单人员]", "采购员", "审核", "供货商确认"])
+templates["采购订单"]["bands"][-2]["items"][0]["mask"] = "￥,0.00"
+
+SUPPLIER_COLS = [Col("序号", None, 12, "center"), Col("供货商名称", "名称", -3), Col("联系人", "联系人", -1),
+                 Col("电话", "电话", -2), Col("传真", "传真", -2), Col("地区", "地区", -1), Col("地址", "地址", -4)]
+templates["供货商资料明细表-所有"] = listing("A4", True, "[单据标题]", "供货商明细记录", SUPPLIER_COLS)
+templates["供货商返修资料"] = listing(
+    "A4", True, "[公司名称]供货商返修联系表", "供货商明细记录",
+    [Col("序号", None, 12, "center"), Col("供货商名称", "名称", -3), Col("联系人", "联系人", -1),
+     Col("部门", "部门", -1), Col("电话", "电话", -2), Col("传真", "传真", -2), Col("地址", "地址", -4),
+     Col("返修记录", "简介", -3)])
+
+# One supplier per card.
+w = content_width("A4", False)
+card = []
+rows = [("供货商名称", "名称", "联系人", "联系人"), ("电话", "电话", "传真", "传真"),
+        ("部门", "部门", "职位", "职位"), ("地区", "地区", "电子联系", "电子联系")]
+y = 2
+for a, fa, b, fb in rows:
+    card.append(text([0, y, 24, 7], a, frame=True, fill="#f2f2f2"))
+    card.append(text([24, y, w / 2 - 24, 7], "[供货商明细记录.%s]" % fa, frame=True))
+    card.append(text([w / 2, y, 24, 7], b, frame=True, fill="#f2f2f2"))
+    card.append(text([w / 2 + 24, y, w / 2 - 24, 7], "[供货商明细记录.%s]" % fb, frame=True))
+    y += 7
+for a, f, h in (("地址", "地址", 7), ("账号", "账号", 10), ("简介", "简介", 14)):
+    card.append(text([0, y, 24, h], a, frame=True, fill="#f2f2f2"))
+    card.append(text([24, y, w - 24, h], "[供货商明细记录.%s]" % f, frame=True, wrap=True, valign="top"))
+    y += h
+items, hy = heading(w, "[单据标题]", sub=False)
+templates["供货商资料明细表-单条"] = {
+    "format": "tavk-report", "version": 1, "page": page("A4"), "font": {"family": "Noto Sans CJK SC", "size": 10},
+    "bands": [band("title", hy + 2, items), band("detail", y + 6, card, "供货商明细记录"), footer(w)]}
+
+# ---- products
+templates["商品报价表"] = listing(
+    "A4", False, "[公司名称]商品报价表", "报价商品资料",
+    [Col("序号", None, 12, "center"), Col("类别", "类别", -2), Col("商品名称", "品名", -4), Col("规格", "规格", -2),
+     Col("单位", "单位", 14, "center"), Col("报价", "报价", 24, "right", MONEY),
+     Col("贵宾价", "贵宾价", 24, "right", MONEY)],
+    note="电话：[单据电话]    地址：[单据地址]    日期：[打印日期]")
+templates["商品明细表"] = listing(
+    "A4", True, "[公司名称]商品明细表", "商品基本资料",
+    [Col("序号", None, 12, "center"), Col("条形码", "条形码", -3), Col("商品名称", "品名", -4),
+     Col("规格", "规格", -2), Col("类别", "类别", -2), Col("单位", "单位", 14, "center"),
+     Col("进价", "进价", 24, "right", PRICE), Col("报价", "报价", 24, "right", MONEY),
+     Col("一级价", "一级价", 24, "right", MONEY), Col("现有库存", "现有库存", 26, "right", QTY, True)],
+    totals=True)
+
+# ---- customers
+templates["客户明细报表"] = listing(
+    "A4", True, "[标题]", "客户明细记录",
+    [Col("序号", None, 12, "center"), Col("客户名称", "名称", -3), Col("联系人", "联系人", -1),
+     Col("电话", "电话", -2), Col("传真", "传真", -2), Col("地区", "地区", -1), Col("地址", "地址", -4)],
+    note="制表：[制单人员]    共 [COUNT(客户明细记录)] 户    打印日期：[打印日期]")
+
+# ---- sales bills
+SALE_INFO = [("客户", "[客户名称]", 2), ("单号", "[Pos单号]"), ("联系人", "[联系人]"), ("电话", "[客户电话]"),
+             ("销售日期", "[销售时间]"), ("地址", "[客户地址]", 2), ("仓库", "[仓库]")]
+SALE_COLS = [Col("序号", None, 10, "center"), Col("商品名称", "品名", -3), Col("规格", "规格", -1),
+             Col("单位", "单位", 14, "center"), Col("数量", "数量", 22, "right", QTY, True),
+             Col("单价", "商品价格", 26, "right", PRICE), Col("金额", "小计", 32, "right", MONEY, True)]
+SALE_TOTALS = [("销售金额", "[销售金额]"), ("折扣金额", "[折扣金额]"), ("应收金额", "[总金额]")]
+SALE_SIGNS = ["制单：[操作员]", "业务员：[业务员]", "仓管", "客户签收"]
+
+
+def money_masks(t, names):
+    """Amount variables in the summary shown as money."""
+    for b in t["bands"]:
+        if b["band"] == "summary":
+            for it in b["items"]:
+                if any(n in it.get("text", "") for n in names):
+                    it["mask"] = "￥,0.00"
+
+
+templates["商品销售单1"] = bill("A5", True, "[单据标题]", SALE_INFO, "POS销售", SALE_COLS, SALE_TOTALS, SALE_SIGNS)
+templates["商品销售单2"] = bill(
+    "A4", False, "[单据标题]", SALE_INFO, "POS销售",
+    [Col("序号", None, 10, "center"), Col("条形码", "条形码", -2), Col("商品名称", "品名", -3),
+     Col("规格", "规格", -1), Col("单位", "单位", 12, "center"), Col("数量", "数量", 20, "right", QTY, True),
+     Col("单价", "商品价格", 24, "right", PRICE), Col("金额", "小计", 30, "right", MONEY, True),
+     Col("备注", "商品备注", -2)],
+    SALE_TOTALS, SALE_SIGNS)
+templates["商品销售单3"] = bill(
+    "A4", False, "[单据标题]", [("客户", "[客户名称]", 2), ("单号", "[Pos单号]"), ("销售日期", "[销售时间]"),
+                            ("业务员", "[业务员]"), ("仓库", "[仓库]")], "POS销售",
+    [Col("序号", None, 10, "center"), Col("商品名称", "品名", -3), Col("单位", "单位", 14, "center"),
+     Col("数量", "数量", 24, "right", QTY, True), Col("单价", "商品价格", 28, "right", PRICE),
+     Col("金额", "小计", 34, "right", MONEY, True)],
+    [("应收金额", "[总金额]"), ("整数金额", "[取整总金额]")], ["制单：[操作员]", "送货人", "客户签收"])
+templates["商品销售单-税"] = bill(
+    "A4", False, "[单据标题]", SALE_INFO, "POS销售", SALE_COLS,
+    [("销售金额", "[销售金额]"), ("折扣比例", "[折扣比例]"), ("折扣金额", "[折扣金额]"),
+     ("税率", "[税收比率]"), ("税额", "[扣税金额]"), ("价税合计", "[总金额]")],
+    SALE_SIGNS)
+for name in ("商品销售单1", "商品销售单2", "商品销售单-税"):
+    money_masks(templates[name], ["[销售金额]", "[折扣金额]", "[总金额]", "[扣税金额]"])
+money_masks(templates["商品销售单3"], ["[总金额]", "[取整总金额]"])
+
+templates["销售商品序列号条码"] = listing(
+    "A4", False, "[序号单据标题]", "序列号明细",
+    [Col("序号", None, 12, "center"), Col("类别", "商品类别", -1), Col("商品名称", "商品名称", -2),
+     Col("规格", "规格", -1), Col("单位", "单位", 14, "center"), Col("序列号/条码", "条形码", -2)],
+    note="客户：[客户名称]    销售单号：[Pos单号]    销售日期：[销售时间]    共 [COUNT(序列号明细)] 个")
+
+templates["客户发货报表"] = bill(
+    "A4", False, "[公司名称]发货单",
+    [("收货客户", "[客户名称]", 2), ("单号", "[Pos单号]"), ("联系人", "[联系人]"), ("电话", "[客户电话]"),
+     ("发货日期", "[销售时间]"), ("送货地址", "[客户地址]", 2), ("发货仓库", "[仓库]")],
+    "POS销售",
+    [Col("序号", None, 10, "center"), Col("商品名称", "品名", -3), Col("规格", "规格", -2),
+     Col("单位", "单位", 16, "center"), Col("数量", "数量", 26, "right", QTY, True), Col("备注", "商品备注", -2)],
+    [], ["发货：[操作员]", "送货人", "收货人签字", "收货日期"])
+
+# A receipt roll, 80 mm wide.
+rw = 72
+receipt = {
+    "format": "tavk-report", "version": 1,
+    "page": {"paper": "Custom", "width": 80, "height": 200,
+             "margins": {"left": 4, "top": 4, "right": 4, "bottom": 4}},
+    "font": {"family": "Noto Sans CJK SC", "size": 9},
+    "bands": [
+        band("title", 26, [
+            text([0, 0, rw, 8], "[公司名称]", align="center", font={"size": 12, "bold": True}),
+            text([0, 8, rw, 5], "单号：[Pos单号]", font={"size": 8}),
+            text([0, 13, rw, 5], "时间：[销售时间]", font={"size": 8}),
+            text([0, 18, rw, 5], "客户：[客户名称]  收银：[操作员]", font={"size": 8}),
+            line(0, 24.5, rw)]),
+        band("detailHeader", 5, [
+            text([0, 0, 34, 5], "商品", font={"size": 8, "bold": True}),
+            text([34, 0, 12, 5], "数量", align="right", font={"size": 8, "bold": True}),
+            text([46, 0, 12, 5], "单价", align="right", font={"size": 8, "bold": True}),
+            text([58, 0, 14, 5], "金额", align="right", font={"size": 8, "bold": True})], "POS销售"),
+        band("detail", 5, [
+            text([0, 0, 34, 5], "[POS销售.品名]", font={"size": 8}),
+            text([34, 0, 12, 5], "[POS销售.数量]", align="right", mask=QTY, font={"size": 8}),
+            text([46, 0, 12, 5], "[POS销售.商品价格]", align="right", mask=MONEY, font={"size": 8}),
+            text([58, 0, 14, 5], "[POS销售.小计]", align="right", mask=MONEY, font={"size": 8})], "POS销售"),
+        band("summary", 30, [
+            line(0, 1, rw),
+            text([0, 2, rw, 5], "件数：[SUM(POS销售.数量)]", mask=QTY, font={"size": 9}),
+            text([0, 7, rw, 5], "折扣：[折扣金额]", mask="0.00", font={"size": 9}),
+            text([0, 12, rw, 6], "应收：[总金额]", mask="￥,0.00", font={"size": 11, "bold": True}),
+            text([0, 19, rw, 5], "电话：[单据电话]", font={"size": 8}),
+            text([0, 24, rw, 5], "谢谢惠顾，欢迎再次光临！", align="center", font={"size": 8})]),
+    ]}
+templates["销售小票"] = receipt
+
+# ---- sales orders
+ORDER_INFO = [("客户", "[客户名称]", 2), ("订单号", "[订单单号]"), ("联系人", "[联系人]"), ("电话", "[联系电话]"),
+              ("传真", "[传真]"), ("订单日期", "[订单日期]"), ("交货日期", "[交货日期]"), ("客户单号", "[客户订单号]"),
+              ("送货地址", "[送货地址]", 3)]
+ORDER_COLS = [Col("序号", None, 10, "center"), Col("商品名称", "品名", -3), Col("规格", "商品规格", -1),
+              Col("单位", "单位", 14, "center"), Col("数量", "数量", 22, "right", QTY, True),
+              Col("单价", "商品价格", 26, "right", PRICE), Col("金额", "小计", 32, "right", MONEY, True)]
+templates["销售订单-普通"] = bill("A5", True, "[单据标题]", ORDER_INFO, "POS销售", ORDER_COLS,
+                              [("订单金额", "[总金额]")], ["制单：[制单人员]", "业务员", "客户确认"])
+templates["销售订单-A4"] = bill(
+    "A4", False, "[单据标题]", ORDER_INFO, "POS销售",
+    [Col("序号", None, 10, "center"), Col("条形码", "条形码", -2), Col("商品名称", "品名", -3),
+     Col("规格", "商品规格", -1), Col("单位", "单位", 12, "center"), Col("数量", "数量", 20, "right", QTY, True),
+     Col("单价", "商品价格", 24, "right", PRICE), Col("金额", "小计", 30, "right", MONEY, True),
+     Col("备注", "商品备注", -2)],
+    [("订单金额", "[总金额]")], ["制单：[制单人员]", "业务员", "审核", "客户确认"])
+for name in ("销售订单-普通", "销售订单-A4"):
+    money_masks(templates[name], ["[总金额]"])
+templates["销售进货需求订单"] = bill(
+    "A4", False, "[公司名称]销售进货需求单",
+    [("客户", "[客户名称]", 2), ("订单号", "[订单单号]"), ("订单日期", "[订单日期]"), ("交货日期", "[交货日期]"),
+     ("客户单号", "[客户订单号]")],
+    "POS销售",
+    [Col("序号", None, 10, "center"), Col("商品名称", "品名", -3), Col("规格", "商品规格", -2),
+     Col("单位", "单位", 14, "center"), Col("订购数量", "数量", 24, "right", QTY, True),
+     Col("已交数量", "完成数量", 24, "right", QTY, True), Col("现有库存", "现库存", 24, "right", QTY),
+     Col("备注", "商品备注", -2)],
+    [], ["制单：[制单人员]", "采购", "生产", "仓管"])
+
+for name, t in templates.items():
+    with open(os.path.join(OUT, name + ".apt"), "w", encoding="utf-8") as f:
+        json.dump(t, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+print("wrote %d templates" % len(templates))

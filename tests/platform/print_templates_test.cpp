@@ -1,0 +1,254 @@
+// The print templates shipped in templates/: each one with the datasets and
+// variables its screen hands over, rendered to PDF and read back.
+#include "platform/money.h"
+#include "platform/print_device_fake.h"
+#include "platform/report_engine.h"
+#include "tests/common/testdb.h"
+#include "tests/common/testmain.h"
+
+#include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace tavk;
+
+namespace {
+
+QVariant money(const char *text) { return Money::fromString(QString::fromUtf8(text)).toVariant(); }
+
+QString templatesDir() { return qEnvironmentVariable("TAVK_SOURCE_DIR") + QStringLiteral("/templates"); }
+
+QString pdfText(const QString &path)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return QStringLiteral("<pdftotext (poppler-utils) is not installed>");
+    QProcess p;
+    p.start(tool, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+
+// The columns of each dataset as the screens bind them (table columns and
+// the lines' calculated fields).
+const QStringList ReceiptLineColumns{"单号", "商品编号", "单位编号", "数量", "商品价格", "订单号", "自动编号", "商品名称",
+                                     "单位", "销售价", "贵宾价", "一级价", "二级价", "商品类别", "条码进仓", "条形码", "小计"};
+const QStringList OrderLineColumns{"自动编号", "单号", "商品编号", "单位编号", "数量", "商品价格", "完成",
+                                   "完成数量", "品名", "商品类别", "商品规格", "单位", "小计"};
+const QStringList SaleLineColumns{"单号", "商品编号", "单位编号", "数量", "商品价格", "进价", "商品备注", "件规格",
+                                  "件数量", "件单位", "客户订单号", "自动编号", "小计", "利润", "单位", "品名",
+                                  "商品助记码", "条形码", "规格", "商品类别", "散单位", "销售价", "贵宾价", "散比例", "条码出仓"};
+const QStringList SaleOrderLineColumns{"自动编号", "单号", "商品编号", "单位编号", "数量", "商品价格", "进价", "商品备注",
+                                       "件规格", "件数量", "件单位", "客户订单号", "完成", "完成数量", "小计", "单位",
+                                       "品名", "条形码", "商品规格", "现库存"};
+const QStringList SerialColumns{"autoid", "条形码", "商品编号", "采购单号", "销售单号", "完成",
+                                "品名", "类别", "商品名称", "商品类别", "规格", "单位"};
+const QStringList SupplierColumns{"编号", "名称", "拼音助记", "联系人", "性别", "部门", "职位", "电话", "传真",
+                                  "地区", "地址", "电子联系", "简介", "账号", "停用", "删除", "shopid"};
+const QStringList CustomerColumns{"编号", "名称", "拼音助记", "联系人", "电话", "传真", "地址", "邮政编号", "电邮",
+                                  "QQ号码", "身份证号", "地区", "类别", "公私", "卡号", "卡类", "积分", "预付款",
+                                  "付款", "所属业务员", "备注", "停用", "shopid"};
+const QStringList ProductColumns{"商品编号", "品名", "规格", "类别", "产地", "单位", "条形码", "条码助记", "进价",
+                                 "平均价", "报价", "一级价", "二级价", "贵宾价", "下限", "上限", "散单位", "散比例",
+                                 "现有库存", "备注", "停用"};
+
+// A row from name → value; unnamed columns stay empty.
+std::shared_ptr<MemoryReportData> rows(const QStringList &columns, const QList<QHash<QString, QVariant>> &values)
+{
+    auto d = std::make_shared<MemoryReportData>(columns);
+    for (const auto &v : values) {
+        QVariantList row;
+        for (const QString &c : columns)
+            row << v.value(c);
+        d->addRow(row);
+    }
+    return d;
+}
+
+const QList<ReportVariable> Common{{"机器号", "1"}, {"操作员", "张三"}, {"公司名称", "宏图电脑"},
+                                   {"单据电话", "0755-1234567"}, {"单据地址", "深圳市福田区"}, {"打印日期", "2026-03-01"}};
+
+struct Case {
+    QString name;
+    QList<ReportDataset> datasets;
+    QList<ReportVariable> variables;
+    QStringList expected;  // texts the PDF must show
+};
+
+QList<Case> cases()
+{
+    // Two lines a shop reads: a long amount among them must show whole.
+    const auto receipt = rows(ReceiptLineColumns, {{{"商品名称", "螺丝刀"}, {"单位", "把"}, {"数量", money("2")},
+                                                    {"商品价格", money("12")}, {"小计", money("24")}, {"单位编号", 7}},
+                                                   {{"商品名称", "激光打印机"}, {"单位", "台"}, {"数量", money("999999.99")},
+                                                    {"商品价格", money("99.99")}, {"小计", money("99999899.00")}}});
+    const auto serials = rows(SerialColumns, {{{"条形码", "SN20260001"}, {"商品名称", "激光打印机"}, {"商品类别", "办公"},
+                                               {"规格", "A4"}, {"单位", "台"}}});
+    const auto order = rows(OrderLineColumns, {{{"品名", "螺丝刀"}, {"商品规格", "M3"}, {"单位", "把"}, {"数量", money("5")},
+                                                {"商品价格", money("3.5")}, {"小计", money("17.5")}}});
+    const auto sale = rows(SaleLineColumns, {{{"品名", "鼠标"}, {"规格", "USB"}, {"单位", "个"}, {"数量", money("3")},
+                                              {"商品价格", money("25")}, {"小计", money("75")}, {"条形码", "690123"}},
+                                             {{"品名", "键盘"}, {"单位", "个"}, {"数量", money("1")},
+                                              {"商品价格", money("1234.5")}, {"小计", money("1234.5")}}});
+    const auto saleOrder = rows(SaleOrderLineColumns, {{{"品名", "显示器"}, {"商品规格", "27寸"}, {"单位", "台"},
+                                                        {"数量", money("4")}, {"商品价格", money("999")},
+                                                        {"小计", money("3996")}, {"完成数量", money("1")},
+                                                        {"现库存", money("10")}}});
+    const auto suppliers = rows(SupplierColumns, {{{"名称", "宏达文具厂"}, {"联系人", "王五"}, {"电话", "020-888"},
+                                                   {"地址", "广州市天河区"}, {"简介", "返修周期七天"}}});
+    const auto customers = rows(CustomerColumns, {{{"名称", "顺发商行"}, {"联系人", "赵六"}, {"电话", "139000"},
+                                                   {"地址", "东莞市"}}});
+    const auto products = rows(ProductColumns, {{{"品名", "螺丝刀"}, {"规格", "M3"}, {"类别", "工具"}, {"单位", "把"},
+                                                 {"条形码", "6900001"}, {"进价", money("2")}, {"报价", money("3.5")},
+                                                 {"贵宾价", money("3.2")}, {"现有库存", money("120")}}});
+
+    QList<ReportVariable> receiptVars = Common;
+    receiptVars << ReportVariable{"供货商名称", "宏达文具厂"} << ReportVariable{"进货单号", "J01202603010001"}
+                << ReportVariable{"进货时间", "2026-03-01"} << ReportVariable{"总金额", "99999923"}
+                << ReportVariable{"业务员", "李四"} << ReportVariable{"入库仓库", "二号库"}
+                << ReportVariable{"单据标题", "宏图电脑采购单"}
+                << ReportVariable{"序号单据标题", "宏图电脑采购商品序列号条码明细表"};
+    QList<ReportVariable> orderVars = Common;
+    orderVars << ReportVariable{"采购订单号", "D01202603010001"} << ReportVariable{"供货商名称", "宏达文具厂"}
+              << ReportVariable{"联系人", "王五"} << ReportVariable{"联系电话", "020-888"}
+              << ReportVariable{"传真号码", ""} << ReportVariable{"联系地址", "广州市"}
+              << ReportVariable{"付款方式", "月结"} << ReportVariable{"订单备注", "加急"}
+              << ReportVariable{"订单日期", "2026-03-01"} << ReportVariable{"交货日期", "2026-03-05"}
+              << ReportVariable{"总金额", "17.5"} << ReportVariable{"制单人员", "张三"}
+              << ReportVariable{"单据标题", "宏图电脑采购订单"};
+    QList<ReportVariable> saleVars = Common;
+    saleVars << ReportVariable{"客户名称", "顺发商行"} << ReportVariable{"客户编号", "3"}
+             << ReportVariable{"客户电话", "139000"} << ReportVariable{"客户地址", "东莞市"}
+             << ReportVariable{"联系人", "赵六"} << ReportVariable{"Pos单号", "X01202603010001"}
+             << ReportVariable{"销售时间", "2026-03-01"} << ReportVariable{"业务员", "李四"}
+             << ReportVariable{"仓库", "一号库"} << ReportVariable{"单据标题", "宏图电脑商品销售单"}
+             << ReportVariable{"序号单据标题", "宏图电脑销售商品序列号条码明细表"}
+             << ReportVariable{"折扣比例", "0%"} << ReportVariable{"税收比率", "13%"}
+             << ReportVariable{"折扣金额", "9.50"} << ReportVariable{"扣税金额", "0.00"}
+             << ReportVariable{"销售金额", "1309.50"} << ReportVariable{"总金额", "1300.00"}
+             << ReportVariable{"取整总金额", "1300"};
+    QList<ReportVariable> saleOrderVars = Common;
+    saleOrderVars << ReportVariable{"客户订单号", "KH-778"} << ReportVariable{"客户名称", "顺发商行"}
+                  << ReportVariable{"联系人", "赵六"} << ReportVariable{"联系电话", "139000"}
+                  << ReportVariable{"传真", ""} << ReportVariable{"送货地址", "东莞市"}
+                  << ReportVariable{"订单单号", "DD202603010001"} << ReportVariable{"订单日期", "2026-03-01"}
+                  << ReportVariable{"交货日期", "2026-03-09"} << ReportVariable{"总金额", "3996.00"}
+                  << ReportVariable{"制单人员", "张三"} << ReportVariable{"单据标题", "宏图电脑销售订单"};
+    QList<ReportVariable> supplierVars = Common;
+    supplierVars << ReportVariable{"单据标题", "宏图电脑供货商资料明细表"};
+    QList<ReportVariable> customerVars = Common;
+    customerVars << ReportVariable{"标题", "宏图电脑客户资料明细报表"} << ReportVariable{"制单人员", "张三"};
+
+    const QList<ReportDataset> receiptData{{"进货明细", receipt}, {"序列号明细", serials}};
+    const QList<ReportDataset> saleData{{"POS销售", sale}, {"序列号明细", serials}};
+    const QList<ReportDataset> productData{{"商品基本资料", products}, {"报价商品资料", products}};
+    const QStringList saleBill{"宏图电脑商品销售单", "顺发商行", "X01202603010001", "鼠标", "键盘", "75.00", "1234.50",
+                               "1309.50", "4"};
+    return {
+        {"商品进货单", receiptData, receiptVars,
+         {"宏图电脑采购单", "宏达文具厂", "J01202603010001", "螺丝刀", "激光打印机", "24.00", "99999899.00",
+          "99999923.00", "1000001.99", "￥99,999,923.00", "供货商签字"}},
+        {"采购商品序列号条码", receiptData, receiptVars, {"宏图电脑采购商品序列号条码明细表", "SN20260001", "激光打印机"}},
+        {"采购订单", {{"采购订单", order}}, orderVars,
+         {"宏图电脑采购订单", "D01202603010001", "宏达文具厂", "螺丝刀", "17.50", "￥17.50", "月结", "加急"}},
+        {"供货商资料明细表-所有", {{"供货商明细记录", suppliers}}, supplierVars, {"宏图电脑供货商资料明细表", "宏达文具厂", "王五"}},
+        {"供货商返修资料", {{"供货商明细记录", suppliers}}, supplierVars, {"宏达文具厂", "返修周期七天"}},
+        {"供货商资料明细表-单条", {{"供货商明细记录", suppliers}}, supplierVars, {"宏达文具厂", "广州市天河区"}},
+        {"商品报价表", productData, Common, {"宏图电脑商品报价表", "螺丝刀", "3.50", "3.20"}},
+        {"商品明细表", productData, Common, {"宏图电脑商品明细表", "6900001", "螺丝刀", "120"}},
+        {"客户明细报表", {{"客户明细记录", customers}}, customerVars, {"资料明细报表", "顺发商行", "赵六"}},
+        {"销售小票", saleData, saleVars, {"宏图电脑", "X01202603010001", "鼠标", "75.00", "￥1,300.00"}},
+        {"商品销售单1", saleData, saleVars, saleBill},
+        {"商品销售单2", saleData, saleVars, saleBill + QStringList{"690123"}},
+        {"商品销售单3", saleData, saleVars, {"宏图电脑商品销售单", "鼠标", "1234.50", "1309.50", "￥1,300.00"}},
+        {"商品销售单-税", saleData, saleVars, saleBill + QStringList{"13%"}},
+        {"销售商品序列号条码", saleData, saleVars, {"宏图电脑销售商品序列号条码明细表", "SN20260001"}},
+        {"客户发货报表", saleData, saleVars, {"宏图电脑发货单", "顺发商行", "鼠标", "键盘", "收货人签字"}},
+        {"销售订单-普通", {{"POS销售", saleOrder}}, saleOrderVars, {"宏图电脑销售订单", "KH-778", "显示器", "3996.00", "￥3,996.00"}},
+        {"销售订单-A4", {{"POS销售", saleOrder}}, saleOrderVars, {"宏图电脑销售订单", "KH-778", "显示器", "3996.00"}},
+        {"销售进货需求订单", {{"POS销售", saleOrder}}, saleOrderVars, {"宏图电脑销售进货需求单", "显示器", "10"}},
+    };
+}
+
+}  // namespace
+
+class PrintTemplatesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Every template file in the folder is one a screen prints, and none is missing.
+    void everyPrintHasATemplate()
+    {
+        QStringList shipped;
+        for (const QString &f : QDir(templatesDir()).entryList({QStringLiteral("*.apt")}, QDir::Files))
+            shipped << f.chopped(4);
+        QStringList expected;
+        for (const Case &c : cases())
+            expected << c.name;
+        shipped.sort();
+        expected.sort();
+        QCOMPARE(shipped, expected);
+    }
+
+    // Each template names only what its screen hands over, and its PDF shows
+    // the bill's texts and totals, long amounts whole.
+    void templatesRenderWithTheScreensData()
+    {
+        // TAVK_KEEP_PRINTS names a folder to keep the PDFs in, for looking at them.
+        const QString out = qEnvironmentVariableIsSet("TAVK_KEEP_PRINTS") ? qEnvironmentVariable("TAVK_KEEP_PRINTS")
+                                                                          : test::tempDir() + QStringLiteral("/shipped");
+        QDir().mkpath(out);
+        QImage probe(1, 1, QImage::Format_Mono);
+        probe.setDotsPerMeterX(qRound(600 / 0.0254));
+        for (const Case &c : cases()) {
+            ReportEngine engine(std::make_shared<FakePrintDevice>(), [](const QString &, const QString &) {});
+            engine.loadFromFile(templatesDir() + QLatin1Char('/') + c.name + QStringLiteral(".apt"));
+            for (const ReportDataset &d : c.datasets)
+                engine.addDataset(d.data, d.name);
+            for (const ReportVariable &v : c.variables)
+                engine.setVariable(v.name, v.value);
+            const QStringList unknown = unknownReportExpressions(engine.currentTemplate(), engine.bindings());
+            QVERIFY2(unknown.isEmpty(), qPrintable(c.name + ": " + unknown.join(", ")));
+
+            // Numbers fit their cells at the type they are set in.
+            const ReportDocument doc = engine.render();
+            static const QRegularExpression number(QStringLiteral("^[-￥0-9.,%]+$"));
+            for (const ReportPage &page : doc.pages)
+                for (const PageItem &item : page.items) {
+                    if (item.kind != ReportItemKind::Text || !number.match(item.text).hasMatch())
+                        continue;
+                    const qreal mm = QFontMetricsF(item.font, &probe).horizontalAdvance(item.text) * 25.4 / 600;
+                    QVERIFY2(mm <= item.rect.width() - 1.2 + 1e-6,
+                             qPrintable(QString("%1: %2 is %3 mm in %4 mm").arg(c.name, item.text).arg(mm).arg(item.rect.width())));
+                }
+
+            const QString pdf = out + QLatin1Char('/') + c.name + QStringLiteral(".pdf");
+            engine.renderToPdf(pdf);
+            const QString text = pdfText(pdf);
+            QString laidOut;
+            for (const ReportPage &page : doc.pages)
+                laidOut += page.texts().join(QString());
+            // Latin letters followed by digits come back from pdftotext
+            // without the digits (the font's forms for them have no text
+            // mapping): those are read from the laid-out pages.
+            static const QRegularExpression letterDigit(QStringLiteral("[A-Za-z][-0-9]*[0-9]"));
+            for (QString s : c.expected) {
+                if (letterDigit.match(s).hasMatch()) {
+                    QVERIFY2(laidOut.contains(s), qPrintable(c.name + ": " + s + " not in " + laidOut));
+                    continue;
+                }
+                s = s.normalized(QString::NormalizationForm_KC).remove(QRegularExpression(QStringLiteral("\\s")));
+                QVERIFY2(text.contains(s), qPrintable(c.name + ": " + s + " not in " + text));
+            }
+            QVERIFY2(!text.contains(QChar(0x2026)), qPrintable(c.name + ": a text was cut: " + text));
+        }
+    }
+};
+
+TAVK_TEST_CLASS(PrintTemplatesTest)
+#include "print_templates_test.moc"
