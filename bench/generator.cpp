@@ -2,9 +2,11 @@
 
 #include "platform/money.h"
 
+#include <QDate>
 #include <QRandomGenerator>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QSet>
+
+#include <algorithm>
 
 namespace tavk::bench {
 
@@ -112,28 +114,28 @@ const QStringList &places()
     return list;
 }
 
-void run(QSqlQuery &q)
-{
-    if (!q.exec())
-        throw DbError(q.lastError().databaseText(), q.lastQuery());
-}
-
 }  // namespace
 
 void generateProducts(Db &db, int count, quint32 seed)
 {
     QRandomGenerator rng(seed);
     Transaction tx(db);
-    QSqlQuery product(db.handle());
-    if (!product.prepare(QStringLiteral(
-            "insert into 商品资料 (商品编号,品名,规格,类别,产地,单位,条形码,条码助记,进价,平均价,报价,一级价,二级价,贵宾价,"
-            "现有库存,停用,关联商品,散比例) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")))
-        throw DbError(product.lastError().databaseText());
-    QSqlQuery price(db.handle());
-    if (!price.prepare(QStringLiteral("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (?,?,?,?,?,?)")))
-        throw DbError(price.lastError().databaseText());
-
-    auto money = [&](qint64 cents) { return db.toDbValue(Money::fromRaw(cents * 100).toVariant()); };
+    const QStringList productColumns = {
+        QStringLiteral("商品编号"), QStringLiteral("品名"),   QStringLiteral("规格"),     QStringLiteral("类别"),
+        QStringLiteral("产地"),     QStringLiteral("单位"),   QStringLiteral("条形码"),   QStringLiteral("条码助记"),
+        QStringLiteral("进价"),     QStringLiteral("平均价"), QStringLiteral("报价"),     QStringLiteral("一级价"),
+        QStringLiteral("二级价"),   QStringLiteral("贵宾价"), QStringLiteral("现有库存"), QStringLiteral("停用"),
+        QStringLiteral("关联商品"), QStringLiteral("散比例")};
+    const QStringList priceColumns = {QStringLiteral("编号"), QStringLiteral("商品编号"), QStringLiteral("单位"),
+                                      QStringLiteral("销售价"), QStringLiteral("比例"), QStringLiteral("默认单位")};
+    QVector<QVariantList> products, prices;
+    auto flush = [&] {
+        db.insertRows(QStringLiteral("商品资料"), productColumns, products);
+        db.insertRows(QStringLiteral("商品价格"), priceColumns, prices);
+        products.clear();
+        prices.clear();
+    };
+    auto money = [](qint64 cents) { return Money::fromRaw(cents * 100).toVariant(); };
     for (int id = 1; id <= count; ++id) {
         const Word &brand = brands()[rng.bounded(brands().size())];
         const Word &variant = variants()[rng.bounded(variants().size())];
@@ -149,35 +151,81 @@ void generateProducts(Db &db, int count, quint32 seed)
         const QString barcode = QStringLiteral("69%1").arg(10000000000LL + id, 11, 10, QLatin1Char('0'));
         const qint64 cost = 50 + rng.bounded(50000);  // in cents
         const qint64 sale = cost + cost * (10 + rng.bounded(40)) / 100;
-
-        product.bindValue(0, id);
-        product.bindValue(1, name);
-        product.bindValue(2, size);
-        product.bindValue(3, category);
-        product.bindValue(4, places()[rng.bounded(places().size())]);
-        product.bindValue(5, QString::fromUtf8(group.unit));
-        product.bindValue(6, barcode);
-        product.bindValue(7, mnemonic);
-        product.bindValue(8, money(cost));
-        product.bindValue(9, money(cost));
-        product.bindValue(10, money(sale));
-        product.bindValue(11, money(sale * 95 / 100));
-        product.bindValue(12, money(sale * 90 / 100));
-        product.bindValue(13, money(sale * 85 / 100));
-        product.bindValue(14, int(rng.bounded(500)));
-        product.bindValue(15, rng.bounded(100) < 2 ? 1 : 0);  // a few discontinued lines
-        product.bindValue(16, 0);
-        product.bindValue(17, 1);
-        run(product);
-
-        price.bindValue(0, id);
-        price.bindValue(1, id);
-        price.bindValue(2, QString::fromUtf8(group.unit));
-        price.bindValue(3, money(sale));
-        price.bindValue(4, 1);
-        price.bindValue(5, 1);
-        run(price);
+        const QString place = places()[rng.bounded(places().size())];
+        const int stock = int(rng.bounded(500));
+        const int stopped = rng.bounded(100) < 2 ? 1 : 0;  // a few discontinued lines
+        products.append({id, name, size, category, place, QString::fromUtf8(group.unit), barcode, mnemonic, money(cost),
+                         money(cost), money(sale), money(sale * 95 / 100), money(sale * 90 / 100), money(sale * 85 / 100),
+                         stock, stopped, 0, 1});
+        prices.append({id, id, QString::fromUtf8(group.unit), money(sale), 1, 1});
+        if (products.size() == 1024)
+            flush();
     }
+    flush();
+    tx.commit();
+}
+
+void generateSales(Db &db, int products, int bills, int walkInBills, int lines, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    Transaction tx(db);
+    // Customer 1 is the walk-in customer; the others are shops' regulars.
+    // A fresh database already holds customer 1 (a system row), so only the
+    // missing ones are written.
+    const int customers = std::max(2, bills / 50);
+    QSet<int> present;
+    for (const QVariantList &r : db.select(QStringLiteral("select 编号 from Quenda_客户资料 where 编号<=:a"),
+                                           {{QStringLiteral("a"), customers}}).rows)
+        present.insert(r.value(0).toInt());
+    QVector<QVariantList> rows;
+    for (int id = 1; id <= customers; ++id)
+        if (!present.contains(id))
+            rows.append({id, id == 1 ? QStringLiteral("零售客户") : QStringLiteral("客户%1").arg(id)});
+    db.insertRows(QStringLiteral("Quenda_客户资料"), {QStringLiteral("编号"), QStringLiteral("名称")}, rows);
+
+    const QStringList headerColumns = {QStringLiteral("销售单号"), QStringLiteral("销售日期"), QStringLiteral("输入日期"),
+                                       QStringLiteral("客户编号"), QStringLiteral("销售仓库"), QStringLiteral("销售员"),
+                                       QStringLiteral("开单人员"), QStringLiteral("销售总额"), QStringLiteral("实收金额")};
+    const QStringList lineColumns = {QStringLiteral("单号"),     QStringLiteral("商品编号"), QStringLiteral("单位编号"),
+                                     QStringLiteral("数量"),     QStringLiteral("商品价格"), QStringLiteral("进价"),
+                                     QStringLiteral("客户订单号")};
+    const QStringList moveColumns = {QStringLiteral("单号"),   QStringLiteral("商品编号"), QStringLiteral("日期"),
+                                     QStringLiteral("进出仓"), QStringLiteral("进数量"),   QStringLiteral("出数量"),
+                                     QStringLiteral("类型"),   QStringLiteral("价格")};
+    QVector<QVariantList> headers, lineRows, moves;
+    auto flush = [&] {
+        db.insertRows(QStringLiteral("销售主表"), headerColumns, headers);
+        db.insertRows(QStringLiteral("销售明细"), lineColumns, lineRows);
+        db.insertRows(QStringLiteral("商品流通表"), moveColumns, moves);
+        headers.clear();
+        lineRows.clear();
+        moves.clear();
+    };
+    const QDate first(2020, 1, 1);
+    for (int b = 0; b < bills; ++b) {
+        // Walk-in bills spread over the years like the others.
+        const bool walkIn = qint64(b) * walkInBills / bills != qint64(b + 1) * walkInBills / bills;
+        const int customer = walkIn ? 1 : 2 + int(rng.bounded(customers - 1));
+        const QDate day = first.addDays(qint64(b) * 2000 / bills);
+        const QString date = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:00:00");
+        const QString no = QStringLiteral("X") + day.toString(QStringLiteral("yyMMdd")) + QStringLiteral("%1").arg(b, 8, 10, QLatin1Char('0'));
+        // The bills' lines are the movements: spread them evenly.
+        const int count = int(qint64(b + 1) * lines / bills - qint64(b) * lines / bills);
+        Money total;
+        for (int i = 0; i < count; ++i) {
+            const int product = 1 + int(rng.bounded(products));
+            const Money qty(1 + int(rng.bounded(5)));
+            const Money price = Money::fromRaw(qint64(100 + rng.bounded(50000)) * 100);
+            total += qty * price;
+            lineRows.append({no, product, 0, qty.toVariant(), price.toVariant(), (price * Money::fromString(QStringLiteral("0.8"))).toVariant(),
+                             QStringLiteral("-")});
+            moves.append({no, product, date, 1, Money().toVariant(), qty.toVariant(), QStringLiteral("销售出仓"), price.toVariant()});
+        }
+        headers.append({no, date, date, customer, 1, 1, QStringLiteral("测试"), total.toVariant(), total.toVariant()});
+        if (lineRows.size() >= 4096)
+            flush();
+    }
+    flush();
     tx.commit();
 }
 

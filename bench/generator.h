@@ -12,4 +12,9 @@ namespace tavk::bench {
 // data.
 void generateProducts(Db &db, int count, quint32 seed = 20260301);
 
+// Adds sales history: customers (1 is the walk-in customer), bills of
+// which walkInBills belong to customer 1, lines spread over them and one
+// movement row (商品流通表) per line, in one transaction.
+void generateSales(Db &db, int products, int bills, int walkInBills, int lines, quint32 seed = 20260302);
+
 }  // namespace tavk::bench

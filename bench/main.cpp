@@ -1,10 +1,14 @@
-// tavk-bench: makes a fresh SQLite main database with synthetic data and
-// times what a shop feels. Prints one line per timing:
+// tavk-bench: makes a fresh main database (SQLite, or PostgreSQL with --pg)
+// with synthetic data and times what a shop feels. Prints one line per
+// timing:
+//     name: median X ms, floor Y ms, ratio Z
+// where the floor is the same database work sent bare (bench/floor.h), or
 //     name: median X ms (limit Y ms)
-// It is a report: the exit code is 0 whatever the figures (1 only when the
-// run fails).
+// for the screens that have no bare counterpart. It is a report: the exit
+// code is 0 whatever the figures (1 only when the run fails).
 //
-//     tavk-bench [--products N]
+//     tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--pg "host=.. user=.. password=.."]
+#include "bench/floor.h"
 #include "bench/generator.h"
 #include "bench/sales_bill_bench.h"
 #include "core/data_module.h"
@@ -16,6 +20,7 @@
 #include "stock/purchase_receipt_screen.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -25,22 +30,9 @@
 #include <functional>
 
 using namespace tavk;
+using namespace tavk::bench;
 
 namespace {
-
-double medianMs(int runs, const std::function<void()> &op)
-{
-    op();  // warm-up: caches, prepared plans
-    QVector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        op();
-        ms << t.nsecsElapsed() / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    return runs % 2 ? ms[runs / 2] : (ms[runs / 2 - 1] + ms[runs / 2]) / 2;
-}
 
 void report(const QString &name, double ms, double limit)
 {
@@ -54,7 +46,7 @@ void report(const QString &name, double ms, double limit)
 // Saving a purchase receipt of 100 lines through its screen: lines, header,
 // stock movements, latest prices and the payable in one transaction. Only
 // the save is timed; each run starts a new bill and enters its lines first.
-double receiptSaveMs(Db &db, int products, int runs)
+double receiptSaveMs(Db &db, int products, int runs, Floor &floor, double *floorMs)
 {
     Session &s = session();
     s.gOperatorName = QStringLiteral("测试");
@@ -102,15 +94,29 @@ double receiptSaveMs(Db &db, int products, int runs)
         if (run > 0)  // the first one warms caches up
             ms << took;
     }
-    std::sort(ms.begin(), ms.end());
-    return runs % 2 ? ms[runs / 2] : (ms[runs / 2 - 1] + ms[runs / 2]) / 2;
+    // The floor writes the same rows for products of the same spread.
+    QVector<double> bare;
+    for (int run = 0; run <= runs; ++run) {
+        QVector<int> ids;
+        for (int i = 0; i < 100; ++i)
+            ids << 1 + ((runs + 1 + run) * 100 + i) * 7 % products;
+        const double took = floor.receipt(QStringLiteral("FLOORIN%1").arg(run), ids);
+        if (run > 0)
+            bare << took;
+    }
+    *floorMs = median(bare);
+    return median(ms);
 }
 
 void usage()
 {
-    std::printf("tavk-bench [--products N]\n"
-                "  Makes a fresh SQLite database with N synthetic products (default 100000)\n"
-                "  and prints the median time of each operation with its limit.\n");
+    std::printf("tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--pg KEYWORDS]\n"
+                "  Makes a fresh database with N synthetic products (default 1000000), B sales\n"
+                "  bills (default N/20) of which W belong to the walk-in customer (default\n"
+                "  2B/5), M bill lines and movement rows (default N), and prints the median\n"
+                "  time of each operation beside the bare floor of the same database work.\n"
+                "  --pg runs on a fresh database of that PostgreSQL server (libpq keywords),\n"
+                "  dropped afterwards; without it on a temporary SQLite file.\n");
 }
 
 // The offscreen platform warns on every window it shows; the figures are
@@ -131,51 +137,117 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietOffscreen);
     QApplication app(argc, argv);
-    int products = 100000;
+    int products = 1000000, bills = -1, walkIn = -1, movements = -1;
+    QString pg;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--products") && i + 1 < args.size()) {
+        int *target = args[i] == QLatin1String("--products")    ? &products
+                      : args[i] == QLatin1String("--bills")     ? &bills
+                      : args[i] == QLatin1String("--walk-in")   ? &walkIn
+                      : args[i] == QLatin1String("--movements") ? &movements
+                                                                : nullptr;
+        if (target && i + 1 < args.size()) {
             bool ok = false;
-            products = args[++i].toInt(&ok);
-            if (!ok || products < 1) {
+            *target = args[++i].toInt(&ok);
+            if (!ok || *target < 1) {
                 usage();
                 return 2;
             }
+        } else if (args[i] == QLatin1String("--pg") && i + 1 < args.size()) {
+            pg = args[++i];
         } else {
             usage();
             return args[i] == QLatin1String("--help") ? 0 : 2;
         }
     }
+    if (bills < 0)
+        bills = std::max(1, products / 20);
+    if (walkIn < 0)
+        walkIn = bills * 2 / 5;
+    walkIn = std::min(walkIn, bills);
+    if (movements < 0)
+        movements = products;
 
+    QTemporaryDir dir;
+    DbParams server;
+    QString benchDb;
+    int rc = 0;
     try {
-        QTemporaryDir dir;
-        const QString file = dir.path() + QStringLiteral("/bench.db");
         DataModule dm;
         setDM(&dm);
-        dm.Connection1 = Db::open(QStringLiteral("Connection1"), DbParams::sqlite(file));
+        if (pg.isEmpty()) {
+            dm.Connection1 = Db::open(QStringLiteral("Connection1"), DbParams::sqlite(dir.path() + QStringLiteral("/bench.db")));
+        } else {
+            server = DbParams::fromPgKeywords(pg);
+            if (server.database.isEmpty())
+                server.database = QStringLiteral("postgres");
+            benchDb = QStringLiteral("tavk_bench_%1").arg(QCoreApplication::applicationPid());
+            {
+                auto admin = Db::open(QStringLiteral("bench_admin"), server);
+                admin->execScript(QStringLiteral("CREATE DATABASE ") + benchDb + QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0;"));
+            }
+            DbParams p = server;
+            p.database = benchDb;
+            dm.Connection1 = Db::open(QStringLiteral("Connection1"), p);
+        }
         Db &db = *dm.Connection1;
+        std::printf("engine: %s\n", db.isSqlite() ? "SQLite" : "PostgreSQL");
 
         QElapsedTimer t;
         t.start();
         schema::create(db, schema::Target::Main);
         bench::generateProducts(db, products);
-        // A shop's file has long been checkpointed; the timings should not
-        // read a fresh write-ahead log.
-        db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
         report(QStringLiteral("generate %1 products").arg(products), t.nsecsElapsed() / 1e6, 0);
+        t.restart();
+        bench::generateSales(db, products, bills, walkIn, movements);
+        // Statistics, as after any import; a shop's file has long been
+        // checkpointed, so the timings should not read a fresh log.
+        db.execScript(QStringLiteral("ANALYZE;"));
+        if (db.isSqlite())
+            db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+        report(QStringLiteral("generate %1 sales bills (%2 of the walk-in customer), %3 lines and movements")
+                   .arg(bills).arg(walkIn).arg(movements),
+               t.nsecsElapsed() / 1e6, 0);
+        Floor floor(db);
+        auto bareOfLastSearch = [&] {
+            const QString sql = dm.Q_foundpro->sql();
+            const DbParamList params = dm.Q_foundpro->params();
+            return medianOf(20, [&] { floor.select(sql, params); });
+        };
 
-        // A fragment of a product word as a clerk types it, and a scanned
-        // barcode.
-        const QString fragment = QStringLiteral("牛肉");
-        dm.FindProducts(fragment);
-        const int hits = dm.Q_foundpro->recordCount();
-        report(QStringLiteral("FindProducts \"%1\" (%2 hits)").arg(fragment).arg(hits),
-               medianMs(20, [&] { dm.FindProducts(fragment); }), 50);
-
+        // A scanned barcode, and fragments of a product word as a clerk
+        // types them (two and three characters).
         const QString barcode = QStringLiteral("69%1").arg(10000000000LL + (products + 1) / 2, 11, 10, QLatin1Char('0'));
-        report(QStringLiteral("FindProducts barcode"), medianMs(20, [&] { dm.FindProducts(barcode); }), 50);
+        {
+            const double ms = medianOf(20, [&] { dm.FindProducts(barcode); });
+            printTiming(QStringLiteral("FindProducts barcode"), ms, bareOfLastSearch());
+        }
+        for (const QString &fragment : {QStringLiteral("牛肉"), QStringLiteral("牛肉干"), QStringLiteral("可乐")}) {
+            dm.FindProducts(fragment);
+            const int hits = dm.Q_foundpro->recordCount();
+            const double ms = medianOf(20, [&] { dm.FindProducts(fragment); });
+            printTiming(QStringLiteral("FindProducts \"%1\" (%2 characters, %3 hits)").arg(fragment).arg(fragment.size()).arg(hits),
+                        ms, bareOfLastSearch());
+        }
 
-        report(QStringLiteral("open Q_Product (%1 rows)").arg(products), medianMs(5, [&] {
+        // The sales bill's price history of a product for the walk-in
+        // customer (the line entry runs it on every product picked): the
+        // screen's statement, through the dataset, beside the bare select.
+        {
+            const int product = db.scalar(QStringLiteral("select m.商品编号 from 销售明细 m join 销售主表 n on n.销售单号=m.单号 "
+                                                         "where n.客户编号=1 order by m.自动编号 limit 1"))
+                                    .toInt();
+            const QString history = QStringLiteral(
+                "select m.单位编号,m.数量,m.商品价格,n.销售日期,p.单位 as 单位 from 销售明细 m "
+                "cross join 销售主表 n left join 商品价格 p on p.编号=m.单位编号 "
+                "where m.商品编号=:a and n.销售单号=m.单号 and n.客户编号=:b order by n.销售日期 desc limit 20");
+            const DbParamList params = {{QStringLiteral("a"), product}, {QStringLiteral("b"), 1}};
+            const double ms = medianOf(20, [&] { dm.OpenSQL(dm.Query, history, params); });
+            printTiming(QStringLiteral("sales bill price history, walk-in customer with %1 bills").arg(walkIn), ms,
+                        medianOf(20, [&] { floor.select(history, params); }));
+        }
+
+        report(QStringLiteral("open Q_Product (%1 rows)").arg(products), medianOf(3, [&] {
                    dm.Q_Product->close();
                    dm.EnsureOpen(dm.Q_Product);
                }),
@@ -183,19 +255,19 @@ int main(int argc, char **argv)
 
         // The product catalogue as it opens: its list and the offers of its
         // category, unit, loose-unit and quality-note boxes.
-        report(QStringLiteral("open product catalogue ProductCatalogueScreen (%1 products)").arg(products), medianMs(5, [&] {
+        report(QStringLiteral("open product catalogue ProductCatalogueScreen (%1 products)").arg(products), medianOf(3, [&] {
                    ProductCatalogueScreen screen;
                    screen.FormShow();
                }),
                1000);
+        const QString fragment = QStringLiteral("牛肉");
         {
             // Typing a new product's name lists the products like it.
             session().gAutoMnemonic = 1;
             ProductCatalogueScreen screen;
             screen.FormShow();
             screen.AddButtonClick();
-            report(QStringLiteral("product catalogue name hits \"%1\" (%2 hits)").arg(fragment).arg(hits),
-                   medianMs(20, [&] {
+            report(QStringLiteral("product catalogue name hits \"%1\"").arg(fragment), medianOf(10, [&] {
                        screen.e_name->setText(fragment);
                        Q_EMIT screen.e_name->textEdited(fragment);
                    }),
@@ -211,19 +283,31 @@ int main(int argc, char **argv)
             screen.FindButtonClick();
             const int listed = screen.Qpro->recordCount();
             report(QStringLiteral("product catalogue list search \"%1\" (%2 listed)").arg(fragment).arg(listed),
-                   medianMs(20, [&] { screen.FindButtonClick(); }), 100);
+                   medianOf(10, [&] { screen.FindButtonClick(); }), 100);
             // The query panel's "所有商品查询" lists the whole catalogue.
             screen.R_every->setChecked(true);
             report(QStringLiteral("product catalogue list all products (%1)").arg(products),
-                   medianMs(5, [&] { screen.QueryButtonClick(); }), 1000);
+                   medianOf(3, [&] { screen.QueryButtonClick(); }), 1000);
         }
-        report(QStringLiteral("save purchase receipt (100 lines)"), receiptSaveMs(db, products, 9), 300);
-        bench::runSalesBillTimings(db, products);
+        {
+            double bare = 0;
+            const double ms = receiptSaveMs(db, products, 9, floor, &bare);
+            printTiming(QStringLiteral("save purchase receipt (100 lines)"), ms, bare);
+        }
+        bench::runSalesBillTimings(db, products, floor);
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.
         std::fprintf(stderr, "tavk-bench: %s\n", e.what());
-        return 1;
+        rc = 1;
     }
-    return 0;
+    if (!benchDb.isEmpty()) {
+        try {
+            auto admin = Db::open(QStringLiteral("bench_admin"), server);
+            admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS ") + benchDb + QLatin1Char(';'));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "tavk-bench: %s\n", e.what());
+        }
+    }
+    return rc;
 }

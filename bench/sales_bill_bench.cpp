@@ -3,6 +3,8 @@
 // in one transaction, then the screen showing the saved bill).
 #include "bench/sales_bill_bench.h"
 
+#include "bench/floor.h"
+
 #include "core/data_module.h"
 #include "core/session.h"
 #include "platform/dataset.h"
@@ -21,19 +23,6 @@ namespace tavk::bench {
 
 namespace {
 
-double median(QVector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    const int n = ms.size();
-    return n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
-}
-
-void print(const QString &name, double ms, double limit)
-{
-    std::printf("%s: median %.1f ms (limit %.0f ms)\n", name.toUtf8().constData(), ms, limit);
-    std::fflush(stdout);
-}
-
 void pressEnter(QWidget *w)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -45,7 +34,7 @@ void pressEnter(QWidget *w)
 
 }  // namespace
 
-void runSalesBillTimings(Db &db, int products)
+void runSalesBillTimings(Db &db, int products, Floor &floor)
 {
     Session &s = session();
     s.gOperatorName = QStringLiteral("测试");
@@ -109,10 +98,14 @@ void runSalesBillTimings(Db &db, int products)
     }
     const bool scanned = w.lineQuery()->recordCount() == 42;
     const QString missing = scanned ? QString() : QStringLiteral(" (LINES MISSING)");
-    print(QStringLiteral("sales bill: barcode and Enter to line at %1 products%2").arg(products).arg(missing),
-          median(scan), 100);
-    print(QStringLiteral("sales bill: barcode keyed in key by key, Enter, to line at %1 products%2").arg(products).arg(missing),
-          median(keyed), 100);
+    // The floor of a scan: the product's select by its barcode, bare.
+    const QString lookup = DM()->Q_foundpro->sql();
+    const DbParamList lookupParams = DM()->Q_foundpro->params();
+    const double bareScan = medianOf(21, [&] { floor.select(lookup, lookupParams); });
+    printTiming(QStringLiteral("sales bill: barcode and Enter to line at %1 products%2").arg(products).arg(missing),
+                median(scan), bareScan);
+    printTiming(QStringLiteral("sales bill: barcode keyed in key by key, Enter, to line at %1 products%2").arg(products).arg(missing),
+                median(keyed), bareScan);
     w.ModifyButton->click();  // cancel
 
     // Save a 100-line bill; only the save is timed.
@@ -144,8 +137,16 @@ void runSalesBillTimings(Db &db, int products)
         saved = saved && w.editState() == 0 &&
                 db.scalar(QStringLiteral("select count(*) from 销售明细 where 单号=:a"), {{QStringLiteral("a"), no}}).toInt() == 100;
     }
-    print(QStringLiteral("sales bill: save 100 lines%1").arg(saved ? QString() : QStringLiteral(" (NOT SAVED)")),
-          median(save), 300);
+    // The floor writes the same rows for products of the same spread.
+    QVector<double> bare;
+    for (int run = 0; run < 11; ++run) {
+        QVector<int> ids;
+        for (int i = 0; i < 100; ++i)
+            ids << 1 + ((11 + run) * 100 + i) * 37 % products;
+        bare << floor.salesBill(QStringLiteral("FLOOROUT%1").arg(run), ids);
+    }
+    printTiming(QStringLiteral("sales bill: save 100 lines%1").arg(saved ? QString() : QStringLiteral(" (NOT SAVED)")),
+                median(save), median(bare));
     w.hide();
 }
 

@@ -6,6 +6,8 @@
 
 namespace tavk::bench {
 
-void runSalesBillTimings(Db &db, int products);
+class Floor;
+
+void runSalesBillTimings(Db &db, int products, Floor &floor);
 
 }  // namespace tavk::bench

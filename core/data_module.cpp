@@ -10,6 +10,7 @@
 #include "platform/datasource.h"
 #include "platform/desktop.h"
 
+#include <QMetaObject>
 #include <QRegularExpression>
 
 namespace tavk {
@@ -129,6 +130,9 @@ void DataModule::DataModuleCreate()
 {
     Session &s = session();
     m_localParams = DbParams::sqlite(s.gLocalConnStr.isEmpty() ? localDataFile() : s.gLocalConnStr);
+    // Settings and scratch copies: the attached main file still waits for
+    // the disk at every commit.
+    m_localParams.durableCommits = false;
     if (s.gRunMode == QStringLiteral("单机")) {
         s.gSqlServer = s.gComputerName;
         s.gMachineNo = 1;
@@ -144,7 +148,10 @@ void DataModule::DataModuleCreate()
     parseServerAddress(s.gSqlServer, &m_mainParams.host, &m_mainParams.port);
     m_mainParams.user = s.gSqlUser;
     m_mainParams.password = s.gSqlPassword;
-    m_mainParams.database = s.gSqlCatalog;
+    // Catalogs are made under the folded name (tavk-initdb); older local
+    // files may hold the name as typed.
+    const QString folded = foldCatalogName(s.gSqlCatalog);
+    m_mainParams.database = folded.isEmpty() ? s.gSqlCatalog : folded;
     m_mainParams.connectTimeoutSeconds = 60;
 }
 
@@ -152,6 +159,31 @@ void DataModule::connectMain()
 {
     if (!Connection1)
         Connection1 = Db::open(QStringLiteral("Connection1"), m_mainParams);
+    if (Connection1.get() != m_watched) {
+        // After the server came back, the shared lists are read again once
+        // the action that noticed it is over (it may be opening one of them).
+        m_watched = Connection1.get();
+        Connection1->setReconnectHandler([this] {
+            QMetaObject::invokeMethod(this, [this] { reopenLookupsAfterReconnect(); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void DataModule::reopenLookupsAfterReconnect()
+{
+    for (DataSet *lookup : findChildren<DataSet *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!lookup->objectName().startsWith(QLatin1String("Q_")) || lookup == Q_foundpro || !lookup->isOpen() ||
+            lookup->db() != Connection1)
+            continue;
+        try {
+            lookup->close();
+            lookup->open();
+        } catch (const std::exception &) {
+            // The server went again: the next action reconnects and reads
+            // the lists once more.
+        }
+    }
+    ++m_reconnects;
 }
 
 void DataModule::connectLocal()
@@ -383,15 +415,63 @@ bool DataModule::FindProducts(const QString &text)
 {
     if (text.isEmpty())
         return false;
-    // Speed on a large catalogue (bench/): 停用 is tested after the text
-    // terms, so that SQLite reads it only for the few rows that match, and
-    // 类别||'' keeps it from walking the category index row by row to save
-    // sorting those few.
-    OpenSQL(Q_foundpro,
-            QStringLiteral("select 商品编号,条码助记,品名,类别,规格,产地,停用,进价,平均价,报价,贵宾价,一级价,单位,散单位,散比例,"
-                           "现有库存,保修备注,关联商品,条形码,打折 from 商品资料 where (条形码=:a or 条码助记 like :b escape '!' "
-                           "or 条码助记 like :m escape '!' or 品名 like :b escape '!') and 停用=0 order by 类别||'',品名"),
-            {{QStringLiteral("a"), text}, {QStringLiteral("b"), containsPattern(text)}, {QStringLiteral("m"), mnemonicPattern(text)}});
+    static const QString columns = QStringLiteral(
+        "select 商品编号,条码助记,品名,类别,规格,产地,停用,进价,平均价,报价,贵宾价,一级价,单位,散单位,散比例,"
+        "现有库存,保修备注,关联商品,条形码,打折 from 商品资料 where ");
+    // 停用 is tested after the other terms, so that it is read only for the
+    // few rows that match, and 类别||'' keeps SQLite from walking the
+    // category index row by row to save sorting those few.
+    static const QString order = QStringLiteral(" and 停用=0 order by 类别||'',品名");
+    // A scanned barcode: its index, and nothing else when it is known.
+    OpenSQL(Q_foundpro, columns + QStringLiteral("条形码=:a") + order, {{QStringLiteral("a"), text}});
+    if (Q_foundpro->isEmpty()) {
+        // Typed text: any fragment of the mnemonic (also as capitals) or the
+        // name, by LIKE with %, _ and ! taken literally. LIKE decides on
+        // both engines; on PostgreSQL a pg_trgm index serves it, on SQLite
+        // the FTS5 trigram table narrows the rows first.
+        const QString like = QStringLiteral(
+            "(条码助记 like :b escape '!' or 条码助记 like :m escape '!' or 品名 like :b escape '!')");
+        DbParamList params = {{QStringLiteral("b"), containsPattern(text)}, {QStringLiteral("m"), mnemonicPattern(text)}};
+        Db &db = main();
+        if (db.isSqlite() &&
+            db.scalar(QStringLiteral("select count(*) from sqlite_master where name='商品资料_检索'")).toInt() > 0) {
+            QString upper = text;
+            for (QChar &c : upper)
+                if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                    c = QChar(c.unicode() - 'a' + 'A');
+            QStringList fragments{text};
+            if (upper != text)
+                fragments << upper;
+            auto phrase = [](QString t) {
+                return QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+            };
+            QStringList terms;
+            for (const QString &f : std::as_const(fragments)) {
+                if (f.toUcs4().size() >= 3) {
+                    terms << phrase(f);
+                    continue;
+                }
+                // One or two characters begin the trigrams that hold them
+                // (values are indexed with two filler characters after them).
+                const char32_t top = 0x10FFFF;
+                const DbRows r = db.select(QStringLiteral("select term from 商品资料_检索词 where term>=:a and term<:z"),
+                                           {{QStringLiteral("a"), f}, {QStringLiteral("z"), f + QString::fromUcs4(&top, 1)}});
+                for (const QVariantList &row : r.rows)
+                    terms << phrase(row.value(0).toString());
+            }
+            if (terms.isEmpty()) {
+                OpenSQL(Q_foundpro, columns + QStringLiteral("1=0") + order);
+            } else {
+                params.append({QStringLiteral("q"), terms.join(QStringLiteral(" OR "))});
+                OpenSQL(Q_foundpro,
+                        columns + QStringLiteral("商品编号 in (select rowid from 商品资料_检索 where 商品资料_检索 match :q) and ") +
+                            like + order,
+                        params);
+            }
+        } else {
+            OpenSQL(Q_foundpro, columns + like + order, params);
+        }
+    }
     if (!Q_foundpro->isEmpty()) {
         Q_foundpro->first();
         session().gRelatedProductId = Q_foundpro->fieldByName(QStringLiteral("关联商品")).asInt();

@@ -52,6 +52,9 @@ public:
     // The main and local database; connect on first use.
     Db &main();
     Db &local();
+    // How often the shared lists were read again after the server's
+    // connection had been opened anew.
+    int lookupRereads() const { return m_reconnects; }
 
     // ---- Statement queries. The helpers below replace their SQL before use.
     DataSet *Query = nullptr;   // main database
@@ -280,8 +283,12 @@ private:
     void bindDefault(DataSet *query);
     void setFilterToggle(DataSet *lookup, const QString &filter, int showAll);
 
+    void reopenLookupsAfterReconnect();
+
     DbParams m_mainParams;
     DbParams m_localParams;
+    int m_reconnects = 0;
+    const Db *m_watched = nullptr;
 };
 
 // The one data module of the run (created by the start-up).

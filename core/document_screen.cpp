@@ -1,5 +1,6 @@
 #include "core/document_screen.h"
 
+#include "core/column_limits.h"
 #include "core/column_ranges.h"
 #include "core/data_module.h"
 #include "core/login_dialog.h"
@@ -7,6 +8,7 @@
 #include "core/numbering.h"
 #include "core/session.h"
 #include "core/sql_name.h"
+#include "core/stock_posting.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/dataset_error.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -87,7 +90,8 @@ void insertRow(Db &db, const QString &table, const QStringList &names, const QVa
 }
 
 // Writes every row of the dataset into the table, with the number column
-// set to no.
+// set to no. Null values are left to the column defaults, so rows go
+// together in multi-row inserts while they leave the same columns null.
 void copyLinesInto(Db &db, const DataSet &lines, const QString &table, const QString &numberColumn,
                    const QString &counterColumn, const QString &no)
 {
@@ -96,24 +100,100 @@ void copyLinesInto(Db &db, const DataSet &lines, const QString &table, const QSt
     QStringList names;
     for (int i : idx)
         names << lines.fields()[i].name;
-    const int numberAt = names.indexOf(numberColumn);
+    int numberAt = names.indexOf(numberColumn);
+    if (numberAt < 0) {
+        names << numberColumn;
+        numberAt = names.size() - 1;
+    }
+    QVector<bool> runMask;
+    QStringList runColumns;
+    QVector<QVariantList> run;
+    auto flush = [&] {
+        if (!run.isEmpty())
+            db.insertRows(table, runColumns, run);
+        run.clear();
+    };
     for (int r = 0; r < lines.recordCount(); ++r) {
         QVariantList values;
+        values.reserve(names.size());
         for (int i : idx)
             values << lines.valueAt(r, i);
-        if (numberAt >= 0)
-            values[numberAt] = no;
-        else {
-            names << numberColumn;
-            values << no;
+        if (values.size() < names.size())
+            values << QVariant();
+        values[numberAt] = no;
+        QVector<bool> mask(values.size());
+        for (int c = 0; c < values.size(); ++c)
+            mask[c] = values[c].isValid() && !values[c].isNull();
+        if (mask != runMask) {
+            flush();
+            runMask = mask;
+            runColumns.clear();
+            for (int c = 0; c < names.size(); ++c)
+                if (mask[c])
+                    runColumns << names[c];
         }
-        insertRow(db, table, names, values);
-        if (numberAt < 0)
-            names.removeLast();
+        QVariantList kept;
+        kept.reserve(runColumns.size());
+        for (int c = 0; c < values.size(); ++c)
+            if (mask[c])
+                kept << values[c];
+        run << kept;
     }
+    flush();
 }
 
 void info(const QString &text) { MainWindow::ShowInfo(text); }
+
+// A change refused inside the saving or deleting transaction: the message
+// is the user's, not a database failure.
+class ChangeRefused : public std::runtime_error {
+public:
+    explicit ChangeRefused(const QString &text) : std::runtime_error(text.toStdString()), message(text) {}
+    QString message;
+};
+
+// The stock a document brought in, per product and warehouse, with the
+// stock there before the document is changed or deleted.
+struct IncomingStock {
+    int product = 0;
+    int warehouse = 0;
+    Money before;
+};
+
+QVector<IncomingStock> incomingStock(Db &main, const QString &no)
+{
+    QVector<IncomingStock> out;
+    const DbRows rows = main.select(QStringLiteral("select 商品编号,进出仓 from 商品流通表 where 单号=:a and 进数量>出数量 "
+                                                   "group by 商品编号,进出仓"),
+                                    {{QStringLiteral("a"), no}});
+    for (const auto &r : rows.rows) {
+        IncomingStock s{r.value(0).toInt(), r.value(1).toInt(), {}};
+        s.before = warehouseStock(main, s.product, s.warehouse);
+        out << s;
+    }
+    return out;
+}
+
+// Without negative stock allowed, taking back goods that were received and
+// have since left the warehouse is refused: the change would leave less
+// than nothing. Stock already below zero may stay where it was.
+void refuseNegativeStock(Db &main, const QVector<IncomingStock> &levels)
+{
+    if (session().gAllowNegativeStock != 0)
+        return;
+    for (const IncomingStock &l : levels) {
+        const Money after = warehouseStock(main, l.product, l.warehouse);
+        if (!after.isNegative() || after >= l.before)
+            continue;
+        const QString name =
+            main.scalar(QStringLiteral("select 品名 from 商品资料 where 商品编号=:a"), {{QStringLiteral("a"), l.product}})
+                .toString();
+        throw ChangeRefused(QStringLiteral("商品“") + (name.isEmpty() ? QString::number(l.product) : name) +
+                            QStringLiteral("”现有库存") + l.before.toPlainString() + QStringLiteral("，本单改动后库存将为") +
+                            after.toPlainString() +
+                            QStringLiteral("。系统不允许负数库存，操作取消！(如要负数库存请设置系统基本参数)"));
+    }
+}
 
 }  // namespace
 
@@ -225,6 +305,17 @@ DocumentScreen::DocumentScreen(const DocumentSpec &spec, QWidget *parent) : QWid
     connect(AuditStamp, &QPushButton::clicked, this, [this] { AuditStampClick(); });
     connect(SettledStamp, &QPushButton::clicked, this, [this] { SettledStampClick(); });
     connect(DesignBox, &QCheckBox::toggled, this, [this] { MainWindow::CheckDesignRight(DesignBox); });
+    // What is typed is rounded to the decimals its column keeps before any
+    // total or posting is computed from it, so a line and the stock it
+    // moves always agree, on either engine.
+    connect(m_header, &DataSet::beforePost, this, [this](bool *) {
+        if (DM())
+            roundToColumnScale(*m_header, columnLimits(DM()->main(), m_spec.headerTable));
+    });
+    connect(m_lines, &DataSet::beforePost, this, [this](bool *) {
+        if (DM())
+            roundToColumnScale(*m_lines, columnLimits(DM()->main(), m_spec.lineTable));
+    });
     connect(m_header, &DataSet::afterScroll, this, [this] {
         if (!isEditing())
             numberChanged();
@@ -327,7 +418,7 @@ void DocumentScreen::showDocument(const QString &no)
 
 void DocumentScreen::numberChanged()
 {
-    if (isEditing())
+    if (isEditing() || m_holdNumberChanged)
         return;
     bindLinesForBrowsing();
     const QString no = currentNumber();
@@ -467,7 +558,7 @@ void DocumentScreen::AddButtonClick()
         if (m_spec.isBill)
             MainWindow::ShowSettledStamp(SettledStamp, no);
     } catch (const std::exception &e) {
-        desktop().messages().error(QStringLiteral("温馨提示 "), QString::fromStdString(e.what()));
+        desktop().messages().error(QStringLiteral("温馨提示 "), errorMessage(e));
         cancelEdit();
         return;
     }
@@ -492,7 +583,7 @@ void DocumentScreen::ModifyButtonClick()
         m_header->edit();
         bindLinesForEditing(true);
     } catch (const std::exception &e) {
-        desktop().messages().error(QStringLiteral("温馨提示 "), QString::fromStdString(e.what()));
+        desktop().messages().error(QStringLiteral("温馨提示 "), errorMessage(e));
         cancelEdit();
     }
 }
@@ -545,6 +636,23 @@ void DocumentScreen::writeLines(Db &main, const QString &no, bool replacing)
     copyLinesInto(main, *m_lines, m_spec.lineTable, m_spec.lineNumberColumn, m_spec.lineCounterColumn, no);
 }
 
+QString DocumentScreen::freeNumber(Db &main, const QString &proposed) const
+{
+    // Drawing the next number first takes the number lock: inside the
+    // save's transaction the check below then sees every number committed
+    // before it, and nobody else can take either until the commit.
+    const Session &s = session();
+    const QString next = m_spec.prefix.size() >= 2
+                             ? nextSequenceNo(main, m_spec.prefix, m_spec.headerTable, m_spec.numberColumn, s.gMachineNo)
+                             : nextDocumentNo(main, m_spec.prefix, m_spec.headerTable, m_spec.numberColumn, s.gToday,
+                                              s.gMachineNo);
+    const bool taken = main.scalar(QStringLiteral("select count(*) from ") + m_spec.headerTable + QStringLiteral(" where ") +
+                                       m_spec.numberColumn + QStringLiteral("=:a"),
+                                   {{QStringLiteral("a"), proposed}})
+                           .toInt() > 0;
+    return taken ? next : proposed;
+}
+
 void DocumentScreen::save()
 {
     if (m_lines->isEditing()) {
@@ -558,7 +666,7 @@ void DocumentScreen::save()
     } catch (const DataSetAbort &) {
         return;
     } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
         return;
     }
     // The header was posted for the checks; a save that stops here leaves
@@ -574,11 +682,23 @@ void DocumentScreen::save()
         resumeEditing();
         return;
     }
-    if (!validate()) {
+    if (!validate() || !textsFitColumns()) {
         resumeEditing();
         return;
     }
     QString no = m_editNumber;
+    if (adding) {
+        // Another window (another copy on this computer draws the same
+        // numbers) may have saved the proposed number meanwhile: the
+        // question names the number this save will use.
+        try {
+            no = freeNumber(DM()->main(), no);
+        } catch (const std::exception &e) {
+            desktop().messages().error(QStringLiteral("温馨提示 "), QStringLiteral("单据没有保存：") + errorMessage(e));
+            resumeEditing();
+            return;
+        }
+    }
     if (MainWindow::AskDeclined(confirmSaveText(adding, no))) {
         resumeEditing();
         return;
@@ -591,22 +711,16 @@ void DocumentScreen::save()
         Transaction tr(main);
         if (adding) {
             // The proposed number may have been taken meanwhile (another
-            // window of this workstation): take the next free one, inside
-            // the transaction so nobody else can.
-            const bool taken = main.scalar(QStringLiteral("select count(*) from ") + m_spec.headerTable +
-                                               QStringLiteral(" where ") + m_spec.numberColumn + QStringLiteral("=:a"),
-                                           {{QStringLiteral("a"), no}})
-                                   .toInt() > 0;
-            const QString next = m_spec.prefix.size() >= 2
-                                     ? nextSequenceNo(main, m_spec.prefix, m_spec.headerTable, m_spec.numberColumn, s.gMachineNo)
-                                     : nextDocumentNo(main, m_spec.prefix, m_spec.headerTable, m_spec.numberColumn,
-                                                      s.gToday, s.gMachineNo);
-            if (taken)
-                no = next;
+            // window or another client of this machine number): take the
+            // next free one, inside the transaction so nobody else can.
+            no = freeNumber(main, no);
         }
         MainWindow::LogOperation(saveLogText(adding, no));
-        if (m_spec.hasStock && !adding)
+        QVector<IncomingStock> received;
+        if (m_spec.hasStock && !adding) {
+            received = incomingStock(main, m_editNumber);
             dm->DeleteQueryRows(QStringLiteral("select * from 商品流通表 where 单号=:a"), {{QStringLiteral("a"), m_editNumber}});
+        }
         writeLines(main, no, !adding);
 
         // The header from the row the user edited.
@@ -644,14 +758,19 @@ void DocumentScreen::save()
             dm->SaveAuditRecord(no, auditNote(), s.gTodayText, m_spec.auditCode, s.gOperatorId, auditAmount());
         }
         writeSideRecords(main, no);
+        refuseNegativeStock(main, received);
         tr.commit();
     } catch (const DataSetAbort &) {
+        return;
+    } catch (const ChangeRefused &e) {
+        info(e.message);
+        resumeEditing();
         return;
     } catch (const std::exception &e) {
         // Nothing of the save stays: the transaction is rolled back and the
         // document stays in editing, as the user left it.
         desktop().messages().error(QStringLiteral("温馨提示 "),
-                                   QStringLiteral("单据保存失败，所有修改已撤销：") + QString::fromStdString(e.what()));
+                                   QStringLiteral("单据保存失败，所有修改已撤销：") + errorMessage(e));
         resumeEditing();
         return;
     }
@@ -663,12 +782,7 @@ void DocumentScreen::save()
         dm->ClearScratchTable(m_spec.lineTable);
     m_editNumber.clear();
     setEditing(0);
-    if (session().gOpenByNo == 10)
-        showDocument(no);
-    else
-        FormShow();
-    m_header->locate(m_spec.numberColumn, no);
-    numberChanged();
+    showAfterChange(no, QString());
     info(savedText(adding, no));
 }
 
@@ -683,29 +797,93 @@ void DocumentScreen::DeleteButtonClick()
     if (!MainWindow::ConfirmDelete())
         return;
     const QString no = currentNumber();
+    // The list stays as it was, on the document that followed (or, for
+    // the last one, preceded) the deleted one.
+    QString neighbour;
+    {
+        const int row = m_header->currentRow();
+        const int at = m_header->fieldIndex(m_spec.numberColumn);
+        if (at >= 0 && row + 1 < m_header->recordCount())
+            neighbour = m_header->valueAt(row + 1, at).toString().trimmed();
+        else if (at >= 0 && row > 0)
+            neighbour = m_header->valueAt(row - 1, at).toString().trimmed();
+    }
     DataModule *dm = DM();
     Db &main = dm->main();
     try {
         Transaction tr(main);
         MainWindow::LogOperation(deleteLogText(no));
-        if (m_spec.hasStock)
+        QVector<IncomingStock> received;
+        if (m_spec.hasStock) {
+            received = incomingStock(main, no);
             dm->DeleteQueryRows(QStringLiteral("select * from 商品流通表 where 单号=:a"), {{QStringLiteral("a"), no}});
+        }
         dm->DeleteWhere(QStringLiteral("财_借贷表"), QStringLiteral("单号"), no);
         dm->DeleteWhere(QStringLiteral("财_审核"), QStringLiteral("单号"), no);
         deleteSideRecords(main, no);
         dm->DeleteWhere(m_spec.lineTable, m_spec.lineNumberColumn, no);
         dm->DeleteWhere(m_spec.headerTable, m_spec.numberColumn, no);
+        refuseNegativeStock(main, received);
         tr.commit();
+    } catch (const ChangeRefused &e) {
+        info(e.message);
+        return;
     } catch (const std::exception &e) {
         desktop().messages().error(QStringLiteral("温馨提示 "),
-                                   QStringLiteral("单据删除失败，数据没有改变：") + QString::fromStdString(e.what()));
+                                   QStringLiteral("单据删除失败，数据没有改变：") + errorMessage(e));
         return;
     }
     MainWindow::ShowDeleted();
-    if (session().gOpenByNo == 10)
-        showDocument(no);
-    else
-        FormShow();
+    showAfterChange(neighbour, no);
+}
+
+void DocumentScreen::showAfterChange(const QString &no, const QString &deleted)
+{
+    // The list the user was looking at (the latest documents, a search,
+    // one opened document), read again.
+    // The lines are bound once, after the document to show is current.
+    {
+        const QScopedValueRollback<bool> hold(m_holdNumberChanged, true);
+        const QString sql = m_header->sql();
+        const DbParamList params = m_header->params();
+        if (!sql.isEmpty())
+            reloadHeader(sql, params);
+        if (!deleted.isEmpty()) {
+            if (!no.isEmpty())
+                m_header->locate(m_spec.numberColumn, no);
+        } else if (!m_header->locate(m_spec.numberColumn, no)) {
+            // A new document outside that list (a search of older ones):
+            // the latest documents hold it.
+            FormShow();
+            if (!m_header->locate(m_spec.numberColumn, no))
+                showDocument(no);
+        }
+    }
+    numberChanged();
+}
+
+bool DocumentScreen::textsFitColumns()
+{
+    // Every text is checked against its column before anything is written:
+    // PostgreSQL would refuse the whole save, SQLite would keep it all.
+    Db &main = DM()->main();
+    TooLongText t;
+    if (m_header->recNo() > 0 &&
+        findTooLongText(*m_header, m_header->recNo() - 1, columnLimits(main, m_spec.headerTable), &t)) {
+        info(t.column + QStringLiteral("太长,最多") + QString::number(t.limit) + QStringLiteral("个字,请重新输入!"));
+        return false;
+    }
+    const auto lineLimits = columnLimits(main, m_spec.lineTable);
+    for (int r = 0; r < m_lines->recordCount(); ++r) {
+        if (findTooLongText(*m_lines, r, lineLimits, &t)) {
+            m_lines->setRecNo(r + 1);
+            lineGrid->setFocus();
+            info(QStringLiteral("第") + QString::number(r + 1) + QStringLiteral("行商品的") + t.column +
+                 QStringLiteral("太长,最多") + QString::number(t.limit) + QStringLiteral("个字,请重新输入!"));
+            return false;
+        }
+    }
+    return true;
 }
 
 void DocumentScreen::PriorButtonClick() { MainWindow::PriorRecord(m_header); }
@@ -756,7 +934,7 @@ bool DocumentScreen::findProducts()
     try {
         dm->FindProducts(text);
     } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
         return false;
     }
     if (g3->dataSet() != dm->Q_foundpro)

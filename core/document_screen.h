@@ -175,15 +175,22 @@ protected:
 private:
     bool runGuards(bool forDelete);
     void save();
+    // The proposed number, or the next free one when it was taken meanwhile.
+    QString freeNumber(Db &main, const QString &proposed) const;
     void cancelEdit();
     void writeLines(Db &main, const QString &no, bool replacing);
     void reloadHeader(const QString &sql, const DbParamList &params);
+    // After a save (deleted empty) shows the list again on the saved
+    // document; after a delete on no, the deleted one's neighbour.
+    void showAfterChange(const QString &no, const QString &deleted);
+    bool textsFitColumns();
 
     DocumentSpec m_spec;
     DataSet *m_header = nullptr;
     DataSet *m_lines = nullptr;
     QString m_editNumber;  // the number of the document being added or changed
     bool m_shown = false;
+    bool m_holdNumberChanged = false;  // set while a save re-reads the list
 };
 
 }  // namespace tavk

@@ -1,5 +1,6 @@
 #include "core/login_dialog.h"
 
+#include "core/connection_problem.h"
 #include "core/data_module.h"
 #include "core/login_logic.h"
 #include "core/main_window.h"
@@ -67,7 +68,11 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     Button2->setDefault(true);
     XPButton2 = new QPushButton(QStringLiteral("取消"), this);
     XPButton2->setObjectName(QStringLiteral("XPButton2"));
+    reconnectButton = new QPushButton(QStringLiteral("重新连接"), this);
+    reconnectButton->setObjectName(QStringLiteral("reconnectButton"));
+    reconnectButton->setVisible(false);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(reconnectButton);
     buttons->addStretch();
     buttons->addWidget(Button2);
     buttons->addWidget(XPButton2);
@@ -86,6 +91,7 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     connect(SB1, &QPushButton::clicked, this, [this] { SB1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(XPButton2, &QPushButton::clicked, this, [this] { XPButton2Click(); });
+    connect(reconnectButton, &QPushButton::clicked, this, [this] { reconnectClick(); });
     e_password->installEventFilter(this);
     e_dm->installEventFilter(this);
 }
@@ -109,24 +115,7 @@ void LoginDialog::FormShow()
     Session &s = session();
     statusLabel->setText(QStringLiteral("选择操作员、输入密码、进入系统"));
     e_password->clear();
-    // Every run mode lists the active operators of the main database, so a
-    // LAN installation logs in like a standalone one.
-    try {
-        Db &main = DM()->main();
-        DbRows r = main.select(QStringLiteral("select 操作员,dmdl,jqyz from 操作员 where 停用=0 order by 编号 "));
-        e_username->blockSignals(true);
-        e_username->clear();
-        for (const auto &row : r.rows)
-            e_username->addItem(row[0].toString().trimmed());
-        e_username->setCurrentIndex(-1);
-        e_username->blockSignals(false);
-        if (!r.isEmpty()) {
-            s.gPassCodeLogin = r.rows[0][1].toInt();
-            s.gMachineCheck = r.rows[0][2].toInt();
-        }
-    } catch (const DbError &err) {
-        desktop().messages().error(QStringLiteral("温馨提示 "), QStringLiteral("无法连接数据库：") + err.message());
-    }
+    loadOperators();
     s.gHomeUrl = QStringLiteral("http://") + vendorAddress();
     s.gImageDir = imageDir();
     s.gGroupPanelHint = QStringLiteral("拖动表格列到这里可进行多项分组排列");
@@ -147,6 +136,48 @@ void LoginDialog::FormShow()
         e_username->setFocus();
     }
 }
+
+bool LoginDialog::loadOperators()
+{
+    Session &s = session();
+    // Every run mode lists the active operators of the main database, so a
+    // LAN installation logs in like a standalone one.
+    try {
+        Db &main = DM()->main();
+        DbRows r = main.select(QStringLiteral("select 操作员,dmdl,jqyz from 操作员 where 停用=0 order by 编号 "));
+        e_username->blockSignals(true);
+        e_username->clear();
+        for (const auto &row : r.rows)
+            e_username->addItem(row[0].toString().trimmed());
+        e_username->setCurrentIndex(-1);
+        e_username->blockSignals(false);
+        if (!r.isEmpty()) {
+            s.gPassCodeLogin = r.rows[0][1].toInt();
+            s.gMachineCheck = r.rows[0][2].toInt();
+        }
+    } catch (const DbError &err) {
+        setConnected(false);
+        showConnectFailure(DM()->mainParams(), err);
+        return false;
+    }
+    setConnected(true);
+    return true;
+}
+
+void LoginDialog::setConnected(bool connected)
+{
+    m_connected = connected;
+    reconnectButton->setVisible(!connected);
+    if (!connected) {
+        e_username->clear();
+        statusLabel->setText(QStringLiteral("数据库没有连接：请按“重新连接”再试"));
+        reconnectButton->setFocus();
+    } else {
+        statusLabel->setText(QStringLiteral("选择操作员、输入密码、进入系统"));
+    }
+}
+
+void LoginDialog::reconnectClick() { FormShow(); }
 
 void LoginDialog::e_usernameChange()
 {
@@ -187,6 +218,10 @@ void LoginDialog::SB1Click()
 
 void LoginDialog::Button2Click()
 {
+    if (!m_connected) {
+        reconnectClick();
+        return;
+    }
     const QString name = e_username->currentText().trimmed();
     if (name.isEmpty()) {
         desktop().messages().information(QStringLiteral("操作提示!"), QStringLiteral("请选择操作人员或输入通行代码!"));

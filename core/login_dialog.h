@@ -48,6 +48,10 @@ public:
     QPushButton *Button2 = nullptr;
     QPushButton *XPButton2 = nullptr;
     QLabel *statusLabel = nullptr;
+    // Shown while the main database is not connected: tries again.
+    QPushButton *reconnectButton = nullptr;
+    bool isConnected() const { return m_connected; }
+    void reconnectClick();
 
     // The rights check: menu handlers and guarded actions pass the number
     // of the right they need. Every right is granted; the call sites stay
@@ -89,10 +93,15 @@ protected:
 
 private:
     void registerThisWorkstation();
+    // Lists the operators; on a connection failure says why and leaves the
+    // dialog waiting for "重新连接".
+    bool loadOperators();
+    void setConnected(bool connected);
     void requestTerminate();
 
     bool m_loggedIn = false;
     bool m_terminate = false;
+    bool m_connected = true;
 };
 
 }  // namespace tavk

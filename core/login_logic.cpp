@@ -28,10 +28,17 @@ QString passwordDigest(const QString &password, const QString &salt)
 
 QString passwordDigest(const QString &password) { return passwordDigest(password, passwordSalt()); }
 
+QString passwordProblem(const QString &password)
+{
+    if (fromGbk(toGbk(password)) != password)
+        return QStringLiteral("密码中含有系统不能保存的字符(如表情符号或生僻字),请只用字母、数字、符号或常用汉字!");
+    return QString();
+}
+
 std::optional<int> checkPassword(Db &main, const QString &name, const QString &password)
 {
     const QString n = name.trimmed();
-    if (n.isEmpty())
+    if (n.isEmpty() || !passwordProblem(password).isEmpty())
         return std::nullopt;
     const QString digest = passwordDigest(password);
     DbRows r = main.select(QStringLiteral("select 编号,密码 from 操作员 where 操作员=:name "), {{QStringLiteral("name"), n}});

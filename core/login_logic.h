@@ -23,8 +23,15 @@ QString defaultPasswordSalt();
 QString passwordDigest(const QString &password, const QString &salt);
 QString passwordDigest(const QString &password);
 
+// GBK holds every character a password may have: the digest is taken over
+// the GBK bytes, where any other character would become "?" and two
+// different passwords would share one digest. Empty when the password can
+// be stored, else the message that refuses it; the screens that set or
+// change a password ask this first.
+QString passwordProblem(const QString &password);
+
 // The operator's id when name and password match an operator row, else
-// nullopt. The name is trimmed; the stored digest is compared with blanks
+// nullopt. A password GBK can't hold matches no one (none can be set). The name is trimmed; the stored digest is compared with blanks
 // trimmed, letter case exact.
 std::optional<int> checkPassword(Db &main, const QString &name, const QString &password);
 

@@ -87,4 +87,15 @@ int NextId(Db &main, const QString &table, const QString &column)
     return v.isNull() ? 1 : v.toInt() + 1;
 }
 
+int ClaimId(Db &main, const QString &table, const QString &column, int proposed)
+{
+    const int next = NextId(main, table, column);  // the lock first
+    if (proposed <= 0)
+        return next;
+    const QVariant taken = main.scalar(QStringLiteral("select 1 from ") + table + QStringLiteral(" where ") + column +
+                                           QStringLiteral("=:a limit 1"),
+                                       {{QStringLiteral("a"), proposed}});
+    return taken.isValid() && !taken.isNull() ? next : proposed;
+}
+
 }  // namespace tavk

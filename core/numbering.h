@@ -31,4 +31,10 @@ QString MakeBarcode(const QString &number);
 // no other connection draws the same id before the commit.
 int NextId(Db &main, const QString &table, const QString &column);
 
+// The proposed id while nobody has it, else max(column)+1. Call it inside
+// the saving transaction: it takes the id lock before it looks, so it sees
+// every id another client committed and no one takes the result before the
+// commit.
+int ClaimId(Db &main, const QString &table, const QString &column, int proposed);
+
 }  // namespace tavk

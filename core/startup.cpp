@@ -13,6 +13,7 @@
 #include "core/session.h"
 
 #include "platform/desktop_qt.h"
+#include "platform/guarded_application.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
@@ -47,7 +48,7 @@ int runProgram(int argc, char **argv, const std::function<void()> &registerAreaS
         return 0;
 
     // 2. The application and its title.
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     // No display name: X11 would append it to every window's own title,
     // doubling the main window's and cutting the message boxes'.
     QApplication::setApplicationName(QStringLiteral("【进销存管理系统】"));

@@ -26,18 +26,47 @@ void upsertStock(Db &db, int productId, int warehouseId, const Money &delta)
 
 // Applies the changes in key order, then the totals in product order, so
 // that two postings at once lock the rows in the same order and can't
-// deadlock each other.
-void applyStockChanges(Db &db, const QMap<StockKey, Money> &changes, bool skipZero)
+// deadlock each other. The stock rows go in multi-row statements (the key
+// is unique in the map, so no statement meets one row twice).
+QList<int> applyStockChanges(Db &db, const QMap<StockKey, Money> &changes, bool skipZero,
+                             const QMap<int, Money> &prices = {})
 {
+    QList<int> missing;
     std::set<int> products;
+    QVector<QVariantList> rows;
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
         if (skipZero && it.value().isZero())
             continue;
-        upsertStock(db, it.key().first, it.key().second, it.value());
+        rows.append({it.key().first, it.key().second, it.value().toVariant()});
         products.insert(it.key().first);
     }
-    for (int productId : products)
-        recomputeProductStock(db, productId);
+    if (rows.size() == 1)
+        upsertStock(db, rows[0][0].toInt(), rows[0][1].toInt(), Money::fromVariant(rows[0][2]));
+    else if (!rows.isEmpty())
+        db.insertRows(QStringLiteral("仓库库存"), {QStringLiteral("商品编号"), QStringLiteral("仓库编号"), QStringLiteral("数量")},
+                      rows,
+                      QStringLiteral(" on conflict (商品编号,仓库编号) do update "
+                                     "set 数量=round(coalesce(仓库库存.数量,0)+excluded.数量,4)"));
+    for (int productId : products) {
+        auto price = prices.constFind(productId);
+        if (price == prices.constEnd()) {
+            recomputeProductStock(db, productId);
+            continue;
+        }
+        if (db.exec(QStringLiteral("update 商品资料 set 现有库存=(select round(coalesce(sum(数量),0),4) as qty from 仓库库存 "
+                                   "where 商品编号=:a),进价=:p,平均价=:p where 商品编号=:a"),
+                    {{QStringLiteral("a"), productId}, {QStringLiteral("p"), price->toVariant()}}) == 0)
+            missing << productId;
+    }
+    // Prices of products whose stock did not move (no warehouse on the line).
+    for (auto it = prices.cbegin(); it != prices.cend(); ++it) {
+        if (products.count(it.key()))
+            continue;
+        if (db.exec(QStringLiteral("update 商品资料 set 进价=:p,平均价=:p where 商品编号=:a"),
+                    {{QStringLiteral("a"), it.key()}, {QStringLiteral("p"), it.value().toVariant()}}) == 0)
+            missing << it.key();
+    }
+    return missing;
 }
 
 void insertMovement(Db &db, const QString &no, int productId, const QVariant &isoDate, int warehouseId,
@@ -99,7 +128,7 @@ bool adjustWarehouseStock(Db &db, int productId, int warehouseId, const Money &d
     return true;
 }
 
-void postStockMovements(Db &db, const QVector<StockMovement> &movements)
+QList<int> postStockMovements(Db &db, const QVector<StockMovement> &movements, const QMap<int, Money> &purchasePrices)
 {
     // Dates are checked before anything is written.
     QVector<QVariant> dates(movements.size());
@@ -111,20 +140,27 @@ void postStockMovements(Db &db, const QVector<StockMovement> &movements)
         dates[i] = isoDateParam(m.date);
         any = true;
     }
-    if (!any)
-        return;
+    if (!any && purchasePrices.isEmpty())
+        return {};
 
     Transaction tx(db);
     QMap<StockKey, Money> changes;
+    QVector<QVariantList> rows;
     for (int i = 0; i < movements.size(); ++i) {
         const StockMovement &m = movements[i];
         if (m.productId == 0 || m.warehouseId == 0)
             continue;
-        insertMovement(db, m.no, m.productId, dates[i], m.warehouseId, m.inQty, m.outQty, m.kind, m.price);
+        rows.append({m.no, m.productId, dates[i], m.warehouseId, m.inQty.toVariant(), m.outQty.toVariant(), m.kind,
+                     m.price.toVariant()});
         changes[{m.productId, m.warehouseId}] += m.inQty - m.outQty;
     }
-    applyStockChanges(db, changes, false);
+    db.insertRows(QStringLiteral("商品流通表"),
+                  {QStringLiteral("单号"), QStringLiteral("商品编号"), QStringLiteral("日期"), QStringLiteral("进出仓"),
+                   QStringLiteral("进数量"), QStringLiteral("出数量"), QStringLiteral("类型"), QStringLiteral("价格")},
+                  rows);
+    const QList<int> missing = applyStockChanges(db, changes, false, purchasePrices);
     tx.commit();
+    return missing;
 }
 
 int reverseStockMovementsWhere(Db &db, const QString &whereClause, const DbParamList &params)

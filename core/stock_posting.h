@@ -21,6 +21,7 @@
 #include "platform/db.h"
 #include "platform/money.h"
 
+#include <QMap>
 #include <QVector>
 
 namespace tavk {
@@ -52,7 +53,12 @@ bool adjustWarehouseStock(Db &db, int productId, int warehouseId, const Money &d
 // warehouse by their +进数量 −出数量, then the totals of the products
 // touched. Movements whose product or warehouse is 0 are left out whole
 // (no row, no stock), as the stock primitive refuses them.
-void postStockMovements(Db &db, const QVector<StockMovement> &movements);
+// purchasePrices (product → price) are stored as the products' 进价 and
+// 平均价 by the same statement that sets their total, so a receipt's latest
+// prices cost no statement of their own. Returns the products of
+// purchasePrices that 商品资料 does not hold (the caller refuses the save).
+QList<int> postStockMovements(Db &db, const QVector<StockMovement> &movements,
+                        const QMap<int, Money> &purchasePrices = {});
 
 // Deletes the movement rows of the document (of that kind only, when a kind
 // is given) and takes back the stock they added. Returns how many rows went.

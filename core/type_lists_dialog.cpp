@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
+#include "core/numbering.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -170,7 +171,17 @@ void TypeListsDialog::bAddClick()
             e2->setFocus();
             return;
         }
-        m_list->post();
+        {
+            // A new type's id proposed at "新增" may have been taken by
+            // another client meanwhile: looked at again under the id lock.
+            Transaction t(DM()->main());
+            if (m_list->state() == DataSet::Insert)
+                m_list->setValue(QStringLiteral("编号"),
+                                 ClaimId(DM()->main(), QStringLiteral("公共数据表"), QStringLiteral("编号"),
+                                         m_list->fieldByName(QStringLiteral("编号")).asInt()));
+            m_list->post();
+            t.commit();
+        }
         setButtons(1);
         reopenLists();
     } catch (const DataSetAbort &) {

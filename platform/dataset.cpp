@@ -315,11 +315,21 @@ QStringList DataSet::fieldNames() const
 
 int DataSet::fieldIndex(const QString &name) const
 {
+    // Screens ask by name on every read and write: remembered per spelling
+    // asked, so the case-insensitive search runs once per name.
+    auto hit = m_fieldLookup.constFind(name);
+    if (hit != m_fieldLookup.constEnd())
+        return *hit;
     const QString n = name.trimmed();
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].name.compare(n, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    int found = -1;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].name.compare(n, Qt::CaseInsensitive) == 0) {
+            found = i;
+            break;
+        }
+    }
+    m_fieldLookup.insert(name, found);
+    return found;
 }
 
 Field DataSet::findField(const QString &name)
@@ -527,6 +537,7 @@ void DataSet::detectTypes(const DbRows &rows)
             }
         }
         m_fields << f;
+        m_fieldLookup.clear();
     }
 }
 
@@ -590,13 +601,16 @@ void DataSet::open()
     }
 
     m_fields.clear();
+    m_fieldLookup.clear();
     if (m_mode == Unconnected)
         m_fields = declaredData;
     else
         detectTypes(result);
+    m_fieldLookup.clear();
     m_dataFieldCount = m_fields.size();
     auto fail = [this](const QString &message) {
         m_fields.clear();
+        m_fieldLookup.clear();
         m_dataFieldCount = 0;
         throw DataSetError(message);
     };
@@ -604,6 +618,7 @@ void DataSet::open()
         if (fieldIndex(f.name) >= 0)
             fail(QStringLiteral("数据集“%1”的字段“%2”重复").arg(displayName(), f.name));
         m_fields << f;
+        m_fieldLookup.clear();
     }
     for (const auto &f : declaredExtra) {
         if (f.kind == FieldKind::Lookup && fieldIndex(f.keyField) < 0)
@@ -659,6 +674,7 @@ void DataSet::close()
     m_rows.clear();
     m_view.clear();
     m_fields.clear();
+    m_fieldLookup.clear();
     m_dataFieldCount = 0;
     m_cur = -1;
     m_bof = m_eof = true;

@@ -302,6 +302,8 @@ private:
     bool m_tableColumnsLoaded = false;
 
     QVector<FieldInfo> m_fields;
+    // Name as asked → index (or -1); cleared whenever m_fields changes.
+    mutable QHash<QString, int> m_fieldLookup;
     int m_dataFieldCount = 0;  // data fields come first in every row
     QVector<FieldInfo> m_declared;  // fields declared by addField & co.
 

@@ -68,8 +68,69 @@ std::optional<Money> toNumber(const QVariant &v)
     return std::nullopt;
 }
 
+namespace {
+
+// Reads digits at pos (at least one, at most max); -1 when there are none.
+int digitsAt(const QString &t, int &pos, int max)
+{
+    int v = 0, n = 0;
+    while (pos < t.size() && n < max && t[pos] >= QLatin1Char('0') && t[pos] <= QLatin1Char('9')) {
+        v = v * 10 + (t[pos].unicode() - '0');
+        ++pos;
+        ++n;
+    }
+    return n ? v : -1;
+}
+
+// The forms the databases give, "yyyy-MM-dd[ HH:mm[:ss]]", read without
+// QDateTime::fromString, whose parser looks up the system time zone on
+// every call (a dataset reads one per row and date column).
+std::optional<QDateTime> parseIsoFast(const QString &t)
+{
+    int pos = 0;
+    const int y = digitsAt(t, pos, 4);
+    if (y < 0 || pos != 4 || pos >= t.size() || t[pos++] != QLatin1Char('-'))
+        return std::nullopt;
+    const int mo = digitsAt(t, pos, 2);
+    if (mo < 0 || pos >= t.size() || t[pos++] != QLatin1Char('-'))
+        return std::nullopt;
+    const int d = digitsAt(t, pos, 2);
+    if (d < 0)
+        return std::nullopt;
+    int h = 0, mi = 0, sec = 0;
+    if (pos < t.size()) {
+        if (t[pos] != QLatin1Char(' ') && t[pos] != QLatin1Char('T'))
+            return std::nullopt;
+        ++pos;
+        h = digitsAt(t, pos, 2);
+        if (h < 0 || pos >= t.size() || t[pos++] != QLatin1Char(':'))
+            return std::nullopt;
+        mi = digitsAt(t, pos, 2);
+        if (mi < 0)
+            return std::nullopt;
+        if (pos < t.size()) {
+            if (t[pos++] != QLatin1Char(':'))
+                return std::nullopt;
+            sec = digitsAt(t, pos, 2);
+            if (sec < 0)
+                return std::nullopt;
+        }
+        if (pos != t.size())
+            return std::nullopt;
+    }
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
+}  // namespace
+
 std::optional<QDateTime> parseDateTimeText(const QString &text)
 {
+    if (auto fast = parseIsoFast(text))
+        return fast;
     QString t = text.trimmed();
     if (t.size() < 8)
         return std::nullopt;

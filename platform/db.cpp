@@ -1,12 +1,19 @@
 #include "platform/db.h"
 
+#include "platform/dataset_error.h"
 #include "platform/money.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <libpq-fe.h>
+#include <poll.h>
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace tavk {
 
@@ -39,6 +46,9 @@ void sqlYear(sqlite3_context *c, int n, sqlite3_value **v) { isoPart(c, n, v, 0,
 void sqlMonth(sqlite3_context *c, int n, sqlite3_value **v) { isoPart(c, n, v, 5, 2); }
 void sqlDay(sqlite3_context *c, int n, sqlite3_value **v) { isoPart(c, n, v, 8, 2); }
 
+void finalizeSchemaStatements(const Db *db);
+int sqliteSchemaStamp(const Db *db);
+
 QString describe(const QSqlError &e)
 {
     QString t = e.databaseText().trimmed();
@@ -47,7 +57,76 @@ QString describe(const QSqlError &e)
     return t;
 }
 
+PGconn *pgConnection(const QSqlDatabase &h)
+{
+    if (!h.isValid() || !h.driver())
+        return nullptr;
+    // The driver names the handle by libpq's struct (pg_conn*) or its
+    // typedef, depending on how Qt was built.
+    QVariant v = h.driver()->handle();
+    if (v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 || qstrcmp(v.typeName(), "pg_conn*") == 0))
+        return *static_cast<PGconn *const *>(v.data());
+    return nullptr;
+}
+
+// A statement that changes nothing may run again after the session was
+// lost under it; a write may have been done before the loss and is not
+// repeated behind the user's back.
+bool readsOnly(const QString &sql)
+{
+    const QString t = sql.trimmed().left(8).toLower();
+    for (const char *w : {"select", "with", "show", "set ", "begin", "values"})
+        if (t.startsWith(QLatin1String(w)))
+            return true;
+    return false;
+}
+
 }  // namespace
+
+ConnectProblem diagnoseConnectProblem(const DbParams &params, const QString &serverText)
+{
+    if (params.engine != DbEngine::Postgres)
+        return ConnectProblem::Other;
+    const QByteArray host = params.host.toUtf8(), port = QByteArray::number(params.port),
+                     user = params.user.toUtf8(), password = params.password.toUtf8(),
+                     timeout = QByteArray::number(qBound(1, params.connectTimeoutSeconds, 10));
+    auto connectTo = [&](const QByteArray &database, bool ping) {
+        const char *keys[] = {"host", "port", "user", "password", "dbname", "connect_timeout", nullptr};
+        const char *values[] = {host.constData(), port.constData(), user.constData(), password.constData(),
+                                database.constData(), timeout.constData(), nullptr};
+        if (ping)
+            return PQpingParams(keys, values, 0) == PQPING_OK;
+        PGconn *c = PQconnectdbParams(keys, values, 0);
+        const bool ok = PQstatus(c) == CONNECTION_OK;
+        PQfinish(c);
+        return ok;
+    };
+    if (!connectTo(params.database.toUtf8(), true))
+        return ConnectProblem::Unreachable;
+    if (serverText.contains(QStringLiteral("\"%1\" does not exist").arg(params.database)))
+        return ConnectProblem::CatalogMissing;
+    if (connectTo(params.database.toUtf8(), false))
+        return ConnectProblem::Other;  // it works now
+    // The same login on the server's own database tells a missing catalog
+    // from a refused login.
+    return connectTo(QByteArrayLiteral("postgres"), false) ? ConnectProblem::CatalogMissing : ConnectProblem::Login;
+}
+
+QString foldCatalogName(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    const QString t = name.trimmed();
+    return re.match(t).hasMatch() ? t.toLower() : QString();
+}
+
+QString errorMessage(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return db->message();
+    if (const auto *ds = dynamic_cast<const DataSetError *>(&e))
+        return ds->message();
+    return QString::fromStdString(e.what());
+}
 
 DbParams DbParams::fromPgKeywords(const QString &text)
 {
@@ -149,11 +228,16 @@ Db::Db(const QString &name, const DbParams &params) : m_name(name), m_params(par
 
 Db::~Db()
 {
+    dropCachedStatements();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen()) {
             if (m_depth > 0)
                 db.exec(QStringLiteral("ROLLBACK"));
+            // Keeps the planner's statistics current as the data grows
+            // (cheap: SQLite analyses only what its queries asked for).
+            if (isSqlite())
+                db.exec(QStringLiteral("PRAGMA optimize"));
             db.close();
         }
     }
@@ -179,8 +263,12 @@ std::shared_ptr<Db> Db::open(const QString &name, const DbParams &params)
         h.setDatabaseName(params.database);
         h.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(params.connectTimeoutSeconds));
     }
-    if (!h.open())
-        throw DbError(describe(h.lastError()));
+    if (!h.open()) {
+        const QString text = describe(h.lastError());
+        throw DbError(text, QString(), params.engine == DbEngine::Postgres ? DbError::Kind::CannotConnect
+                                                                          : DbError::Kind::Statement,
+                      text);
+    }
     db->configure();
     return db;
 }
@@ -190,7 +278,8 @@ void Db::configure()
     QSqlDatabase h = handle();
     if (isSqlite()) {
         execScript(QStringLiteral("PRAGMA journal_mode=WAL;\nPRAGMA busy_timeout=10000;\nPRAGMA foreign_keys=OFF;\n"
-                                  "PRAGMA case_sensitive_like=ON;\nPRAGMA synchronous=NORMAL;"));
+                                  "PRAGMA case_sensitive_like=ON;\nPRAGMA synchronous=%1;")
+                       .arg(m_params.durableCommits ? QStringLiteral("FULL") : QStringLiteral("NORMAL")));
         QVariant v = h.driver()->handle();
         if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {
             sqlite3 *s = *static_cast<sqlite3 *const *>(v.data());
@@ -200,10 +289,21 @@ void Db::configure()
                 sqlite3_create_function(s, "day", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlDay, nullptr, nullptr);
             }
         }
-        for (const auto &a : m_params.attach)
+        for (const auto &a : m_params.attach) {
             exec(QStringLiteral("ATTACH DATABASE :f AS ") + a.first, {{QStringLiteral("f"), a.second}});
+            execScript(QStringLiteral("PRAGMA ") + a.first + QStringLiteral(".synchronous=FULL;"));
+        }
+        finalizeSchemaStatements(this);  // made again with the attached schemas
     } else {
-        execScript(QStringLiteral("SET client_encoding TO 'UTF8';\nSET datestyle TO 'ISO, YMD';"));
+        // Kept statements are planned for the values of each run, as they
+        // were when every run prepared afresh (a LIKE pattern decides
+        // whether the trigram index pays). A commit is reported only once
+        // the server has it on disk: a server set to answer earlier (off,
+        // local) is overruled for our session; stronger settings stay.
+        execScript(QStringLiteral("SET client_encoding TO 'UTF8';\nSET datestyle TO 'ISO, YMD';\n"
+                                  "SET plan_cache_mode TO force_custom_plan;\n"
+                                  "select set_config('synchronous_commit', 'on', false) "
+                                  "where current_setting('synchronous_commit') in ('off', 'local');"));
     }
 }
 
@@ -239,44 +339,365 @@ QVariant Db::toDbValue(const QVariant &v) const
 
 QVariant Db::fromDb(const QVariant &v) { return v; }
 
-QSqlQuery Db::prepare(const QString &sql, const DbParamList &params)
+// A statement kept for its SQL text: prepared once, run many times.
+struct Db::Statement {
+    QSqlQuery query;
+    QStringList names;  // the :name of each "?", in order
+    int marks = 0;      // number of "?" (positional statements)
+    bool prepared = false;
+    bool inUse = false;
+    quint64 lastUse = 0;
+    int schema = 0;  // SQLite: the schema stamp it was prepared under
+    explicit Statement(const QSqlDatabase &db) : query(db) {}
+};
+
+namespace {
+
+// Kept statements per connection; the least used quarter goes past this.
+constexpr int kMaxStatements = 400;
+
+int countMarks(const QString &text)
 {
-    QStringList names;
-    QString text = rewritePlaceholders(sql, &names);
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
-    if (isPostgres())
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (names.isEmpty()) {
-        return q;  // run with exec(text) by the caller
+    // Positional statements are built by the program (insertRows), so
+    // their "?" are never inside quotes.
+    return int(text.count(QLatin1Char('?')));
+}
+
+}  // namespace
+
+namespace {
+
+// SQLite: "PRAGMA <schema>.schema_version" per schema of a connection. A
+// kept statement whose schema changed is prepared afresh, since Qt's driver
+// can't take a kept select whose columns changed under it.
+std::unordered_map<const Db *, std::vector<sqlite3_stmt *>> &schemaStatements()
+{
+    static std::unordered_map<const Db *, std::vector<sqlite3_stmt *>> map;
+    return map;
+}
+
+void finalizeSchemaStatements(const Db *db)
+{
+    auto it = schemaStatements().find(db);
+    if (it == schemaStatements().end())
+        return;
+    for (sqlite3_stmt *st : it->second)
+        sqlite3_finalize(st);
+    schemaStatements().erase(it);
+}
+
+int sqliteSchemaStamp(const Db *db)
+{
+    std::vector<sqlite3_stmt *> &list = schemaStatements()[db];
+    if (list.empty()) {
+        QVariant v = db->handle().driver() ? db->handle().driver()->handle() : QVariant();
+        if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+            return 0;
+        sqlite3 *s = *static_cast<sqlite3 *const *>(v.data());
+        if (!s)
+            return 0;
+        QStringList schemas{QStringLiteral("main")};
+        for (const auto &a : db->params().attach)
+            schemas << a.first;
+        for (const QString &name : schemas) {
+            sqlite3_stmt *st = nullptr;
+            const QByteArray text = (QStringLiteral("PRAGMA ") + name + QStringLiteral(".schema_version")).toUtf8();
+            if (sqlite3_prepare_v2(s, text.constData(), -1, &st, nullptr) == SQLITE_OK && st)
+                list.push_back(st);
+        }
     }
-    if (!q.prepare(text))
-        throw DbError(describe(q.lastError()), sql);
-    for (int i = 0; i < names.size(); ++i) {
-        const QString &n = names[i];
-        bool found = false;
-        for (const auto &p : params) {
-            if (p.first == n) {
-                q.bindValue(i, toDbValue(p.second));
-                found = true;
-                break;
+    // Versions only grow, so their sum changes with any of them.
+    int sum = 0;
+    for (sqlite3_stmt *st : list) {
+        if (sqlite3_step(st) == SQLITE_ROW)
+            sum += sqlite3_column_int(st, 0);
+        sqlite3_reset(st);
+    }
+    return sum;
+}
+
+}  // namespace
+
+Db::Statement &Db::statement(const QString &sql, bool *reused)
+{
+    auto it = m_statements.find(sql);
+    const int schema = isSqlite() ? sqliteSchemaStamp(this) : 0;
+    if (it != m_statements.end() && !it->second->inUse) {
+        if (it->second->schema == schema) {
+            it->second->lastUse = ++m_useClock;
+            *reused = true;
+            return *it->second;
+        }
+        m_statements.erase(it);
+        it = m_statements.end();
+    }
+    *reused = false;
+    const bool busy = it != m_statements.end();
+    if (!busy && m_statements.size() >= size_t(kMaxStatements))
+        evictStatements();
+    auto st = std::make_unique<Statement>(handle());
+    QString text = rewritePlaceholders(sql, &st->names);
+    st->marks = st->names.isEmpty() ? countMarks(text) : int(st->names.size());
+    st->query.setForwardOnly(true);
+    if (isPostgres())
+        st->query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    // PostgreSQL: a statement without values goes as plain text (BEGIN,
+    // COMMIT, SET), one round trip and nothing kept on the server.
+    if (st->marks > 0 || isSqlite()) {
+        if (!st->query.prepare(text))
+            throw DbError(describe(st->query.lastError()), sql);
+        st->prepared = true;
+    }
+    st->lastUse = ++m_useClock;
+    st->schema = schema;
+    Statement &ref = *st;
+    if (busy) {
+        // The kept one is busy (a statement run from inside its own run):
+        // this one is used once and not kept.
+        m_retired.push_back(std::move(st));
+        return ref;
+    }
+    m_statements.emplace(sql, std::move(st));
+    return ref;
+}
+
+void Db::evictStatements()
+{
+    std::vector<quint64> uses;
+    uses.reserve(m_statements.size());
+    for (const auto &e : m_statements)
+        uses.push_back(e.second->lastUse);
+    std::nth_element(uses.begin(), uses.begin() + uses.size() / 4, uses.end());
+    const quint64 cut = uses[uses.size() / 4];
+    for (auto it = m_statements.begin(); it != m_statements.end();) {
+        if (it->second->lastUse <= cut && !it->second->inUse)
+            it = m_statements.erase(it);
+        else
+            ++it;
+    }
+}
+
+void Db::retire(const QString &sql)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end())
+        return;
+    if (isPostgres() && m_depth > 0)
+        m_retired.push_back(std::move(it->second));
+    m_statements.erase(it);
+}
+
+void Db::dropCachedStatements()
+{
+    m_statements.clear();
+    m_retired.clear();
+    finalizeSchemaStatements(this);
+}
+
+
+QSqlQuery &Db::run(const QString &sql, const DbParamList *params, const QVariantList *positional)
+{
+    bool reused = false;
+    Statement &st = statement(sql, &reused);
+    QSqlQuery &q = st.query;
+    bool ok;
+    if (!st.prepared) {
+        ok = q.exec(sql);
+    } else {
+        if (positional) {
+            if (positional->size() != st.marks)
+                throw DbError(QStringLiteral("参数个数不符"), sql);
+            for (int i = 0; i < st.marks; ++i)
+                q.bindValue(i, toDbValue(positional->at(i)));
+        } else {
+            for (int i = 0; i < st.names.size(); ++i) {
+                const QString &n = st.names[i];
+                bool found = false;
+                if (params) {
+                    for (const auto &p : *params) {
+                        if (p.first == n) {
+                            q.bindValue(i, toDbValue(p.second));
+                            found = true;
+                            break;
+                        }
+                    }
+                }
+                if (!found)
+                    throw DbError(QStringLiteral("缺少参数 :") + n, sql);
             }
         }
-        if (!found)
-            throw DbError(QStringLiteral("缺少参数 :") + n, sql);
+        ok = q.exec();
     }
+    if (!ok) {
+        const QString message = describe(q.lastError());
+        q.finish();
+        // A failed statement is prepared afresh next time: the table it
+        // names may have changed (PostgreSQL refuses a kept "select *"
+        // whose columns changed). Outside a transaction a kept one is
+        // tried once more at once; a statement that failed changed nothing.
+        retire(sql);
+        if (reused && m_depth == 0)
+            return run(sql, params, positional);
+        throw DbError(message, sql);
+    }
+    st.inUse = true;
     return q;
+}
+
+void Db::done(const QString &sql, QSqlQuery &q)
+{
+    // Resets the statement: SQLite keeps no read open, and the kept query
+    // may run again.
+    q.finish();
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end() && &it->second->query == &q)
+        it->second->inUse = false;
+    else if (!m_retired.empty() && &m_retired.back()->query == &q && m_depth == 0)
+        m_retired.pop_back();
 }
 
 int Db::exec(const QString &sql, const DbParamList &params)
 {
-    QStringList names;
-    rewritePlaceholders(sql, &names);
-    QSqlQuery q = prepare(sql, params);
-    bool ok = names.isEmpty() ? q.exec(sql) : q.exec();
-    if (!ok)
-        throw DbError(describe(q.lastError()), sql);
-    return q.numRowsAffected();
+    return runReconnecting(sql, [&] { return execOnce(sql, params); });
+}
+
+int Db::execOnce(const QString &sql, const DbParamList &params)
+{
+    QSqlQuery &q = run(sql, &params, nullptr);
+    const int n = q.numRowsAffected();
+    done(sql, q);
+    return n;
+}
+
+int Db::insertRows(const QString &table, const QStringList &columns, const QVector<QVariantList> &rows,
+                   const QString &tail)
+{
+    if (rows.isEmpty() || columns.isEmpty())
+        return 0;
+    // Chunks of 64, 32, ... 1 rows: at most seven statement texts per
+    // table and column list, each kept, and far below either engine's
+    // limit on values per statement.
+    int maxRows = 64;
+    while (maxRows > 1 && maxRows * columns.size() > 4000)
+        maxRows /= 2;
+    const QString head = QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+                         QStringLiteral(") values ");
+    QString one = QStringLiteral("(");
+    for (int c = 0; c < columns.size(); ++c)
+        one += c ? QStringLiteral(",?") : QStringLiteral("?");
+    one += QLatin1Char(')');
+    int done_ = 0, inserted = 0;
+    QVariantList values;
+    while (done_ < rows.size()) {
+        int chunk = maxRows;
+        while (chunk > rows.size() - done_)
+            chunk /= 2;
+        QString sql = head;
+        sql.reserve(head.size() + chunk * (one.size() + 1));
+        values.clear();
+        values.reserve(chunk * columns.size());
+        for (int r = 0; r < chunk; ++r) {
+            if (r)
+                sql += QLatin1Char(',');
+            sql += one;
+            const QVariantList &row = rows[done_ + r];
+            if (row.size() != columns.size())
+                throw DbError(QStringLiteral("插入的值与列数不符"), head);
+            values += row;
+        }
+        sql += tail;
+        inserted += runReconnecting(sql, [&] {
+            QSqlQuery &q = run(sql, nullptr, &values);
+            const int n = q.numRowsAffected();
+            this->done(sql, q);
+            return n;
+        });
+        done_ += chunk;
+    }
+    return inserted;
+}
+
+DbRows Db::select(const QString &sql, const DbParamList &params)
+{
+    return runReconnecting(sql, [&] { return selectOnce(sql, params); });
+}
+
+template <class Run>
+auto Db::runReconnecting(const QString &sql, Run run) -> decltype(run())
+{
+    if (!isPostgres())
+        return run();
+    if (m_depth > 0 && m_lost)
+        throw lostError(sql, QString());
+    if (m_depth == 0 && (m_lost || sessionIsDead()))
+        reopen();
+    try {
+        return run();
+    } catch (const DbError &e) {
+        if (e.isConnectionError() || !sessionIsDead())
+            throw;
+        m_lost = true;
+        if (m_depth > 0 || !readsOnly(sql))
+            throw lostError(sql, e.message());
+    }
+    reopen();
+    try {
+        return run();
+    } catch (const DbError &e) {
+        if (e.isConnectionError() || !sessionIsDead())
+            throw;
+        m_lost = true;
+        throw lostError(sql, e.message());
+    }
+}
+
+bool Db::sessionIsDead()
+{
+    QSqlDatabase h = handle();
+    if (!h.isOpen())
+        return true;
+    PGconn *c = pgConnection(h);
+    if (!c)
+        return false;
+    // Between statements the server sends nothing unasked (the program
+    // listens for no notifications); a session it ended has its last words
+    // waiting, then the end of the stream, which may come a moment later.
+    for (int i = 0; i < 3 && PQstatus(c) == CONNECTION_OK; ++i) {
+        pollfd p{PQsocket(c), POLLIN, 0};
+        if (p.fd < 0 || ::poll(&p, 1, i == 0 ? 0 : 500) <= 0)
+            break;
+        if (!PQconsumeInput(c))
+            break;
+    }
+    return PQstatus(c) != CONNECTION_OK;
+}
+
+void Db::reopen()
+{
+    QSqlDatabase h = handle();
+    m_lost = true;
+    // Kept statements belong to the old session: freed before it closes.
+    dropCachedStatements();
+    if (h.isOpen())
+        h.close();
+    if (!h.open()) {
+        const QString text = describe(h.lastError());
+        throw DbError(QStringLiteral("与数据库服务器的连接已中断，重新连接没有成功，请检查网络和服务器后再试。"), QString(),
+                      DbError::Kind::CannotConnect, text);
+    }
+    m_depth = 0;
+    m_lost = false;
+    configure();
+    if (m_onReconnect)
+        m_onReconnect();
+}
+
+DbError Db::lostError(const QString &sql, const QString &serverText) const
+{
+    const QString text =
+        m_depth > 0 ? QStringLiteral("与数据库服务器的连接中断，本次操作没有完成，所有修改已撤销。连接恢复后请再操作一次。")
+                    : QStringLiteral("与数据库服务器的连接中断，本次操作没有完成。连接恢复后请再操作一次。");
+    return DbError(text, sql, DbError::Kind::ConnectionLost, serverText);
 }
 
 void Db::execScript(const QString &script)
@@ -309,14 +730,9 @@ void Db::execScript(const QString &script)
     }
 }
 
-DbRows Db::select(const QString &sql, const DbParamList &params)
+DbRows Db::selectOnce(const QString &sql, const DbParamList &params)
 {
-    QStringList names;
-    rewritePlaceholders(sql, &names);
-    QSqlQuery q = prepare(sql, params);
-    bool ok = names.isEmpty() ? q.exec(sql) : q.exec();
-    if (!ok)
-        throw DbError(describe(q.lastError()), sql);
+    QSqlQuery &q = run(sql, &params, nullptr);
     DbRows r;
     const QSqlRecord rec = q.record();
     const int nc = rec.count();
@@ -333,6 +749,7 @@ DbRows Db::select(const QString &sql, const DbParamList &params)
             row << q.value(i);
         r.rows << row;
     }
+    done(sql, q);
     return r;
 }
 
@@ -362,8 +779,10 @@ void Db::commit()
 {
     if (m_depth <= 0)
         return;
-    if (m_depth == 1)
+    if (m_depth == 1) {
         exec(QStringLiteral("COMMIT"));
+        m_retired.clear();
+    }
     --m_depth;
 }
 
@@ -372,8 +791,20 @@ void Db::rollback()
     if (m_depth <= 0)
         return;
     m_depth = 0;
+    if (m_lost)
+        return;  // the server rolled it back when the session ended
     QSqlQuery q(handle());
     q.exec(QStringLiteral("ROLLBACK"));
+    m_retired.clear();
+}
+
+void Db::copyTo(const QString &file)
+{
+    if (!isSqlite())
+        throw DbError(QStringLiteral("只有数据文件可以复制"));
+    if (QFileInfo::exists(file))
+        throw DbError(QStringLiteral("目标文件已存在，不覆盖：") + file);
+    exec(QStringLiteral("VACUUM INTO :f"), {{QStringLiteral("f"), file}});
 }
 
 bool Db::tableExists(const QString &table)

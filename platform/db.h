@@ -10,7 +10,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 #include <stdexcept>
 
 namespace tavk {
@@ -31,6 +34,12 @@ struct DbParams {
     QString password;
     QString database;
     int connectTimeoutSeconds = 60;
+    // SQLite: every commit waits until it is on the disk (synchronous=FULL
+    // in WAL mode), so what the user was told is saved survives a power
+    // cut. Off only for the local file (settings and scratch copies), whose
+    // last commit can be lost without losing a saved document. Attached
+    // files are data files and always wait.
+    bool durableCommits = true;
 
     static DbParams sqlite(const QString &file) {
         DbParams p;
@@ -43,19 +52,37 @@ struct DbParams {
 };
 
 // A failed open or statement. what() is for the log; message() is the
-// database's own text, shown to the user behind a Chinese lead-in.
+// database's own text, shown to the user behind a Chinese lead-in, or, for
+// a lost or refused connection, a Chinese explanation whose server text is
+// in details().
 class DbError : public std::runtime_error {
 public:
-    DbError(const QString &message, const QString &sql = {})
-        : std::runtime_error((message + QStringLiteral(" [") + sql + QStringLiteral("]")).toStdString()),
-          m_message(message), m_sql(sql) {}
+    enum class Kind {
+        Statement,       // the statement failed; the connection is fine
+        ConnectionLost,  // the server ended the session; an open transaction is gone
+        CannotConnect    // the server could not be reached or refused the login
+    };
+    DbError(const QString &message, const QString &sql = {}, Kind kind = Kind::Statement, const QString &details = {})
+        : std::runtime_error(
+              (sql.isEmpty() ? message : message + QStringLiteral(" [") + sql + QStringLiteral("]")).toStdString()),
+          m_message(message), m_sql(sql), m_kind(kind), m_details(details) {}
     QString message() const { return m_message; }
     QString sql() const { return m_sql; }
+    Kind kind() const { return m_kind; }
+    bool isConnectionError() const { return m_kind != Kind::Statement; }
+    // The server's own text where message() is ours (for the administrator).
+    QString details() const { return m_details; }
 
 private:
     QString m_message;
     QString m_sql;
+    Kind m_kind;
+    QString m_details;
 };
+
+// The text of an error for a message box: a database or dataset error's
+// message without its SQL, else what().
+QString errorMessage(const std::exception &e);
 
 // Parameter values by name ("a" for :a). Values are bound as given:
 // int/qlonglong/double/QString/QByteArray/bool, Money (as exact decimal),
@@ -93,6 +120,14 @@ public:
 
     // A statement that returns no rows; the number of rows it changed.
     int exec(const QString &sql, const DbParamList &params = {});
+    // Inserts rows into table with one statement per chunk of rows (a
+    // document's lines cost a few round trips, not one per line). Table and
+    // column names are the program's own, never outside text; every row
+    // holds one value per column; tail (the program's own text, such as an
+    // "on conflict" clause) follows the values. Returns the number of rows
+    // inserted.
+    int insertRows(const QString &table, const QStringList &columns, const QVector<QVariantList> &rows,
+                   const QString &tail = QString());
     // Runs a script of statements separated by ";" at line ends, without
     // parameters (DDL). Plain exec on both engines.
     void execScript(const QString &script);
@@ -108,8 +143,29 @@ public:
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
 
+    // PostgreSQL: the server ended this session (restart, administrator)
+    // and it has not been opened again yet. The next statement outside a
+    // transaction opens it again.
+    bool connectionLost() const { return m_lost; }
+    // Called after the session was opened again (not while a statement of
+    // the caller is running is guaranteed: queue real work).
+    void setReconnectHandler(std::function<void()> handler) { m_onReconnect = std::move(handler); }
+
+    // SQLite: writes a consistent copy of the whole database, its
+    // write-ahead log included, to a file that must not exist yet. A data
+    // file is never copied as a bare file: the newest commits may still sit
+    // in its log beside it.
+    void copyTo(const QString &file);
+
     bool tableExists(const QString &table);
     QStringList columnsOf(const QString &table);
+
+    // Statements are prepared once per connection and SQL text and kept
+    // (placeholders rewritten once, values bound by position; on PostgreSQL
+    // one PREPARE per text, then EXECUTE). Drops every kept statement: call
+    // it before the connection's handle is closed or opened again.
+    void dropCachedStatements();
+    int cachedStatementCount() const { return int(m_statements.size()); }
 
     // The value as the engine should receive it (used by the binder and by
     // callers that build literal lists).
@@ -119,13 +175,41 @@ public:
     static QVariant fromDb(const QVariant &v);
 
 private:
+    struct Statement;
     Db(const QString &name, const DbParams &params);
     void configure();
-    QSqlQuery prepare(const QString &sql, const DbParamList &params);
+    Statement &statement(const QString &sql, bool *reused);
+    // Runs a kept statement with named values (params) or values by
+    // position (positional); the query stays active for the caller to read,
+    // who calls done() after.
+    QSqlQuery &run(const QString &sql, const DbParamList *params, const QVariantList *positional);
+    void done(const QString &sql, QSqlQuery &q);
+    void retire(const QString &sql);
+    void evictStatements();
+    int execOnce(const QString &sql, const DbParamList &params);
+    DbRows selectOnce(const QString &sql, const DbParamList &params);
+
+    // Lost sessions (PostgreSQL). A statement runs through
+    // runReconnecting: outside a transaction a session found dead is opened
+    // again before the statement, and a statement that loses it is run once
+    // more on a new one; inside a transaction the loss fails the transaction
+    // (the server has rolled it back) until the caller rolls back.
+    template <class Run> auto runReconnecting(const QString &sql, Run run) -> decltype(run());
+    bool sessionIsDead();
+    void reopen();
+    DbError lostError(const QString &sql, const QString &serverText) const;
 
     QString m_name;
     DbParams m_params;
     int m_depth = 0;
+    std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;
+    // Statements whose run failed inside a PostgreSQL transaction: freeing
+    // them sends DEALLOCATE, which an aborted transaction refuses, so they
+    // go when the transaction ends.
+    std::vector<std::unique_ptr<Statement>> m_retired;
+    quint64 m_useClock = 0;
+    bool m_lost = false;
+    std::function<void()> m_onReconnect;
 };
 
 using DbPtr = std::shared_ptr<Db>;
@@ -145,6 +229,18 @@ private:
     bool m_outer;
     bool m_done = false;
 };
+
+// Why a PostgreSQL server could not be used: asked of the server itself
+// (is it answering, does the login work on its default database), since
+// the driver's texts depend on the language of the computer.
+enum class ConnectProblem { Unreachable, Login, CatalogMissing, Other };
+ConnectProblem diagnoseConnectProblem(const DbParams &params, const QString &serverText);
+
+// A catalog (database) name as tavk-initdb creates it and the program
+// looks it up: ASCII letters, digits and "_", not starting with a digit,
+// at most 63 characters, folded to lower case (the server folds the
+// unquoted name in CREATE DATABASE). Empty when the name can't be one.
+QString foldCatalogName(const QString &name);
 
 // Rewrites ":name" placeholders to "?" outside quotes and "::" casts;
 // returns the names in order of appearance (a name may repeat).

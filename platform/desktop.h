@@ -25,6 +25,13 @@ public:
     // Shows a modal box and returns the button pressed: Ok for the one-button
     // boxes, Yes or No for a question.
     virtual MessageAnswer show(MessageKind kind, const QString &title, const QString &text) = 0;
+    // A box with a details section for the administrator (a server's own
+    // text) behind its text.
+    virtual MessageAnswer showDetailed(MessageKind kind, const QString &title, const QString &text, const QString &details)
+    {
+        Q_UNUSED(details);
+        return show(kind, title, text);
+    }
 
     void information(const QString &title, const QString &text) { show(MessageKind::Information, title, text); }
     void warning(const QString &title, const QString &text) { show(MessageKind::Warning, title, text); }

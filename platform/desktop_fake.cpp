@@ -21,6 +21,13 @@ FakeMessages &FakeMessages::expect(MessageKind kind, const QString &textPart, Me
     return *this;
 }
 
+MessageAnswer FakeMessages::showDetailed(MessageKind kind, const QString &title, const QString &text,
+                                         const QString &details)
+{
+    m_details << details;
+    return show(kind, title, text);
+}
+
 MessageAnswer FakeMessages::show(MessageKind kind, const QString &title, const QString &text)
 {
     if (!m_expected.isEmpty()) {
@@ -67,6 +74,7 @@ void FakeMessages::reset()
 {
     m_expected.clear();
     m_shown.clear();
+    m_details.clear();
     m_unexpected.clear();
 }
 

@@ -34,6 +34,10 @@ public:
     }
 
     MessageAnswer show(MessageKind kind, const QString &title, const QString &text) override;
+    MessageAnswer showDetailed(MessageKind kind, const QString &title, const QString &text,
+                               const QString &details) override;
+    // The details sections of the detailed boxes shown, in order.
+    const QStringList &shownDetails() const { return m_details; }
 
     // Every box shown, in order.
     const QList<Shown> &shown() const { return m_shown; }
@@ -48,6 +52,7 @@ public:
     void reset();
 
 private:
+    QStringList m_details;
     struct Expected {
         MessageKind kind;
         QString textPart;

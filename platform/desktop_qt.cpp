@@ -58,7 +58,15 @@ void widenForTitle(QMessageBox &box)
 
 MessageAnswer QtMessages::show(MessageKind kind, const QString &title, const QString &text)
 {
+    return showDetailed(kind, title, text, QString());
+}
+
+MessageAnswer QtMessages::showDetailed(MessageKind kind, const QString &title, const QString &text,
+                                       const QString &details)
+{
     QMessageBox box(dialogParent());
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.setWindowTitle(title);
     // Texts carry names typed by users; never let them turn into markup.
     box.setTextFormat(Qt::PlainText);

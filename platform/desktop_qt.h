@@ -16,6 +16,8 @@ namespace tavk {
 class QtMessages : public Messages {
 public:
     MessageAnswer show(MessageKind kind, const QString &title, const QString &text) override;
+    MessageAnswer showDetailed(MessageKind kind, const QString &title, const QString &text,
+                               const QString &details) override;
 };
 
 // Makes the box at least as wide as its title needs in the title bar.

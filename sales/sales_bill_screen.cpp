@@ -8,6 +8,7 @@
 #include "core/payment_dialog.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
+#include "core/type_lists_dialog.h"
 #include "core/stock_posting.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -374,6 +375,15 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
     profitGrid->setObjectName(QStringLiteral("profitGrid"));
     profitGrid->setReadOnly(true);
     profitGrid->setDataSet(q4);
+    // A line sold below its cost shows red.
+    profitGrid->view()->setItemDelegate(new LineColourDelegate(
+        [this](int row) {
+            const int li = q4->fieldIndex(QStringLiteral("利润"));
+            if (li < 0 || row < 0 || row >= q4->recordCount())
+                return QColor();
+            return Money::fromVariant(q4->valueAt(row, li)).isNegative() ? QColor(Qt::red) : QColor();
+        },
+        true, profitGrid->view()));
     profitTotal = new QLabel(profitPanel);
     profitTotal->setObjectName(QStringLiteral("profitTotal"));
     pl->addWidget(profitGrid);
@@ -508,8 +518,18 @@ QString SalesBillScreen::discountText(const Money &rate)
 
 void SalesBillScreen::R1Change()
 {
-    if (m_settingDiscount || !isEditing())
+    if (m_settingDiscount)
         return;
+    if (!isEditing()) {
+        // While browsing the box shows the bill's rate; a choice changes nothing.
+        const Money rate = headerQuery()->isOpen() && !headerQuery()->isEmpty()
+                               ? headerQuery()->fieldByName(QStringLiteral("折扣比例")).asMoney()
+                               : Money();
+        m_settingDiscount = true;
+        R1->setCurrentText(discountText(rate));
+        m_settingDiscount = false;
+        return;
+    }
     const QString text = R1->currentText().trimmed();
     for (const auto &item : discountItems()) {
         if (item.first == text) {
@@ -601,9 +621,13 @@ void SalesBillScreen::VipNumberEnter()
     if (!isEditing())
         return;
     const QString card = a13->text().trimmed();
+    // No card (a customer without one shows "0"): nothing to look up, and
+    // the bill's customer must not change behind the user's back.
+    if (isBlankOrZero(card))
+        return;
     const DbRows rows = DM()->main().select(QStringLiteral("select 编号 from Quenda_客户资料 where cast(卡号 as varchar(20))=:a"),
                                             {{QStringLiteral("a"), card}});
-    if (!rows.isEmpty() && !card.isEmpty()) {
+    if (!rows.isEmpty()) {
         headerQuery()->setValue(QStringLiteral("客户编号"), rows.rows.first().value(0));
         E_tm->setFocus();
         return;
@@ -674,7 +698,7 @@ void SalesBillScreen::ModifyOrCancelClick()
         try {
             m_modifyDeliveries = savedDeliveries(DM()->main(), currentNumber());
         } catch (const std::exception &e) {
-            info(QString::fromStdString(e.what()));
+            info(errorMessage(e));
         }
     }
     recomputeTotals();
@@ -700,7 +724,8 @@ bool SalesBillScreen::validate()
         return refuse(QStringLiteral("销售日期不能为空,请重新输入!"), a4);
     if (isBlankOrZero(headerText(QStringLiteral("销售仓库"))))
         return refuse(QStringLiteral("出货仓库不能为空,请重新输入!"), a5);
-    if (headerText(QStringLiteral("销售员")).isEmpty())
+    // 0 is the new bill's "none chosen", as for the warehouse.
+    if (isBlankOrZero(headerText(QStringLiteral("销售员"))))
         return refuse(QStringLiteral("销售人员不能为空,请重新输入!"), a6);
     if (headerText(QStringLiteral("收款期限")).isEmpty())
         return refuse(QStringLiteral("销售收款期限不能为空,请重新输入!"), a15);
@@ -968,7 +993,7 @@ void SalesBillScreen::printBill(const QString &templateName)
     try {
         serials.open();
     } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
         return;
     }
     Mainfrm()->printTemplate(templateName, {{lineQuery(), QStringLiteral("POS销售")}, {&serials, QStringLiteral("序列号明细")}},
@@ -1007,10 +1032,7 @@ void SalesBillScreen::SpeedButton2Click()
         info(QStringLiteral("设置销售类别须是系统管理员,操作取消!"));
         return;
     }
-    ScreenOpening opening;
-    opening.setBefore = [] { session().gParamText = QStringLiteral("销售"); };
-    opening.how = ScreenHow::Modal;
-    openScreen(QStringLiteral("TGSubchangefrm"), opening);
+    TypeListsDialog::ShowTypes(QStringLiteral("销售"));
 }
 
 }  // namespace tavk

@@ -281,10 +281,13 @@ void SalesBillScreen::productNameChanged()
     }
     const int customer = headerQuery()->isOpen() ? headerQuery()->fieldByName(QStringLiteral("客户编号")).asInt() : 0;
     if (session().gRunMode != QStringLiteral("互联网") && customer != 0) {
+        // From the product's few lines to their bills by number (cross join
+        // keeps SQLite's join order), never through a walk-in customer's
+        // thousands of bills.
         DM()->OpenSQL(q5,
                       QStringLiteral("select m.单位编号,m.数量,m.商品价格,n.销售日期,p.单位 as 单位 from 销售明细 m "
-                                     "join 销售主表 n on m.单号=n.销售单号 left join 商品价格 p on p.编号=m.单位编号 "
-                                     "where n.客户编号=:b and m.商品编号=:a order by n.销售日期 desc limit 20"),
+                                     "cross join 销售主表 n left join 商品价格 p on p.编号=m.单位编号 "
+                                     "where m.商品编号=:a and n.销售单号=m.单号 and n.客户编号=:b order by n.销售日期 desc limit 20"),
                       {{QStringLiteral("a"), productId}, {QStringLiteral("b"), customer}});
         g2->setVisible(!q5->isEmpty());
     }
@@ -399,7 +402,7 @@ void SalesBillScreen::BposClick()
     } catch (const std::exception &e) {
         if (q2->isEditing())
             q2->cancel();
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
         return;
     }
     e_proname->clear();  // resets the entry line
@@ -416,8 +419,8 @@ void SalesBillScreen::b9Click()
         return;
     DM()->OpenSQL(q6,
                   QStringLiteral("select m.单位编号,m.数量,m.商品价格,n.进货日期,n.进货商编号,p.单位 as 单位,s.名称 as 进货供应商 "
-                                 "from 进货明细 m join 进货主表 n on m.单号=n.进货单号 left join 商品价格 p on p.编号=m.单位编号 "
-                                 "left join 供货商资料 s on s.编号=n.进货商编号 where m.商品编号=:a "
+                                 "from 进货明细 m cross join 进货主表 n left join 商品价格 p on p.编号=m.单位编号 "
+                                 "left join 供货商资料 s on s.编号=n.进货商编号 where m.商品编号=:a and n.进货单号=m.单号 "
                                  "order by n.进货日期 desc limit 30"),
                   {{QStringLiteral("a"), E_tm->text().trimmed().toInt()}});
     g4->setVisible(!q6->isEmpty());
@@ -531,7 +534,7 @@ void SalesBillScreen::SB2Click()
         q2->enableControls();
     } catch (const std::exception &e) {
         q2->enableControls();
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
     }
     recomputeTotals();
 }

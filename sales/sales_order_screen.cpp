@@ -11,6 +11,7 @@
 #include "platform/dataset.h"
 #include "platform/field_links.h"
 #include "platform/desktop.h"
+#include "platform/number_format.h"
 #include "core/screens/document_parts.h"
 
 #include <QCheckBox>
@@ -187,6 +188,45 @@ SalesOrderScreen::SalesOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(),
     for (auto sig : {&DataSet::afterOpen, &DataSet::afterPost, &DataSet::afterDelete, &DataSet::afterCancel})
         connect(lineQuery(), sig, this, [this] { updateOrderTotal(); });
 
+    // A grid change not yet posted stops the save with this screen's text.
+    disconnect(AddButton, &QPushButton::clicked, this, nullptr);
+    connect(AddButton, &QPushButton::clicked, this, [this] {
+        if (isEditing() && lineQuery()->isEditing()) {
+            info(QStringLiteral("更改数据没有提交,请刷新修改数据!"));
+            return;
+        }
+        AddButtonClick();
+    });
+
+    // 退出 heads the tool bar.
+    ExitButton = new QPushButton(QStringLiteral("退出"), this);
+    ExitButton->setObjectName(QStringLiteral("ExitButton"));
+    for (int i = 0; layout() && i < layout()->count(); ++i) {
+        auto *bar = qobject_cast<QBoxLayout *>(layout()->itemAt(i)->layout());
+        if (bar && bar->indexOf(AddButton) >= 0) {
+            bar->insertWidget(0, ExitButton);
+            break;
+        }
+    }
+    connect(ExitButton, &QPushButton::clicked, this, [this] { close(); });
+
+    // The prepaid amount shows as money except while it is typed into.
+    auto showPrepaid = [this] {
+        if (a7->hasFocus() || !headerQuery()->isOpen() || headerQuery()->isEmpty())
+            return;
+        const Money stored = Money::fromVariant(headerQuery()->value(QStringLiteral("预付款")));
+        // A text that is not the stored amount (refused input) stays for
+        // the user to correct.
+        const auto shown = Money::parse(a7->text());
+        if (!a7->text().trimmed().isEmpty() && (!shown || *shown != stored))
+            return;
+        const QSignalBlocker block(a7);
+        a7->setText(formatNumber(stored, QStringLiteral("￥0.00")));
+    };
+    connect(m_source, &DataSource::dataChanged, this, showPrepaid);
+    connect(m_source, &DataSource::stateChanged, this, showPrepaid);
+    connect(a7, &QLineEdit::editingFinished, this, showPrepaid);
+
     // After the base has acted on a button, the screen's own controls follow
     // the state (and a save that stopped leaves the header editable again).
     for (QPushButton *b : {AddButton, ModifyButton, DeleteButton})
@@ -195,7 +235,14 @@ SalesOrderScreen::SalesOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(),
     syncEditingUi();
 }
 
-SalesOrderScreen::~SalesOrderScreen() = default;
+SalesOrderScreen::~SalesOrderScreen()
+{
+    // The header dataset is freed before the boxes, and its data link then
+    // reports a change: the prepaid box must not answer it (nor a focus
+    // leaving the box while the screen goes) with a dataset half gone.
+    disconnect(m_source, nullptr, this, nullptr);
+    disconnect(a7, nullptr, this, nullptr);
+}
 
 void SalesOrderScreen::buildHeader()
 {
@@ -926,7 +973,7 @@ void SalesOrderScreen::SubmitLineClick()
     } catch (const std::exception &e) {
         if (l->isEditing())
             l->cancel();
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
         return;
     }
     e_proname->clear();  // clears the entry line
@@ -946,7 +993,7 @@ void SalesOrderScreen::DeleteLineClick()
     try {
         l->remove();
     } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
     }
 }
 

@@ -64,6 +64,7 @@ public:
     QLineEdit *l4 = nullptr;   // 传真
     QLineEdit *l5 = nullptr;   // 开单人
     QLineEdit *a7 = nullptr;   // 预付款
+    QPushButton *ExitButton = nullptr;  // 退出
     QLineEdit *a8 = nullptr;   // 客户订单号
     QComboBox *a9 = nullptr;   // 业务员
     QLabel *m1 = nullptr;      // 订单金额

@@ -39,18 +39,28 @@ QTextStream &err()
     return s;
 }
 
-int usage()
-{
-    err() << "用法:\n"
+const char *const kUsage =
              "  tavk-initdb [--force] [--main 文件] [--local 文件]\n"
              "  tavk-initdb --pg --host 主机 [--port 端口] --user 用户 [--password-file 文件] --catalog 数据库 [--force]\n"
              "  tavk-initdb --print-ddl sqlite|pg main|local\n"
              "  tavk-initdb --set-local 本地文件 [--mode 单机|局域网|互联网] [--host 主机 [--port 端口]] [--user 用户]\n"
              "              [--password-file 文件] [--catalog 数据库] [--title 标题] [--help-url 帮助地址]\n"
              "PostgreSQL 密码取自 --password-file 指定的文件或环境变量 TAVK_PG_PASSWORD；\n"
-             "--set-local 只从 --password-file 读取密码。\n";
+             "--set-local 只从 --password-file 读取密码。\n"
+             "数据库名只能由英文字母、数字和下划线组成，一律按小写保存（服务器按小写建立）。\n";
+
+int usage()
+{
+    err() << "用法:\n" << kUsage;
     err().flush();
     return 2;
+}
+
+int help()
+{
+    QTextStream out(stdout);
+    out << "用法:\n" << kUsage;
+    return 0;
 }
 
 int fail(const QString &message)
@@ -85,19 +95,25 @@ int makeSqliteFile(const QString &path, schema::Target target, bool force)
         {
             auto db = Db::open(QStringLiteral("initdb_sqlite"), DbParams::sqlite(temp));
             schema::create(*db, target);
-            db->execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+            // The planner's statistics from the first day on. Leaving WAL
+            // mode then folds the log into the file and removes it, so the
+            // file moved below is the whole database. The program turns WAL
+            // on again when it opens the file.
+            db->execScript(QStringLiteral("ANALYZE;\nPRAGMA journal_mode=DELETE;"));
         }
+        if (QFileInfo::exists(temp + QStringLiteral("-wal")))
+            throw DbError(QStringLiteral("写前日志没有并入数据文件"));
     } catch (const std::exception &e) {
         removeSqliteFile(temp);
         return fail(QStringLiteral("建立数据文件失败: ") + QString::fromUtf8(e.what()));
     }
     removeSqliteFile(path);
-    QFile::remove(temp + QStringLiteral("-wal"));
     QFile::remove(temp + QStringLiteral("-shm"));
     if (!QFile::rename(temp, path)) {
         removeSqliteFile(temp);
         return fail(QStringLiteral("无法写入: ") + path);
     }
+    QTextStream(stdout) << (target == schema::Target::Main ? "已建立主数据文件: " : "已建立本地数据文件: ") << path << "\n";
     return 0;
 }
 
@@ -125,10 +141,9 @@ int makePgCatalog(DbParams server, const QString &catalog, bool force)
 {
     // The catalog name goes into CREATE DATABASE as an identifier, so only a
     // plain ASCII name is accepted.
-    static const QRegularExpression nameRe(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
-    if (!nameRe.match(catalog).hasMatch())
+    const QString name = foldCatalogName(catalog);
+    if (name.isEmpty())
         return fail(QStringLiteral("数据库名只能由英文字母、数字和下划线组成: ") + catalog);
-    const QString name = catalog.toLower();
     try {
         {
             DbParams admin = server;
@@ -149,10 +164,15 @@ int makePgCatalog(DbParams server, const QString &catalog, bool force)
             if (tables > 0)
                 return fail(QStringLiteral("数据库已有数据表，不覆盖（需要时加 --force）: ") + name);
             schema::create(*db, schema::Target::Main);
+            db->execScript(QStringLiteral("ANALYZE;"));
         }
     } catch (const std::exception &e) {
-        return fail(QStringLiteral("建立数据库失败: ") + QString::fromUtf8(e.what()));
+        QString hint;
+        if (QString::fromUtf8(e.what()).contains(QLatin1String("permission denied to create database")))
+            hint = QStringLiteral("\n用户 %1 没有建库权限：请用 postgres 用户建立，或先执行 ALTER ROLE %1 CREATEDB;").arg(server.user);
+        return fail(QStringLiteral("建立数据库失败: ") + QString::fromUtf8(e.what()) + hint);
     }
+    QTextStream(stdout) << "已建立数据库 " << name << "（服务器 " << server.host << ":" << server.port << "）\n";
     return 0;
 }
 
@@ -167,6 +187,13 @@ int setLocalSettings(const QString &path, const LocalSettingsChange &change)
     static const QStringList modes{QStringLiteral("单机"), QStringLiteral("局域网"), QStringLiteral("互联网")};
     if (change.mode && !modes.contains(*change.mode))
         return fail(QStringLiteral("运行模式只能是 单机、局域网 或 互联网: ") + *change.mode);
+    // The same rule as --pg, so the program finds the catalog that was made.
+    std::optional<QString> catalog = change.catalog;
+    if (catalog) {
+        catalog = foldCatalogName(*change.catalog);
+        if (catalog->isEmpty())
+            return fail(QStringLiteral("数据库名只能由英文字母、数字和下划线组成: ") + *change.catalog);
+    }
     // The column widths of 一般数据表.
     struct Column {
         const char *name;
@@ -176,7 +203,7 @@ int setLocalSettings(const QString &path, const LocalSettingsChange &change)
     };
     const QList<Column> columns = {
         {"type", change.mode, 10, false},     {"web1", change.server, 100, false}, {"web2", change.user, 50, false},
-        {"web3", change.password, 100, true}, {"web4", change.catalog, 50, false}, {"web5", change.title, 100, false},
+        {"web3", change.password, 100, true}, {"web4", catalog, 50, false}, {"web5", change.title, 100, false},
         {"web7", change.helpUrl, 200, false},
     };
     QStringList sets;
@@ -197,8 +224,16 @@ int setLocalSettings(const QString &path, const LocalSettingsChange &change)
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         return fail(QStringLiteral("本地数据文件不存在: ") + path);
+    // The file holds the server password: only its owner may read it. Set
+    // before writing, so the log files SQLite makes beside it are born with
+    // the same rights.
+    if (change.password && !change.password->isEmpty() &&
+        !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(QStringLiteral("无法限制本地数据文件的读取权限: ") + path);
     try {
-        auto db = Db::open(QStringLiteral("initdb_local_settings"), DbParams::sqlite(path));
+        DbParams local = DbParams::sqlite(path);
+        local.durableCommits = false;
+        auto db = Db::open(QStringLiteral("initdb_local_settings"), local);
         if (!db->tableExists(QStringLiteral("一般数据表")))
             return fail(QStringLiteral("这不是本地数据文件（没有 一般数据表）: ") + path);
         if (db->exec(QStringLiteral("update 一般数据表 set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where 编号=1"),
@@ -262,6 +297,8 @@ int main(int argc, char **argv)
     QStringList given;  // the options named, for the --set-local checks
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
+        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            return help();
         auto value = [&](QString &into) {
             if (i + 1 >= args.size())
                 return false;

@@ -38,6 +38,7 @@ struct Table {
     QVector<Column> columns;
     QVector<QStringList> indexes;  // indexes over several columns
     QVector<QStringList> uniqueIndexes;  // unique ones over several columns
+    QStringList searchColumns;  // text columns searched for any fragment
 
     const Column *column(const QString &n) const
     {
@@ -291,6 +292,11 @@ Source parse(const QString &text)
                 for (QString &c : cols)
                     c = c.trimmed();
                 (unique ? table.uniqueIndexes : table.indexes) << cols;
+            } else if (trimmed.startsWith(QLatin1String("search "))) {
+                QStringList cols = trimmed.mid(7).split(QLatin1Char(','));
+                for (QString &c : cols)
+                    c = c.trimmed();
+                table.searchColumns = cols;
             } else {
                 table.columns << parseColumn(trimmed, ln);
             }
@@ -460,6 +466,55 @@ QStringList tableDdl(const Table &t, DbEngine engine)
     return out;
 }
 
+// A substring search index kept in step by the database itself: on SQLite
+// a contentless FTS5 table of trigrams over the columns, filled by triggers,
+// with its vocabulary as <table>_检索词; on PostgreSQL a pg_trgm GIN index
+// that LIKE '%...%' uses. SQLite indexes each value with two characters
+// U+0001 after it, so that every fragment of one or two characters begins
+// some trigram: such a fragment is found through the trigrams it begins.
+// The table's number key ties the FTS5 rows to the table's rows.
+QStringList searchIndexDdl(const Table &t, DbEngine engine)
+{
+    if (t.searchColumns.isEmpty())
+        return {};
+    const QString table = asciiLower(t.name);
+    const QString fts = table + QStringLiteral("_检索");
+    QStringList cols;
+    for (const QString &c : t.searchColumns)
+        cols << asciiLower(c);
+    if (engine == DbEngine::Postgres) {
+        QStringList ops;
+        for (const QString &c : cols)
+            ops << c + QStringLiteral(" gin_trgm_ops");
+        return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"),
+                QStringLiteral("CREATE INDEX %1 ON %2 USING gin (%3)").arg(fts, table, ops.join(QStringLiteral(", ")))};
+    }
+    QString key;
+    for (const Column &c : t.columns)
+        if (c.key)
+            key = asciiLower(c.name);
+    QStringList fresh, stale, base;
+    for (const QString &c : cols) {
+        fresh << QStringLiteral("new.") + c + QStringLiteral("||char(1,1)");
+        stale << QStringLiteral("old.") + c + QStringLiteral("||char(1,1)");
+        base << c + QStringLiteral("||char(1,1)");
+    }
+    const QString list = cols.join(QStringLiteral(", "));
+    const QString add = QStringLiteral("INSERT INTO %1(rowid, %2) VALUES (new.%3, %4);").arg(fts, list, key, fresh.join(QStringLiteral(", ")));
+    const QString drop = QStringLiteral("INSERT INTO %1(%1, rowid, %2) VALUES ('delete', old.%3, %4);")
+                             .arg(fts, list, key, stale.join(QStringLiteral(", ")));
+    return {
+        // case_sensitive: LIKE matches Latin letters by case on both engines.
+        QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='', tokenize='trigram case_sensitive 1')").arg(fts, list),
+        QStringLiteral("CREATE VIRTUAL TABLE %1词 USING fts5vocab(%1, 'row')").arg(fts),
+        QStringLiteral("CREATE TRIGGER %1_ai AFTER INSERT ON %2 BEGIN %3 END").arg(fts, table, add),
+        QStringLiteral("CREATE TRIGGER %1_ad AFTER DELETE ON %2 BEGIN %3 END").arg(fts, table, drop),
+        QStringLiteral("CREATE TRIGGER %1_au AFTER UPDATE OF %3, %4 ON %2 BEGIN %5 %6 END")
+            .arg(fts, table, key, list, drop, add),
+        QStringLiteral("INSERT INTO %1(rowid, %2) SELECT %3, %4 FROM %5").arg(fts, list, key, base.join(QStringLiteral(", ")), table),
+    };
+}
+
 // PostgreSQL's counterparts of what SQLite does by itself: year(), month()
 // and day() (SQLite gets them from the connection), and keys that the
 // database numbers while the program may also give them (SQLite's INTEGER
@@ -532,7 +587,13 @@ QStringList ddl(DbEngine engine, Target target)
                                .arg(asciiLower(t.name), asciiLower(c.name));
         }
     }
-    // Views read the main database only; the local file holds no document.
+    // Views and search indexes serve the main database only; the local
+    // file holds no document.
+    if (target == Target::Main) {
+        for (const Table &t : src.tables)
+            if (t.inMain)
+                out << searchIndexDdl(t, engine);
+    }
     if (target == Target::Main)
         for (const View &v : src.views)
             out << QStringLiteral("CREATE VIEW ") + asciiLower(v.name) + QStringLiteral(" AS\n") + asciiLowerSql(v.sql);

@@ -5,6 +5,7 @@
 #include "core/lookup_dialog.h"
 #include "core/lookup_target.h"
 #include "core/main_window.h"
+#include "core/numbering.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -478,7 +479,10 @@ void ProductCatalogueScreen::setEditState(int state)
     m_editState = state;
     session().setEditState(kFormClass, state);
     session().gFormMode = isEditing() ? 0 : 1;
-    MainWindow::SetEditButtons2(AddButton, ModifyButton, DeleteButton, CopyButton);
+    // Printing and deleting wait while a product is being edited; so does
+    // copying one.
+    MainWindow::SetEditButtons2(AddButton, ModifyButton, PrintButton, DeleteButton);
+    CopyButton->setEnabled(!isEditing());
 }
 
 void ProductCatalogueScreen::setDetailEditing(bool editing)
@@ -722,7 +726,7 @@ void ProductCatalogueScreen::BarcodeButtonClick()
             Qpro->cancel();
         Qpro->refresh();
         desktop().messages().error(QStringLiteral("温馨提示 "),
-                                   QStringLiteral("条形码没有保存：") + QString::fromStdString(e.what()));
+                                   QStringLiteral("条形码没有保存：") + errorMessage(e));
     }
 }
 
@@ -971,12 +975,14 @@ void ProductCatalogueScreen::saveProduct()
     int id = Qpro->fieldByName(QStringLiteral("商品编号")).asInt();
     try {
         Transaction t(db);
-        // Another window may have taken the proposed number meanwhile.
-        if (adding
-            && !db.select(QStringLiteral("select 商品编号 from 商品资料 where 商品编号=:a"), {{QStringLiteral("a"), id}})
-                    .isEmpty()) {
-            id = MainWindow::NextId(QStringLiteral("商品资料"), QStringLiteral("商品编号"));
-            Qpro->setValue(QStringLiteral("商品编号"), id);
+        // Another window or client may have taken the proposed number
+        // meanwhile (looked at under the id lock).
+        if (adding) {
+            const int free = ClaimId(db, QStringLiteral("商品资料"), QStringLiteral("商品编号"), id);
+            if (free != id) {
+                id = free;
+                Qpro->setValue(QStringLiteral("商品编号"), id);
+            }
         }
         Qpro->post();
         syncMainUnitRow(db, id, text(QStringLiteral("单位")), Qpro->fieldByName(QStringLiteral("报价")).asMoney());
@@ -1007,7 +1013,7 @@ void ProductCatalogueScreen::saveProduct()
             }
         }
         desktop().messages().error(QStringLiteral("温馨提示 "),
-                                   QStringLiteral("商品资料保存失败，所有修改已撤销：") + QString::fromStdString(e.what()));
+                                   QStringLiteral("商品资料保存失败，所有修改已撤销：") + errorMessage(e));
         return;
     }
 
@@ -1027,7 +1033,7 @@ void ProductCatalogueScreen::saveProduct()
             }
         }
     } catch (const std::exception &e) {
-        desktop().messages().error(QStringLiteral("温馨提示 "), QString::fromStdString(e.what()));
+        desktop().messages().error(QStringLiteral("温馨提示 "), errorMessage(e));
     }
     relatedChanged();
 }
@@ -1072,7 +1078,7 @@ void ProductCatalogueScreen::DeleteButtonClick()
             return;
         }
     } catch (const std::exception &e) {
-        desktop().messages().error(QStringLiteral("温馨提示 "), QString::fromStdString(e.what()));
+        desktop().messages().error(QStringLiteral("温馨提示 "), errorMessage(e));
         return;
     }
     if (!MainWindow::ConfirmDelete())
@@ -1085,7 +1091,7 @@ void ProductCatalogueScreen::DeleteButtonClick()
         t.commit();
     } catch (const std::exception &e) {
         desktop().messages().error(QStringLiteral("温馨提示 "),
-                                   QStringLiteral("商品资料删除失败，数据没有改变：") + QString::fromStdString(e.what()));
+                                   QStringLiteral("商品资料删除失败，数据没有改变：") + errorMessage(e));
         return;
     }
     openList();

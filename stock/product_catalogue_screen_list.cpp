@@ -942,9 +942,9 @@ void ProductCatalogueScreen::loadHistory()
     // would give them, without reading those tables whole.
     DM()->OpenSQL(Qhistory,
                   QStringLiteral("select m.单位编号,m.数量,m.商品价格,n.进货日期,n.进货商编号,n.进货单号,g.名称 as 进货供应商,"
-                                 "u.单位 as 单位 from 进货明细 m join 进货主表 n on m.单号=n.进货单号 "
+                                 "u.单位 as 单位 from 进货明细 m cross join 进货主表 n "
                                  "left join 供货商资料 g on g.编号=n.进货商编号 left join 商品价格 u on u.编号=m.单位编号 "
-                                 "where m.商品编号=:a order by n.进货日期 desc limit 30"),
+                                 "where m.商品编号=:a and n.进货单号=m.单号 order by n.进货日期 desc limit 30"),
                   {{QStringLiteral("a"), id}});
     DM()->OpenSQL(Qstock,
                   QStringLiteral("select s.商品编号,s.仓库编号,s.数量,w.仓库名字 as 仓库名称 from 仓库库存 s "

@@ -347,7 +347,7 @@ void PurchaseOrderScreen::onProductName()
         e_unit->setText(unit.isEmpty() ? QString() : unit.value(0, QStringLiteral("单位")).toString());
         m_entryUnitId = unit.isEmpty() ? 0 : unit.value(0, QStringLiteral("编号")).toInt();
     } catch (const std::exception &e) {
-        say(QString::fromStdString(e.what()));
+        say(errorMessage(e));
     }
 }
 

@@ -468,11 +468,12 @@ void PurchaseReceiptScreen::onProductName()
         // the price rises above the last one.
         qhist->close();
         qhist->setDb(dm->Connection1);
-        // Supplier and unit names joined in: one statement for the list.
+        // Supplier and unit names joined in: one statement for the list,
+        // from the product's lines to their bills by number.
         qhist->setSql(QStringLiteral("select m.单位编号,m.数量,m.商品价格,n.进货日期,n.进货商编号,s.名称 as 进货供应商,"
-                                     "u.单位 from 进货明细 m join 进货主表 n on m.单号=n.进货单号 "
+                                     "u.单位 from 进货明细 m cross join 进货主表 n "
                                      "left join 供货商资料 s on s.编号=n.进货商编号 left join 商品价格 u on u.编号=m.单位编号 "
-                                     "where m.商品编号=:a order by n.进货日期 desc,n.流水号 desc limit 30"));
+                                     "where m.商品编号=:a and n.进货单号=m.单号 order by n.进货日期 desc,n.流水号 desc limit 30"));
         qhist->clearParams();
         qhist->setParam(QStringLiteral("a"), product);
         qhist->open();
@@ -491,7 +492,7 @@ void PurchaseReceiptScreen::onProductName()
             m_entryUnitId = unit.value(0, QStringLiteral("编号")).toInt();
         }
     } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
     }
 }
 
@@ -578,7 +579,7 @@ void PurchaseReceiptScreen::SB2Click()
             l->post();
         }
     } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
     }
     recomputeTotals();
 }
@@ -686,24 +687,15 @@ bool PurchaseReceiptScreen::validate()
         e8->selectAll();
         return false;
     }
-    // Lines the picker or an in-place edit left without a quantity, and
-    // products deleted since they were entered, would post nonsense.
-    Db &db = DM()->main();
-    const int qi = l->fieldIndex(QStringLiteral("数量")), ki = l->fieldIndex(QStringLiteral("商品编号"));
-    QSet<int> seen;
+    // Lines the picker or an in-place edit left without a quantity would
+    // post nonsense. Products deleted since they were entered are refused
+    // inside the save's transaction (writeSideRecords), where no one can
+    // delete them in between.
+    const int qi = l->fieldIndex(QStringLiteral("数量"));
     for (int r = 0; r < l->recordCount(); ++r) {
-        const int product = l->valueAt(r, ki).toInt();
         if (Money::fromVariant(l->valueAt(r, qi)).isZero()) {
             l->setRecNo(r + 1);
             info(QStringLiteral("第%1行商品数量为0,请输入进货商品数量!").arg(r + 1));
-            return false;
-        }
-        if (seen.contains(product))
-            continue;
-        seen.insert(product);
-        if (db.scalar(QStringLiteral("select count(*) from 商品资料 where 商品编号=:a"), {{QStringLiteral("a"), product}}).toInt() == 0) {
-            l->setRecNo(r + 1);
-            info(QStringLiteral("第%1行的商品(编号%2)在商品资料中已不存在,请删除该行后再保存!").arg(r + 1).arg(product));
             return false;
         }
     }
@@ -770,14 +762,24 @@ void PurchaseReceiptScreen::writeSideRecords(Db &main, const QString &no)
         moves.append({no, l->valueAt(r, ki).toInt(), warehouse, date, qty, Money(), kMovementKind, price});
         orders.insert(l->valueAt(r, oi).toString().trimmed());
     }
-    postStockMovements(main, moves);
-    // The latest purchase price; with several lines of one product the last
-    // line's price stays.
+    // The latest purchase price, written with the stock total; with several
+    // lines of one product the last line's price stays.
+    QMap<int, Money> prices;
     for (int r = 0; r < l->recordCount(); ++r)
-        main.exec(QStringLiteral("update 商品资料 set 进价=:a,平均价=:c where 商品编号=:b"),
-                  {{QStringLiteral("a"), Money::fromVariant(l->valueAt(r, pi)).toVariant()},
-                   {QStringLiteral("c"), Money::fromVariant(l->valueAt(r, pi)).toVariant()},
-                   {QStringLiteral("b"), l->valueAt(r, ki).toInt()}});
+        prices[l->valueAt(r, ki).toInt()] = Money::fromVariant(l->valueAt(r, pi));
+    const QList<int> missing = postStockMovements(main, moves, prices);
+    if (!missing.isEmpty()) {
+        // A product deleted since its line was entered: the save is
+        // rolled back and the line shown.
+        for (int r = 0; r < l->recordCount(); ++r) {
+            if (l->valueAt(r, ki).toInt() == missing.first()) {
+                l->setRecNo(r + 1);
+                throw DataSetError(QStringLiteral("第%1行的商品(编号%2)在商品资料中已不存在,请删除该行后再保存!")
+                                       .arg(r + 1)
+                                       .arg(missing.first()));
+            }
+        }
+    }
     // The payable, replacing the bill's earlier one.
     DM()->SaveOpenBill(date, s.gToday.addDays(s.gPayableDays), QStringLiteral("贷"), no, QStringLiteral("采购未付款项"),
                        Money(1), Money(), m_net, -1,
@@ -882,7 +884,7 @@ void PurchaseReceiptScreen::printWith(const QString &templateName)
         Mainfrm()->printTemplate(templateName, {{lineQuery(), QStringLiteral("进货明细")}, {&serials, QStringLiteral("序列号明细")}},
                                  receiptVariables(), DesignBox->isChecked());
     } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
     }
 }
 
@@ -897,7 +899,7 @@ void PurchaseReceiptScreen::labelsClick()
     try {
         writeBarcodeLabels(purchaseReceiptLabels(DM()->main(), no));
     } catch (const std::exception &e) {
-        info(QString::fromStdString(e.what()));
+        info(errorMessage(e));
     }
 }
 
@@ -930,7 +932,7 @@ void PurchaseReceiptScreen::batchBarcodesClick()
         tr.commit();
     } catch (const std::exception &e) {
         desktop().messages().error(QStringLiteral("温馨提示 "),
-                                   QStringLiteral("条形码没有生成，数据没有改变：") + QString::fromStdString(e.what()));
+                                   QStringLiteral("条形码没有生成，数据没有改变：") + errorMessage(e));
         return;
     }
     info(QStringLiteral("商品条码成功自动生成，按打印条码调用可自动打印采购商品的条码标签！"));

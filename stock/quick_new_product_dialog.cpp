@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/lookup_dialog.h"
 #include "core/main_window.h"
+#include "core/numbering.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -505,10 +506,9 @@ bool QuickNewProductDialog::saveClick()
 
         // The product and its price rows together, or nothing.
         Transaction tx(db);
-        int id = Qpro->fieldByName(QStringLiteral("商品编号")).asInt();
-        if (id <= 0 || db.scalar(QStringLiteral("select 商品编号 from 商品资料 where 商品编号=:a"), {{QStringLiteral("a"), id}})
-                           .isValid())
-            id = MainWindow::NextId(QStringLiteral("商品资料"), QStringLiteral("商品编号"));
+        // Looked at under the id lock: a number another client took meanwhile is seen.
+        const int id = ClaimId(db, QStringLiteral("商品资料"), QStringLiteral("商品编号"),
+                               Qpro->fieldByName(QStringLiteral("商品编号")).asInt());
         db.exec(QStringLiteral("insert into 商品资料 (商品编号,品名,条码助记,规格,类别,产地,条形码,单位,报价,进价,平均价,一级价,"
                                "二级价,贵宾价,散单位,散比例,关联商品,上限,下限,备注,保修备注,报价是否,打折,条码库存,停用,件数量,"
                                "报价类别) values (:id,:name,:mn,:spec,:cat,:place,:bar,:unit,:price,:cost,:avg,:ws,:l2,:vip,"

@@ -261,7 +261,7 @@ bool submitProductEntry(DocumentScreen &screen, const ProductEntry &entry, int u
     } catch (const std::exception &e) {
         if (l->isEditing())
             l->cancel();
-        say(QString::fromStdString(e.what()));
+        say(errorMessage(e));
         return false;
     }
     entry.name->clear();

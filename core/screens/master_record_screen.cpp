@@ -4,6 +4,7 @@
 
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "core/numbering.h"
 #include "core/sql_name.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -56,15 +57,8 @@ void showAsTick(DataGrid *grid, const QString &field)
 
 int freeId(Db &db, const QString &table, const QString &column, int proposed)
 {
-    checkSqlName(table);
-    checkSqlName(column);
-    const QVariant taken = db.scalar(QStringLiteral("select 1 from ") + table + QStringLiteral(" where ") + column +
-                                         QStringLiteral("=:a limit 1"),
-                                     {{QStringLiteral("a"), proposed}});
-    if (!taken.isValid() || taken.isNull())
-        return proposed;
-    const QVariant top = db.scalar(QStringLiteral("select max(") + column + QStringLiteral(") as ss from ") + table);
-    return top.toInt() + 1;
+    // Locked before it looks: another client's id committed meanwhile is seen.
+    return ClaimId(db, table, column, proposed);
 }
 
 QHash<QString, int> textColumnLimits(Db &db, const QString &table)

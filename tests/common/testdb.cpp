@@ -77,9 +77,14 @@ QString pgTemplate()
 DbPtr freshSqliteCopy(schema::Target target)
 {
     QString file = tempDir() + QLatin1Char('/') + uniqueName(QStringLiteral("db")) + QStringLiteral(".db");
-    QFile::copy(sqliteTemplate(target), file);
+    {
+        auto tpl = Db::open(uniqueName(QStringLiteral("tplcopy")), DbParams::sqlite(sqliteTemplate(target)));
+        tpl->copyTo(file);
+    }
     QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return Db::open(uniqueName(QStringLiteral("conn")), DbParams::sqlite(file));
+    DbParams p = DbParams::sqlite(file);
+    p.durableCommits = target == schema::Target::Main;  // as the program opens them
+    return Db::open(uniqueName(QStringLiteral("conn")), p);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/common/testmain.h"
 
+#include "platform/guarded_application.h"
 #include "platform/money.h"
 #include "tests/common/testdb.h"
 
@@ -30,7 +31,7 @@ int registerTest(const Registration &r)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    tavk::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavk-test"));
     QApplication::setOrganizationName(QStringLiteral("tavk-test"));
     qRegisterMetaType<tavk::Money>();

@@ -5,6 +5,7 @@
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -173,9 +174,7 @@ private Q_SLOTS:
         Fixture f;
         QPointer<BranchFilterDialog> seen;
         auto driveDialog = [&seen](const QString &branch, bool confirm) {
-            QTimer::singleShot(0, [&seen, branch, confirm] {
-                auto *dlg = qobject_cast<BranchFilterDialog *>(QApplication::activeModalWidget());
-                QVERIFY(dlg);
+            test::whenModal<BranchFilterDialog>([&seen, branch, confirm](BranchFilterDialog *dlg) {
                 seen = dlg;
                 choose(dlg->cb1, branch);
                 (confirm ? dlg->BtnOK : dlg->BtnCancel)->click();

@@ -27,6 +27,7 @@
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -484,11 +485,9 @@ QList<Line> mainWindowLines()
               }};
     l << Line{"TMainfrm.ShowBranchFilter: mode into gFormMode, modal result", [](Core &, test::TestDesktop &) {
                   bool seen = false;
-                  QTimer::singleShot(0, [&] {
-                      if (auto *dlg = qobject_cast<BranchFilterDialog *>(QApplication::activeModalWidget())) {
-                          seen = !dlg->cb2->isEnabled();
-                          dlg->BtnCancel->click();
-                      }
+                  test::whenModal<BranchFilterDialog>([&](BranchFilterDialog *dlg) {
+                      seen = !dlg->cb2->isEnabled();
+                      dlg->BtnCancel->click();
                   });
                   QCOMPARE(MainWindow::ShowBranchFilter(100), int(QDialog::Rejected));
                   QVERIFY(seen);

@@ -82,7 +82,10 @@ private Q_SLOTS:
         const int unchanged = 99;
         // Barcode 6901 of product 1 also stands in the name of 2 and the
         // mnemonic of 4; 3 is disabled; 5's barcode only begins with it.
-        QTest::newRow("barcode exact and contained, by category then name") << "6901" << QList<int>{2, 4, 1} << 22;
+        // A known barcode finds its product alone; its fragments elsewhere
+        // are not searched.
+        QTest::newRow("barcode exact, fragments not searched") << "6901" << QList<int>{1} << 11;
+        QTest::newRow("fragment of a name and a mnemonic, by category then name") << "901" << QList<int>{2, 4} << 22;
         QTest::newRow("barcode alone") << "7003" << QList<int>{4} << 44;
         QTest::newRow("barcode is never matched in part") << "700" << QList<int>{} << unchanged;
         QTest::newRow("mnemonic") << "XHZ" << QList<int>{2} << 22;
@@ -92,6 +95,18 @@ private Q_SLOTS:
         QTest::newRow("percent matches itself") << "100%" << QList<int>{7} << 0;
         QTest::newRow("underscore matches itself") << "A_B" << QList<int>{9} << 0;
         QTest::newRow("escape character itself") << "!" << QList<int>{11} << 0;
+        // One and two characters: anywhere in the value, its end included.
+        QTest::newRow("one character") << "纸" << QList<int>{2, 5} << 22;
+        QTest::newRow("one character ending a name") << "茶" << QList<int>{1} << 11;
+        QTest::newRow("two characters, by name") << "螺丝" << QList<int>{10, 9} << 0;
+        QTest::newRow("two characters ending a name") << "扳手" << QList<int>{6} << 0;
+        QTest::newRow("two characters in the middle") << "型号" << QList<int>{2} << 22;
+        QTest::newRow("short mnemonic in small letters") << "hc" << QList<int>{1} << 11;
+        QTest::newRow("short text with a quote") << "O'" << QList<int>{6} << 0;
+        QTest::newRow("one percent sign") << "%" << QList<int>{7} << 0;
+        QTest::newRow("one underscore") << "_" << QList<int>{9} << 0;
+        QTest::newRow("double quote") << "\"" << QList<int>{} << unchanged;
+        QTest::newRow("short text found nowhere") << "鼠" << QList<int>{} << unchanged;
     }
     void findProducts()
     {
@@ -120,6 +135,36 @@ private Q_SLOTS:
         QCOMPARE(session().gRelatedProductId, related);
         if (!expected.isEmpty())
             QCOMPARE(f.dm.Q_foundpro->fieldByName("进价").asMoney(), Money::fromString("12.3456"));
+    }
+
+    // The search index follows every change of the product table: new
+    // rows, changed names and mnemonics, deleted rows.
+    void findProductsFollowsChanges()
+    {
+        Fixture f;
+        Db &db = *f.db;
+        auto found = [&](const QString &text) {
+            f.dm.FindProducts(text);
+            return ids(f.dm.Q_foundpro, "商品编号");
+        };
+        addProduct(db, {1, "蓝色钢笔", "8001", "LSGB", "文具", 0, 0});
+        addProduct(db, {2, "红色钢笔", "8002", "HSGB", "文具", 0, 0});
+        QCOMPARE(found("钢笔"), (QList<int>{2, 1}));
+        QCOMPARE(found("色钢笔"), (QList<int>{2, 1}));
+        db.exec("update 商品资料 set 品名='黑色铅笔',条码助记='HSQB' where 商品编号=1");
+        QCOMPARE(found("钢笔"), (QList<int>{2}));
+        QCOMPARE(found("铅笔"), (QList<int>{1}));
+        QCOMPARE(found("黑色铅"), (QList<int>{1}));
+        QCOMPARE(found("qb"), (QList<int>{1}));
+        QCOMPARE(found("LSGB"), (QList<int>{}));
+        db.exec("update 商品资料 set 商品编号=7 where 商品编号=1");
+        QCOMPARE(found("铅笔"), (QList<int>{7}));
+        db.exec("delete from 商品资料 where 商品编号=7");
+        QCOMPARE(found("铅笔"), (QList<int>{}));
+        QCOMPARE(found("黑色铅"), (QList<int>{}));
+        db.exec("update 商品资料 set 品名=null where 商品编号=2");
+        QCOMPARE(found("钢笔"), (QList<int>{}));
+        QCOMPARE(found("HSGB"), (QList<int>{2}));
     }
 
     void findProductsWithEmptyTextChangesNothing()

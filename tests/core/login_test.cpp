@@ -49,6 +49,39 @@ private Q_SLOTS:
         QCOMPARE(operatorByPassCode(*db, "' or ''='"), std::nullopt);
     }
 
+    // The digest is taken over GBK bytes; a character GBK can't hold would
+    // turn into "?", so "a😁" would pass for an operator whose password is
+    // "a😀". Such passwords are refused when set and match no one at login.
+    void passwordsOutsideGbk_data()
+    {
+        QTest::addColumn<QString>("stored");  // the digest in the row is of this text, "?" for what GBK lacks
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("logsIn");
+        QTest::addColumn<bool>("refusedWhenSet");
+        QTest::newRow("emoji against another emoji") << "a😀" << "a😁" << false << true;
+        QTest::newRow("emoji against itself") << "a😀" << "a😀" << false << true;
+        QTest::newRow("rare character outside GBK") << "𠀀1" << "𠁀1" << false << true;
+        QTest::newRow("Chinese in GBK") << "密码" << "密码" << true << false;
+        QTest::newRow("ASCII") << "abc" << "abc" << true << false;
+        QTest::newRow("empty") << "" << "" << true << false;
+    }
+    void passwordsOutsideGbk()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, logsIn);
+        QFETCH(bool, refusedWhenSet);
+        auto db = test::freshMainDb();
+        db->exec("delete from 操作员 where 编号<>1");
+        // What a digest of that password was before: the existing digests keep working.
+        db->exec("insert into 操作员 (编号,操作员,密码,代码,停用,shopid) values (2,'张三',:d,'777',0,1)",
+                 {{"d", passwordDigest(stored)}});
+        QCOMPARE(checkPassword(*db, "张三", typed), logsIn ? std::optional<int>(2) : std::nullopt);
+        QCOMPARE(!passwordProblem(typed).isEmpty(), refusedWhenSet);
+        if (refusedWhenSet)
+            QVERIFY(passwordProblem(typed).contains("密码"));
+    }
+
     void loginFillsSession()
     {
         auto db = test::freshMainDb();

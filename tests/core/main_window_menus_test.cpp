@@ -11,6 +11,7 @@
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,7 +68,7 @@ protected:
             how = QStringLiteral("modal");
         g_shown.append({ScreenRegistry::screenClassOf(this), how});
         if (how == QLatin1String("modal"))
-            QTimer::singleShot(0, this, &QDialog::reject);
+            test::whenModal<QDialog>(this, [](QDialog *d) { d->reject(); });
     }
     void closeEvent(QCloseEvent *e) override
     {
@@ -585,9 +586,10 @@ private Q_SLOTS:
         });
         for (int i = 0; i < 2; ++i) {
             bool blockedWhileShown = false;
-            QTimer::singleShot(0, [&] {
-                blockedWhileShown = made && made->isVisible() && QApplication::activeModalWidget() == made;
-                made->close();
+            // Acts only once the screen is the active modal widget.
+            test::whenModal<QWidget>([&](QWidget *w) {
+                blockedWhileShown = w == made;
+                w->close();
             });
             const OpenOutcome out = openScreen("TWarefrm", {.rights = {54}});
             QCOMPARE(out.result, OpenResult::ShownModal);
@@ -786,15 +788,23 @@ private Q_SLOTS:
         QAction *exit = f.w.menuAction("k1_13");
         QCOMPARE(exit->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Escape));
 
-        QTimer::singleShot(0, &f.w, [&] { QVERIFY(!f.w.close()); });
-        QTimer::singleShot(300, [] { QApplication::exit(99); });
-        QCOMPARE(QApplication::exec(), 99);  // still running when the guard ends it
+        // The guards end the loop only within this test: a guard left
+        // pending would end a later test's modal dialog at random.
+        {
+            QObject guard;
+            QTimer::singleShot(0, &f.w, [&] { QVERIFY(!f.w.close()); });
+            QTimer::singleShot(300, &guard, [] { QApplication::exit(99); });
+            QCOMPARE(QApplication::exec(), 99);  // still running when the guard ends it
+        }
         QVERIFY(f.w.isVisible());
         QCOMPARE(childCount(f.w, "TCusfrm"), 1);
 
-        QTimer::singleShot(0, exit, &QAction::trigger);
-        QTimer::singleShot(3000, [] { QApplication::exit(99); });
-        QCOMPARE(QApplication::exec(), 0);
+        {
+            QObject guard;
+            QTimer::singleShot(0, exit, &QAction::trigger);
+            QTimer::singleShot(3000, &guard, [] { QApplication::exit(99); });
+            QCOMPARE(QApplication::exec(), 0);
+        }
         QCOMPARE(childCount(f.w, "TCusfrm"), 1);  // not asked
         static_cast<StubScreen *>(screenRegistry().findOpen("TCusfrm"))->refuseClose = false;
     }

@@ -12,6 +12,7 @@
 #include "tests/common/testhome.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -191,7 +192,7 @@ private Q_SLOTS:
             dlg->setAttribute(Qt::WA_DeleteOnClose);
             ++shown;
             callerSeen = session().gNewProductCaller;
-            QTimer::singleShot(0, dlg, &QDialog::reject);
+            test::whenModal<QDialog>(dlg, [](QDialog *d) { d->reject(); });
             return dlg;
         });
         QPushButton add("新增");

@@ -13,6 +13,7 @@
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -493,11 +494,10 @@ private Q_SLOTS:
         registerSettingsScreens();
         QPointer<SettingsDialog> first;
         bool modal = false;
-        QTimer::singleShot(0, [&] {
-            first = qobject_cast<SettingsDialog *>(QApplication::activeModalWidget());
-            modal = first && first->isModal() && first->showingExpenses();
-            if (first)
-                first->b1_0->click();
+        test::whenModal<SettingsDialog>([&](SettingsDialog *d) {
+            first = d;
+            modal = d->isModal() && d->showingExpenses();
+            d->b1_0->click();
         });
         openSettingsScreen(3);
         QVERIFY(modal);
@@ -506,12 +506,10 @@ private Q_SLOTS:
 
         QPointer<SettingsDialog> second;
         bool income = false;
-        QTimer::singleShot(0, [&] {
-            second = qobject_cast<SettingsDialog *>(QApplication::activeModalWidget());
-            if (second) {
-                income = !second->showingExpenses();
-                second->close();
-            }
+        test::whenModal<SettingsDialog>([&](SettingsDialog *d) {
+            second = d;
+            income = !d->showingExpenses();
+            d->close();
         });
         openSettingsScreen(2);
         QVERIFY(income);

@@ -119,6 +119,80 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, db->exec("select :a, :b", {{"a", 1}}));
     }
 
+    // Statements are kept per SQL text: running one again binds new values
+    // into the kept statement, and one that failed is prepared afresh.
+    void keptStatements()
+    {
+        auto db = test::freshEmptyDb();
+        db->exec("create table k (a integer, b varchar(20))");
+        const QString insert = "insert into k (a,b) values (:a,:b)";
+        for (int i = 0; i < 5; ++i)
+            db->exec(insert, {{"a", i}, {"b", QString("第%1行").arg(i)}});
+        QCOMPARE(db->scalar("select count(*) from k").toInt(), 5);
+        QCOMPARE(db->select("select b from k where a=:a", {{"a", 3}}).value(0, "b").toString(), QString("第3行"));
+        QCOMPARE(db->select("select b from k where a=:a", {{"a", 4}}).value(0, "b").toString(), QString("第4行"));
+        const int kept = db->cachedStatementCount();
+        db->exec(insert, {{"a", 9}, {"b", "x"}});
+        QCOMPARE(db->cachedStatementCount(), kept);
+
+        // A failure inside a transaction rolls back as before; the statement
+        // works again afterwards.
+        db->exec("create unique index k_a on k (a)");
+        {
+            Transaction tr(*db);
+            db->exec(insert, {{"a", 10}, {"b", "y"}});
+            QVERIFY_THROWS_EXCEPTION(DbError, db->exec(insert, {{"a", 10}, {"b", "z"}}));
+        }
+        QCOMPARE(db->scalar("select count(*) from k where a=10").toInt(), 0);
+        db->exec(insert, {{"a", 10}, {"b", "w"}});
+        QCOMPARE(db->scalar("select b from k where a=10").toString(), QString("w"));
+
+        // A kept select sees a changed table.
+        QCOMPARE(db->select("select * from k where a=:a", {{"a", 3}}).columns.size(), 2);
+        db->exec("alter table k add column c integer");
+        db->exec("update k set c=a*2");
+        const DbRows wide = db->select("select * from k where a=:a", {{"a", 3}});
+        QCOMPARE(wide.columns.size(), 3);
+        QCOMPARE(wide.value(0, "c").toInt(), 6);
+
+        db->dropCachedStatements();
+        QCOMPARE(db->cachedStatementCount(), 0);
+        QCOMPARE(db->scalar("select count(*) from k").toInt(), 7);
+    }
+
+    // PostgreSQL: one PREPARE per text for the whole connection, not one
+    // per execution.
+    void postgresPreparesOnce()
+    {
+        auto db = test::freshEmptyDb();
+        if (!db->isPostgres())
+            QSKIP("PostgreSQL only");
+        db->exec("create table k (a integer)");
+        for (int i = 0; i < 4; ++i)
+            db->exec("insert into k (a) values (:a)", {{"a", i}});
+        QCOMPARE(db->scalar("select count(*) from pg_prepared_statements where statement like :p",
+                            {{"p", "%insert into k (a) values%"}}).toInt(), 1);
+    }
+
+    // Multi-row inserts: chunks of every size, nulls, quotes and money.
+    void insertRows()
+    {
+        auto db = test::freshEmptyDb();
+        db->exec("create table r (n integer, t varchar(20), m numeric(19,4), d timestamp)");
+        QVector<QVariantList> rows;
+        for (int i = 0; i < 100; ++i)
+            rows.append({i, i % 3 ? QVariant(QString("O'B \"%1\" %_").arg(i)) : QVariant(),
+                         Money::fromString(QString("%1.2345").arg(i)).toVariant(), QString("2024-01-02 03:04:05")});
+        QCOMPARE(db->insertRows("r", {"n", "t", "m", "d"}, rows), 100);
+        QCOMPARE(db->scalar("select count(*) from r").toInt(), 100);
+        QCOMPARE(db->scalar("select count(*) from r where t is null").toInt(), 34);
+        QCOMPARE(db->scalar("select t from r where n=98").toString(), QString("O'B \"98\" %_"));
+        QCOMPARE(Money::fromVariant(db->scalar("select m from r where n=99")), Money::fromString("99.2345"));
+        QCOMPARE(db->insertRows("r", {"n"}, {{1000}}), 1);
+        QCOMPARE(db->insertRows("r", {"n"}, {}), 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, db->insertRows("r", {"n", "t"}, {{1}}));
+    }
+
     void likeMatchesAlikeOnBothEngines()
     {
         auto db = test::freshEmptyDb();

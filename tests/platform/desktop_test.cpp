@@ -2,6 +2,7 @@
 #include "platform/desktop_qt.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,14 +22,7 @@ namespace {
 // presses the button with the given text.
 void answerNextBox(const QString &buttonText, std::function<void(QMessageBox *)> check)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, buttonText, check] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        timer->stop();
-        timer->deleteLater();
+    test::whenModal<QMessageBox>([buttonText, check](QMessageBox *box) {
         check(box);
         for (QAbstractButton *b : box->buttons())
             if (b->text() == buttonText) {
@@ -37,7 +31,6 @@ void answerNextBox(const QString &buttonText, std::function<void(QMessageBox *)>
             }
         box->reject();  // no such button: the test's comparison will say so
     });
-    timer->start();
 }
 
 QStringList buttonTexts(QMessageBox *box)

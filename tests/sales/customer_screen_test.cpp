@@ -9,6 +9,7 @@
 #include "sales/sales_screens.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/stock/master_test_support.h"
 
 #include <QCheckBox>
@@ -411,7 +412,7 @@ private Q_SLOTS:
             auto *d = new QDialog(p);
             d->setAttribute(Qt::WA_DeleteOnClose);
             seen = session().gParamText;
-            QTimer::singleShot(0, d, &QDialog::accept);
+            test::whenModal<QDialog>(d, [](QDialog *x) { x->accept(); });
             return d;
         });
         CustomerScreen w;

@@ -23,6 +23,7 @@
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -82,25 +83,15 @@ struct Fixture : test::DocumentDb {
     Money stock(int product) { return warehouseStock(*db, product, 1); }
 };
 
-// Acts on the modal dialog of the class as soon as it shows. The action
-// must close it; one that does not is closed here and fails the test.
+// Acts on the modal dialog of the class once it is the active modal widget
+// (the shared test helper); ran notes that it came.
 template <class D>
 void whenShown(std::function<void(D *)> act, bool *ran = nullptr)
 {
-    QTimer::singleShot(0, [act, ran] {
-        QPointer<D> d = qobject_cast<D *>(QApplication::activeModalWidget());
-        if (!d) {
-            if (QWidget *w = QApplication::activeModalWidget())
-                w->close();
-            QFAIL("the dialog did not show");
-        }
+    test::whenModal<D>([act, ran](D *d) {
         if (ran)
             *ran = true;
         act(d);
-        if (d && d->isVisible()) {
-            d->reject();
-            QFAIL("the dialog stayed open");
-        }
     });
 }
 
@@ -177,6 +168,7 @@ void lineMenu(DocumentScreen &w, int row, const QString &item)
 QString startSalesBill(SalesBillScreen &w)
 {
     w.AddButton->click();
+    w.headerQuery()->setValue("销售员", 5);  // as the salesperson list writes it
     return w.headerQuery()->value("销售单号").toString();
 }
 
@@ -714,9 +706,8 @@ private Q_SLOTS:
         mainfrm.show();
         QString no;
         bool ran = false;
-        QTimer::singleShot(0, [&] {
-            auto *w = qobject_cast<PurchaseReceiptScreen *>(screenRegistry().findOpen("TIn_profrm"));
-            QVERIFY(w && w->isVisible());
+        test::whenModal<PurchaseReceiptScreen>([&](PurchaseReceiptScreen *w) {
+            QVERIFY(w == screenRegistry().findOpen("TIn_profrm"));
             auto closeOnFailure = qScopeGuard([w] {
                 if (w->isEditing())
                     w->ModifyButtonClick();
@@ -882,9 +873,8 @@ private Q_SLOTS:
 
         QString no;
         bool ran = false;
-        QTimer::singleShot(0, [&] {
-            auto *w = qobject_cast<SalesBillScreen *>(screenRegistry().findOpen(salesOutScreenClass()));
-            QVERIFY(w && w->isVisible());
+        test::whenModal<SalesBillScreen>([&](SalesBillScreen *w) {
+            QVERIFY(w == screenRegistry().findOpen(salesOutScreenClass()));
             auto closeAtEnd = qScopeGuard([w] {
                 if (w->isEditing())
                     w->ModifyButton->click();

@@ -125,6 +125,7 @@ private Q_SLOTS:
         w.show();
         w.AddButton->click();
         const QString no = w.headerQuery()->value("销售单号").toString();
+        clickInList(w.a6, "李四");
         enterLine(w, "KQS", "3");
         desk.messages().expectQuestion("是否新增销售单-" + no, true).expectInformation("销售单据新增成功!");
         w.AddButton->click();

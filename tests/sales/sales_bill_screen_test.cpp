@@ -15,6 +15,7 @@
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -53,6 +55,7 @@ struct Fixture : test::DocumentDb {
         d.exec("insert into Quenda_客户资料 (编号,名称,卡号) values (102,'贵宾李',8801)");
         d.exec("insert into Quenda_客户资料 (编号,名称,卡号,停用) values (103,'已停用客户',0,1)");
         d.exec("insert into Quenda_客户资料 (编号,名称,卡号,预付款) values (104,'预付客户',0,50)");
+        d.exec("insert into 雇员资料 (编号,名字,标志,离职) values (5,'李四',1,0)");
         d.exec("insert into 商品资料 (商品编号,品名,类别,单位,条形码,条码助记,平均价,报价,一级价,贵宾价,打折) values "
                "(1,'可口可乐','饮料','瓶','6900000000011','KKKL',6,10,8.5,7.25,0)");
         d.exec("insert into 商品资料 (商品编号,品名,类别,单位,条形码,条码助记,平均价,报价,一级价,贵宾价,打折) values "
@@ -96,6 +99,7 @@ QString startBill(SalesBillScreen &w, int customer = 101)
     w.AddButton->click();
     if (customer != 101)
         w.headerQuery()->setValue("客户编号", customer);  // as the customer lookup writes it
+    w.headerQuery()->setValue("销售员", 5);  // as the salesperson list writes it
     return w.headerQuery()->value("销售单号").toString();
 }
 
@@ -118,7 +122,8 @@ private Q_SLOTS:
         Fixture f;
         SalesBillScreen w;
         w.show();
-        const QString no = startBill(w);
+        w.AddButton->click();
+        const QString no = w.headerQuery()->value("销售单号").toString();
         QCOMPARE(w.editState(), 1);
         QVERIFY(no.startsWith("X"));
         DataSet *q1 = w.headerQuery();
@@ -435,7 +440,10 @@ private Q_SLOTS:
                                    {"折扣比例", -5, "折扣比例须在0到100之间"},
                                    {"税项比例", -1, "税率比例不能为负数"},
                                    {"客户编号", 103, "该客户已停用"},
-                                   {"销售仓库", 0, "出货仓库不能为空"}};
+                                   {"销售仓库", 0, "出货仓库不能为空"},
+                                   // 0 is a new bill's "none chosen".
+                                   {"销售员", 0, "销售人员不能为空,请重新输入!"},
+                                   {"销售员", QVariant(), "销售人员不能为空,请重新输入!"}};
         for (const Case &c : cases) {
             const QVariant before = q1->value(c.field);
             q1->setValue(c.field, c.value);
@@ -593,7 +601,7 @@ private Q_SLOTS:
         enterLine(w, "KKKL", "2");
         saveBill(desk, w, no);
         bool paid = false;
-        QTimer::singleShot(0, &pay, [&] {
+        test::whenModal<PaymentDialog>(&pay, [&](PaymentDialog *) {
             QCOMPARE(session().gFormMode, 3);
             QCOMPARE(session().gPayAmount, Money(20));
             const int cash = pay.e0->findText("现金");
@@ -605,8 +613,6 @@ private Q_SLOTS:
             QTest::mouseClick(pay.p1, Qt::LeftButton);
             paid = true;
         });
-        // Never hang the run on a dialog that stayed open.
-        QTimer::singleShot(5000, &pay, [&] { pay.reject(); });
         w.SettledStamp->click();
         QVERIFY(paid);
         QVERIFY(!pay.isVisible());
@@ -657,7 +663,7 @@ private Q_SLOTS:
         screenRegistry().registerFactory("Tggfoundprofrm", [&seen](QWidget *parent) -> QWidget * {
             auto *d = new QDialog(parent);
             d->setAttribute(Qt::WA_DeleteOnClose);
-            QTimer::singleShot(0, d, [d, &seen] {
+            test::whenModal<QDialog>(d, [d, &seen](QDialog *) {
                 Session &s = session();
                 seen << s.gFormMode << s.gOpenByNo;
                 QWidget *caller = findCallerScreen("TSell_frm");
@@ -837,7 +843,7 @@ private Q_SLOTS:
         screenRegistry().registerFactory("Txlhjlfrm", [&read](QWidget *parent) -> QWidget * {
             auto *d = new QDialog(parent);
             d->setAttribute(Qt::WA_DeleteOnClose);
-            QTimer::singleShot(0, d, [d, &read] {
+            test::whenModal<QDialog>(d, [d, &read](QDialog *) {
                 QWidget *caller = findCallerScreen("TSell_frm");
                 const QString bill = caller->findChild<QLineEdit *>("a8")->text();
                 DataSet *q2 = caller->findChild<DataSet *>("q2");
@@ -933,6 +939,108 @@ private Q_SLOTS:
         desk.messages().expectInformation("");
         w.SearchButton->click();
         QCOMPARE(w.headerQuery()->recordCount(), 0);
+    }
+
+    // Enter in the payment term looks the VIP card up only when the bill
+    // has one: a customer without a card ("0") keeps the bill's customer.
+    void vipLookupNeedsACard_data()
+    {
+        QTest::addColumn<int>("customer");
+        QTest::addColumn<int>("cardNow");  // the card the customer's row holds at Enter
+        QTest::addColumn<int>("customerAfter");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("boxAfter");
+        QTest::newRow("no card: nothing looked up") << 104 << 0 << 104 << "" << "0";
+        QTest::newRow("card found") << 102 << 8801 << 102 << "" << "8801";
+        QTest::newRow("card gone meanwhile") << 102 << 9999 << 102 << "没有关于些卡的有关资料" << "0";
+    }
+    void vipLookupNeedsACard()
+    {
+        QFETCH(int, customer);
+        QFETCH(int, cardNow);
+        QFETCH(int, customerAfter);
+        QFETCH(QString, message);
+        QFETCH(QString, boxAfter);
+        test::TestDesktop desk;
+        Fixture f;
+        SalesBillScreen w;
+        w.show();
+        startBill(w, customer);
+        f.db->exec("update Quenda_客户资料 set 卡号=:a where 编号=:b", {{"a", cardNow}, {"b", customer}});
+        if (!message.isEmpty())
+            desk.messages().expectInformation(message);
+        QTest::keyClick(w.a15, Qt::Key_Return);
+        QCOMPARE(w.headerQuery()->value("客户编号").toInt(), customerAfter);
+        QCOMPARE(w.a13->text(), boxAfter);
+        w.ModifyButton->click();  // cancel
+    }
+
+    // "更改销售类型" opens the sales-type list, for the privileged operator.
+    void salesTypesButtonOpensTheList()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        QString kind;
+        screenRegistry().registerFactory("TGfbhsfrm", [&kind](QWidget *p) -> QWidget * {
+            auto *d = new QDialog(p);
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            kind = session().gParamText;
+            test::whenModal<QDialog>(d, [](QDialog *x) { x->accept(); });
+            return d;
+        });
+        SalesBillScreen w;
+        w.show();
+        session().gOperatorId = 2;
+        desk.messages().expectInformation("设置销售类别须是系统管理员,操作取消!");
+        w.SpeedButton2->click();
+        QVERIFY(kind.isEmpty());
+        session().gOperatorId = 7593;
+        w.SpeedButton2->click();
+        QCOMPARE(kind, QString("销售"));
+        screenRegistry().unregisterFactory("TGfbhsfrm");
+    }
+
+    // While browsing the discount box shows the bill's rate, whatever is
+    // chosen in it.
+    void discountBoxShowsTheBillWhileBrowsing()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        SalesBillScreen w;
+        w.show();
+        const QString no = startBill(w);
+        enterLine(w, "KQS", "3");
+        w.R1->setCurrentText("9折");
+        saveBill(desk, w, no);
+        QCOMPARE(w.R1->currentText(), QString("9折"));
+        w.R1->setCurrentIndex(w.R1->findText("8折"));
+        QCOMPARE(w.R1->currentText(), QString("9折"));
+        QCOMPARE(Money::fromVariant(w.headerQuery()->value("折扣比例")), Money(10));
+    }
+
+    // The profit view draws a line sold below its cost in red.
+    void profitViewDrawsLossesRed()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        SalesBillScreen w;
+        w.resize(900, 600);
+        w.show();
+        const QString no = startBill(w);
+        enterLine(w, "KKKL", "2", "5");  // cost 6
+        saveBill(desk, w, no);
+        w.ProfitClick();
+        QVERIFY(w.profitPanel->isVisible());
+        QTableView *view = w.profitGrid->view();
+        view->resize(800, 200);
+        const QImage shot = view->viewport()->grab().toImage();
+        bool red = false;
+        for (int y = 0; y < shot.height() && !red; ++y)
+            for (int x = 0; x < shot.width() && !red; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                red = c.red() > 180 && c.green() < 80 && c.blue() < 80;
+            }
+        QVERIFY(red);
     }
 };
 

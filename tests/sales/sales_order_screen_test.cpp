@@ -14,12 +14,14 @@
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -521,7 +523,7 @@ private Q_SLOTS:
 
         // Kind 23: the customer and its data.
         LookupDialog dlg(&f.mainfrm);
-        QTimer::singleShot(0, &dlg, [&dlg] {
+        test::whenModal<LookupDialog>(&dlg, [&dlg](LookupDialog *) {
             dlg.E_found->setText("甲公司");
             dlg.BtnOKClick();
         });
@@ -538,7 +540,7 @@ private Q_SLOTS:
             modeSeen = session().gFormMode;
             auto *d = new QDialog(p);
             d->setAttribute(Qt::WA_DeleteOnClose);
-            QTimer::singleShot(0, d, [d] {
+            test::whenModal<QDialog>(d, [d](QDialog *) {
                 FormLookupTarget t(findCallerScreen("TSell_Djfrm"));
                 t.setControlValue("E_tm", 2);
                 t.setControlValue("e_proname", "螺母");
@@ -569,7 +571,7 @@ private Q_SLOTS:
             callerSeen = session().gNewProductCaller;
             auto *d = new QDialog(p);
             d->setAttribute(Qt::WA_DeleteOnClose);
-            QTimer::singleShot(0, d, [d, &f] {
+            test::whenModal<QDialog>(d, [d, &f](QDialog *) {
                 f.db->exec("insert into 商品资料 (商品编号,品名,类别,停用) values (4,'垫圈','五金',0)");
                 f.db->exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (41,4,'片',0.2,1,1)");
                 DM()->FindProducts("垫圈");
@@ -669,6 +671,39 @@ private Q_SLOTS:
         w.printMenu->findChild<QAction *>("N_print3")->trigger();
         QVERIFY(device->jobs.last().job.templatePath.endsWith("/销售进货需求订单.apt"));
         QCOMPARE(SalesOrderScreen::printTemplateName(0), QString("销售订单-普通"));
+    }
+
+    // The order's own texts and tools: a grid change not posted stops the
+    // save with its message, 退出 heads the tool bar, the prepaid amount
+    // shows as money.
+    void toolBarAndSaveMessage()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        QPointer<SalesOrderScreen> w = new SalesOrderScreen;
+        w->show();
+        QPushButton *exit = w->findChild<QPushButton *>("ExitButton");
+        QVERIFY(exit);
+        QCOMPARE(exit->text(), QString("退出"));
+        QVERIFY(exit->isVisible());
+        QVERIFY(exit->x() < w->AddButton->x());
+        QCOMPARE(exit->y(), w->AddButton->y());
+
+        const QString no = startOrder(*w);
+        QCOMPARE(w->a7->text(), QString("￥100.00"));
+        enterLine(*w, {1, "2", "12"});
+        DataSet *lines = w->lineQuery();
+        lines->edit();
+        lines->setValue("件数量", 3);
+        desk.messages().expectInformation("更改数据没有提交,请刷新修改数据!");
+        w->AddButton->click();
+        QCOMPARE(w->editState(), 1);
+        lines->post();
+        saveNew(desk, *w, no);
+        QCOMPARE(w->a7->text(), QString("￥100.00"));
+
+        exit->click();
+        QTRY_VERIFY(w.isNull());
     }
 };
 

@@ -74,6 +74,10 @@ private Q_SLOTS:
         QVERIFY(!r.output.contains("env-Secret-9"));
         QCOMPARE(settingsRow(file), (QStringList{"局域网", "db.shop.lan:5433", "tavk", "file-Secret-7", "tavk", "好运商行",
                                                  "http://help.example/"}));
+        // The file now holds the server password: its owner alone reads it.
+        QCOMPARE(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                             QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
 
         r = runInitdb({"--set-local", file, "--mode", "互联网", "--title", ""});
         QVERIFY2(r.code == 0, qPrintable(r.output));
@@ -92,6 +96,7 @@ private Q_SLOTS:
         QTest::newRow("port without host") << QStringList{"--port", "5433"} << false;
         QTest::newRow("nothing to set") << QStringList{} << false;
         QTest::newRow("with --pg") << QStringList{"--pg", "--mode", "单机"} << false;
+        QTest::newRow("catalog not a plain name") << QStringList{"--catalog", "shop two"} << false;
     }
     void refusals()
     {
@@ -107,6 +112,26 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(file));
         else
             QCOMPARE(settingsRow(file), before);
+    }
+
+    // One rule with --pg: the catalog is stored as the server names it.
+    void catalogFoldedLikePg()
+    {
+        const QString file = freshLocalFile();
+        QVERIFY(!file.isEmpty());
+        const Run r = runInitdb({"--set-local", file, "--catalog", "ShopTwo"});
+        QVERIFY2(r.code == 0, qPrintable(r.output));
+        QCOMPARE(settingsRow(file).value(4), QString("shoptwo"));
+    }
+
+    void helpGoesToStandardOutput()
+    {
+        QProcess p;
+        p.start(initdbPath(), {"--help"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).contains("--set-local"));
+        QVERIFY(p.readAllStandardError().isEmpty());
     }
 };
 TAVK_TEST_CLASS(InitDbLocalSettingsTest)

@@ -45,6 +45,10 @@ private Q_SLOTS:
         const QString mainFile = dir + QStringLiteral("/data/tavk.db"), localFile = dir + QStringLiteral("/data/local.db");
         Run r = runInitdb({QStringLiteral("--main"), mainFile, QStringLiteral("--local"), localFile});
         QVERIFY2(r.code == 0, qPrintable(r.output));
+        // It says what it made.
+        QVERIFY2(r.output.contains(QStringLiteral("已建立主数据文件: ") + mainFile) &&
+                     r.output.contains(QStringLiteral("已建立本地数据文件: ") + localFile),
+                 qPrintable(r.output));
         {
             auto db = Db::open(QStringLiteral("initdb_check"), DbParams::sqlite(mainFile));
             QCOMPARE(db->scalar(QStringLiteral("select count(*) from 操作员 where 编号=1")).toInt(), 1);
@@ -159,6 +163,7 @@ private Q_SLOTS:
                                QStringLiteral("--password-file"), pwFile, QStringLiteral("--catalog"), m_catalog};
         Run r = runInitdb(args, env);
         QVERIFY2(r.code == 0, qPrintable(r.output));
+        QVERIFY2(r.output.contains(QStringLiteral("已建立数据库 ") + m_catalog), qPrintable(r.output));
 
         DbParams p = m_server;
         p.database = m_catalog;

@@ -122,6 +122,10 @@ private Q_SLOTS:
         QCOMPARE(session().editState("Tproglfrm"), 1);
         QCOMPARE(w.AddButton->text(), QString("确定"));
         QVERIFY(!w.G_pro->isEnabled());
+        // Printing, deleting and copying wait for the product being edited.
+        for (QWidget *b : {static_cast<QWidget *>(w.PrintButton), static_cast<QWidget *>(w.DeleteButton),
+                           static_cast<QWidget *>(w.CopyButton)})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
         QCOMPARE(w.e_id->text(), QString("3"));
         QCOMPARE(w.e_zjm->text(), QString("NRG"));
         desk.messages().expectInformation("业务正在进行,请先保存或取消-商品管理!");
@@ -130,6 +134,7 @@ private Q_SLOTS:
         w.AddButtonClick();
         QCOMPARE(w.editState(), 0);
         QCOMPARE(w.AddButton->text(), QString("新增"));
+        QVERIFY(w.PrintButton->isEnabled() && w.DeleteButton->isEnabled() && w.CopyButton->isEnabled());
         QCOMPARE(f.column(3, "品名").toString(), QString("牛肉干"));
         QCOMPARE(f.column(3, "条码助记").toString(), QString("NRG"));
         QCOMPARE(f.column(3, "条形码").toString(), QString("0"));  // two products may both have none

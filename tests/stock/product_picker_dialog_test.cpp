@@ -9,6 +9,7 @@
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/stock/caller_fixture.h"
 
 #include <QCheckBox>
@@ -168,11 +169,10 @@ private Q_SLOTS:
         }
         QPointer<QWidget> seen;
         bool wasPicker = false;
-        QTimer::singleShot(0, [&seen, &wasPicker] {
-            seen = QApplication::activeModalWidget();
-            wasPicker = qobject_cast<ProductPickerDialog *>(seen.data()) != nullptr;
-            if (seen)
-                seen->close();
+        test::whenModal<QWidget>([&seen, &wasPicker](QWidget *w) {
+            seen = w;
+            wasPicker = qobject_cast<ProductPickerDialog *>(w) != nullptr;
+            w->close();
         });
         ScreenOpening opening;
         opening.setBefore = [] {

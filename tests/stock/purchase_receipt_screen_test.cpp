@@ -10,6 +10,7 @@
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
 #include "tests/common/testmain.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/stock/purchase_fixture.h"
 
 #include "core/main_window.h"
@@ -44,7 +45,7 @@ protected:
         QDialog::showEvent(e);
         if (onShow)
             onShow();
-        QTimer::singleShot(0, this, [this] { accept(); });
+        test::whenModal<QDialog>(this, [](QDialog *d) { d->accept(); });
     }
 };
 
@@ -222,10 +223,13 @@ private Q_SLOTS:
         l->edit();
         l->setValue("数量", 2);
         l->post();
+        // Refused inside the save's transaction, which is rolled back.
         f.db->exec("delete from 商品资料 where 商品编号=1");
-        desk.messages().expectInformation("已不存在");
+        l->last();
+        desk.messages().expectQuestion("是否新增进货单", true).expectError("第1行的商品(编号1)在商品资料中已不存在");
         w.AddButtonClick();
         QCOMPARE(w.editState(), 1);
+        QCOMPARE(l->recNo(), 1);
         QCOMPARE(f.count("select count(*) from 进货主表"), 1);  // the earlier bill of the fixture only
         QCOMPARE(f.count("select count(*) from 进货明细"), 1);
     }
@@ -267,7 +271,7 @@ private Q_SLOTS:
         w.ModifyButtonClick();  // cancel
 
         auto payNow = [&](const QString &amount) {
-            QTimer::singleShot(0, &pay, [&] {
+            test::whenModal<PaymentDialog>(&pay, [&](PaymentDialog *) {
                 QCOMPARE(pay.l0->text(), no);
                 pay.e4->setText(amount);
                 desk.messages().expectQuestion("确认-结算!", true).expectInformation("已成功结算！");
