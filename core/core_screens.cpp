@@ -1,5 +1,7 @@
 #include "core/core_screens.h"
 
+#include "core/admin/admin_screens.h"
+
 #include "core/settings_dialog.h"
 #include "core/type_lists_dialog.h"
 
@@ -11,6 +13,7 @@ void registerCoreScreens()
     // data, the navigation screens...); those not built yet tell the user so.
     registerSettingsScreens();
     registerTypeListScreens();
+    registerAdminScreens();
 }
 
 }  // namespace tavk

@@ -1,5 +1,6 @@
 #include "core/login_dialog.h"
 
+#include "core/admin/operator_accounts.h"
 #include "core/connection_problem.h"
 #include "core/data_module.h"
 #include "core/login_logic.h"
@@ -98,8 +99,22 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
 
 bool LoginDialog::HasRight(int right)
 {
-    Q_UNUSED(right);
-    return true;
+    // Read at every check, so a right given or taken away counts at once.
+    // Before the data module connects (and in tests without a database)
+    // nobody is logged in and nothing is refused.
+    DataModule *dm = DM();
+    if (!dm || !dm->isMainConnected())
+        return true;
+    bool granted = false;
+    try {
+        granted = operatorHasRight(dm->main(), session().gOperatorId, right);
+    } catch (const DbError &) {
+        granted = false;
+    }
+    if (!granted)
+        desktop().messages().information(QStringLiteral("温馨提示 "),
+                                         QStringLiteral("你没有此项操作权限（权限号 %1），请与系统管理员联系!").arg(right));
+    return granted;
 }
 
 void LoginDialog::showEvent(QShowEvent *e)

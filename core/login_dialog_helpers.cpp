@@ -68,7 +68,9 @@ void LoginDialog::LoadImage(QLabel *image, const QString &fileName)
 
 void LoginDialog::ToggleAudit(const QString &no, QWidget *stampButton, QWidget *addButton)
 {
-    HasRight(12);  // asked as everywhere; the toggle does not depend on it
+    // Rights can be taken away: an operator without right 12 can't audit.
+    if (!HasRight(12))
+        return;
     auto *add = qobject_cast<QAbstractButton *>(addButton);
     if (!add || add->text() != QStringLiteral("新增"))
         return;  // the screen is adding or modifying

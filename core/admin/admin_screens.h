@@ -1,0 +1,9 @@
+// Registers the administration screens (operators, company and branches,
+// departments, workstations, data initialisation) with the screen registry.
+#pragma once
+
+namespace tavk {
+
+void registerAdminScreens();
+
+}  // namespace tavk

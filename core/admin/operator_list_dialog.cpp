@@ -1,0 +1,256 @@
+#include "core/admin/operator_list_dialog.h"
+
+#include "core/admin/admin_widgets.h"
+#include "core/admin/operator_accounts.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
+#include "core/menu_table.h"
+#include "core/session.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
+#include "platform/desktop.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tavk {
+
+namespace {
+
+// Right number → the menu entries that ask for it.
+QMap<int, QString> rightCaptions()
+{
+    QMap<int, QString> out;
+    auto add = [&](int right, const char *caption) {
+        if (right <= 0 || !caption)
+            return;
+        QString &text = out[right];
+        const QString c = QString::fromUtf8(caption);
+        if (!text.split(QStringLiteral("、")).contains(c))
+            text = text.isEmpty() ? c : text + QStringLiteral("、") + c;
+    };
+    for (const MenuEntry &e : menuEntries()) {
+        add(e.right, e.caption);
+        add(e.right2, e.caption);
+    }
+    for (const MenuEntry &e : toolBarEntries())
+        add(e.right, e.caption);
+    add(12, "单据审核");
+    add(42, "报表设计");
+    add(235, "资料导出和打印");
+    return out;
+}
+
+}  // namespace
+
+OperatorListDialog::OperatorListDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("userqxfrm"));
+    setWindowTitle(QStringLiteral("操作员管理"));
+    resize(760, 520);
+
+    QHBoxLayout *tools = nullptr;
+    toolbar = adminToolbar(this, &tools);
+    b3 = adminButton(toolbar, "b3", QStringLiteral("修改"));
+    b4 = adminButton(toolbar, "b4", QStringLiteral("删除"));
+    b5 = adminButton(toolbar, "b5", QStringLiteral("恢复密码为默认值"));
+    b1 = adminButton(toolbar, "b1", QStringLiteral("退出"));
+    for (QPushButton *b : {b3, b4, b5, b1})
+        tools->addWidget(b);
+    tools->addStretch();
+
+    q1 = new DataSet(this);
+    q1->setObjectName(QStringLiteral("q1"));
+    g1 = new DataGrid(this);
+    g1->setObjectName(QStringLiteral("g1"));
+
+    rights = new QListWidget(this);
+    rights->setObjectName(QStringLiteral("rights"));
+    bRights = adminButton(this, "bRights", QStringLiteral("保存权限"));
+    auto *side = new QVBoxLayout;
+    side->addWidget(new QLabel(QStringLiteral("操作员权限（打勾为可以使用）："), this));
+    side->addWidget(rights, 1);
+    side->addWidget(bRights);
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(g1, 3);
+    body->addLayout(side, 2);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(toolbar);
+    lay->addLayout(body, 1);
+
+    const QMap<int, QString> captions = rightCaptions();
+    for (int r = 1; r <= kHighestRight; ++r) {
+        const QString text = QStringLiteral("%1  %2").arg(r, 3).arg(captions.value(r, QStringLiteral("其它操作权限")));
+        auto *item = new QListWidgetItem(text, rights);
+        item->setData(Qt::UserRole, r);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+
+    connect(b1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(b3, &QPushButton::clicked, this, [this] { b3Click(); });
+    connect(b4, &QPushButton::clicked, this, [this] { b4Click(); });
+    connect(b5, &QPushButton::clicked, this, [this] { b5Click(); });
+    connect(bRights, &QPushButton::clicked, this, [this] { saveRightsClick(); });
+    connect(q1, &DataSet::afterScroll, this, [this] { loadRights(); });
+    connect(q1, &DataSet::beforePost, this, [this](bool *abort) { checkRow(abort); });
+    connect(g1, &DataGrid::errorOccurred, this, [](const QString &m) { MainWindow::ShowInfo(m); });
+}
+
+void OperatorListDialog::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void OperatorListDialog::FormShow()
+{
+    MainWindow::StyleToolbar(toolbar);
+    q1->setMode(DataSet::Immediate);
+    q1->setUpdateTable(QStringLiteral("操作员"));
+    q1->setKeyFields(QStringLiteral("编号"));
+    runShowingErrors(QStringLiteral("读取操作员失败"), [&] {
+        DM()->OpenSQL(q1, QStringLiteral("select * from 操作员 order by 编号"));
+    });
+    g1->setDataSet(q1);
+    GridColumn id = GridColumn::number(QStringLiteral("编号"), QStringLiteral("编号"), QStringLiteral("0"), 60);
+    id.readOnly = true;
+    g1->setColumns({GridColumn::number(QStringLiteral("停用"), QStringLiteral("停用"), QStringLiteral("0"), 50), id,
+                    GridColumn::text(QStringLiteral("操作员"), QStringLiteral("操作员"), 160)});
+    g1->setReadOnly(true);
+    rights->setEnabled(false);
+    bRights->setEnabled(false);
+    loadRights();
+}
+
+int OperatorListDialog::currentId() const
+{
+    return q1->isOpen() && !q1->isEmpty() ? q1->value(QStringLiteral("编号")).toInt() : 0;
+}
+
+void OperatorListDialog::loadRights()
+{
+    const int id = currentId();
+    QSet<int> withdrawn;
+    if (id != 0 && id != kAdministratorId)
+        runShowingErrors(QStringLiteral("读取权限失败"), [&] { withdrawn = withdrawnRights(DM()->main(), id); });
+    for (int i = 0; i < rights->count(); ++i) {
+        QListWidgetItem *item = rights->item(i);
+        item->setCheckState(withdrawn.contains(item->data(Qt::UserRole).toInt()) ? Qt::Unchecked : Qt::Checked);
+    }
+    const bool editing = b3->text() == QStringLiteral("取消");
+    // The administrator always has every right.
+    rights->setEnabled(editing && id != 0 && id != kAdministratorId);
+    bRights->setEnabled(rights->isEnabled());
+}
+
+void OperatorListDialog::checkRow(bool *abort)
+{
+    const QString name = q1->value(QStringLiteral("操作员")).toString().trimmed();
+    if (name.isEmpty()) {
+        MainWindow::ShowInfo(QStringLiteral("请输入新操作员名字!"));
+        *abort = true;
+        return;
+    }
+    // Two operators of one name could not be told apart at login.
+    bool taken = false;
+    runShowingErrors(QStringLiteral("读取操作员失败"),
+                     [&] { taken = operatorNameTaken(DM()->main(), name, q1->value(QStringLiteral("编号")).toInt()); });
+    if (taken) {
+        MainWindow::ShowInfo(QStringLiteral("操作员名字相同，请重新更改!"));
+        *abort = true;
+        return;
+    }
+    q1->setValue(QStringLiteral("操作员"), name);
+}
+
+void OperatorListDialog::b3Click()
+{
+    if (b3->text() == QStringLiteral("修改")) {
+        g1->setReadOnly(false);
+        b3->setText(QStringLiteral("取消"));
+    } else {
+        if (q1->isEditing() && !runShowingErrors(QStringLiteral("操作员没有保存"), [&] { q1->post(); }))
+            return;
+        g1->setReadOnly(true);
+        b3->setText(QStringLiteral("修改"));
+    }
+    loadRights();
+}
+
+void OperatorListDialog::b4Click()
+{
+    if (MainWindow::CheckEmpty(q1))
+        return;
+    const int id = currentId();
+    if (id == kAdministratorId) {
+        MainWindow::ShowSystemData();
+        return;
+    }
+    bool busy = false;
+    if (!runShowingErrors(QStringLiteral("读取操作员失败"), [&] { busy = operatorHasBusiness(DM()->main(), id); }))
+        return;
+    if (busy) {
+        MainWindow::ShowInfo(QStringLiteral("本操作员已产生业务数据,不能删除!"));
+        return;
+    }
+    if (!MainWindow::ConfirmDelete())
+        return;
+    runShowingErrors(QStringLiteral("操作员没有删除"), [&] {
+        Db &db = DM()->main();
+        Transaction t(db);
+        MainWindow::LogOperation(QStringLiteral("操作员删除"));
+        deleteOperator(db, id);
+        t.commit();
+        q1->refresh();
+    });
+    loadRights();
+}
+
+void OperatorListDialog::b5Click()
+{
+    if (MainWindow::CheckEmpty(q1))
+        return;
+    const QString name = q1->value(QStringLiteral("操作员")).toString().trimmed();
+    if (MainWindow::AskDeclined(QStringLiteral("是否恢复操作员-") + name + QStringLiteral(" 的密码为系统默认值？")))
+        return;
+    const int id = currentId();
+    const bool ok = runShowingErrors(QStringLiteral("密码没有修改"), [&] {
+        setOperatorPassword(DM()->main(), id, QStringLiteral("0"));
+        q1->refresh();
+    });
+    if (ok)
+        MainWindow::ShowInfo(QStringLiteral("修改操作员-") + name + QStringLiteral(" 的密码为系统默认值成功,密码是：0"));
+}
+
+void OperatorListDialog::saveRightsClick()
+{
+    const int id = currentId();
+    if (id == 0 || id == kAdministratorId)
+        return;
+    QSet<int> withdrawn;
+    for (int i = 0; i < rights->count(); ++i)
+        if (rights->item(i)->checkState() != Qt::Checked)
+            withdrawn.insert(rights->item(i)->data(Qt::UserRole).toInt());
+    const QString name = q1->value(QStringLiteral("操作员")).toString().trimmed();
+    const bool ok = runShowingErrors(QStringLiteral("权限没有保存"), [&] {
+        Db &db = DM()->main();
+        Transaction t(db);
+        setWithdrawnRights(db, id, withdrawn);
+        MainWindow::LogOperation(QStringLiteral("修改操作员权限-") + name);
+        t.commit();
+    });
+    if (ok)
+        MainWindow::ShowInfo(QStringLiteral("操作员-") + name + QStringLiteral(" 的权限已保存!"));
+}
+
+}  // namespace tavk

@@ -1,0 +1,45 @@
+// "操作员管理": the operators of 操作员 in a grid (names changed and
+// operators switched off in place while "修改" is on), deleting, resetting a
+// password to the default, and the rights each operator is given.
+#pragma once
+
+#include <QDialog>
+
+class QListWidget;
+class QPushButton;
+
+namespace tavk {
+
+class DataGrid;
+class DataSet;
+
+class OperatorListDialog : public QDialog {
+    Q_OBJECT
+    Q_CLASSINFO("formName", "Tuserqxfrm")
+public:
+    explicit OperatorListDialog(QWidget *parent = nullptr);
+
+    void FormShow();
+    void b3Click();  // 修改 / 取消
+    void b4Click();  // 删除
+    void b5Click();  // 恢复密码为默认值
+    void saveRightsClick();
+
+    DataSet *q1 = nullptr;
+    DataGrid *g1 = nullptr;
+    QListWidget *rights = nullptr;  // ticked: the operator has the right
+    QPushButton *b1 = nullptr, *b3 = nullptr, *b4 = nullptr, *b5 = nullptr, *bRights = nullptr;
+    QWidget *toolbar = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void loadRights();
+    void checkRow(bool *abort);
+    int currentId() const;
+
+    bool m_shown = false;
+};
+
+}  // namespace tavk
