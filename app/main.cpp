@@ -1,4 +1,5 @@
 #include "core/startup.h"
+#include "finance/finance_screens.h"
 #include "sales/sales_screens.h"
 #include "stock/stock_screens.h"
 
@@ -7,5 +8,6 @@ int main(int argc, char **argv)
     return tavk::runProgram(argc, argv, [] {
         tavk::registerStockScreens();
         tavk::registerSalesScreens();
+        tavk::registerFinanceScreens();
     });
 }

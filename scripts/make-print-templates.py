@@ -379,6 +379,40 @@ templates["销售进货需求订单"] = bill(
      Col("备注", "商品备注", -2)],
     [], ["制单：[制单人员]", "采购", "生产", "仓管"])
 
+# ---- staff
+# One employee per form, as filled in on joining.
+w = content_width("A4", False)
+form = []
+rows = [("姓名", "名字", "性别", "性别"), ("出生日期", "出生日期", "身份证号", "身份证号"),
+        ("籍贯", "籍贯", "婚姻状况", "婚姻状况"), ("学历", "学历", "联系电话", "联系电话"),
+        ("部门", "入职部门", "职位", "职位"), ("参加工作", "工作时间", "入职时间", "入职时间"),
+        ("基本工资", "基本工资", "特岗补贴", "特岗补贴"), ("银行账户", "银行账户", "开户人", "开户人")]
+y = 2
+for a, fa, b, fb in rows:
+    form.append(text([0, y, 24, 7], a, frame=True, fill="#f2f2f2"))
+    form.append(text([24, y, w / 2 - 24, 7], "[员工详细资料.%s]" % fa, frame=True))
+    form.append(text([w / 2, y, 24, 7], b, frame=True, fill="#f2f2f2"))
+    form.append(text([w / 2 + 24, y, w / 2 - 24, 7], "[员工详细资料.%s]" % fb, frame=True))
+    y += 7
+for n in form:
+    if n["text"] in ("[员工详细资料.基本工资]", "[员工详细资料.特岗补贴]"):
+        n["mask"] = MONEY
+form.append(text([0, y, 24, 7], "家庭地址", frame=True, fill="#f2f2f2"))
+form.append(text([24, y, w - 24, 7], "[员工详细资料.家庭地址]", frame=True))
+y += 7
+form += signatures(w, ["员工签名", "部门负责人", "审批"], top=y + 4)
+items, hy = heading(w, "[公司名称]员工资料报填表", sub=False)
+items.append(text([0, hy, w, 6], "部门：[所属部门]    职务：[工作职务]    打印日期：[打印日期]", align="right",
+                  font={"size": 9}))
+templates["员工资料报填表"] = {
+    "format": "tavk-report", "version": 1, "page": page("A4"), "font": {"family": "Noto Sans CJK SC", "size": 10},
+    "bands": [band("title", hy + 8, items), band("detail", y + 18, form, "员工详细资料"), footer(w)]}
+
+templates["员工计件工序明细表"] = listing(
+    "A4", False, "[公司名称]计件工序明细表", "计件工序明细",
+    [Col("序号", None, 12, "center"), Col("工序名称", "工序名称", -4), Col("助记码", "助记码", -2),
+     Col("计件价格", "计件价格", 30, "right", PRICE)])
+
 for name, t in templates.items():
     with open(os.path.join(OUT, name + ".apt"), "w", encoding="utf-8") as f:
         json.dump(t, f, ensure_ascii=False, indent=1)
