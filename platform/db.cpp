@@ -700,8 +700,6 @@ DbError Db::lostError(const QString &sql, const QString &serverText) const
     return DbError(text, sql, DbError::Kind::ConnectionLost, serverText);
 }
 
-}
-
 void Db::execScript(const QString &script)
 {
     // Statements end with ";" at the end of a line; a body such as a
