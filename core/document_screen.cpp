@@ -144,9 +144,9 @@ void copyLinesInto(Db &db, const DataSet &lines, const QString &table, const QSt
 
 void info(const QString &text) { MainWindow::ShowInfo(text); }
 
-// A text of the spec with the document's number put in for "%1" (replaced,
-// not arg(): a text may name no number), or the generic text when the spec
-// leaves it empty.
+// A DocumentSpec text with the document's number put in for "%1" (replaced,
+// not arg(): a text may name no number), or the generic text when the
+// document leaves it empty.
 QString specText(const QString &text, const QString &no, const QString &generic)
 {
     return QString(text.isEmpty() ? generic : text).replace(QStringLiteral("%1"), no);
