@@ -144,6 +144,14 @@ void copyLinesInto(Db &db, const DataSet &lines, const QString &table, const QSt
 
 void info(const QString &text) { MainWindow::ShowInfo(text); }
 
+// A DocumentSpec text with the document's number put in for "%1" (replaced,
+// not arg(): a text may name no number), or the generic text when the
+// document leaves it empty.
+QString specText(const QString &text, const QString &no, const QString &generic)
+{
+    return QString(text.isEmpty() ? generic : text).replace(QStringLiteral("%1"), no);
+}
+
 // A change refused inside the saving or deleting transaction: the message
 // is the user's, not a database failure.
 class ChangeRefused : public std::runtime_error {
@@ -207,33 +215,34 @@ DocumentScreen::DocumentScreen(const DocumentSpec &spec, QWidget *parent) : QWid
     setAttribute(Qt::WA_DeleteOnClose);
 
     m_header = new DataSet(this);
-    m_header->setObjectName(QStringLiteral("q1"));
+    m_header->setObjectName(spec.names.header);
     m_lines = new DataSet(this);
-    m_lines->setObjectName(QStringLiteral("q2"));
+    m_lines->setObjectName(spec.names.lines);
 
-    auto button = [this](const char *name, const QString &caption) {
+    auto button = [this](const QString &name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
+        b->setObjectName(name);
         return b;
     };
-    AddButton = button("AddButton", QStringLiteral("新增"));
-    ModifyButton = button("ModifyButton", QStringLiteral("修改"));
-    DeleteButton = button("DeleteButton", QStringLiteral("删除"));
-    PrintButton = button("PrintButton", QStringLiteral("打印"));
-    PriorButton = button("PriorButton", QStringLiteral("前单"));
-    NextButton = button("NextButton", QStringLiteral("后单"));
+    const DocumentSpec::Names &names = spec.names;
+    AddButton = button(names.addButton, QStringLiteral("新增"));
+    ModifyButton = button(names.modifyButton, QStringLiteral("修改"));
+    DeleteButton = button(names.deleteButton, QStringLiteral("删除"));
+    PrintButton = button(names.printButton, QStringLiteral("打印"));
+    PriorButton = button(names.priorButton, QStringLiteral("前单"));
+    NextButton = button(names.nextButton, QStringLiteral("后单"));
     SearchBox = new QLineEdit(this);
-    SearchBox->setObjectName(QStringLiteral("SearchBox"));
+    SearchBox->setObjectName(names.searchBox);
     SearchBox->setPlaceholderText(QStringLiteral("业务单号"));
     SearchBox->setMaximumWidth(160);
-    SearchButton = button("SearchButton", QStringLiteral("查找"));
+    SearchButton = button(names.searchButton, QStringLiteral("查找"));
     DesignBox = new QCheckBox(QStringLiteral("打印格式设计"), this);
-    DesignBox->setObjectName(QStringLiteral("DesignBox"));
-    AuditStamp = button("AuditStamp", QString());
+    DesignBox->setObjectName(names.designBox);
+    AuditStamp = button(names.auditStamp, QString());
     AuditStamp->setFlat(true);
     AuditStamp->setFixedSize(72, 72);
     AuditStamp->setIconSize(QSize(64, 64));
-    SettledStamp = button("SettledStamp", QString());
+    SettledStamp = button(names.settledStamp, QString());
     SettledStamp->setFlat(true);
     SettledStamp->setFixedSize(72, 72);
     SettledStamp->setIconSize(QSize(64, 64));
@@ -262,7 +271,7 @@ DocumentScreen::DocumentScreen(const DocumentSpec &spec, QWidget *parent) : QWid
     top->addLayout(stamps);
 
     entryPanel = new QWidget(this);
-    entryPanel->setObjectName(QStringLiteral("entryPanel"));
+    entryPanel->setObjectName(names.entryPanel);
     entryLayout = new QHBoxLayout(entryPanel);
     entryLayout->setContentsMargins(0, 0, 0, 0);
     E_tm = new QLineEdit(entryPanel);
@@ -284,7 +293,7 @@ DocumentScreen::DocumentScreen(const DocumentSpec &spec, QWidget *parent) : QWid
         g3->setDataSet(dm->Q_foundpro);
 
     lineGrid = new DataGrid(this);
-    lineGrid->setObjectName(QStringLiteral("lineGrid"));
+    lineGrid->setObjectName(names.lineGrid);
     lineGrid->setReadOnly(true);
     lineGrid->setDataSet(m_lines);
 
@@ -607,23 +616,26 @@ void DocumentScreen::cancelEdit()
 
 QString DocumentScreen::confirmSaveText(bool adding, const QString &no) const
 {
-    return (adding ? QStringLiteral("是否保存新增") : QStringLiteral("是否保存修改的")) + m_spec.screenName +
-           QStringLiteral("-") + no + QStringLiteral("?");
+    return specText(adding ? m_spec.texts.confirmAdd : m_spec.texts.confirmModify, no,
+                    (adding ? QStringLiteral("是否保存新增") : QStringLiteral("是否保存修改的")) + m_spec.screenName +
+                        QStringLiteral("-%1?"));
 }
 
 QString DocumentScreen::saveLogText(bool adding, const QString &no) const
 {
-    return (adding ? QStringLiteral("新增") : QStringLiteral("修改")) + m_spec.screenName + QStringLiteral("-") + no;
+    return specText(adding ? m_spec.texts.logAdd : m_spec.texts.logModify, no,
+                    (adding ? QStringLiteral("新增") : QStringLiteral("修改")) + m_spec.screenName + QStringLiteral("-%1"));
 }
 
 QString DocumentScreen::deleteLogText(const QString &no) const
 {
-    return QStringLiteral("删除") + m_spec.screenName + QStringLiteral("-") + no;
+    return specText(m_spec.texts.logDelete, no, QStringLiteral("删除") + m_spec.screenName + QStringLiteral("-%1"));
 }
 
 QString DocumentScreen::savedText(bool adding, const QString &no) const
 {
-    return m_spec.screenName + QStringLiteral("-") + no + (adding ? QStringLiteral(" 保存成功！") : QStringLiteral(" 修改成功！"));
+    return specText(adding ? m_spec.texts.savedAdd : m_spec.texts.savedModify, no,
+                    m_spec.screenName + (adding ? QStringLiteral("-%1 保存成功！") : QStringLiteral("-%1 修改成功！")));
 }
 
 void DocumentScreen::writeLines(Db &main, const QString &no, bool replacing)

@@ -63,6 +63,40 @@ struct DocumentSpec {
     // write none, such as the purchase receipt).
     bool auditGuard = true;
     QString templateName;      // print template (without ".apt")
+
+    // What a save and a delete say. "%1" stands for the document's number
+    // (a text without it names none); an empty text takes the generic form
+    // made of screenName.
+    struct Texts {
+        QString confirmAdd;     // the question before saving a new document
+        QString confirmModify;  // ... a changed one
+        QString logAdd;         // the operation log's line
+        QString logModify;
+        QString logDelete;
+        QString savedAdd;       // the box after the save
+        QString savedModify;
+    } texts;
+
+    // Object names of the base's widgets and datasets: the shared dialogs,
+    // the lookup and the other screens find them by these names, which
+    // differ between the documents.
+    struct Names {
+        QString header = QStringLiteral("q1");
+        QString lines = QStringLiteral("q2");
+        QString addButton = QStringLiteral("AddButton");
+        QString modifyButton = QStringLiteral("ModifyButton");
+        QString deleteButton = QStringLiteral("DeleteButton");
+        QString printButton = QStringLiteral("PrintButton");
+        QString priorButton = QStringLiteral("PriorButton");
+        QString nextButton = QStringLiteral("NextButton");
+        QString searchBox = QStringLiteral("SearchBox");
+        QString searchButton = QStringLiteral("SearchButton");
+        QString designBox = QStringLiteral("DesignBox");
+        QString auditStamp = QStringLiteral("AuditStamp");
+        QString settledStamp = QStringLiteral("SettledStamp");
+        QString lineGrid = QStringLiteral("lineGrid");
+        QString entryPanel = QStringLiteral("entryPanel");
+    } names;
 };
 
 class DocumentScreen : public QWidget, public OpenableByNumber {
@@ -128,11 +162,9 @@ protected:
     // The document's own checks before the confirmation; show a message and
     // return false to stop.
     virtual bool validate() { return true; }
-    // The confirmation question before a save.
+    // The confirmation question before a save (DocumentSpec::texts); a
+    // document whose question depends on what was typed overrides it.
     virtual QString confirmSaveText(bool adding, const QString &no) const;
-    virtual QString saveLogText(bool adding, const QString &no) const;
-    virtual QString deleteLogText(const QString &no) const;
-    virtual QString savedText(bool adding, const QString &no) const;
     // Header totals from the lines, before the header is written.
     virtual void computeTotals(DataSet &header, DataSet &lines) { Q_UNUSED(header); Q_UNUSED(lines); }
     // Side records inside the saving transaction, after lines and header
@@ -173,6 +205,9 @@ protected:
     bool findProducts();
 
 private:
+    QString saveLogText(bool adding, const QString &no) const;
+    QString deleteLogText(const QString &no) const;
+    QString savedText(bool adding, const QString &no) const;
     bool runGuards(bool forDelete);
     void save();
     // The proposed number, or the next free one when it was taken meanwhile.

@@ -16,6 +16,7 @@
 #include "platform/desktop.h"
 #include "platform/number_format.h"
 #include "core/screens/document_parts.h"
+#include "sales/sales_order_progress.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,38 +74,45 @@ bool isBlankOrZero(const QString &s) { return s.trimmed().isEmpty() || s.trimmed
 
 DocumentSpec SalesBillScreen::makeSpec()
 {
-    DocumentSpec s;
-    s.formClass = formName<SalesBillScreen>();
-    s.screenName = QStringLiteral("销售管理");
-    s.headerTable = QStringLiteral("销售主表");
-    s.numberColumn = QStringLiteral("销售单号");
-    s.prefix = QStringLiteral("X");
-    s.lineTable = QStringLiteral("销售明细");
-    s.lineMode = DocumentSpec::LineMode::DirectBatch;
-    s.rightAdd = 19;
-    s.rightModify = 20;
-    s.rightDelete = 21;
-    s.isBill = true;
-    s.hasSerials = true;
-    s.hasStock = true;
-    s.auditCode = 0;  // written with the sales date in writeSideRecords
-    s.templateName = QStringLiteral("商品销售单1");
-    return s;
+    return {
+        .formClass = formName<SalesBillScreen>(),
+        .screenName = QStringLiteral("销售管理"),
+        .headerTable = QStringLiteral("销售主表"),
+        .numberColumn = QStringLiteral("销售单号"),
+        .prefix = QStringLiteral("X"),
+        .lineTable = QStringLiteral("销售明细"),
+        .lineMode = DocumentSpec::LineMode::DirectBatch,
+        .rightAdd = 19,
+        .rightModify = 20,
+        .rightDelete = 21,
+        .isBill = true,
+        .hasSerials = true,
+        .hasStock = true,
+        .auditCode = 0,  // written with the sales date in writeSideRecords
+        .templateName = QStringLiteral("商品销售单1"),
+        .texts = {.confirmAdd = QStringLiteral("是否新增销售单-%1"),
+                  .confirmModify = QStringLiteral("是否修改销售单-%1"),
+                  .logAdd = QStringLiteral("新增销售单-%1"),
+                  .logModify = QStringLiteral("修改销售单-%1"),
+                  .logDelete = QStringLiteral("删除销售单-%1"),
+                  .savedAdd = QStringLiteral("销售单据新增成功!"),
+                  .savedModify = QStringLiteral("销售单据修改成功!")},
+        // The names the shared dialogs look for.
+        .names = {.searchBox = QStringLiteral("f1"),
+                  .designBox = QStringLiteral("c2"),
+                  .auditStamp = QStringLiteral("skpic"),
+                  .settledStamp = QStringLiteral("jspic"),
+                  .lineGrid = QStringLiteral("G_1"),
+                  .entryPanel = QStringLiteral("P_1")},
+    };
 }
 
 SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), parent)
 {
     setWindowTitle(QStringLiteral("销售管理 - 客户销售商品自动出仓扣除库存（保存后可在单内收款或挂账）"));
-    // The names the shared dialogs look for.
-    SettledStamp->setObjectName(QStringLiteral("jspic"));
-    AuditStamp->setObjectName(QStringLiteral("skpic"));
-    DesignBox->setObjectName(QStringLiteral("c2"));
     DesignBox->setText(QStringLiteral("打印设计"));
-    SearchBox->setObjectName(QStringLiteral("f1"));
     SearchBox->setToolTip(QStringLiteral("输入销售单号或客户名称可查询其所有销售单据"));
     SearchButton->setText(QStringLiteral("查询"));
-    lineGrid->setObjectName(QStringLiteral("G_1"));
-    entryPanel->setObjectName(QStringLiteral("P_1"));
     E_tm->setToolTip(QStringLiteral("商品编号、助记码或条形码(上下键:移动光标行)"));
 
     DataSet *q1 = headerQuery();
@@ -696,7 +704,7 @@ void SalesBillScreen::ModifyOrCancelClick()
     if (starting && isEditing()) {
         resetEntry();
         try {
-            m_modifyDeliveries = savedDeliveries(DM()->main(), currentNumber());
+            m_ordersBefore = salesOrdersDeliveredBy(DM()->main(), currentNumber());
         } catch (const std::exception &e) {
             info(errorMessage(e));
         }
@@ -752,24 +760,6 @@ bool SalesBillScreen::validate()
     return true;
 }
 
-QString SalesBillScreen::confirmSaveText(bool adding, const QString &no) const
-{
-    return (adding ? QStringLiteral("是否新增销售单-") : QStringLiteral("是否修改销售单-")) + no;
-}
-
-QString SalesBillScreen::saveLogText(bool adding, const QString &no) const
-{
-    return (adding ? QStringLiteral("新增销售单-") : QStringLiteral("修改销售单-")) + no;
-}
-
-QString SalesBillScreen::deleteLogText(const QString &no) const { return QStringLiteral("删除销售单-") + no; }
-
-QString SalesBillScreen::savedText(bool adding, const QString &no) const
-{
-    Q_UNUSED(no);
-    return adding ? QStringLiteral("销售单据新增成功!") : QStringLiteral("销售单据修改成功!");
-}
-
 void SalesBillScreen::computeTotals(DataSet &h, DataSet &lines)
 {
     recomputeTotals();
@@ -803,17 +793,14 @@ void SalesBillScreen::writeSideRecords(Db &main, const QString &no)
 
     // Stock out of the bill's warehouse, in main units.
     QVector<StockMovement> moves;
-    QVector<Delivery> deliveries;
     const int pi = q2->fieldIndex(QStringLiteral("商品编号")), qi = q2->fieldIndex(QStringLiteral("数量")),
-              ui = q2->fieldIndex(QStringLiteral("单位编号")), ri = q2->fieldIndex(QStringLiteral("商品价格")),
-              oi = q2->fieldIndex(QStringLiteral("客户订单号"));
+              ui = q2->fieldIndex(QStringLiteral("单位编号")), ri = q2->fieldIndex(QStringLiteral("商品价格"));
     for (int r = 0; r < q2->recordCount(); ++r) {
         const int productId = q2->valueAt(r, pi).toInt();
         const Money qty = Money::fromVariant(q2->valueAt(r, qi));
         const Money mainQty = qty * unitRatio(q2->valueAt(r, ui).toInt());
         moves.append({no, productId, warehouse, saleDate, Money(), mainQty, kBillKind,
                       Money::fromVariant(q2->valueAt(r, ri))});
-        deliveries.append({q2->valueAt(r, oi).toString().trimmed(), productId, qty});
     }
     postStockMovements(main, moves);
 
@@ -821,75 +808,25 @@ void SalesBillScreen::writeSideRecords(Db &main, const QString &no)
     DM()->SaveOpenBill(saleDate, s.gToday.addDays(s.gReceivableDays), QStringLiteral("借"), no,
                        QStringLiteral("销售未收款项"), Money(1), m_m3, Money(), customer, -1, 10901);
 
-    if (editState() == 2)
-        applyDeliveries(main, m_modifyDeliveries, true);
-    applyDeliveries(main, deliveries, false);
+    // The lines are written by now: the orders they deliver against, and
+    // those the bill delivered against before its change, are derived
+    // afresh.
+    QStringList orders = editState() == 2 ? m_ordersBefore : QStringList();
+    for (const QString &o : salesOrdersDeliveredBy(main, no))
+        if (!orders.contains(o))
+            orders << o;
+    for (const QString &o : std::as_const(orders))
+        refreshSalesOrderProgress(main, o);
 }
 
-void SalesBillScreen::deleteSideRecords(Db &main, const QString &no) { applyDeliveries(main, savedDeliveries(main, no), true); }
-
-QVector<SalesBillScreen::Delivery> SalesBillScreen::savedDeliveries(Db &main, const QString &no)
+void SalesBillScreen::deleteSideRecords(Db &main, const QString &no)
 {
-    QVector<Delivery> out;
-    const DbRows rows = main.select(
-        QStringLiteral("select 客户订单号,商品编号,数量 from 销售明细 where 单号=:a order by 自动编号"), {{QStringLiteral("a"), no}});
-    for (const auto &r : rows.rows)
-        out.append({r.value(0).toString().trimmed(), r.value(1).toInt(), Money::fromVariant(r.value(2))});
-    return out;
-}
-
-// Deliveries against sales orders: a bill line whose 客户订单号 names an
-// order (its 订单号 or its 客户订单号) raises 完成数量 of that order's lines of
-// the same product, first line first, and a line is done (完成) once it is
-// delivered in full. Taking back lowers them, last line first. Then the
-// order is done when none of its lines is open.
-void SalesBillScreen::applyDeliveries(Db &main, const QVector<Delivery> &deliveries, bool takeBack)
-{
-    QStringList touched;
-    for (const Delivery &d : deliveries) {
-        if (d.orderRef.isEmpty() || d.orderRef == QStringLiteral("-") || d.qty.isZero())
-            continue;
-        const QString order = main.scalar(QStringLiteral("select 订单号 from 销售订单主表 where 订单号=:a or 客户订单号=:a "
-                                                         "order by 流水号 limit 1"),
-                                          {{QStringLiteral("a"), d.orderRef}})
-                                  .toString();
-        if (order.isEmpty())
-            continue;
-        const DbRows lines = main.select(QStringLiteral("select 自动编号,数量,完成数量 from 销售订单明细 where 单号=:a and "
-                                                        "商品编号=:b order by 自动编号") +
-                                             (takeBack ? QStringLiteral(" desc") : QString()),
-                                         {{QStringLiteral("a"), order}, {QStringLiteral("b"), d.productId}});
-        if (lines.isEmpty())
-            continue;
-        Money rest = d.qty;
-        for (int i = 0; i < lines.rows.size() && !rest.isZero(); ++i) {
-            const auto &l = lines.rows[i];
-            const Money ordered = Money::fromVariant(l.value(1));
-            const Money done = Money::fromVariant(l.value(2));
-            const bool last = i == lines.rows.size() - 1;
-            Money step;
-            if (takeBack)
-                step = last ? rest : std::min(rest, done);
-            else
-                step = last ? rest : std::min(rest, std::max(Money(), ordered - done));
-            if (step.isZero())
-                continue;
-            rest -= step;
-            main.exec(QStringLiteral("update 销售订单明细 set 完成数量=round(完成数量+:a,4) where 自动编号=:b"),
-                      {{QStringLiteral("a"), (takeBack ? -step : step).toVariant()}, {QStringLiteral("b"), l.value(0)}});
-        }
-        if (!touched.contains(order))
-            touched << order;
-    }
-    for (const QString &order : touched) {
-        main.exec(QStringLiteral("update 销售订单明细 set 完成=-1 where 单号=:a and 完成数量>=数量"), {{QStringLiteral("a"), order}});
-        main.exec(QStringLiteral("update 销售订单明细 set 完成=0 where 单号=:a and 完成数量<数量"), {{QStringLiteral("a"), order}});
-        const bool open = !main.select(QStringLiteral("select 完成 from 销售订单明细 where 完成=0 and 单号=:a limit 1"),
-                                       {{QStringLiteral("a"), order}})
-                               .isEmpty();
-        main.exec(QStringLiteral("update 销售订单主表 set 完成=:b where 订单号=:a"),
-                  {{QStringLiteral("a"), order}, {QStringLiteral("b"), open ? 0 : -1}});
-    }
+    const QStringList orders = salesOrdersDeliveredBy(main, no);
+    // The lines go first, so the orders they delivered against count them
+    // no more.
+    main.exec(QStringLiteral("delete from 销售明细 where 单号=:a"), {{QStringLiteral("a"), no}});
+    for (const QString &o : orders)
+        refreshSalesOrderProgress(main, o);
 }
 
 QColor SalesBillScreen::lineColour(int row) const

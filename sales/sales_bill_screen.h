@@ -1,7 +1,8 @@
 // The sales-out bill (销售出仓单): goods a customer takes out of a
 // warehouse. A save writes lines, header, audit row, open receivable, the
-// stock taken out and the deliveries against sales orders in one
-// transaction on the main database; modify and delete take all of it back
+// stock taken out in one transaction on the main database, and refreshes
+// there the progress of the sales orders its lines deliver against
+// (sales/sales_order_progress.h); modify and delete take all of it back
 // first. The lines are edited directly on 销售明细 in one batch.
 //
 // The shared dialogs (product picker, quick new product, serial register,
@@ -14,6 +15,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QStringList>
 
 class QComboBox;
 class QDateEdit;
@@ -125,10 +127,6 @@ public:
 protected:
     void fillDefaults(DataSet &header) override;
     bool validate() override;
-    QString confirmSaveText(bool adding, const QString &no) const override;
-    QString saveLogText(bool adding, const QString &no) const override;
-    QString deleteLogText(const QString &no) const override;
-    QString savedText(bool adding, const QString &no) const override;
     void computeTotals(DataSet &header, DataSet &lines) override;
     void writeSideRecords(Db &main, const QString &no) override;
     void deleteSideRecords(Db &main, const QString &no) override;
@@ -145,11 +143,6 @@ private:
         Money price, vipPrice, looseRatio;
         bool serialTracked = false;
     };
-    struct Delivery {
-        QString orderRef;
-        int productId = 0;
-        Money qty;
-    };
     // A product from its columns (kProductColumns order) starting at column at.
     static ProductInfo productFrom(const QVariantList &row, int at);
     const ProductInfo &product(int id);
@@ -164,15 +157,13 @@ private:
     bool needCustomerAndWarehouse();
     Money unitRatio(int unitId);
     QString headerText(const QString &field) const;
-    QVector<Delivery> savedDeliveries(Db &main, const QString &no);
-    void applyDeliveries(Db &main, const QVector<Delivery> &deliveries, bool takeBack);
 
     DataSource *m_headerSource = nullptr;
     DataSource *m_lineSource = nullptr;
     QHash<int, ProductInfo> m_products;
     QHash<int, Money> m_ratios;
     QHash<int, int> m_serialCounts;  // serial numbers recorded per product of the shown bill
-    QVector<Delivery> m_modifyDeliveries;  // what the bill delivered when its change began
+    QStringList m_ordersBefore;  // the orders the bill delivered against when its change began
     Money m_stock;
     Money m_m1, m_m2, m_m3, m_m4;
     bool m_settingDiscount = false;

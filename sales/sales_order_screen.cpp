@@ -80,32 +80,39 @@ private:
 
 DocumentSpec SalesOrderScreen::makeSpec()
 {
-    DocumentSpec s;
-    s.formClass = formName<SalesOrderScreen>();
-    s.screenName = QStringLiteral("销售管理");  // as the close refusal says
-    s.headerTable = kHeader;
-    s.numberColumn = QStringLiteral("订单号");
-    s.prefix = QStringLiteral("D");
-    s.lineTable = kLines;
-    s.lineMode = DocumentSpec::LineMode::ScratchCopy;
-    s.rightAdd = 14;
-    s.rightModify = 15;
-    s.rightDelete = 16;
-    // The audit guard refuses a document without an unaudited audit row, so
-    // every saved order gets one.
-    s.auditCode = 90201;
-    s.templateName = QStringLiteral("销售订单-普通");
-    return s;
+    return {
+        .formClass = formName<SalesOrderScreen>(),
+        .screenName = QStringLiteral("销售管理"),  // as the close refusal says
+        .headerTable = kHeader,
+        .numberColumn = QStringLiteral("订单号"),
+        .prefix = QStringLiteral("D"),
+        .lineTable = kLines,
+        .lineMode = DocumentSpec::LineMode::ScratchCopy,
+        .rightAdd = 14,
+        .rightModify = 15,
+        .rightDelete = 16,
+        // The audit guard refuses a document without an unaudited audit row,
+        // so every saved order gets one.
+        .auditCode = 90201,
+        .templateName = QStringLiteral("销售订单-普通"),
+        // The question for a new order is confirmSaveText's.
+        .texts = {.confirmModify = QStringLiteral("是否修改销售订单?"),
+                  .logAdd = QStringLiteral("新增销售订单-%1"),
+                  .logModify = QStringLiteral("修改销售订单-%1"),
+                  .logDelete = QStringLiteral("删除销售订单-%1"),
+                  .savedAdd = QStringLiteral("销售订单据新增成功!"),
+                  .savedModify = QStringLiteral("销售订单据修改成功!")},
+        .names = {.header = QStringLiteral("Q1"),
+                  .searchBox = QStringLiteral("f1"),
+                  .lineGrid = QStringLiteral("G_1")},
+    };
 }
 
 SalesOrderScreen::SalesOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(), parent)
 {
     setWindowTitle(QStringLiteral("销售订单"));
-    headerQuery()->setObjectName(QStringLiteral("Q1"));
-    SearchBox->setObjectName(QStringLiteral("f1"));
     SearchBox->setPlaceholderText(QStringLiteral("订单号或客户名称"));
     SearchButton->setText(QStringLiteral("查询"));
-    lineGrid->setObjectName(QStringLiteral("G_1"));
 
     m_source = new DataSource(headerQuery(), this);
     m_source->setAutoEdit(false);
@@ -614,25 +621,11 @@ bool SalesOrderScreen::validate()
 
 QString SalesOrderScreen::confirmSaveText(bool adding, const QString &no) const
 {
-    Q_UNUSED(no);
     if (!adding)
-        return QStringLiteral("是否修改销售订单?");
+        return DocumentScreen::confirmSaveText(adding, no);
     return QStringLiteral("请再次确认客户订单号-") +
            headerQuery()->value(QStringLiteral("客户订单号")).toString().trimmed() +
            QStringLiteral(" ,正确按是保存订单,按否联消保存~！");
-}
-
-QString SalesOrderScreen::saveLogText(bool adding, const QString &no) const
-{
-    return (adding ? QStringLiteral("新增销售订单-") : QStringLiteral("修改销售订单-")) + no;
-}
-
-QString SalesOrderScreen::deleteLogText(const QString &no) const { return QStringLiteral("删除销售订单-") + no; }
-
-QString SalesOrderScreen::savedText(bool adding, const QString &no) const
-{
-    Q_UNUSED(no);
-    return adding ? QStringLiteral("销售订单据新增成功!") : QStringLiteral("销售订单据修改成功!");
 }
 
 void SalesOrderScreen::computeTotals(DataSet &h, DataSet &lines)

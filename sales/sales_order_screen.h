@@ -93,10 +93,8 @@ public:
 protected:
     void fillDefaults(DataSet &header) override;
     bool validate() override;
+    // The question for a new order repeats the customer order number typed.
     QString confirmSaveText(bool adding, const QString &no) const override;
-    QString saveLogText(bool adding, const QString &no) const override;
-    QString deleteLogText(const QString &no) const override;
-    QString savedText(bool adding, const QString &no) const override;
     void computeTotals(DataSet &header, DataSet &lines) override;
     void writeSideRecords(Db &main, const QString &no) override;
     QString auditNote() const override;

@@ -13,7 +13,7 @@
 #include "platform/desktop.h"
 #include "platform/number_format.h"
 #include "core/screens/document_parts.h"
-#include "stock/order_progress.h"
+#include "stock/purchase_order_progress.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,34 +39,41 @@ void say(const QString &text) { desktop().messages().information(kTitle, text); 
 
 DocumentSpec PurchaseOrderScreen::makeSpec()
 {
-    DocumentSpec s;
-    s.formClass = formName<PurchaseOrderScreen>();
-    s.screenName = QStringLiteral("进货订单业务管理");
-    s.headerTable = QStringLiteral("进货订单主表");
-    s.numberColumn = QStringLiteral("订单号");
-    s.prefix = QStringLiteral("K");
-    s.lineTable = QStringLiteral("进货订单明细");
-    s.lineMode = DocumentSpec::LineMode::ScratchCopy;
-    s.rightAdd = 2;
-    s.rightModify = 3;
-    s.rightDelete = 4;
-    s.auditCode = kAuditCode;
-    s.templateName = QStringLiteral("采购订单");
-    return s;
+    return {
+        .formClass = formName<PurchaseOrderScreen>(),
+        .screenName = QStringLiteral("进货订单业务管理"),
+        .headerTable = QStringLiteral("进货订单主表"),
+        .numberColumn = QStringLiteral("订单号"),
+        .prefix = QStringLiteral("K"),
+        .lineTable = QStringLiteral("进货订单明细"),
+        .lineMode = DocumentSpec::LineMode::ScratchCopy,
+        .rightAdd = 2,
+        .rightModify = 3,
+        .rightDelete = 4,
+        .auditCode = kAuditCode,
+        .templateName = QStringLiteral("采购订单"),
+        .texts = {.confirmAdd = QStringLiteral("是否新增进货订单!"),
+                  .confirmModify = QStringLiteral("是否修改进货订单!"),
+                  .logAdd = QStringLiteral("新增进货订单-%1"),
+                  .logModify = QStringLiteral("修改进货订单-%1"),
+                  .logDelete = QStringLiteral("删除进货订单-%1"),
+                  .savedAdd = QStringLiteral("进货订单新增成功!"),
+                  .savedModify = QStringLiteral("进货订单据修改成功")},
+        // The lookup dialog (kind 7) writes the supplier into Q1.
+        .names = {.header = QStringLiteral("Q1"),
+                  .searchBox = QStringLiteral("f1"),
+                  .designBox = QStringLiteral("c2"),
+                  .auditStamp = QStringLiteral("skpic"),
+                  .lineGrid = QStringLiteral("G_1"),
+                  .entryPanel = QStringLiteral("P_1")},
+    };
 }
 
 PurchaseOrderScreen::PurchaseOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(), parent)
 {
     setWindowTitle(QStringLiteral("采购订单管理"));
-    // The lookup dialog (kind 7) writes the supplier into Q1.
-    headerQuery()->setObjectName(QStringLiteral("Q1"));
-    lineGrid->setObjectName(QStringLiteral("G_1"));
-    entryPanel->setObjectName(QStringLiteral("P_1"));
-    SearchBox->setObjectName(QStringLiteral("f1"));
     SearchBox->setPlaceholderText(QStringLiteral("输入采购单号或供应商名称可查询其所有采购进仓单据"));
     SearchButton->setText(QStringLiteral("查询"));
-    DesignBox->setObjectName(QStringLiteral("c2"));
-    AuditStamp->setObjectName(QStringLiteral("skpic"));
 
     disconnect(ModifyButton, &QPushButton::clicked, this, nullptr);
     disconnect(DeleteButton, &QPushButton::clicked, this, nullptr);
@@ -469,23 +476,6 @@ bool PurchaseOrderScreen::validate()
                          {isEmptyValue(h->value(QStringLiteral("交货日期"))), "取货日期不能为空,请重新输入", e5},
                          {isEmptyValue(h->value(QStringLiteral("付款方式"))), "付款方式不能为空,请重新输入", e7}},
                         say);
-}
-
-QString PurchaseOrderScreen::confirmSaveText(bool adding, const QString &) const
-{
-    return adding ? QStringLiteral("是否新增进货订单!") : QStringLiteral("是否修改进货订单!");
-}
-
-QString PurchaseOrderScreen::saveLogText(bool adding, const QString &no) const
-{
-    return (adding ? QStringLiteral("新增进货订单-") : QStringLiteral("修改进货订单-")) + no;
-}
-
-QString PurchaseOrderScreen::deleteLogText(const QString &no) const { return QStringLiteral("删除进货订单-") + no; }
-
-QString PurchaseOrderScreen::savedText(bool adding, const QString &) const
-{
-    return adding ? QStringLiteral("进货订单新增成功!") : QStringLiteral("进货订单据修改成功");
 }
 
 void PurchaseOrderScreen::computeTotals(DataSet &h, DataSet &)

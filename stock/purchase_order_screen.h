@@ -2,7 +2,7 @@
 // supplier before the goods arrive. No stock or money effect; the lines
 // are edited in the local scratch copy and written at the save. The
 // purchase receipt imports an order's open lines and keeps its progress
-// (stock/order_progress.h); a completed order can be neither changed nor
+// (stock/purchase_order_progress.h); a completed order can be neither changed nor
 // deleted, a stopped one is no longer offered to the receipt.
 #pragma once
 
@@ -68,10 +68,6 @@ public:
 protected:
     void fillDefaults(DataSet &header) override;
     bool validate() override;
-    QString confirmSaveText(bool adding, const QString &no) const override;
-    QString saveLogText(bool adding, const QString &no) const override;
-    QString deleteLogText(const QString &no) const override;
-    QString savedText(bool adding, const QString &no) const override;
     void computeTotals(DataSet &header, DataSet &lines) override;
     void writeSideRecords(Db &main, const QString &no) override;
     Money auditAmount() const override;

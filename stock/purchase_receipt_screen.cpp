@@ -16,7 +16,7 @@
 #include "platform/number_format.h"
 #include "stock/barcode_labels.h"
 #include "core/screens/document_parts.h"
-#include "stock/order_progress.h"
+#include "stock/purchase_order_progress.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -52,46 +52,53 @@ QComboBox *combo(QWidget *parent, const char *name, std::function<void(int)> tog
 
 DocumentSpec PurchaseReceiptScreen::makeSpec()
 {
-    DocumentSpec s;
-    s.formClass = kFormClass;
-    s.screenName = QStringLiteral("进货管理");
-    s.headerTable = QStringLiteral("进货主表");
-    s.numberColumn = QStringLiteral("进货单号");
-    s.prefix = QStringLiteral("J");
-    s.lineTable = QStringLiteral("进货明细");
-    s.lineMode = DocumentSpec::LineMode::InMemory;
-    s.rightAdd = 7;
-    s.rightModify = 8;
-    s.rightDelete = 9;
-    s.isBill = true;
-    s.hasSerials = true;
-    s.hasStock = true;
-    // The receipt writes no audit row, so modify and delete don't ask for one.
-    s.auditCode = 0;
-    s.auditGuard = false;
-    s.templateName = QStringLiteral("商品进货单");
-    return s;
+    return {
+        .formClass = kFormClass,
+        .screenName = QStringLiteral("进货管理"),
+        .headerTable = QStringLiteral("进货主表"),
+        .numberColumn = QStringLiteral("进货单号"),
+        .prefix = QStringLiteral("J"),
+        .lineTable = QStringLiteral("进货明细"),
+        .lineMode = DocumentSpec::LineMode::InMemory,
+        .rightAdd = 7,
+        .rightModify = 8,
+        .rightDelete = 9,
+        .isBill = true,
+        .hasSerials = true,
+        .hasStock = true,
+        // The receipt writes no audit row, so modify and delete don't ask for one.
+        .auditCode = 0,
+        .auditGuard = false,
+        .templateName = QStringLiteral("商品进货单"),
+        .texts = {.confirmAdd = QStringLiteral("是否新增进货单-%1"),
+                  .confirmModify = QStringLiteral("是否修改进货单-%1"),
+                  .logAdd = QStringLiteral("新增采购单-%1"),
+                  .logModify = QStringLiteral("修改采购单-%1"),
+                  .logDelete = QStringLiteral("删除采购单-%1"),
+                  .savedAdd = QStringLiteral("采购单据新增成功!"),
+                  .savedModify = QStringLiteral("进货单据修改成功!")},
+        // The names the shared dialogs and the other screens know.
+        .names = {.addButton = QStringLiteral("b3"),
+                  .modifyButton = QStringLiteral("b4"),
+                  .deleteButton = QStringLiteral("b5"),
+                  .printButton = QStringLiteral("b6"),
+                  .priorButton = QStringLiteral("b1"),
+                  .nextButton = QStringLiteral("b2"),
+                  .searchBox = QStringLiteral("f1"),
+                  .searchButton = QStringLiteral("RzToolButton2"),
+                  .designBox = QStringLiteral("c3"),
+                  .auditStamp = QStringLiteral("skpic"),
+                  .settledStamp = QStringLiteral("jspic"),
+                  .lineGrid = QStringLiteral("G_Pur"),
+                  .entryPanel = QStringLiteral("P_1")},
+    };
 }
 
 PurchaseReceiptScreen::PurchaseReceiptScreen(QWidget *parent) : DocumentScreen(makeSpec(), parent)
 {
     setWindowTitle(QStringLiteral("采购进仓 - 采购产品录入数据并生成进仓库存（保存后可进行付款、不结算自动挂账）"));
-    // The names the shared dialogs and the other screens know.
-    PriorButton->setObjectName(QStringLiteral("b1"));
-    NextButton->setObjectName(QStringLiteral("b2"));
-    AddButton->setObjectName(QStringLiteral("b3"));
-    ModifyButton->setObjectName(QStringLiteral("b4"));
-    DeleteButton->setObjectName(QStringLiteral("b5"));
-    PrintButton->setObjectName(QStringLiteral("b6"));
-    SearchBox->setObjectName(QStringLiteral("f1"));
     SearchBox->setPlaceholderText(QStringLiteral("输入采购单号或供应商名称可查询其所有采购进仓单据"));
-    SearchButton->setObjectName(QStringLiteral("RzToolButton2"));
     SearchButton->setText(QStringLiteral("查询"));
-    AuditStamp->setObjectName(QStringLiteral("skpic"));
-    SettledStamp->setObjectName(QStringLiteral("jspic"));
-    DesignBox->setObjectName(QStringLiteral("c3"));
-    lineGrid->setObjectName(QStringLiteral("G_Pur"));
-    entryPanel->setObjectName(QStringLiteral("P_1"));
 
     // The receipt's own handling of payment, search and the print menu.
     disconnect(SettledStamp, &QPushButton::clicked, this, nullptr);
@@ -700,23 +707,6 @@ bool PurchaseReceiptScreen::validate()
         }
     }
     return true;
-}
-
-QString PurchaseReceiptScreen::confirmSaveText(bool adding, const QString &no) const
-{
-    return (adding ? QStringLiteral("是否新增进货单-") : QStringLiteral("是否修改进货单-")) + no;
-}
-
-QString PurchaseReceiptScreen::saveLogText(bool adding, const QString &no) const
-{
-    return (adding ? QStringLiteral("新增采购单-") : QStringLiteral("修改采购单-")) + no;
-}
-
-QString PurchaseReceiptScreen::deleteLogText(const QString &no) const { return QStringLiteral("删除采购单-") + no; }
-
-QString PurchaseReceiptScreen::savedText(bool adding, const QString &) const
-{
-    return adding ? QStringLiteral("采购单据新增成功!") : QStringLiteral("进货单据修改成功!");
 }
 
 void PurchaseReceiptScreen::computeTotals(DataSet &h, DataSet &)

@@ -94,10 +94,6 @@ public:
 protected:
     void fillDefaults(DataSet &header) override;
     bool validate() override;
-    QString confirmSaveText(bool adding, const QString &no) const override;
-    QString saveLogText(bool adding, const QString &no) const override;
-    QString deleteLogText(const QString &no) const override;
-    QString savedText(bool adding, const QString &no) const override;
     void computeTotals(DataSet &header, DataSet &lines) override;
     void writeSideRecords(Db &main, const QString &no) override;
     void deleteSideRecords(Db &main, const QString &no) override;

@@ -495,6 +495,10 @@ private Q_SLOTS:
                 "values ('D2026001',3,0,5,1.9,1,'',1,5,'件',0,0)");
         db.exec("insert into 销售订单明细 (单号,商品编号,单位编号,数量,商品价格,进价,完成,完成数量) "
                 "values ('D2026001',2,0,1,4,2,-1,1)");  // delivered earlier
+        // The earlier bill that delivered 4 of product 1 and all of product 2:
+        // an order's progress is derived from the bills delivering against it.
+        db.exec("insert into 销售明细 (单号,商品编号,单位编号,数量,商品价格,进价,客户订单号) values "
+                "('X2025120100001',1,0,4,9.5,6,'D2026001'),('X2025120100001',2,0,1,4,2,'D2026001')");
         SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
@@ -534,6 +538,37 @@ private Q_SLOTS:
         QCOMPARE(count(db, "select count(*) from 销售订单明细 where 完成<>0"), 1);
         QCOMPARE(count(db, "select 完成 from 销售订单主表 where 订单号='D2026001'"), 0);
         QCOMPARE(stock(f, 1), Money(20));
+    }
+
+    // A bill changed so that it no longer delivers against an order gives
+    // the order back its open line, even though no line names it any more.
+    void changedBillReleasesTheOrderItLeft()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        Db &db = *f.db;
+        db.exec("insert into 销售订单主表 (订单号,客户,客户订单号,完成,终止) values ('D2026002',101,'KH-88',0,0)");
+        db.exec("insert into 销售订单明细 (单号,商品编号,单位编号,数量,商品价格,进价,件规格,件数量,件单位,完成,完成数量) "
+                "values ('D2026002',1,0,5,9.5,6,1,5,'箱',0,0)");
+        SalesBillScreen w;
+        w.show();
+        const QString no = startBill(w);
+        w.headerQuery()->setValue("订单编号", "D2026002");
+        w.SB2->click();
+        QCOMPARE(w.lineQuery()->recordCount(), 1);
+        saveBill(desk, w, no);
+        QCOMPARE(money(db, "select 完成数量 from 销售订单明细 where 单号='D2026002'"), Money(5));
+        QCOMPARE(count(db, "select 完成 from 销售订单主表 where 订单号='D2026002'"), -1);
+
+        w.ModifyButton->click();
+        QVERIFY(w.lineQuery()->locate("商品编号", 1));
+        w.DeleteLineClick();
+        w.headerQuery()->setValue("订单编号", "-");
+        enterLine(w, "KKKL", "1");
+        saveBill(desk, w, no, false);
+        QCOMPARE(money(db, "select 完成数量 from 销售订单明细 where 单号='D2026002'"), Money(0));
+        QCOMPARE(count(db, "select 完成 from 销售订单明细 where 单号='D2026002'"), 0);
+        QCOMPARE(count(db, "select 完成 from 销售订单主表 where 订单号='D2026002'"), 0);
     }
 
     void paymentRefusals()

@@ -1,8 +1,6 @@
 // How far a purchase order has been received. Receipt lines carry the
-// order's number (订单号), so an order line's progress is derived from
-// them: per product, the quantity received under the order fills the
-// order's lines of that product in their entry order. The order is
-// complete once none of its lines is open any more.
+// order's number (订单号); the shared rule of core/order_progress.h turns
+// what they received, per product, into the order's progress.
 #pragma once
 
 #include "platform/db.h"
