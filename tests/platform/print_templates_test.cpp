@@ -6,6 +6,7 @@
 #include "tests/common/testdb.h"
 #include "tests/common/testmain.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
@@ -49,6 +50,12 @@ const QStringList SaleOrderLineColumns{"自动编号", "单号", "商品编号",
                                        "品名", "条形码", "商品规格", "现库存"};
 const QStringList SerialColumns{"autoid", "条形码", "商品编号", "采购单号", "销售单号", "完成",
                                 "品名", "类别", "商品名称", "商品类别", "规格", "单位"};
+const QStringList EmployeeColumns{"编号", "名字", "性别", "出生日期", "身份证号", "籍贯", "婚姻状况", "学历", "联系电话",
+                                  "家庭地址", "工作时间", "入职时间", "部门代码", "岗位代码", "工种代码", "离职", "离开时间",
+                                  "离开原因", "标志", "外来", "基本工资", "特岗补贴", "养老补贴", "交通补贴", "医疗补贴",
+                                  "其它补贴", "日薪", "时薪", "加班费", "休息天数", "工时", "银行账户", "开户人", "工作密码",
+                                  "shopid", "入职部门", "职位", "所属机构"};
+const QStringList ProcessColumns{"编号", "工序名称", "工种代码", "计件价格", "助记码", "停用"};
 const QStringList SupplierColumns{"编号", "名称", "拼音助记", "联系人", "性别", "部门", "职位", "电话", "传真",
                                   "地区", "地址", "电子联系", "简介", "账号", "停用", "删除", "shopid"};
 const QStringList CustomerColumns{"编号", "名称", "拼音助记", "联系人", "电话", "传真", "地址", "邮政编号", "电邮",
@@ -107,6 +114,14 @@ QList<Case> cases()
     const auto products = rows(ProductColumns, {{{"品名", "螺丝刀"}, {"规格", "M3"}, {"类别", "工具"}, {"单位", "把"},
                                                  {"条形码", "6900001"}, {"进价", money("2")}, {"报价", money("3.5")},
                                                  {"贵宾价", money("3.2")}, {"现有库存", money("120")}}});
+
+    const auto employees = rows(EmployeeColumns, {{{"名字", "孙七"}, {"性别", "男"}, {"出生日期", QDate(1990, 5, 1)},
+                                                   {"身份证号", "110101199005011234"}, {"入职部门", "销售部"},
+                                                   {"职位", "店员"}, {"基本工资", money("3500")},
+                                                   {"家庭地址", "深圳市南山区"}}});
+    const auto processes = rows(ProcessColumns, {{{"工序名称", "主板安装"}, {"助记码", "ZBAZ"}, {"计件价格", money("2.5")}}});
+    QList<ReportVariable> employeeVars = Common;
+    employeeVars << ReportVariable{"所属部门", "销售部"} << ReportVariable{"工作职务", "店员"};
 
     QList<ReportVariable> receiptVars = Common;
     receiptVars << ReportVariable{"供货商名称", "宏达文具厂"} << ReportVariable{"进货单号", "J01202603010001"}
@@ -173,6 +188,9 @@ QList<Case> cases()
         {"销售订单-普通", {{"POS销售", saleOrder}}, saleOrderVars, {"宏图电脑销售订单", "KH-778", "显示器", "3996.00", "￥3,996.00"}},
         {"销售订单-A4", {{"POS销售", saleOrder}}, saleOrderVars, {"宏图电脑销售订单", "KH-778", "显示器", "3996.00"}},
         {"销售进货需求订单", {{"POS销售", saleOrder}}, saleOrderVars, {"宏图电脑销售进货需求单", "显示器", "10"}},
+        {"员工资料报填表", {{"员工详细资料", employees}}, employeeVars,
+         {"宏图电脑员工资料报填表", "孙七", "1990-05-01", "110101199005011234", "销售部", "3500.00", "深圳市南山区"}},
+        {"员工计件工序明细表", {{"计件工序明细", processes}}, Common, {"宏图电脑计件工序明细表", "主板安装", "ZBAZ", "2.50"}},
     };
 }
 
