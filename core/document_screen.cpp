@@ -142,7 +142,7 @@ void copyLinesInto(Db &db, const DataSet &lines, const QString &table, const QSt
     flush();
 }
 
-void info(const QString &text) { MainWindow::ShowInfo(text); }
+void documentInfo(const QString &text) { MainWindow::ShowInfo(text); }
 
 // A DocumentSpec text with the document's number put in for "%1" (replaced,
 // not arg(): a text may name no number), or the generic text when the
@@ -668,7 +668,7 @@ QString DocumentScreen::freeNumber(Db &main, const QString &proposed) const
 void DocumentScreen::save()
 {
     if (m_lines->isEditing()) {
-        info(QStringLiteral("商品明细正在编辑中,请先确认或取消当前明细行!"));
+        documentInfo(QStringLiteral("商品明细正在编辑中,请先确认或取消当前明细行!"));
         return;
     }
     const bool adding = editState() == 1;
@@ -678,7 +678,7 @@ void DocumentScreen::save()
     } catch (const DataSetAbort &) {
         return;
     } catch (const std::exception &e) {
-        info(errorMessage(e));
+        documentInfo(errorMessage(e));
         return;
     }
     // The header was posted for the checks; a save that stops here leaves
@@ -690,7 +690,7 @@ void DocumentScreen::save()
     // A number its column can't hold is refused here, on both engines alike.
     if (const QString error = linesRangeError(*m_lines, numericColumnRanges(DM()->main(), m_spec.lineTable));
         !error.isEmpty()) {
-        info(error);
+        documentInfo(error);
         resumeEditing();
         return;
     }
@@ -775,7 +775,7 @@ void DocumentScreen::save()
     } catch (const DataSetAbort &) {
         return;
     } catch (const ChangeRefused &e) {
-        info(e.message);
+        documentInfo(e.message);
         resumeEditing();
         return;
     } catch (const std::exception &e) {
@@ -795,7 +795,7 @@ void DocumentScreen::save()
     m_editNumber.clear();
     setEditing(0);
     showAfterChange(no, QString());
-    info(savedText(adding, no));
+    documentInfo(savedText(adding, no));
 }
 
 void DocumentScreen::DeleteButtonClick()
@@ -838,7 +838,7 @@ void DocumentScreen::DeleteButtonClick()
         refuseNegativeStock(main, received);
         tr.commit();
     } catch (const ChangeRefused &e) {
-        info(e.message);
+        documentInfo(e.message);
         return;
     } catch (const std::exception &e) {
         desktop().messages().error(QStringLiteral("温馨提示 "),
@@ -882,7 +882,7 @@ bool DocumentScreen::textsFitColumns()
     TooLongText t;
     if (m_header->recNo() > 0 &&
         findTooLongText(*m_header, m_header->recNo() - 1, columnLimits(main, m_spec.headerTable), &t)) {
-        info(t.column + QStringLiteral("太长,最多") + QString::number(t.limit) + QStringLiteral("个字,请重新输入!"));
+        documentInfo(t.column + QStringLiteral("太长,最多") + QString::number(t.limit) + QStringLiteral("个字,请重新输入!"));
         return false;
     }
     const auto lineLimits = columnLimits(main, m_spec.lineTable);
@@ -890,7 +890,7 @@ bool DocumentScreen::textsFitColumns()
         if (findTooLongText(*m_lines, r, lineLimits, &t)) {
             m_lines->setRecNo(r + 1);
             lineGrid->setFocus();
-            info(QStringLiteral("第") + QString::number(r + 1) + QStringLiteral("行商品的") + t.column +
+            documentInfo(QStringLiteral("第") + QString::number(r + 1) + QStringLiteral("行商品的") + t.column +
                  QStringLiteral("太长,最多") + QString::number(t.limit) + QStringLiteral("个字,请重新输入!"));
             return false;
         }
@@ -946,7 +946,7 @@ bool DocumentScreen::findProducts()
     try {
         dm->FindProducts(text);
     } catch (const std::exception &e) {
-        info(errorMessage(e));
+        documentInfo(errorMessage(e));
         return false;
     }
     if (g3->dataSet() != dm->Q_foundpro)
@@ -958,7 +958,7 @@ bool DocumentScreen::findProducts()
 void DocumentScreen::closeEvent(QCloseEvent *e)
 {
     if (isEditing()) {
-        info(QStringLiteral("业务正在进行,请先保存或取消-") + m_spec.screenName + QStringLiteral("!"));
+        documentInfo(QStringLiteral("业务正在进行,请先保存或取消-") + m_spec.screenName + QStringLiteral("!"));
         e->ignore();
         return;
     }

@@ -28,7 +28,7 @@ namespace {
 const char *kFirstCaption = "操作员登陆系统";
 const char *kChangeCaption = "更换操作员";
 
-void info(const QString &text) { desktop().messages().information(QStringLiteral("温馨提示 "), text); }
+void loginInfo(const QString &text) { desktop().messages().information(QStringLiteral("温馨提示 "), text); }
 }  // namespace
 
 LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
@@ -205,7 +205,7 @@ void LoginDialog::SB1Click()
 {
     const QString code = e_dm->text();
     if (code.isEmpty()) {
-        info(QStringLiteral("请输入操作员通行代码~!"));
+        loginInfo(QStringLiteral("请输入操作员通行代码~!"));
         e_dm->setFocus();
         return;
     }
@@ -217,7 +217,7 @@ void LoginDialog::SB1Click()
         return;
     }
     if (!name) {
-        info(QStringLiteral("不正确的通行代码，请重新输入!"));
+        loginInfo(QStringLiteral("不正确的通行代码，请重新输入!"));
         e_dm->selectAll();
         return;
     }
@@ -250,7 +250,7 @@ void LoginDialog::Button2Click()
         Db &main = DM()->main();
         std::optional<int> id = checkPassword(main, name, e_password->text());
         if (!id) {
-            info(QStringLiteral("密码错误,请重新输入正确密码!"));
+            loginInfo(QStringLiteral("密码错误,请重新输入正确密码!"));
             e_password->setFocus();
             e_password->selectAll();
             return;
@@ -294,16 +294,16 @@ void LoginDialog::registerThisWorkstation()
         break;
     case WorkstationOutcome::TooMany:
         s.gMachineNo = r.machineNo;
-        info(QStringLiteral("使用机器不可以超过100台，系统正在清除未经确认机器，程序将在自动关闭,请重新再次登陆~！"));
+        loginInfo(QStringLiteral("使用机器不可以超过100台，系统正在清除未经确认机器，程序将在自动关闭,请重新再次登陆~！"));
         requestTerminate();
         break;
     case WorkstationOutcome::Unconfirmed:
         s.gMachineNo = r.machineNo;
-        info(QStringLiteral("本机器未经过系统验证，程序将会自动关闭，请与管理员联系~！"));
+        loginInfo(QStringLiteral("本机器未经过系统验证，程序将会自动关闭，请与管理员联系~！"));
         requestTerminate();
         break;
     case WorkstationOutcome::NewlyAdded:
-        info(QStringLiteral("使用机器代码刚添加到系统，程序将会自动关闭，请重新登陆~！"));
+        loginInfo(QStringLiteral("使用机器代码刚添加到系统，程序将会自动关闭，请重新登陆~！"));
         requestTerminate();
         break;
     }

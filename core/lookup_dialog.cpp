@@ -28,7 +28,7 @@ namespace tavk {
 
 namespace {
 
-LookupDialog *g_instance = nullptr;
+LookupDialog *g_lookupDialog = nullptr;
 
 const QString kStopFilter = QStringLiteral("停用=0");
 
@@ -38,7 +38,7 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 }  // namespace
 
-LookupDialog *GFoundfrm() { return g_instance; }
+LookupDialog *GFoundfrm() { return g_lookupDialog; }
 
 void ShowLookup(int kind, LookupTarget &caller)
 {
@@ -53,8 +53,8 @@ void ShowLookup(int kind, LookupTarget &caller)
 
 LookupDialog::LookupDialog(QWidget *parent) : QDialog(parent)
 {
-    if (!g_instance)
-        g_instance = this;
+    if (!g_lookupDialog)
+        g_lookupDialog = this;
     setObjectName(QStringLiteral("GFoundfrm"));
     setWindowTitle(QStringLiteral("查询"));
     resize(760, 480);
@@ -130,8 +130,8 @@ LookupDialog::LookupDialog(QWidget *parent) : QDialog(parent)
 
 LookupDialog::~LookupDialog()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_lookupDialog == this)
+        g_lookupDialog = nullptr;
 }
 
 void LookupDialog::ShowModal(LookupTarget &caller)

@@ -27,7 +27,7 @@ namespace tavk {
 
 namespace {
 
-const QString kInfoTitle = QStringLiteral("温馨提示 ");
+const QString kHelperInfoTitle = QStringLiteral("温馨提示 ");
 
 QString buttonText(QWidget *w)
 {
@@ -102,7 +102,7 @@ constexpr InitialRange kInitials[] = {
 
 // ---- boxes
 
-void MainWindow::ShowInfo(const QString &text) { desktop().messages().information(kInfoTitle, text); }
+void MainWindow::ShowInfo(const QString &text) { desktop().messages().information(kHelperInfoTitle, text); }
 
 bool MainWindow::AskDeclined(const QString &text) { return !desktop().messages().question(QStringLiteral("操作提示"), text); }
 

@@ -32,7 +32,7 @@ namespace tavk {
 
 namespace {
 
-const QString kInfoTitle = QStringLiteral("温馨提示 ");
+const QString kMenuInfoTitle = QStringLiteral("温馨提示 ");
 
 // Keeps the background picture stretched over the work area as it resizes.
 class BackgroundStretcher : public QObject {
@@ -200,7 +200,7 @@ void MainWindow::runMenuEntry(const MenuEntry &e)
             try {
                 DM()->main().exec(QStringLiteral("delete from 仓库库存 where 仓库编号 is null "));
             } catch (const DbError &err) {
-                desktop().messages().error(kInfoTitle, QStringLiteral("清理库存数据失败：") + err.message());
+                desktop().messages().error(kMenuInfoTitle, QStringLiteral("清理库存数据失败：") + err.message());
             }
         }
         return;
@@ -222,13 +222,13 @@ void MainWindow::runMenuEntry(const MenuEntry &e)
         if (m_changeOperator)
             m_changeOperator();
         else
-            desktop().messages().information(kInfoTitle, notAvailableText(caption));
+            desktop().messages().information(kMenuInfoTitle, notAvailableText(caption));
         return;
     case MenuDoes::Backup:
-        desktop().messages().information(kInfoTitle, QStringLiteral("将 data 文件夹复制到其它地方就可以了!"));
+        desktop().messages().information(kMenuInfoTitle, QStringLiteral("将 data 文件夹复制到其它地方就可以了!"));
         return;
     case MenuDoes::Restore:
-        desktop().messages().information(kInfoTitle, QStringLiteral("将您备份的 data 文件夹复制回本软件内就可以了!"));
+        desktop().messages().information(kMenuInfoTitle, QStringLiteral("将您备份的 data 文件夹复制回本软件内就可以了!"));
         return;
     case MenuDoes::ReportDesign:
         if (screens.hasRight(e.right))
@@ -282,7 +282,7 @@ void MainWindow::changeBackgroundPicture()
     // nothing.
     const QImage picture(chosen);
     if (picture.isNull()) {
-        desktop().messages().warning(kInfoTitle, QStringLiteral("无法读取图像文件：") + chosen);
+        desktop().messages().warning(kMenuInfoTitle, QStringLiteral("无法读取图像文件：") + chosen);
         return;
     }
     const QString folder = imageDir();
@@ -295,7 +295,7 @@ void MainWindow::changeBackgroundPicture()
             if (name.compare(QStringLiteral("fm.jpg"), Qt::CaseInsensitive) == 0)
                 QFile::remove(folder + name);
         if (!QFile::copy(chosen, target)) {
-            desktop().messages().warning(kInfoTitle, QStringLiteral("背景图像没有保存到：") + target);
+            desktop().messages().warning(kMenuInfoTitle, QStringLiteral("背景图像没有保存到：") + target);
             return;
         }
     }
@@ -323,10 +323,10 @@ void MainWindow::clearDatabase()
             db.exec(QStringLiteral("delete from ") + QString::fromUtf8(table));
         t.commit();
     } catch (const DbError &err) {
-        m.error(kInfoTitle, QStringLiteral("删除数据失败，数据没有改变：") + err.message());
+        m.error(kMenuInfoTitle, QStringLiteral("删除数据失败，数据没有改变：") + err.message());
         return;
     }
-    m.information(kInfoTitle, QStringLiteral("删除所有数据成功，可重新导入数据!"));
+    m.information(kMenuInfoTitle, QStringLiteral("删除所有数据成功，可重新导入数据!"));
 }
 
 void MainWindow::openCustomerLabelFile()
@@ -342,14 +342,14 @@ void MainWindow::openContactAddress()
     try {
         address = DM()->local().scalar(QStringLiteral("select 交流园地 from dlzl where 编号=2")).toString().trimmed();
     } catch (const DbError &err) {
-        desktop().messages().error(kInfoTitle, QStringLiteral("无法读取联系地址：") + err.message());
+        desktop().messages().error(kMenuInfoTitle, QStringLiteral("无法读取联系地址：") + err.message());
         return;
     }
     if (address.isEmpty())
         return;
     const QUrl url = QUrl::fromUserInput(address);
     if (!url.isValid() || !desktop().shell().openUrl(url))
-        desktop().messages().information(kInfoTitle, QStringLiteral("无法打开网页：") + address);
+        desktop().messages().information(kMenuInfoTitle, QStringLiteral("无法打开网页：") + address);
 }
 
 void MainWindow::openVendorPage(const QString &page, const QString &encodedQuery)
@@ -358,7 +358,7 @@ void MainWindow::openVendorPage(const QString &page, const QString &encodedQuery
     if (!encodedQuery.isEmpty())
         url.setQuery(encodedQuery, QUrl::StrictMode);
     if (!desktop().shell().openUrl(url))
-        desktop().messages().information(kInfoTitle, QStringLiteral("无法打开网页：") + url.toString());
+        desktop().messages().information(kMenuInfoTitle, QStringLiteral("无法打开网页：") + url.toString());
 }
 
 // ---- Window menu ----

@@ -28,9 +28,9 @@ namespace tavk {
 
 namespace {
 
-PaymentDialog *g_instance = nullptr;
+PaymentDialog *g_paymentDialog = nullptr;
 
-const QString kInfoTitle = QStringLiteral("操作提示!");
+const QString kPaymentInfoTitle = QStringLiteral("操作提示!");
 const QString kDefaultCaption = QStringLiteral("收付款");
 const QString kPayStatus = QStringLiteral("请注意假币和正确选择结算账户");
 
@@ -72,7 +72,7 @@ bool isPaymentMode(int mode) { return mode == 4 || mode == 6 || mode == 9; }
 
 QString u(const char *text) { return QString::fromUtf8(text); }
 
-void info(const QString &text) { desktop().messages().information(kInfoTitle, text); }
+void paymentInfo(const QString &text) { desktop().messages().information(kPaymentInfoTitle, text); }
 
 QString moneyText(const Money &m) { return formatNumber(m, QStringLiteral("0.00")); }
 
@@ -119,7 +119,7 @@ QWidget *smallBox(QLabel *title, QLabel *value, QWidget *parent)
 
 }  // namespace
 
-PaymentDialog *Payfrm() { return g_instance; }
+PaymentDialog *Payfrm() { return g_paymentDialog; }
 
 void ShowPayment(int mode, PayCaller &caller)
 {
@@ -134,8 +134,8 @@ void ShowPayment(int mode, PayCaller &caller)
 
 PaymentDialog::PaymentDialog(QWidget *parent) : QDialog(parent)
 {
-    if (!g_instance)
-        g_instance = this;
+    if (!g_paymentDialog)
+        g_paymentDialog = this;
     setObjectName(QStringLiteral("Payfrm"));
     setWindowTitle(kDefaultCaption);
     resize(560, 400);
@@ -290,8 +290,8 @@ PaymentDialog::PaymentDialog(QWidget *parent) : QDialog(parent)
 
 PaymentDialog::~PaymentDialog()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_paymentDialog == this)
+        g_paymentDialog = nullptr;
 }
 
 void PaymentDialog::ShowModal(PayCaller &caller)
@@ -383,7 +383,7 @@ void PaymentDialog::FormShow()
                                               QStringLiteral("账户编号"), s.gDefaultAccountId);
         e0->setCurrentIndex(e0->findText(name));
     } catch (const DbError &e) {
-        desktop().messages().error(kInfoTitle, QStringLiteral("读取结算资料失败：") + e.message());
+        desktop().messages().error(kPaymentInfoTitle, QStringLiteral("读取结算资料失败：") + e.message());
     }
     if (m_mode != 2)
         e0->setFocus();
@@ -507,7 +507,7 @@ void PaymentDialog::m2Change()
 bool PaymentDialog::readAmount(Money *amount)
 {
     auto refuse = [this](const QString &text) {
-        info(text);
+        paymentInfo(text);
         e4->setFocus();
         e4->selectAll();
         return false;
@@ -536,13 +536,13 @@ void PaymentDialog::p1Click()
     const int mode = m_mode;
     const ModeRules *rules = rulesOf(mode);
     if (!rules || l0->text().isEmpty()) {
-        info(QStringLiteral("没有可以结算的单据!"));
+        paymentInfo(QStringLiteral("没有可以结算的单据!"));
         return;
     }
     // The account, looked up by the name the box shows.
     const QString accountName = e0->currentText();
     if (accountName.isEmpty()) {
-        info(QStringLiteral("请选择结算账户!"));
+        paymentInfo(QStringLiteral("请选择结算账户!"));
         e0->setFocus();
         return;
     }
@@ -552,13 +552,13 @@ void PaymentDialog::p1Click()
             DM()->main().scalar(QStringLiteral("select 账户编号 from 财_账户 where 账户名称=:a order by 账户编号 limit 1"),
                                 {{QStringLiteral("a"), accountName}});
         if (!id.isValid() || id.isNull()) {
-            info(QStringLiteral("请选择结算账户!"));
+            paymentInfo(QStringLiteral("请选择结算账户!"));
             e0->setFocus();
             return;
         }
         accountId = id.toInt();
     } catch (const DbError &e) {
-        desktop().messages().error(kInfoTitle, QStringLiteral("读取结算账户失败：") + e.message());
+        desktop().messages().error(kPaymentInfoTitle, QStringLiteral("读取结算账户失败：") + e.message());
         return;
     }
     Money amount;
@@ -589,13 +589,13 @@ void PaymentDialog::p1Click()
         tx.commit();
     } catch (const DbError &e) {
         m_settled = 0;
-        desktop().messages().error(kInfoTitle, QStringLiteral("结算没有完成,本次没有保存任何数据：") + e.message());
+        desktop().messages().error(kPaymentInfoTitle, QStringLiteral("结算没有完成,本次没有保存任何数据：") + e.message());
         return;
     }
     m_postedNo = no;
     l2->setText(no);
     updateCaller(mode);
-    info(QStringLiteral("已成功结算！"));
+    paymentInfo(QStringLiteral("已成功结算！"));
     close();
 }
 
@@ -766,7 +766,7 @@ void PaymentDialog::updateCaller(int mode)
     } catch (const std::exception &) {
         // The payment is saved; a screen that can't show it yet shows it on
         // its next reload.
-        desktop().messages().error(kInfoTitle, QStringLiteral("款项已结算,但刷新当前单据的显示时出错,请重新打开单据查看。"));
+        desktop().messages().error(kPaymentInfoTitle, QStringLiteral("款项已结算,但刷新当前单据的显示时出错,请重新打开单据查看。"));
     }
 }
 
@@ -798,7 +798,7 @@ void PaymentDialog::RzShapeButton1Click()
         const auto *db = dynamic_cast<const DbError *>(&e);
         const auto *ds = dynamic_cast<const DataSetError *>(&e);
         const QString why = db ? db->message() : ds ? ds->message() : QString::fromUtf8(e.what());
-        desktop().messages().error(kInfoTitle, QStringLiteral("回访没有保存：") + why);
+        desktop().messages().error(kPaymentInfoTitle, QStringLiteral("回访没有保存：") + why);
         return;
     }
     if (m_caller) {
@@ -807,7 +807,7 @@ void PaymentDialog::RzShapeButton1Click()
                 list->close();
                 list->open();
             } catch (const std::exception &) {
-                desktop().messages().error(kInfoTitle, QStringLiteral("回访已保存,但刷新列表时出错,请重新打开列表查看。"));
+                desktop().messages().error(kPaymentInfoTitle, QStringLiteral("回访已保存,但刷新列表时出错,请重新打开列表查看。"));
             }
         }
     }

@@ -21,7 +21,7 @@ namespace {
 
 // The class name a screen was opened as, kept on the widget itself.
 const char *const kScreenClassProperty = "tavkScreenClass";
-const QString kInfoTitle = QStringLiteral("温馨提示 ");
+const QString kRegistryInfoTitle = QStringLiteral("温馨提示 ");
 
 bool g_pieceEntrySales = false;
 
@@ -191,7 +191,7 @@ OpenOutcome ScreenRegistry::open(const QString &className, const ScreenOpening &
     // 1. Who may open it.
     if (!opening.adminOnlyMessage.isEmpty()) {
         if (session().gOperatorId != 1) {
-            desktop().messages().information(kInfoTitle, opening.adminOnlyMessage);
+            desktop().messages().information(kRegistryInfoTitle, opening.adminOnlyMessage);
             return {OpenResult::Refused, nullptr};
         }
     }
@@ -232,7 +232,7 @@ OpenOutcome ScreenRegistry::open(const QString &className, const ScreenOpening &
     }
     if (!screen.factory) {
         const QString caption = opening.caption.isEmpty() ? screen.caption : opening.caption;
-        desktop().messages().information(kInfoTitle, notAvailableText(caption));
+        desktop().messages().information(kRegistryInfoTitle, notAvailableText(caption));
         return {OpenResult::NotAvailable, nullptr};
     }
     return create(className, screen, how);

@@ -32,7 +32,7 @@ namespace tavk {
 
 namespace {
 
-const QString kInfoTitle = QStringLiteral("温馨提示 ");
+const QString kSettingsInfoTitle = QStringLiteral("温馨提示 ");
 const QString kClearHint = QStringLiteral("取消默认设置并清空");
 
 // The subject trees. 科目编号 is a number: it is cast to text before LIKE so
@@ -343,7 +343,7 @@ void SettingsDialog::buildSubjectsPage()
     connect(tree, &QTreeWidget::currentItemChanged, this, [this] { treeCurrentChanged(); });
 }
 
-void SettingsDialog::showError(const QString &text) { desktop().messages().error(kInfoTitle, text); }
+void SettingsDialog::showError(const QString &text) { desktop().messages().error(kSettingsInfoTitle, text); }
 
 // ---- showing ---------------------------------------------------------------
 

@@ -20,7 +20,7 @@ namespace {
 
 using Node = FilterExpression::Node;
 
-struct Token {
+struct FilterToken {
     enum Type { End, Name, Number, Text, LParen, RParen, Op } type = End;
     QString text;
     int pos = 0;
@@ -31,9 +31,9 @@ QString errorAt(const QString &source, int pos, const QString &what)
     return QStringLiteral("过滤条件有误（第 %1 个字符）：%2\n%3").arg(pos + 1).arg(what, source);
 }
 
-std::vector<Token> tokenize(const QString &s)
+std::vector<FilterToken> tokenize(const QString &s)
 {
-    std::vector<Token> out;
+    std::vector<FilterToken> out;
     const int n = s.size();
     int i = 0;
     while (i < n) {
@@ -42,10 +42,10 @@ std::vector<Token> tokenize(const QString &s)
             ++i;
             continue;
         }
-        Token t;
+        FilterToken t;
         t.pos = i;
         if (c == QLatin1Char('(') || c == QLatin1Char(')')) {
-            t.type = c == QLatin1Char('(') ? Token::LParen : Token::RParen;
+            t.type = c == QLatin1Char('(') ? FilterToken::LParen : FilterToken::RParen;
             t.text = c;
             ++i;
         } else if (c == QLatin1Char('\'')) {
@@ -67,12 +67,12 @@ std::vector<Token> tokenize(const QString &s)
             }
             if (!closed)
                 throw DataSetError(errorAt(s, t.pos, QStringLiteral("引号没有结束")));
-            t.type = Token::Text;
+            t.type = FilterToken::Text;
         } else if (c == QLatin1Char('[')) {
             int end = s.indexOf(QLatin1Char(']'), i + 1);
             if (end < 0)
                 throw DataSetError(errorAt(s, t.pos, QStringLiteral("方括号没有结束")));
-            t.type = Token::Name;
+            t.type = FilterToken::Name;
             t.text = s.mid(i + 1, end - i - 1).trimmed();
             if (t.text.isEmpty())
                 throw DataSetError(errorAt(s, t.pos, QStringLiteral("字段名为空")));
@@ -88,14 +88,14 @@ std::vector<Token> tokenize(const QString &s)
             }
             if (j < n && (s[j].isLetter() || s[j] == QLatin1Char('_')))
                 throw DataSetError(errorAt(s, j, QStringLiteral("数字后面不能紧跟文字")));
-            t.type = Token::Number;
+            t.type = FilterToken::Number;
             t.text = s.mid(i, j - i);
             i = j;
         } else if (c.isLetter() || c == QLatin1Char('_') || c.isSurrogate()) {
             int j = i;
             while (j < n && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_') || s[j].isSurrogate()))
                 ++j;
-            t.type = Token::Name;
+            t.type = FilterToken::Name;
             t.text = s.mid(i, j - i);
             i = j;
         } else {
@@ -104,7 +104,7 @@ std::vector<Token> tokenize(const QString &s)
             for (const char *op : ops) {
                 const QLatin1String o(op);
                 if (QStringView(s).mid(i).startsWith(o)) {
-                    t.type = Token::Op;
+                    t.type = FilterToken::Op;
                     t.text = o;
                     i += o.size();
                     found = true;
@@ -116,8 +116,8 @@ std::vector<Token> tokenize(const QString &s)
         }
         out.push_back(t);
     }
-    Token end;
-    end.type = Token::End;
+    FilterToken end;
+    end.type = FilterToken::End;
     end.pos = n;
     out.push_back(end);
     return out;
@@ -130,22 +130,22 @@ public:
     std::unique_ptr<Node> parseAll()
     {
         auto root = parseOr();
-        if (peek().type != Token::End)
+        if (peek().type != FilterToken::End)
             fail(peek(), QStringLiteral("多余的“%1”").arg(peek().text));
         return root;
     }
 
 private:
-    const Token &peek() const { return m_tokens[m_pos]; }
-    Token take() { return m_tokens[m_pos++]; }
-    int position(const Token &t) const { return t.pos < 0 ? -1 - t.pos : t.pos; }
-    [[noreturn]] void fail(const Token &t, const QString &what) const
+    const FilterToken &peek() const { return m_tokens[m_pos]; }
+    FilterToken take() { return m_tokens[m_pos++]; }
+    int position(const FilterToken &t) const { return t.pos < 0 ? -1 - t.pos : t.pos; }
+    [[noreturn]] void fail(const FilterToken &t, const QString &what) const
     {
         throw DataSetError(errorAt(m_source, position(t), what));
     }
-    bool isKeyword(const Token &t, const char *word) const
+    bool isKeyword(const FilterToken &t, const char *word) const
     {
-        return t.type == Token::Name && t.pos >= 0 && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        return t.type == FilterToken::Name && t.pos >= 0 && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
     static std::unique_ptr<Node> binary(Node::Kind kind, std::unique_ptr<Node> l, std::unique_ptr<Node> r)
     {
@@ -185,7 +185,7 @@ private:
     std::unique_ptr<Node> parseComparison()
     {
         auto left = parseOperand();
-        const Token &t = peek();
+        const FilterToken &t = peek();
         if (isKeyword(t, "is")) {
             take();
             bool negate = false;
@@ -200,7 +200,7 @@ private:
             n->negate = negate;
             return n;
         }
-        if (t.type != Token::Op || t.text == QLatin1String("-"))
+        if (t.type != FilterToken::Op || t.text == QLatin1String("-"))
             return left;  // a bare value counts as true when not zero
         const QString op = take().text;
         auto right = parseOperand();
@@ -231,32 +231,32 @@ private:
     }
     std::unique_ptr<Node> parseOperand()
     {
-        const Token t = take();
+        const FilterToken t = take();
         auto n = std::make_unique<Node>();
         switch (t.type) {
-        case Token::LParen: {
+        case FilterToken::LParen: {
             auto inner = parseOr();
-            if (peek().type != Token::RParen)
+            if (peek().type != FilterToken::RParen)
                 fail(peek(), QStringLiteral("缺少右括号"));
             take();
             return inner;
         }
-        case Token::Number:
+        case FilterToken::Number:
             n->kind = Node::Literal;
             n->literal = Money::fromString(t.text).toVariant();
             return n;
-        case Token::Op:
-            if (t.text == QLatin1String("-") && peek().type == Token::Number) {
+        case FilterToken::Op:
+            if (t.text == QLatin1String("-") && peek().type == FilterToken::Number) {
                 n->kind = Node::Literal;
                 n->literal = (-Money::fromString(take().text)).toVariant();
                 return n;
             }
             fail(t, QStringLiteral("此处应为字段名或值，而不是“%1”").arg(t.text));
-        case Token::Text:
+        case FilterToken::Text:
             n->kind = Node::Literal;
             n->literal = t.text;
             return n;
-        case Token::Name:
+        case FilterToken::Name:
             if (isKeyword(t, "null")) {
                 n->kind = Node::Literal;
                 return n;
@@ -271,16 +271,16 @@ private:
             n->kind = Node::FieldRef;
             n->field = t.text;
             return n;
-        case Token::RParen:
+        case FilterToken::RParen:
             fail(t, QStringLiteral("多余的右括号"));
-        case Token::End:
+        case FilterToken::End:
             fail(t, QStringLiteral("条件不完整"));
         }
         fail(t, QStringLiteral("无法识别"));
     }
 
     QString m_source;
-    std::vector<Token> m_tokens;
+    std::vector<FilterToken> m_tokens;
     size_t m_pos = 0;
 };
 

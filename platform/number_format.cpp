@@ -35,14 +35,14 @@ bool isCurrencySign(QChar c)
     return c == QChar(0xFFE5) || c == QChar(0x00A5) || c == QLatin1Char('$');
 }
 
-struct Token {
+struct MaskToken {
     enum Type { Literal, Zero, Hash, Point, Comma } type;
     QString text;  // Literal only
 };
 
 // One section, read once into tokens and the facts the layout needs.
-struct Section {
-    QList<Token> tokens;
+struct MaskSection {
+    QList<MaskToken> tokens;
     bool grouping = false;
     int wholePlaces = 0;        // 0/# before the point
     int decimalPlaces = 0;      // 0/# after the point
@@ -50,7 +50,7 @@ struct Section {
     int minDecimalDigits = 0;   // from the point to the rightmost 0 after it
     int numberStart = -1;       // token where the number (and its sign) begins
 
-    explicit Section(const QString &text)
+    explicit MaskSection(const QString &text)
     {
         bool seenPoint = false;
         for (qsizetype i = 0; i < text.size(); ++i) {
@@ -58,11 +58,11 @@ struct Section {
             if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
                 const qsizetype end = text.indexOf(c, i + 1);
                 const qsizetype stop = end < 0 ? text.size() : end;
-                tokens.append(Token{Token::Literal, text.mid(i + 1, stop - i - 1)});
+                tokens.append(MaskToken{MaskToken::Literal, text.mid(i + 1, stop - i - 1)});
                 i = stop;
             } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
                 const bool zero = c == QLatin1Char('0');
-                tokens.append(Token{zero ? Token::Zero : Token::Hash, {}});
+                tokens.append(MaskToken{zero ? MaskToken::Zero : MaskToken::Hash, {}});
                 if (seenPoint) {
                     ++decimalPlaces;
                     if (zero)
@@ -72,37 +72,37 @@ struct Section {
                 }
             } else if (c == QLatin1Char('.') && !seenPoint) {
                 seenPoint = true;
-                tokens.append(Token{Token::Point, {}});
+                tokens.append(MaskToken{MaskToken::Point, {}});
             } else if (c == QLatin1Char(',')) {
                 grouping = true;
-                tokens.append(Token{Token::Comma, {}});
+                tokens.append(MaskToken{MaskToken::Comma, {}});
             } else {
-                tokens.append(Token{Token::Literal, QString(c)});
+                tokens.append(MaskToken{MaskToken::Literal, QString(c)});
             }
         }
         // The leftmost 0 before the point sets how many whole digits always show.
         int place = 0;
-        for (const Token &t : tokens) {
-            if (t.type == Token::Point)
+        for (const MaskToken &t : tokens) {
+            if (t.type == MaskToken::Point)
                 break;
-            if (t.type == Token::Zero || t.type == Token::Hash) {
-                if (t.type == Token::Zero && minWholeDigits == 0)
+            if (t.type == MaskToken::Zero || t.type == MaskToken::Hash) {
+                if (t.type == MaskToken::Zero && minWholeDigits == 0)
                     minWholeDigits = wholePlaces - place;
                 ++place;
             }
         }
         for (qsizetype i = 0; i < tokens.size(); ++i) {
             const auto type = tokens[i].type;
-            if (type == Token::Zero || type == Token::Hash || type == Token::Point) {
+            if (type == MaskToken::Zero || type == MaskToken::Hash || type == MaskToken::Point) {
                 numberStart = int(i);
                 break;
             }
         }
         if (numberStart > 0) {
             qsizetype j = numberStart - 1;
-            while (j >= 0 && tokens[j].type == Token::Comma)
+            while (j >= 0 && tokens[j].type == MaskToken::Comma)
                 --j;
-            if (j >= 0 && tokens[j].type == Token::Literal && tokens[j].text.size() == 1 && isCurrencySign(tokens[j].text[0]))
+            if (j >= 0 && tokens[j].type == MaskToken::Literal && tokens[j].text.size() == 1 && isCurrencySign(tokens[j].text[0]))
                 numberStart = int(j);
         }
     }
@@ -145,22 +145,22 @@ struct Section {
         for (qsizetype i = 0; i < tokens.size(); ++i) {
             if (minus && i == numberStart)
                 out += QLatin1Char('-');
-            const Token &t = tokens[i];
+            const MaskToken &t = tokens[i];
             switch (t.type) {
-            case Token::Literal:
+            case MaskToken::Literal:
                 out += t.text;
                 break;
-            case Token::Comma:
+            case MaskToken::Comma:
                 break;
-            case Token::Point:
+            case MaskToken::Point:
                 // Whole digits of a mask without whole places go before the point.
                 putWholeDigits(wholeCount);
                 afterPoint = true;
                 if (shownDecimals > 0)
                     out += QLatin1Char('.');
                 break;
-            case Token::Zero:
-            case Token::Hash:
+            case MaskToken::Zero:
+            case MaskToken::Hash:
                 if (afterPoint) {
                     if (decimalPlace < shownDecimals)
                         out += fraction[decimalPlace];
@@ -187,22 +187,22 @@ QString formatNumber(const Money &value, const QString &mask)
     if (mask.isEmpty())
         return value.toString(2);
     const QStringList texts = splitSections(mask);
-    const Section positive(texts[0]);
+    const MaskSection positive(texts[0]);
     const bool hasNegative = texts.size() > 1 && !texts[1].isEmpty();
     const bool hasZero = texts.size() > 2 && !texts[2].isEmpty();
 
     if (value.isNegative() && hasNegative) {
-        const Section negative(texts[1]);
+        const MaskSection negative(texts[1]);
         const Money shown = value.abs().rounded(negative.roundingPlaces());
         if (shown.isZero() && hasZero)
-            return Section(texts[2]).render(Money(), false);
+            return MaskSection(texts[2]).render(Money(), false);
         if (!shown.isZero())
             return negative.render(shown, false);
         return positive.render(Money(), false);
     }
     const Money shown = value.rounded(positive.roundingPlaces());
     if (shown.isZero())
-        return hasZero ? Section(texts[2]).render(Money(), false) : positive.render(Money(), false);
+        return hasZero ? MaskSection(texts[2]).render(Money(), false) : positive.render(Money(), false);
     return positive.render(shown, shown.isNegative());
 }
 

@@ -31,8 +31,8 @@ namespace tavk {
 
 namespace {
 
-const QString kTable = QStringLiteral("Quenda_客户资料");
-const QString kPictureKind = QStringLiteral("客户");
+const QString kCustomerTable = QStringLiteral("Quenda_客户资料");
+const QString kCustomerPictureKind = QStringLiteral("客户");
 const QString kWebCaption = QStringLiteral("在线查询-");
 
 QComboBox *comboBox(const char *name, QWidget *parent)
@@ -45,7 +45,7 @@ QComboBox *comboBox(const char *name, QWidget *parent)
 }  // namespace
 
 CustomerScreen::CustomerScreen(QWidget *parent)
-    : MasterRecordScreen({kTable, kPictureKind, QStringLiteral("新增客户资料"), QStringLiteral("修改客户资料"),
+    : MasterRecordScreen({kCustomerTable, kCustomerPictureKind, QStringLiteral("新增客户资料"), QStringLiteral("修改客户资料"),
                           QStringLiteral("删除客户资料"), QStringLiteral("客户资料没有保存:"),
                           QStringLiteral("客户资料没有删除:"), QStringLiteral("业务正在进行,请先保存或取消-顾客管理!")},
                          parent)
@@ -366,7 +366,7 @@ bool CustomerScreen::validate()
         }
         m_cardNo = card.toInt();
     }
-    return checkTextLengths(DM()->main(), kTable,
+    return checkTextLengths(DM()->main(), kCustomerTable,
                             {{"名称", QStringLiteral("客户名称"), e_name, e_name->text()},
                              {"联系人", QStringLiteral("联系人"), e_contact, e_contact->text()},
                              {"电话", QStringLiteral("联系电话"), e_phone, e_phone->text()},

@@ -41,7 +41,7 @@ namespace {
 
 const QString kBillKind = QStringLiteral("销售出仓");
 
-void info(const QString &text) { MainWindow::ShowInfo(text); }
+void billInfo(const QString &text) { MainWindow::ShowInfo(text); }
 
 // The discount box's items and the percentage each leaves to pay; the
 // texts after "7.3折" are accepted only when typed.
@@ -135,7 +135,7 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
     connect(SearchButton, &QPushButton::clicked, this, [this] { SearchBills(); });
     connect(SettledStamp, &QPushButton::clicked, this, [this] {
         if (isEditing()) {
-            info(QStringLiteral("业务正在进行,请先保存!"));
+            billInfo(QStringLiteral("业务正在进行,请先保存!"));
             return;
         }
         SettledStampClick();
@@ -236,7 +236,7 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
     m_headerSource = new DataSource(q1, this);
     m_headerSource->setAutoEdit(false);
     DataModule *dm = DM();
-    connect(m_headerSource, &DataSource::errorOccurred, this, [](const QString &m) { info(m); });
+    connect(m_headerSource, &DataSource::errorOccurred, this, [](const QString &m) { billInfo(m); });
     bindLineEdit(m_headerSource, a8, QStringLiteral("销售单号"), true);
     bindLineEdit(m_headerSource, a24, QStringLiteral("流水号"), true);
     bindLineEdit(m_headerSource, abh, QStringLiteral("客户编号"), true);
@@ -362,7 +362,7 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
          GridColumn::text(QStringLiteral("商品备注"), QStringLiteral("商品备注"), 150)});
     // Typed text that can't be stored (a quantity that is no number) is
     // refused with its reason; the cell shows the stored value again.
-    connect(lineGrid, &DataGrid::errorOccurred, this, [](const QString &m) { info(m); });
+    connect(lineGrid, &DataGrid::errorOccurred, this, [](const QString &m) { billInfo(m); });
     lineGrid->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *modifyLine = new QAction(QStringLiteral("修改-本项商品"), lineGrid->view());
     auto *deleteLine = new QAction(QStringLiteral("删行-删除本商品"), lineGrid->view());
@@ -640,7 +640,7 @@ void SalesBillScreen::VipNumberEnter()
         E_tm->setFocus();
         return;
     }
-    info(QStringLiteral("没有关于些卡的有关资料，请到客户资料检查是否输入。"));
+    billInfo(QStringLiteral("没有关于些卡的有关资料，请到客户资料检查是否输入。"));
     headerQuery()->setValue(QStringLiteral("贵宾号"), 0);
 }
 
@@ -682,7 +682,7 @@ void SalesBillScreen::fillDefaults(DataSet &h)
 void SalesBillScreen::SaveOrStartClick()
 {
     if (isEditing() && lineQuery()->isEditing()) {
-        info(QStringLiteral("更改数据没有提交,请刷新修改数据!"));
+        billInfo(QStringLiteral("更改数据没有提交,请刷新修改数据!"));
         return;
     }
     const bool starting = !isEditing();
@@ -706,7 +706,7 @@ void SalesBillScreen::ModifyOrCancelClick()
         try {
             m_ordersBefore = salesOrdersDeliveredBy(DM()->main(), currentNumber());
         } catch (const std::exception &e) {
-            info(errorMessage(e));
+            billInfo(errorMessage(e));
         }
     }
     recomputeTotals();
@@ -715,7 +715,7 @@ void SalesBillScreen::ModifyOrCancelClick()
 bool SalesBillScreen::validate()
 {
     auto refuse = [this](const QString &text, QWidget *focus) {
-        info(text);
+        billInfo(text);
         ensureHeaderEditing();
         if (focus)
             focus->setFocus();
@@ -865,13 +865,13 @@ void SalesBillScreen::openPayment()
     const QVariant prepaid = main.scalar(QStringLiteral("select 预付款 from Quenda_客户资料 where 名称=:a"),
                                          {{QStringLiteral("a"), a3->text()}});
     if (!Money::fromVariant(prepaid).isZero()) {
-        info(QStringLiteral("客户已经预先付款,请在收款业务收款!"));
+        billInfo(QStringLiteral("客户已经预先付款,请在收款业务收款!"));
         return;
     }
     const DbRows rows = main.select(QStringLiteral("select 借款,结算金额 from 财_借贷表 where 单号=:a and 结算=0"),
                                     {{QStringLiteral("a"), no}});
     if (rows.isEmpty()) {
-        info(QStringLiteral("本销售出仓单已付清款项，操作取消~！"));
+        billInfo(QStringLiteral("本销售出仓单已付清款项，操作取消~！"));
         return;
     }
     Session &s = session();
@@ -930,7 +930,7 @@ void SalesBillScreen::printBill(const QString &templateName)
     try {
         serials.open();
     } catch (const std::exception &e) {
-        info(errorMessage(e));
+        billInfo(errorMessage(e));
         return;
     }
     Mainfrm()->printTemplate(templateName, {{lineQuery(), QStringLiteral("POS销售")}, {&serials, QStringLiteral("序列号明细")}},
@@ -966,7 +966,7 @@ void SalesBillScreen::ProfitClick()
 void SalesBillScreen::SpeedButton2Click()
 {
     if (session().gOperatorId != 7593) {
-        info(QStringLiteral("设置销售类别须是系统管理员,操作取消!"));
+        billInfo(QStringLiteral("设置销售类别须是系统管理员,操作取消!"));
         return;
     }
     TypeListsDialog::ShowTypes(QStringLiteral("销售"));

@@ -40,9 +40,9 @@ namespace tavk {
 
 namespace {
 
-void info(const QString &text) { MainWindow::ShowInfo(text); }
+void billLinesInfo(const QString &text) { MainWindow::ShowInfo(text); }
 
-bool isBlankOrZero(const QString &s) { return s.trimmed().isEmpty() || s.trimmed() == QStringLiteral("0"); }
+bool isBlankOrZeroEntry(const QString &s) { return s.trimmed().isEmpty() || s.trimmed() == QStringLiteral("0"); }
 
 }  // namespace
 
@@ -163,13 +163,13 @@ QString SalesBillScreen::headerText(const QString &field) const
 bool SalesBillScreen::needCustomerAndWarehouse()
 {
     if (a3->text().trimmed().isEmpty()) {
-        info(QStringLiteral("请选择销售客户!"));
+        billLinesInfo(QStringLiteral("请选择销售客户!"));
         E_tm->clear();
         a3->setFocus();
         return true;
     }
-    if (isBlankOrZero(headerText(QStringLiteral("销售仓库")))) {
-        info(QStringLiteral("请选择销售出货仓库!"));
+    if (isBlankOrZeroEntry(headerText(QStringLiteral("销售仓库")))) {
+        billLinesInfo(QStringLiteral("请选择销售出货仓库!"));
         E_tm->clear();
         a5->setFocus();
         return true;
@@ -325,7 +325,7 @@ void SalesBillScreen::BposClick()
         return;
     }
     auto refuse = [](const QString &text, QWidget *focus) {
-        info(text);
+        billLinesInfo(text);
         if (auto *e = qobject_cast<QLineEdit *>(focus))
             focusAll(e);
         else
@@ -373,7 +373,7 @@ void SalesBillScreen::BposClick()
             if (q2->valueAt(r, pi).toInt() == productId)
                 available -= Money::fromVariant(q2->valueAt(r, qi)) * unitRatio(q2->valueAt(r, ui).toInt());
         if (available < *qty) {
-            info(QStringLiteral("本仓库存不足，禁止出库，请先检查是否进仓~!如要负数库存出仓请设置系统基本参数"));
+            billLinesInfo(QStringLiteral("本仓库存不足，禁止出库，请先检查是否进仓~!如要负数库存出仓请设置系统基本参数"));
             focusAll(e_quantity);
             return;
         }
@@ -402,7 +402,7 @@ void SalesBillScreen::BposClick()
     } catch (const std::exception &e) {
         if (q2->isEditing())
             q2->cancel();
-        info(errorMessage(e));
+        billLinesInfo(errorMessage(e));
         return;
     }
     e_proname->clear();  // resets the entry line
@@ -458,7 +458,7 @@ void SalesBillScreen::SpeedButton1Click()
     if (!isEditing())
         return;
     if (a3->text().trimmed().isEmpty()) {
-        info(QStringLiteral("请选择销售客户!"));
+        billLinesInfo(QStringLiteral("请选择销售客户!"));
         E_tm->clear();
         a3->setFocus();
         return;
@@ -534,7 +534,7 @@ void SalesBillScreen::SB2Click()
         q2->enableControls();
     } catch (const std::exception &e) {
         q2->enableControls();
-        info(errorMessage(e));
+        billLinesInfo(errorMessage(e));
     }
     recomputeTotals();
 }
@@ -542,7 +542,7 @@ void SalesBillScreen::SB2Click()
 void SalesBillScreen::SerialEntryClick()
 {
     if (isEditing()) {
-        info(QStringLiteral("单据在新增或修改状态下不能进行商品序列号条码录入,请先保存单据~!"));
+        billLinesInfo(QStringLiteral("单据在新增或修改状态下不能进行商品序列号条码录入,请先保存单据~!"));
         return;
     }
     if (!LoginDialog::HasRight(19))

@@ -39,7 +39,7 @@ namespace {
 const QString kHeader = QStringLiteral("销售订单主表");
 const QString kLines = QStringLiteral("销售订单明细");
 
-void info(const QString &text) { MainWindow::ShowInfo(text); }
+void orderInfo(const QString &text) { MainWindow::ShowInfo(text); }
 
 bool isInternet() { return session().gRunMode == QStringLiteral("互联网"); }
 
@@ -118,7 +118,7 @@ SalesOrderScreen::SalesOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(),
     m_source->setAutoEdit(false);
     // Text a header field can't hold (a prepaid amount that is no number)
     // is reported as soon as the box is left; the save refuses it again.
-    connect(m_source, &DataSource::errorOccurred, this, [](const QString &m) { info(m); });
+    connect(m_source, &DataSource::errorOccurred, this, [](const QString &m) { orderInfo(m); });
     buildHeader();
     buildEntryPanel();
 
@@ -146,7 +146,7 @@ SalesOrderScreen::SalesOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(),
         ro(GridColumn::number(QStringLiteral("现库存"), QStringLiteral("现有库存"), QStringLiteral("0.##"), 70)),
     });
     lineGrid->view()->setItemDelegate(new DeliveredDelegate(this, lineGrid->view()));
-    connect(lineGrid, &DataGrid::errorOccurred, this, [](const QString &m) { info(m); });
+    connect(lineGrid, &DataGrid::errorOccurred, this, [](const QString &m) { orderInfo(m); });
 
     gridMenu = new QMenu(this);
     QAction *del = gridMenu->addAction(QStringLiteral("删行-删除本商品"));
@@ -199,7 +199,7 @@ SalesOrderScreen::SalesOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(),
     disconnect(AddButton, &QPushButton::clicked, this, nullptr);
     connect(AddButton, &QPushButton::clicked, this, [this] {
         if (isEditing() && lineQuery()->isEditing()) {
-            info(QStringLiteral("更改数据没有提交,请刷新修改数据!"));
+            orderInfo(QStringLiteral("更改数据没有提交,请刷新修改数据!"));
             return;
         }
         AddButtonClick();
@@ -563,7 +563,7 @@ void SalesOrderScreen::SB1Click()
 
 bool SalesOrderScreen::refuse(const QString &text, QWidget *focus)
 {
-    info(text);
+    orderInfo(text);
     if (focus)
         focus->setFocus();
     return false;
@@ -660,7 +660,7 @@ bool SalesOrderScreen::allowChange(bool forDelete)
 {
     DataSet *h = headerQuery();
     if (h->value(QStringLiteral("完成")).toInt() != 0) {
-        info(forDelete ? QStringLiteral("订单已完成,不能删除!") : QStringLiteral("订单已完成,不能修改!"));
+        orderInfo(forDelete ? QStringLiteral("订单已完成,不能删除!") : QStringLiteral("订单已完成,不能修改!"));
         return false;
     }
     if (forDelete &&
@@ -668,7 +668,7 @@ bool SalesOrderScreen::allowChange(bool forDelete)
              .select(QStringLiteral("select 完成 from ") + kLines + QStringLiteral(" where 完成数量>0 and 单号=:a"),
                      {{QStringLiteral("a"), currentNumber()}})
              .isEmpty()) {
-        info(QStringLiteral("本订单已产生销售数据,不能删除~！"));
+        orderInfo(QStringLiteral("本订单已产生销售数据,不能删除~！"));
         return false;
     }
     return true;
@@ -730,7 +730,7 @@ void SalesOrderScreen::PrintOrder(int kind)
 void SalesOrderScreen::productBoxEdited()
 {
     if (headerQuery()->value(QStringLiteral("客户")).toInt() == 0) {
-        info(QStringLiteral("请选择销售客户!"));
+        orderInfo(QStringLiteral("请选择销售客户!"));
         E_tm->clear();
         g3->setVisible(false);
         e4->setFocus();
@@ -771,7 +771,7 @@ void SalesOrderScreen::SpeedButton2Click()
     if (!isEditing())
         return;
     if (headerQuery()->value(QStringLiteral("客户")).toInt() == 0) {
-        info(QStringLiteral("请选择销售客户!"));
+        orderInfo(QStringLiteral("请选择销售客户!"));
         E_tm->clear();
         e4->setFocus();
         return;
@@ -931,7 +931,7 @@ void SalesOrderScreen::SubmitLineClick()
     const int p = l->fieldIndex(QStringLiteral("商品编号")), u = l->fieldIndex(QStringLiteral("单位编号"));
     for (int r = 0; r < l->recordCount(); ++r) {
         if (l->valueAt(r, p).toInt() == product && l->valueAt(r, u).toInt() == m_unitId) {
-            info(QStringLiteral("销售订单表中已有本商品，请更改数量!"));
+            orderInfo(QStringLiteral("销售订单表中已有本商品，请更改数量!"));
             E_tm->clear();
             E_tm->setFocus();
             return;
@@ -966,7 +966,7 @@ void SalesOrderScreen::SubmitLineClick()
     } catch (const std::exception &e) {
         if (l->isEditing())
             l->cancel();
-        info(errorMessage(e));
+        orderInfo(errorMessage(e));
         return;
     }
     e_proname->clear();  // clears the entry line
@@ -980,13 +980,13 @@ void SalesOrderScreen::DeleteLineClick()
     if (!isEditing() || !l->isOpen() || l->isEmpty())
         return;
     if (Money::fromVariant(l->value(QStringLiteral("完成数量"))) > Money()) {
-        info(QStringLiteral("本商品已有交易数据，不能删除~!"));
+        orderInfo(QStringLiteral("本商品已有交易数据，不能删除~!"));
         return;
     }
     try {
         l->remove();
     } catch (const std::exception &e) {
-        info(errorMessage(e));
+        orderInfo(errorMessage(e));
     }
 }
 
@@ -1026,7 +1026,7 @@ void SalesOrderScreen::linesBeforePost(bool *abort)
     else if (l->value(QStringLiteral("商品价格")).isNull() || Money::fromVariant(l->value(QStringLiteral("商品价格"))).isNegative())
         message = QStringLiteral("请输入正确的商品售价!");
     if (!message.isEmpty()) {
-        info(message);
+        orderInfo(message);
         *abort = true;
     }
 }

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (the program, its starter data files and
-# the tests).
+# the tests), printing the time of each phase. TAVK_UNITY_BUILD=ON compiles
+# each target's files in batches (what CI does: faster from a cold cache);
+# the default compiles file by file, which suits editing. TAVK_JOBS limits
+# the parallel compiles.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/timing.sh
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tavk-ccache}
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build
+timed configure cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_UNITY_BUILD="${TAVK_UNITY_BUILD:-OFF}" >/dev/null
+timed build ninja -C build ${TAVK_JOBS:+-j "$TAVK_JOBS"}

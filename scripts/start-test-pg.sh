@@ -2,6 +2,12 @@
 # Starts a throw-away PostgreSQL cluster on loopback for the test suite and
 # prints the TAVK_PG value that reaches it. Needs the Debian postgresql
 # packages. Runs as root (CI) or as an ordinary user.
+#   start-test-pg.sh            start it, or reuse the one already running
+#   start-test-pg.sh --running  print the value only if it runs already
+#                               (exit 1 otherwise; starts nothing)
+#   start-test-pg.sh --stop     stop the cluster and delete its folder
+# TAVK_PG_DIR (default /tmp/tavk-pg) and TAVK_PG_PORT (default 55432) choose
+# another cluster.
 set -euo pipefail
 PGBIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 DIR=${TAVK_PG_DIR:-/tmp/tavk-pg}
@@ -11,7 +17,20 @@ RUNAS=()
 if [ "$(id -u)" = 0 ]; then
   RUNAS=(runuser -u postgres --)
 fi
-if [ -f "$DIR/postmaster.pid" ] && "${RUNAS[@]}" "$PGBIN/pg_ctl" -D "$DIR" status >/dev/null 2>&1; then
+running() {
+  [ -f "$DIR/postmaster.pid" ] && "${RUNAS[@]}" "$PGBIN/pg_ctl" -D "$DIR" status >/dev/null 2>&1
+}
+case "${1:-}" in
+  --running)
+    running || exit 1 ;;
+  --stop)
+    if running; then
+      "${RUNAS[@]}" "$PGBIN/pg_ctl" -D "$DIR" -m immediate -w stop >/dev/null
+    fi
+    rm -rf "$DIR"
+    exit 0 ;;
+esac
+if running; then
   echo "host=127.0.0.1 port=$PORT user=postgres password=$PASS"
   exit 0
 fi

@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
-# The whole test suite: installs what the tests need, builds, starts a
-# throw-away PostgreSQL on loopback and runs every test on SQLite and on
-# PostgreSQL.
+# The whole test suite: installs what the tests need, builds (unity batches,
+# like CI), and runs every test on SQLite and on PostgreSQL, printing the
+# time of each phase (CTest prints each entry's).
+# The PostgreSQL server: TAVK_PG if set; else the test cluster of
+# TAVK_PG_DIR/TAVK_PG_PORT (default /tmp/tavk-pg, 55432) if it is running
+# (left as it is); else that cluster is started for this run, and as it is
+# the run's own the tests keep their databases (TAVK_PG_THROWAWAY=1: a drop
+# costs a checkpoint) and the cluster is stopped and deleted at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh test
-scripts/build.sh
+. scripts/timing.sh
+all_start=$(date +%s)
+timed install scripts/install-deps.sh test
+TAVK_UNITY_BUILD=${TAVK_UNITY_BUILD:-ON} scripts/build.sh
 if [ -z "${TAVK_PG:-}" ]; then
-  TAVK_PG="$(scripts/start-test-pg.sh)"
+  if ! TAVK_PG="$(scripts/start-test-pg.sh --running)"; then
+    trap 'scripts/start-test-pg.sh --stop' EXIT
+    TAVK_PG="$(timed postgres scripts/start-test-pg.sh)"
+    export TAVK_PG_THROWAWAY=1
+  fi
 fi
 export TAVK_PG
-cd build
-ctest --output-on-failure -j "$(nproc)" --timeout 900
+rc=0
+(cd build && timed tests ctest --output-on-failure -j "${TAVK_JOBS:-$(nproc)}" --timeout 900) || rc=$?
+echo "== total      $(($(date +%s) - all_start)) s" >&2
+exit $rc

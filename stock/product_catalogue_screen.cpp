@@ -33,8 +33,8 @@ namespace tavk {
 
 namespace {
 
-const QString kFormClass = formName<ProductCatalogueScreen>();
-const QString kAskTitle = QStringLiteral("询问!");
+const QString kCatalogueFormClass = formName<ProductCatalogueScreen>();
+const QString kCatalogueAskTitle = QStringLiteral("询问!");
 
 // Every table whose rows are document lines (or records a document made)
 // naming a product by 商品编号: a product any of them names has been used
@@ -83,7 +83,7 @@ QComboBox *freeCombo(QWidget *parent, const char *name)
 
 ProductCatalogueScreen::ProductCatalogueScreen(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(kFormClass);
+    setObjectName(kCatalogueFormClass);
     setWindowTitle(QStringLiteral("商品管理"));
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -139,7 +139,7 @@ ProductCatalogueScreen::~ProductCatalogueScreen()
     Qstock->disconnect(this);
     m_rowTx.reset();
     e_name->disconnect(this);
-    session().setEditState(kFormClass, 0);
+    session().setEditState(kCatalogueFormClass, 0);
 }
 
 void ProductCatalogueScreen::buildUi()
@@ -477,7 +477,7 @@ void ProductCatalogueScreen::loadOffers()
 void ProductCatalogueScreen::setEditState(int state)
 {
     m_editState = state;
-    session().setEditState(kFormClass, state);
+    session().setEditState(kCatalogueFormClass, state);
     session().gFormMode = isEditing() ? 0 : 1;
     // Printing and deleting wait while a product is being edited; so does
     // copying one.
@@ -550,7 +550,7 @@ void ProductCatalogueScreen::refuse(const QString &message, QWidget *focus)
         focus->setFocus();
 }
 
-bool ProductCatalogueScreen::ask(const QString &text) { return desktop().messages().question(kAskTitle, text); }
+bool ProductCatalogueScreen::ask(const QString &text) { return desktop().messages().question(kCatalogueAskTitle, text); }
 
 // ---- new, copy, modify, cancel ----------------------------------------------
 

@@ -38,7 +38,7 @@ namespace tavk {
 
 namespace {
 
-const QString kPictureKind = QStringLiteral("商品");
+const QString kProductPictureKind = QStringLiteral("商品");
 const QString kErrorTitle = QStringLiteral("温馨提示 ");
 using Params = QList<QPair<QString, QVariant>>;
 
@@ -569,7 +569,7 @@ void ProductCatalogueScreen::loadPicture()
     const int id = Qpro->fieldByName(QStringLiteral("商品编号")).asInt();
     const DbRows rows = DM()->main().select(
         QStringLiteral("select 编号,pic from 图片库 where 类别=:a and 图片编号=:b order by 编号 limit 1"),
-        {{QStringLiteral("a"), kPictureKind}, {QStringLiteral("b"), id}});
+        {{QStringLiteral("a"), kProductPictureKind}, {QStringLiteral("b"), id}});
     if (rows.isEmpty())
         return;
     m_pictureId = rows.value(0, QStringLiteral("编号")).toInt();
@@ -639,7 +639,7 @@ void ProductCatalogueScreen::SmallPictureDblClick()
                     {{QStringLiteral("a"), bytes}, {QStringLiteral("b"), m_pictureId}});
         } else {
             db.exec(QStringLiteral("insert into 图片库 (类别,图片编号,pic) values (:a,:b,:c)"),
-                    {{QStringLiteral("a"), kPictureKind}, {QStringLiteral("b"), id}, {QStringLiteral("c"), bytes}});
+                    {{QStringLiteral("a"), kProductPictureKind}, {QStringLiteral("b"), id}, {QStringLiteral("c"), bytes}});
         }
         loadPicture();
     } catch (const std::exception &) {

@@ -36,7 +36,7 @@ namespace tavk {
 
 namespace {
 
-const QString kFormClass = formName<PurchaseReceiptScreen>();
+const QString kReceiptFormClass = formName<PurchaseReceiptScreen>();
 const QString kMovementKind = QStringLiteral("采购进仓");
 
 void info(const QString &text) { MainWindow::ShowInfo(text); }
@@ -53,7 +53,7 @@ QComboBox *combo(QWidget *parent, const char *name, std::function<void(int)> tog
 DocumentSpec PurchaseReceiptScreen::makeSpec()
 {
     return {
-        .formClass = kFormClass,
+        .formClass = kReceiptFormClass,
         .screenName = QStringLiteral("进货管理"),
         .headerTable = QStringLiteral("进货主表"),
         .numberColumn = QStringLiteral("进货单号"),

@@ -28,7 +28,7 @@ namespace {
 
 using P = DbParamList;
 
-const QString kAskTitle = QStringLiteral("询问!");
+const QString kQuickNewAskTitle = QStringLiteral("询问!");
 
 // Caller code → the document screen that receives the new product.
 const char *const kCallers[] = {
@@ -59,7 +59,7 @@ QCheckBox *tick(QWidget *parent, const char *name, const char *text)
     return c;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const char *text)
+QPushButton *quickNewButton(QWidget *parent, const char *name, const char *text)
 {
     auto *b = new QPushButton(QString::fromUtf8(text), parent);
     b->setObjectName(QLatin1String(name));
@@ -121,9 +121,9 @@ QuickNewProductDialog::QuickNewProductDialog(QWidget *parent) : QDialog(parent)
     auto *grid = new QGridLayout(page);
 
     e_name = box(page, "e_name");
-    bNameButton = button(page, "bNameButton", "…");
+    bNameButton = quickNewButton(page, "bNameButton", "…");
     e_mnemonic = box(page, "e_mnemonic");
-    RzBitBtn1 = button(page, "RzBitBtn1", "助记");
+    RzBitBtn1 = quickNewButton(page, "RzBitBtn1", "助记");
     c15 = tick(page, "c15", "自动");
     e_spec = box(page, "e_spec");
     e_place = box(page, "e_place");
@@ -144,7 +144,7 @@ QuickNewProductDialog::QuickNewProductDialog(QWidget *parent) : QDialog(parent)
     c_discount = tick(page, "c_discount", "是否属于折扣商品");
     c_serial = tick(page, "c_serial", "是否启用条码序列号管理");
     e_linked = box(page, "e_linked");
-    bLinked = button(page, "bLinked", "选择关联商品，自动扣减关联商品库存");
+    bLinked = quickNewButton(page, "bLinked", "选择关联商品，自动扣减关联商品库存");
 
     // The column widths of 商品资料, so both engines take what the box holds.
     const struct {
@@ -204,7 +204,7 @@ QuickNewProductDialog::QuickNewProductDialog(QWidget *parent) : QDialog(parent)
     e29 = box(linkedPanel, "e29");
     e29->setMaxLength(8);
     e30 = box(linkedPanel, "e30");
-    b15 = button(linkedPanel, "b15", "修改关联商品资料");
+    b15 = quickNewButton(linkedPanel, "b15", "修改关联商品资料");
     linked->addWidget(e27, 1);
     linked->addWidget(new QLabel(QStringLiteral("拆零单位："), linkedPanel));
     linked->addWidget(e29);
@@ -242,8 +242,8 @@ QuickNewProductDialog::QuickNewProductDialog(QWidget *parent) : QDialog(parent)
     similarPanel->setVisible(false);
     grid->addWidget(similarPanel, row++, 0, 1, 7);
 
-    bSave = button(this, "bSave", "保存新增商品");
-    bCancel = button(this, "bCancel", "取消录入返回");
+    bSave = quickNewButton(this, "bSave", "保存新增商品");
+    bCancel = quickNewButton(this, "bCancel", "取消录入返回");
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(bSave);
@@ -499,9 +499,9 @@ bool QuickNewProductDialog::saveClick()
 
     try {
         if (db.scalar(QStringLiteral("select 品名 from 商品资料 where 品名=:a"), {{QStringLiteral("a"), name}}).isValid() &&
-            !desktop().messages().question(kAskTitle, QStringLiteral("商品资料库已有同名商品，是否继续输入!")))
+            !desktop().messages().question(kQuickNewAskTitle, QStringLiteral("商品资料库已有同名商品，是否继续输入!")))
             return false;
-        if (!desktop().messages().question(kAskTitle, QStringLiteral("是否新增商品资料!")))
+        if (!desktop().messages().question(kQuickNewAskTitle, QStringLiteral("是否新增商品资料!")))
             return false;
 
         // The product and its price rows together, or nothing.

@@ -46,7 +46,7 @@ QLineEdit *readOnlyBox(QWidget *parent, const char *name)
     return e;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const char *text)
+QPushButton *serialButton(QWidget *parent, const char *name, const char *text)
 {
     auto *b = new QPushButton(QString::fromUtf8(text), parent);
     b->setObjectName(QLatin1String(name));
@@ -114,8 +114,8 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
         e3 = new QLineEdit(entrySheet);
         e3->setObjectName(QStringLiteral("e3"));
         e3->setMaxLength(kSerialLength);
-        bEnter = button(entrySheet, "bEnter", "录入");
-        bEnterDelete = button(entrySheet, "bEnterDelete", "删除");
+        bEnter = serialButton(entrySheet, "bEnter", "录入");
+        bEnterDelete = serialButton(entrySheet, "bEnterDelete", "删除");
         auto *form = new QFormLayout;
         form->addRow(QStringLiteral("进仓单号:"), e1);
         form->addRow(QStringLiteral("商品名称:"), e2);
@@ -151,10 +151,10 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
         a3 = new QLineEdit(exitSheet);
         a3->setObjectName(QStringLiteral("a3"));
         a3->setMaxLength(kSerialLength);
-        bOut = button(exitSheet, "bOut", "出仓");
-        bOutDelete = button(exitSheet, "bOutDelete", "删除");
-        bInStock = button(exitSheet, "bInStock", "查询");
-        bOutClose = button(exitSheet, "bOutClose", "关闭");
+        bOut = serialButton(exitSheet, "bOut", "出仓");
+        bOutDelete = serialButton(exitSheet, "bOutDelete", "删除");
+        bInStock = serialButton(exitSheet, "bInStock", "查询");
+        bOutClose = serialButton(exitSheet, "bOutClose", "关闭");
         auto *form = new QFormLayout;
         form->addRow(QStringLiteral("出仓单号:"), a1);
         form->addRow(QStringLiteral("商品名称:"), a2);
@@ -188,7 +188,7 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
     querySheet->setWindowTitle(QStringLiteral("条码序列号查询"));
     {
         auto *tools = new QHBoxLayout;
-        bQuit = button(querySheet, "bQuit", "退出");
+        bQuit = serialButton(querySheet, "bQuit", "退出");
         f1 = new QComboBox(querySheet);
         f1->setObjectName(QStringLiteral("f1"));
         f1->addItems({QStringLiteral("按条码序号查询"), QStringLiteral("按商品类别查询"), QStringLiteral("按商品名称查询"),
@@ -199,7 +199,7 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
         f3 = new QComboBox(querySheet);
         f3->setObjectName(QStringLiteral("f3"));
         f3->addItems({QStringLiteral("全部"), QStringLiteral("已完成"), QStringLiteral("未完成")});
-        bQuery = button(querySheet, "bQuery", "查询");
+        bQuery = serialButton(querySheet, "bQuery", "查询");
         tools->addWidget(bQuit);
         tools->addWidget(f1);
         tools->addWidget(f2, 1);

@@ -28,8 +28,8 @@ namespace tavk {
 
 namespace {
 
-const QString kTable = QStringLiteral("供货商资料");
-const QString kPictureKind = QStringLiteral("供货商");
+const QString kSupplierTable = QStringLiteral("供货商资料");
+const QString kSupplierPictureKind = QStringLiteral("供货商");
 
 QToolButton *toolButton(const char *name, const QString &text, QWidget *parent)
 {
@@ -41,7 +41,7 @@ QToolButton *toolButton(const char *name, const QString &text, QWidget *parent)
 }  // namespace
 
 SupplierScreen::SupplierScreen(QWidget *parent)
-    : MasterRecordScreen({kTable, kPictureKind, QStringLiteral("新增供货商资料"), QStringLiteral("修改供货商资料"),
+    : MasterRecordScreen({kSupplierTable, kSupplierPictureKind, QStringLiteral("新增供货商资料"), QStringLiteral("修改供货商资料"),
                           QStringLiteral("删除供货商资料"), QStringLiteral("供货商资料没有保存:"),
                           QStringLiteral("供货商资料没有删除:"), QStringLiteral("业务正在进行,请先保存或取消-供货商管理!")},
                          parent)
@@ -317,7 +317,7 @@ bool SupplierScreen::validate()
                         {e_region, "所属地区不能为空,请重新输入"},
                         {e_address, "地址不能为空,请重新输入"}}))
         return false;
-    return checkTextLengths(DM()->main(), kTable,
+    return checkTextLengths(DM()->main(), kSupplierTable,
                             {{"名称", QStringLiteral("供货商名称"), e_name, e_name->text()},
                              {"联系人", QStringLiteral("联系人"), e_contact, e_contact->text()},
                              {"部门", QStringLiteral("所属部门"), e_dept, e_dept->text()},

@@ -21,7 +21,7 @@ namespace tavk {
 
 namespace {
 
-const QString kTable = QStringLiteral("仓库资料");
+const QString kWarehouseTable = QStringLiteral("仓库资料");
 
 }  // namespace
 
@@ -33,7 +33,7 @@ WarehouseDialog::WarehouseDialog(QWidget *parent) : QDialog(parent)
 
     q1 = new DataSet(this);
     q1->setObjectName(QStringLiteral("q1"));
-    q1->setUpdateTable(kTable);
+    q1->setUpdateTable(kWarehouseTable);
     q1->setKeyFields(QStringLiteral("仓库编号"));
     m_source = new DataSource(q1, this);
     m_source->setAutoEdit(false);
@@ -129,7 +129,7 @@ void WarehouseDialog::b1Click()
     if (b1->text() == QStringLiteral("新增")) {
         s.gFormMode = 0;
         MainWindow::SetEditButtons2(b1, b2, b3, b4);
-        const int id = MainWindow::NextId(kTable, QStringLiteral("仓库编号"));
+        const int id = MainWindow::NextId(kWarehouseTable, QStringLiteral("仓库编号"));
         q1->append();
         q1->setValue(QStringLiteral("仓库编号"), id);
         setEditing(true);
@@ -139,7 +139,7 @@ void WarehouseDialog::b1Click()
     if (!validate())
         return;
     int id = q1->value(QStringLiteral("仓库编号")).toInt();
-    if (!saveRecord(q1, kTable, QStringLiteral("仓库编号"), q1->state() == DataSet::Insert, &id,
+    if (!saveRecord(q1, kWarehouseTable, QStringLiteral("仓库编号"), q1->state() == DataSet::Insert, &id,
                     QStringLiteral("仓库资料没有保存:")))
         return;
     openList();
@@ -154,7 +154,7 @@ bool WarehouseDialog::validate()
 {
     if (!checkRequired({{e_name, "仓库名字不能为空,请重新输入"}, {e_keeper, "仓库管理员不能为空,请重新输入"}}))
         return false;
-    return checkTextLengths(DM()->main(), kTable,
+    return checkTextLengths(DM()->main(), kWarehouseTable,
                             {{"仓库名字", QStringLiteral("仓库名称"), e_name, e_name->text()},
                              {"电话", QStringLiteral("仓库电话"), e_phone, e_phone->text()},
                              {"仓管员", QStringLiteral("仓管员"), e_keeper, e_keeper->text()},
@@ -190,7 +190,7 @@ void WarehouseDialog::b3Click()
         showPromptBox(QStringLiteral("系统仓库,不可删除!"));
         return;
     }
-    if (findUsage(DM()->main(), usageOf(kTable), id)) {
+    if (findUsage(DM()->main(), usageOf(kWarehouseTable), id)) {
         showPromptBox(QStringLiteral("本仓库已有数据,不可删除!"));
         return;
     }

@@ -44,6 +44,19 @@ DbPtr openPg(const QString &database)
     return Db::open(uniqueName(QStringLiteral("conn")), p);
 }
 
+// How a fresh database copies the template: on PostgreSQL 15 and later
+// file by file (three times faster for the schema's 14 MB than the default,
+// which writes every page through the log; the checkpoint it costs is cheap
+// on a test cluster).
+QString copyStrategy()
+{
+    static const QString strategy =
+        pgAdmin()->scalar(QStringLiteral("select current_setting('server_version_num')::integer")).toInt() >= 150000
+            ? QStringLiteral(" STRATEGY FILE_COPY")
+            : QString();
+    return strategy;
+}
+
 // A template per process so each fresh database is a cheap copy.
 QString sqliteTemplate(schema::Target target)
 {
@@ -107,7 +120,7 @@ DbPtr freshMainDb()
     if (currentEngine() == DbEngine::Sqlite)
         return freshSqliteCopy(schema::Target::Main);
     QString name = uniqueName(QStringLiteral("tavk_test"));
-    pgAdmin()->exec(QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" TEMPLATE ") + pgTemplate());
+    pgAdmin()->exec(QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" TEMPLATE ") + pgTemplate() + copyStrategy());
     g_pgCreated << name;
     return openPg(name);
 }
@@ -133,6 +146,11 @@ DbPtr secondConnection(const Db &db)
 
 void dropCreatedDatabases()
 {
+    // A throw-away cluster (scripts/test.sh's own, deleted with the run)
+    // keeps them: each DROP DATABASE forces a checkpoint, which costs more
+    // than most test classes.
+    if (qgetenv("TAVK_PG_THROWAWAY") == "1")
+        g_pgCreated.clear();
     if (g_pgCreated.isEmpty()) {
         g_admin.reset();
         return;

@@ -22,9 +22,14 @@ DbPtr freshEmptyDb();
 // Another connection to the same database as db (for concurrency tests).
 DbPtr secondConnection(const Db &db);
 
+// The number a counting select gives (select count(*) ...).
+inline int countOf(Db &db, const QString &sql, const DbParamList &params = {}) { return db.scalar(sql, params).toInt(); }
+
 // A temporary folder that lives until the process ends.
 QString tempDir();
 
+// Drops the PostgreSQL databases this process made, unless
+// TAVK_PG_THROWAWAY=1 says the cluster is thrown away after the run.
 void dropCreatedDatabases();
 
 }  // namespace tavk::test

@@ -6,6 +6,7 @@
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 #include "tests/common/modal_dialog.h"
+#include "tests/common/test_values.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,13 +20,15 @@ using namespace tavk;
 
 namespace {
 
+using test::comboItems;
+
 // Branches 1 总机构 and 2 分机构 come with the schema, as does warehouse 1
 // 默认仓库 of branch 1.
-struct Fixture {
+struct BranchFilterDialogFixture {
     DbPtr db = test::freshMainDb();
     DataModule dm;
 
-    Fixture()
+    BranchFilterDialogFixture()
     {
         resetSession();
         session().setSingleBranch();
@@ -35,18 +38,11 @@ struct Fixture {
         db->exec("insert into 仓库资料 (仓库编号,仓库名字,shopid) values (2,'分店仓库',2)");
         db->exec("insert into 仓库资料 (仓库编号,仓库名字,shopid) values (3,'O''Neil仓',1)");
     }
-    ~Fixture() { setDM(nullptr); }
+    ~BranchFilterDialogFixture() { setDM(nullptr); }
 };
 
-QStringList items(const QComboBox *box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
 
-void choose(QComboBox *box, const QString &text)
+void setComboText(QComboBox *box, const QString &text)
 {
     const int i = box->findText(text);
     QVERIFY2(i >= 0, qPrintable(text));
@@ -81,13 +77,13 @@ private Q_SLOTS:
     void reportMode()
     {
         test::TestDesktop desk;
-        Fixture f;
+        BranchFilterDialogFixture f;
         session().gFormMode = 100;
         session().gFilterText = "未动";
         BranchFilterDialog dlg;
         dlg.show();
         QCOMPARE(dlg.windowTitle(), QString("机构和仓库选择"));
-        QCOMPARE(items(dlg.cb1), (QStringList{"总机构", "分机构", "所有机构"}));
+        QCOMPARE(comboItems(dlg.cb1), (QStringList{"总机构", "分机构", "所有机构"}));
         QCOMPARE(dlg.cb1->currentText(), QString());
         QVERIFY(!dlg.cb2->isEnabled());
         QVERIFY(dlg.notePanel->isVisible());
@@ -96,19 +92,19 @@ private Q_SLOTS:
         dlg.BtnOK->click();
         QVERIFY(dlg.isVisible());
 
-        choose(dlg.cb1, "分机构");
+        setComboText(dlg.cb1, "分机构");
         QCOMPARE(session().gReportShopId, 2);
         QCOMPARE(session().gReportShopCaption, QString("【分机构】"));
         QCOMPARE(session().gParamText, QString(" and shopid=2"));
-        QCOMPARE(items(dlg.cb2), (QStringList{"分店仓库", "所有仓库"}));
+        QCOMPARE(comboItems(dlg.cb2), (QStringList{"分店仓库", "所有仓库"}));
 
-        choose(dlg.cb1, "所有机构");
+        setComboText(dlg.cb1, "所有机构");
         QCOMPARE(session().gReportShopId, 0);
         QCOMPARE(session().gReportShopCaption, QString("【所有机购】"));
         QCOMPARE(session().gParamText, QString(" "));
-        QCOMPARE(items(dlg.cb2).size(), 4);
+        QCOMPARE(comboItems(dlg.cb2).size(), 4);
 
-        choose(dlg.cb1, "总机构");
+        setComboText(dlg.cb1, "总机构");
         dlg.BtnCancel->click();
         QVERIFY(!dlg.isVisible());
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
@@ -131,7 +127,7 @@ private Q_SLOTS:
             {"分机构", "", "", "", " and shopid=2", "业务所属机构：【分机构】"},
         };
         test::TestDesktop desk;
-        Fixture f;
+        BranchFilterDialogFixture f;
         for (const Case &c : cases) {
             session().gFormMode = 1;
             session().gFilterText = "旧条件";
@@ -141,9 +137,9 @@ private Q_SLOTS:
             dlg.show();
             QVERIFY(dlg.cb2->isEnabled());
             QVERIFY(!dlg.notePanel->isVisible());
-            choose(dlg.cb1, c.branch);
+            setComboText(dlg.cb1, c.branch);
             if (!c.warehouse.isEmpty())
-                choose(dlg.cb2, c.warehouse);
+                setComboText(dlg.cb2, c.warehouse);
             dlg.BtnOK->click();
             QVERIFY(!dlg.isVisible());
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -158,12 +154,12 @@ private Q_SLOTS:
     void ownBranchOnly()
     {
         test::TestDesktop desk;
-        Fixture f;
+        BranchFilterDialogFixture f;
         session().gAllBranches = 0;
         session().gFormMode = 100;
         BranchFilterDialog dlg;
         dlg.show();
-        QCOMPARE(items(dlg.cb1), QStringList{"总机构"});
+        QCOMPARE(comboItems(dlg.cb1), QStringList{"总机构"});
     }
 
     // The opener: sets the mode, shows a new modal dialog each time, frees it
@@ -171,12 +167,12 @@ private Q_SLOTS:
     void showBranchFilter()
     {
         test::TestDesktop desk;
-        Fixture f;
+        BranchFilterDialogFixture f;
         QPointer<BranchFilterDialog> seen;
         auto driveDialog = [&seen](const QString &branch, bool confirm) {
             test::whenModal<BranchFilterDialog>([&seen, branch, confirm](BranchFilterDialog *dlg) {
                 seen = dlg;
-                choose(dlg->cb1, branch);
+                setComboText(dlg->cb1, branch);
                 (confirm ? dlg->BtnOK : dlg->BtnCancel)->click();
             });
         };

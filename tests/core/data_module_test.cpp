@@ -17,10 +17,10 @@ namespace {
 
 // A data module on a fresh main database (and a fresh local file when
 // asked), installed as DM() for the test.
-struct Fixture {
+struct DataModuleFixture {
     DataModule dm;
     DbPtr db;
-    explicit Fixture(bool withLocal = false)
+    explicit DataModuleFixture(bool withLocal = false)
     {
         resetSession();
         db = test::freshMainDb();
@@ -64,10 +64,7 @@ QList<int> column(Db &db, const QString &sql, const DbParamList &params = {})
     return out;
 }
 
-int countOf(Db &db, const QString &sql, const DbParamList &params = {})
-{
-    return db.scalar(sql, params).toInt();
-}
+using test::countOf;
 
 }  // namespace
 
@@ -113,7 +110,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QList<int>, expected);
         QFETCH(int, related);
-        Fixture f;
+        DataModuleFixture f;
         const QList<Product> products = {
             {1, "Apple 红茶", "6901", "HC", "B饮料", 0, 11},
             {2, "6901 型号纸", "7001", "XHZ", "A文具", 0, 22},
@@ -141,7 +138,7 @@ private Q_SLOTS:
     // rows, changed names and mnemonics, deleted rows.
     void findProductsFollowsChanges()
     {
-        Fixture f;
+        DataModuleFixture f;
         Db &db = *f.db;
         auto found = [&](const QString &text) {
             f.dm.FindProducts(text);
@@ -169,7 +166,7 @@ private Q_SLOTS:
 
     void findProductsWithEmptyTextChangesNothing()
     {
-        Fixture f;
+        DataModuleFixture f;
         addProduct(*f.db, {1, "红茶", "6901", "HC", "饮料", 0, 5});
         QVERIFY(f.dm.FindProducts("红茶"));
         session().gRelatedProductId = 7;
@@ -181,7 +178,7 @@ private Q_SLOTS:
 
     void keyLookups()
     {
-        Fixture f;
+        DataModuleFixture f;
         Db &db = *f.db;
         db.exec("insert into 操作员 (编号,操作员,停用,shopid) values (5,'O''Brien',0,1)");
         QCOMPARE(f.dm.LookupInt("编号", "操作员", "操作员", "系统管理员"), 1);
@@ -200,7 +197,7 @@ private Q_SLOTS:
 
     void loadUnitPriceAndCost()
     {
-        Fixture f;
+        DataModuleFixture f;
         Db &db = *f.db;
         addProduct(db, {1, "红茶", "6901", "HC", "饮料", 0, 0});
         addProduct(db, {2, "绿茶", "6902", "LC", "饮料", 0, 0});
@@ -259,7 +256,7 @@ private Q_SLOTS:
     {
         QFETCH(int, helper);
         QFETCH(QString, name);
-        Fixture f(true);
+        DataModuleFixture f(true);
         const int before = countOf(*f.db, "select count(*) from 仓库资料");
         bool thrown = false;
         try {
@@ -283,7 +280,7 @@ private Q_SLOTS:
 
     void allLookupsOpenOnTheSchema()
     {
-        Fixture f;
+        DataModuleFixture f;
         Db &db = *f.db;
         // Subjects whose number merely contains or ends with the prefix
         // stay out of the lists.
@@ -323,7 +320,7 @@ private Q_SLOTS:
 
     void filterToggles()
     {
-        Fixture f;
+        DataModuleFixture f;
         Db &db = *f.db;
         db.exec("insert into Quenda_客户资料 (编号,名称,停用) values (2,'甲',0), (3,'乙',1)");
         db.exec("insert into 供货商资料 (编号,名称,停用) values (2,'丙',1)");
@@ -365,7 +362,7 @@ private Q_SLOTS:
 
     void deletes()
     {
-        Fixture f;
+        DataModuleFixture f;
         Db &db = *f.db;
         for (const char *no : {"G1", "G1", "G'2", "G3"})
             db.exec("insert into 商品流通表 (单号,商品编号,进数量) values (:a,1,1)", {{"a", QString(no)}});
@@ -387,7 +384,7 @@ private Q_SLOTS:
 
     void scratchCopyIsClearedOnTheLocalFileOnly()
     {
-        Fixture f(true);
+        DataModuleFixture f(true);
         f.db->exec("insert into 仓库盘点明细 (单号,商品编号,数量) values ('G01',1,5)");
         f.dm.ExecLocalSQL("insert into 仓库盘点明细 (单号,商品编号,数量) values (:a,2,3)", {{"a", "G01"}});
         QCOMPARE(column(*f.db, "select 商品编号 from 仓库盘点明细"), QList<int>{1});
@@ -399,7 +396,7 @@ private Q_SLOTS:
 
     void sharedQuery()
     {
-        Fixture f;
+        DataModuleFixture f;
         DataSet *q = f.dm.OpenSharedQueryParam("默认仓库", "select * from 仓库资料 where 仓库名字=:a");
         QCOMPARE(session().gQuery, q);
         QCOMPARE(q->parent(), &f.dm);
@@ -414,7 +411,7 @@ private Q_SLOTS:
 
     void requestHandlerRunsInTheInsertTransaction()
     {
-        Fixture f;
+        DataModuleFixture f;
         Db &db = *f.db;
         bool fail = false;
         QVariant seenShop;
@@ -459,7 +456,7 @@ private Q_SLOTS:
 
     void productStockTotal()
     {
-        Fixture f;
+        DataModuleFixture f;
         Db &db = *f.db;
         addProduct(db, {1, "红茶", "6901", "HC", "饮料", 0, 0});
         addProduct(db, {2, "绿茶", "6902", "LC", "饮料", 0, 0});

@@ -111,8 +111,8 @@ Money stockOf(Db &db, int product, int warehouse) { return warehouseStock(db, pr
 
 int count(Db &db, const QString &sql) { return db.scalar(sql).toInt(); }
 
-struct Fixture : test::DocumentDb {
-    Fixture()
+struct DocumentScreenFixture : test::DocumentDb {
+    DocumentScreenFixture()
     {
         Session &s = session();
         db->exec("insert into 仓库资料 (仓库编号,仓库名字) values (2,'二号库')");
@@ -145,7 +145,7 @@ private Q_SLOTS:
     void saveWritesEverything()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DocumentScreenFixture f;
         TransferScreen w;
         w.show();
         QCOMPARE(w.editState(), 0);
@@ -177,7 +177,7 @@ private Q_SLOTS:
     void noAtConfirmationWritesNothing()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DocumentScreenFixture f;
         TransferScreen w;
         w.show();
         w.AddButtonClick();
@@ -195,7 +195,7 @@ private Q_SLOTS:
     void failedSaveLeavesNothing()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DocumentScreenFixture f;
         TransferScreen w;
         w.show();
         w.failInSideRecords = true;
@@ -224,7 +224,7 @@ private Q_SLOTS:
     void modifyCancelAndDelete()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DocumentScreenFixture f;
         TransferScreen w;
         w.show();
         const QString no = addTransfer(desk, w);
@@ -273,7 +273,7 @@ private Q_SLOTS:
     void guardsRefuseChanges()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DocumentScreenFixture f;
         TransferScreen w;
         w.show();
         const QString no = addTransfer(desk, w);
@@ -309,7 +309,7 @@ private Q_SLOTS:
     {
         QFETCH(int, mode);
         test::TestDesktop desk;
-        Fixture f;
+        DocumentScreenFixture f;
         Db &db = *f.db;
         BillScreen w{DocumentSpec::LineMode(mode)};
         w.show();
@@ -366,7 +366,7 @@ private Q_SLOTS:
     void openerShowsOneDocumentAndRefusesWhileEditing()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DocumentScreenFixture f;
         TransferScreen w;
         w.show();
         const QString first = addTransfer(desk, w);

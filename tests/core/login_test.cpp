@@ -4,6 +4,7 @@
 #include "tests/common/testdb.h"
 #include "tests/common/testmain.h"
 
+#include <QCryptographicHash>
 #include <QTest>
 #include <thread>
 

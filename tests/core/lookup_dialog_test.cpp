@@ -22,7 +22,7 @@ using namespace tavk;
 namespace {
 
 // One row of each kind of partner, product and document the lookups list.
-void seed(Db &db)
+void seedLookupRows(Db &db)
 {
     db.exec("insert into 商品资料 (商品编号,品名,类别,规格,单位,产地,条形码,条码助记,平均价,报价,现有库存,停用) "
             "values (101,'蓝色圆珠笔','文具','0.5mm','支','上海','6901234567890','lsyzb',:p,:q,:s,0)",
@@ -46,21 +46,21 @@ void seed(Db &db)
 }
 
 // A data module on a fresh main database with the rows above, and the dialog.
-struct Fixture {
+struct LookupDialogFixture {
     DbPtr db = test::freshMainDb();
     DataModule dm;
     LookupDialog dlg;
 
-    Fixture()
+    LookupDialogFixture()
     {
         resetSession();
         session().gRunMode = "单机";
         session().setSingleBranch();
         setDM(&dm);
         dm.Connection1 = db;
-        seed(*db);
+        seedLookupRows(*db);
     }
-    ~Fixture() { setDM(nullptr); }
+    ~LookupDialogFixture() { setDM(nullptr); }
 
     // Shows the dialog for a kind without blocking, as a caller's button does.
     void show(int kind, LookupTarget *caller)
@@ -260,7 +260,7 @@ private Q_SLOTS:
     void everyKindWritesIntoItsCaller()
     {
         test::TestDesktop desk;
-        Fixture f;
+        LookupDialogFixture f;
         QList<int> covered;
         for (const KindCase &c : kindCases()) {
             covered << c.kind;
@@ -286,7 +286,7 @@ private Q_SLOTS:
     void customerZeroIsRefused()
     {
         test::TestDesktop desk;
-        Fixture f;
+        LookupDialogFixture f;
         f.db->exec("insert into Quenda_客户资料 (编号,名称,停用) values (0,'零号散客',0)");
         for (int kind : {10, 30}) {
             StandIn caller({"q1.客户编号=0", "focus=a5", "focus=a12"});
@@ -306,7 +306,7 @@ private Q_SLOTS:
     void searchTextIsMatchedLiterally()
     {
         test::TestDesktop desk;
-        Fixture f;
+        LookupDialogFixture f;
         f.db->exec("insert into 商品资料 (商品编号,品名,类别,停用) values (201,'满50%''折扣笔','文具',0)");
         f.db->exec("insert into 商品资料 (商品编号,品名,类别,停用) values (202,'满500折扣笔','文具',0)");
         f.db->exec("insert into 商品资料 (商品编号,品名,类别,停用) values (203,'A_B笔','文具',0)");
@@ -341,7 +341,7 @@ private Q_SLOTS:
     void rowLimits()
     {
         test::TestDesktop desk;
-        Fixture f;
+        LookupDialogFixture f;
         {
             Transaction t(*f.db);
             for (int i = 0; i < 505; ++i)
@@ -376,7 +376,7 @@ private Q_SLOTS:
     void searchBoxKeys()
     {
         test::TestDesktop desk;
-        Fixture f;
+        LookupDialogFixture f;
         StandIn caller({"f1=x"});
         f.show(56, &caller.target);
         const int all = f.dlg.query1->recordCount();
@@ -408,7 +408,7 @@ private Q_SLOTS:
     void filters()
     {
         test::TestDesktop desk;
-        Fixture f;
+        LookupDialogFixture f;
         f.db->exec("insert into Quenda_客户资料 (编号,名称,停用) values (22,'华兴旧店',1)");
         f.db->exec("insert into 雇员资料 (编号,名字,离职,shopid) values (52,'张三离职',1,1)");
         f.db->exec("insert into 雇员资料 (编号,名字,离职,shopid) values (53,'张三分店',0,2)");
@@ -453,7 +453,7 @@ private Q_SLOTS:
     void refusesRowNotBeingEdited()
     {
         test::TestDesktop desk;
-        Fixture f;
+        LookupDialogFixture f;
         StandIn caller({"q1.订单编号=x", "q1.进货商编号=x", "focus=e5"});
         DataSet *q1 = caller.dataSets.value(0);
         q1->fieldByName("订单编号").setValue("PD0000");
@@ -474,7 +474,7 @@ private Q_SLOTS:
     void newButton()
     {
         test::TestDesktop desk;
-        Fixture f;
+        LookupDialogFixture f;
         QList<int> asked;
         screenRegistry().setRightCheck([&asked](int right) {
             asked << right;

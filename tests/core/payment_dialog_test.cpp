@@ -9,6 +9,7 @@
 #include "tests/common/testhome.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/test_values.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -36,7 +37,7 @@ Money money(const QString &text) { return Money::fromString(text); }
 
 // The open bills, loans, the repair job and its follow-ups the dialog
 // settles, as the documents' own saves leave them.
-void seed(Db &db)
+void seedPaymentRows(Db &db)
 {
     const char *bill = "insert into 财_借贷表 (单号,单位编号,单位编号1,备注,借款,贷款,类别,项目,业务日期,期限日期) "
                        "values (:a,:b,:c,'x',:d,:e,:f,:g,:h,:h)";
@@ -81,8 +82,8 @@ void seed(Db &db)
 }
 
 
-QImage rgb(const QImage &i) { return i.convertToFormat(QImage::Format_RGB32); }
-QImage stampImage(const QPushButton &b) { return rgb(b.icon().pixmap(b.iconSize()).toImage()); }
+using test::rgbImage;
+using test::stampImage;
 
 // The calling screen: the document it shows (filled by the fixture as the
 // screens read it before they open the dialog), its stamp, pay button and
@@ -100,7 +101,7 @@ public:
     DataSet *listQuery() override { return list; }
 };
 
-struct Fixture {
+struct PaymentDialogFixture {
     DbPtr db = test::freshMainDb();
     DataModule dm;
     test::TestDesktop desk;
@@ -108,7 +109,7 @@ struct Fixture {
     StandInScreen screen;
     DataSet list;
 
-    Fixture()
+    PaymentDialogFixture()
     {
         resetSession();
         Session &s = session();
@@ -121,11 +122,11 @@ struct Fixture {
         s.gDefaultAccountId = 1;
         setDM(&dm);
         dm.Connection1 = db;
-        seed(*db);
+        seedPaymentRows(*db);
         list.setDb(db);
         screen.list = &list;
     }
-    ~Fixture() { setDM(nullptr); }
+    ~PaymentDialogFixture() { setDM(nullptr); }
 
     // What the screens hand over before they show the dialog.
     void prepare(int mode, const QString &no)
@@ -284,7 +285,7 @@ private Q_SLOTS:
         QFETCH(QString, partner);
         QFETCH(int, partnerId);
         QFETCH(QDate, bizDate);
-        Fixture f;
+        PaymentDialogFixture f;
         const Money whole = money(total), first = money(part), rest = whole - first;
         const QString first_no = prefix + "01202603141001", second_no = prefix + "01202603141002";
         const DbParamList bill = {{"a", no}};
@@ -361,7 +362,7 @@ private Q_SLOTS:
         QCOMPARE(f.dlg.settledFlag(), -1);
         QCOMPARE(f.amount("select 结算金额 from 财_借贷表 where 单号=:a", bill), whole);
         QCOMPARE(f.count("select count(*) as n from 财_借贷表 where 单号=:a and 结算<>0", bill), 1);
-        QCOMPARE(stampImage(f.screen.stamp), rgb(QImage(printDir() + "yjs.bmp")));
+        QCOMPARE(stampImage(f.screen.stamp), rgbImage(QImage(printDir() + "yjs.bmp")));
 
         const DbParamList second = {{"a", second_no}};
         QCOMPARE(f.count("select count(*) as n from 财_结账主表"), 2);
@@ -408,7 +409,7 @@ private Q_SLOTS:
         QFETCH(bool, income);
         QFETCH(QString, log);
         QFETCH(QString, partner);
-        Fixture f;
+        PaymentDialogFixture f;
         const Money whole = money(total), first = money("250");
         const DbParamList loan = {{"a", no}};
 
@@ -460,7 +461,7 @@ private Q_SLOTS:
     // goes grey once the job is paid in full.
     void repairFee()
     {
-        Fixture f;
+        PaymentDialogFixture f;
         const DbParamList job = {{"a", kJob}};
 
         f.open(1, kJob);
@@ -504,7 +505,7 @@ private Q_SLOTS:
     // full even when the bill carries more decimals.
     void dueAsShownSettlesInFull()
     {
-        Fixture f;
+        PaymentDialogFixture f;
         f.db->exec("update 财_借贷表 set 借款=99.995 where 单号=:a", {{"a", kSale}});
         f.open(3, kSale);
         QCOMPARE(f.dlg.e4->text(), QString("100.00"));
@@ -533,7 +534,7 @@ private Q_SLOTS:
         QFETCH(bool, account);
         QFETCH(QString, typed);
         QFETCH(QString, message);
-        Fixture f;
+        PaymentDialogFixture f;
         f.open(3, kSale);
         if (!account)
             f.dlg.e0->setCurrentIndex(-1);
@@ -569,7 +570,7 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(QString, no);
         QFETCH(QString, broken);
-        Fixture f;
+        PaymentDialogFixture f;
         f.open(mode, no);
         f.db->exec("drop table " + broken);
         f.desk.messages().expectQuestion("确认-结算!", true).expectError("结算没有完成");
@@ -620,7 +621,7 @@ private Q_SLOTS:
         QFETCH(QString, r8);
         QFETCH(QString, l1);
         QFETCH(QString, prefix);
-        Fixture f;
+        PaymentDialogFixture f;
         session().gDefaultAccountId = 2;
         f.open(4, kReceipt);
         f.chooseAccount("现金");
@@ -659,7 +660,7 @@ private Q_SLOTS:
         QFETCH(QString, no);
         QFETCH(QString, reason);
         QFETCH(bool, figures);
-        Fixture f;
+        PaymentDialogFixture f;
         f.open(2, no);
         QVERIFY(f.dlg.p_2->isVisible());
         QCOMPARE(f.dlg.a1->text(), QString("请跟进顾客,注意和顾客沟通。"));

@@ -13,6 +13,7 @@
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 #include "tests/common/modal_dialog.h"
+#include "tests/common/test_values.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -33,11 +34,10 @@ using namespace tavk;
 namespace {
 
 
-QImage rgb(const QImage &i) { return i.convertToFormat(QImage::Format_RGB32); }
 
-// The picture a stamp button shows.
-QImage stampImage(const QPushButton &b) { return rgb(b.icon().pixmap(b.iconSize()).toImage()); }
-QImage printFolderImage(const char *file) { return rgb(QImage(printDir() + QLatin1String(file))); }
+using test::rgbImage;
+using test::stampImage;
+QImage printFolderImage(const char *file) { return rgbImage(QImage(printDir() + QLatin1String(file))); }
 
 QColor captionColor(const QPushButton &b) { return b.palette().color(QPalette::ButtonText); }
 

@@ -14,6 +14,7 @@
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 #include "tests/common/modal_dialog.h"
+#include "tests/common/test_values.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,14 +32,20 @@ using namespace tavk;
 
 namespace {
 
+using test::comboItems;
+
+using test::chooseItem;
+
+using test::typeText;
+
 // A logged-in session on fresh databases: the main one of the engine under
 // test and a local file, with a few more rows to choose from.
-struct Fixture {
+struct SettingsDialogFixture {
     DbPtr main = test::freshMainDb();
     DbPtr local = test::freshLocalDb();
     DataModule dm;
 
-    Fixture()
+    SettingsDialogFixture()
     {
         resetSession();
         Session &s = session();
@@ -64,33 +71,13 @@ struct Fixture {
         s.gSqlServer = "本机";  // the data module's replacement in 单机 mode
         s.gCompanyName = "登录时的名称";
     }
-    ~Fixture() { setDM(nullptr); }
+    ~SettingsDialogFixture() { setDM(nullptr); }
 
     int num(Db &db, const QString &sql) { return db.scalar(sql).toInt(); }
 };
 
-// What typing does to a box (QTest types Latin-1 keys only).
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setText(text);
-    Q_EMIT edit->textEdited(text);
-}
 
-void choose(QComboBox *box, const QString &text)
-{
-    const int i = box->findText(text);
-    QVERIFY2(i >= 0, qPrintable(text));
-    box->setCurrentIndex(i);
-    Q_EMIT box->activated(i);
-}
 
-QStringList items(const QComboBox *box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
 
 QTreeWidgetItem *findItem(QTreeWidget *tree, qlonglong no)
 {
@@ -118,7 +105,7 @@ private Q_SLOTS:
     void saveTakesEffectWithoutNewLogin()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SettingsDialogFixture f;
         session().gFormMode = 1;
         SettingsDialog dlg;
         dlg.show();
@@ -138,12 +125,12 @@ private Q_SLOTS:
         // workstation renames the branch): a login value, not re-read.
         f.main->exec("update 企业体系 set shop='改过的名称' where autoid=1");
 
-        type(dlg.receivableDays, "45");
-        type(dlg.payableDays, "60");
+        typeText(dlg.receivableDays, "45");
+        typeText(dlg.payableDays, "60");
         dlg.negativeStock->click();
         dlg.autoMnemonic->click();
-        choose(dlg.warehouseBox, "二号仓");
-        choose(dlg.posCustomerBox, "老王");
+        chooseItem(dlg.warehouseBox, "二号仓");
+        chooseItem(dlg.posCustomerBox, "老王");
         dlg.posBarcodeInput->click();
         dlg.posRounding->click();  // unticked: keep cents
 
@@ -187,7 +174,7 @@ private Q_SLOTS:
         // Both rows are editing again: a second change saves as well.
         QCOMPARE(dlg.companyRow->state(), DataSet::Edit);
         QCOMPARE(dlg.receivableDays->text(), QString("45"));
-        type(dlg.receivableDays, "7");
+        typeText(dlg.receivableDays, "7");
         desk.messages().expectQuestion("是否修改", true).expectInformation("更新系统基本设置完成~!");
         dlg.b4->click();
         QCOMPARE(f.num(main, "select skqx from 企业体系 where autoid=1"), 7);
@@ -199,18 +186,18 @@ private Q_SLOTS:
     void refusedDeclinedOrClosedWritesNothing()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SettingsDialogFixture f;
         f.local->exec("update 一般数据表 set cusid=0");
         session().gFormMode = 1;
         {
             SettingsDialog dlg;
             dlg.show();
-            type(dlg.receivableDays, "99");
+            typeText(dlg.receivableDays, "99");
             desk.messages().expectInformation("默认POS仓库和POS客户不能为空，请重新选择~！");
             dlg.b4->click();
             QCOMPARE(dlg.focusWidget(), static_cast<QWidget *>(dlg.posCustomerBox));
 
-            choose(dlg.posCustomerBox, "老王");
+            chooseItem(dlg.posCustomerBox, "老王");
             desk.messages().expectQuestion("是否修改本机程序的基本资料？", false);
             dlg.b4->click();
             dlg.close();
@@ -239,7 +226,7 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(QString, field);
         test::TestDesktop desk;
-        Fixture f;
+        SettingsDialogFixture f;
         session().gFormMode = 1;
         SettingsDialog dlg;
         dlg.show();
@@ -267,21 +254,21 @@ private Q_SLOTS:
     void dropDownFiltersItsLookup()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SettingsDialogFixture f;
         session().gFormMode = 1;
         SettingsDialog dlg;
         dlg.show();
-        QVERIFY(items(dlg.customerBox).contains("停用客户"));
+        QVERIFY(comboItems(dlg.customerBox).contains("停用客户"));
         dlg.customerBox->showPopup();
         QVERIFY(f.dm.Q_Customer->isFiltered());
-        QVERIFY(!items(dlg.customerBox).contains("停用客户"));
-        QVERIFY(items(dlg.customerBox).contains("老王"));
+        QVERIFY(!comboItems(dlg.customerBox).contains("停用客户"));
+        QVERIFY(comboItems(dlg.customerBox).contains("老王"));
         // A click on an item closes the list first and reports the choice
         // after: the choice must survive the list being refilled.
         dlg.customerBox->hidePopup();
-        choose(dlg.customerBox, "老王");
+        chooseItem(dlg.customerBox, "老王");
         QTRY_VERIFY(!f.dm.Q_Customer->isFiltered());
-        QVERIFY(items(dlg.customerBox).contains("停用客户"));
+        QVERIFY(comboItems(dlg.customerBox).contains("停用客户"));
         QCOMPARE(dlg.customerBox->currentText(), QString("老王"));
         QCOMPARE(dlg.companyRow->fieldByName("cusid").asInt(), 2);
     }
@@ -291,12 +278,12 @@ private Q_SLOTS:
     void failedSaveLosesNothing()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SettingsDialogFixture f;
         f.local->exec("create trigger 拒绝 before update of comid on 一般数据表 begin select raise(abort, '磁盘已满'); end");
         session().gFormMode = 1;
         SettingsDialog dlg;
         dlg.show();
-        type(dlg.receivableDays, "15");
+        typeText(dlg.receivableDays, "15");
         dlg.posRounding->click();
         desk.messages().expectQuestion("是否修改", true).expectError("磁盘已满");
         dlg.b4->click();
@@ -321,7 +308,7 @@ private Q_SLOTS:
     void subjectNumbering()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SettingsDialogFixture f;
         f.dm.OpenAllLookups();
         session().gFormMode = 2;
         SettingsDialog dlg;
@@ -361,8 +348,8 @@ private Q_SLOTS:
             QVERIFY(!dlg.tree->isEnabled());
             QVERIFY(!dlg.subjectToolbar->isEnabled());
             QVERIFY(dlg.entryPanel->isEnabled());
-            type(dlg.subjectName, "科目" + QString::number(st.expected));
-            type(dlg.subjectNote, "说明");
+            typeText(dlg.subjectName, "科目" + QString::number(st.expected));
+            typeText(dlg.subjectNote, "说明");
             desk.messages().expectQuestion("是否确定?", true);
             dlg.XPButton1->click();
             QVERIFY2(!dlg.q1->isEditing(), qPrintable(what));
@@ -389,7 +376,7 @@ private Q_SLOTS:
     void subjectEntry()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SettingsDialogFixture f;
         f.main->exec("insert into 财_会计科目 (科目编号,科目名称,所属科目,说明,余额方向,对应业务,对应类别) "
                      "values (50201,'房租',502,'收房租','贷',90306,5)");
         session().gFormMode = 2;
@@ -401,10 +388,10 @@ private Q_SLOTS:
         dlg.RzToolButton2->click();
         desk.messages().expectInformation("请输入科目名称！");
         dlg.XPButton1->click();
-        type(dlg.subjectName, "利息");
+        typeText(dlg.subjectName, "利息");
         desk.messages().expectInformation("请输入科目说明！");
         dlg.XPButton1->click();
-        type(dlg.subjectNote, "存款利息");
+        typeText(dlg.subjectNote, "存款利息");
         desk.messages().expectQuestion("是否确定?", false);
         dlg.XPButton1->click();
         QVERIFY(dlg.q1->isEditing());
@@ -417,7 +404,7 @@ private Q_SLOTS:
         select(dlg, 50201);
         dlg.RzToolButton3->click();
         QCOMPARE(dlg.subjectName->text(), QString("房租"));
-        type(dlg.subjectName, "租金收入");
+        typeText(dlg.subjectName, "租金收入");
         desk.messages().expectQuestion("是否确定?", true);
         dlg.XPButton1->click();
         QCOMPARE(f.main->scalar("select 科目名称 from 财_会计科目 where 科目编号=50201").toString(), QString("租金收入"));
@@ -430,7 +417,7 @@ private Q_SLOTS:
     void expenseTreeAndDeleteGuards()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SettingsDialogFixture f;
         f.dm.OpenAllLookups();
         Db &main = *f.main;
         main.exec("insert into 财_会计科目 (科目编号,科目名称,所属科目,说明,余额方向,对应业务,对应类别) values "
@@ -490,7 +477,7 @@ private Q_SLOTS:
     void opensThroughRegistry()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SettingsDialogFixture f;
         registerSettingsScreens();
         QPointer<SettingsDialog> first;
         bool modal = false;

@@ -3,6 +3,7 @@
 #include "core/stock_posting.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testmain.h"
+#include "tests/common/test_values.h"
 
 #include <QTest>
 #include <atomic>
@@ -13,10 +14,10 @@ using namespace tavk;
 
 namespace {
 
-struct Fixture {
+struct StockPostingFixture {
     DataModule dm;
     DbPtr db;
-    Fixture()
+    StockPostingFixture()
     {
         resetSession();
         session().gShopId = 1;
@@ -30,7 +31,7 @@ struct Fixture {
     }
 };
 
-Money money(const char *text) { return Money::fromString(QString::fromLatin1(text)); }
+using test::M;
 
 // Every stock row as "product/warehouse=quantity", and every product's
 // total as "product:total", in a fixed order.
@@ -61,10 +62,10 @@ StockMovement line(const QString &no, int product, int warehouse, const char *in
     m.productId = product;
     m.warehouseId = warehouse;
     m.date = QDate(2026, 3, 14);
-    m.inQty = money(in);
-    m.outQty = money(out);
+    m.inQty = M(in);
+    m.outQty = M(out);
     m.kind = kind;
-    m.price = money("9.9");
+    m.price = M("9.9");
     return m;
 }
 
@@ -79,7 +80,7 @@ private Q_SLOTS:
     // through DeleteQueryRows as the document screens do.
     void postAndTakeBack()
     {
-        Fixture f;
+        StockPostingFixture f;
         Db &db = *f.db;
         // Stock from before: product 1 has 10 in warehouse 1.
         postStockMovements(db, {line("J1", 1, 1, "10", "0", "采购进仓")});
@@ -94,10 +95,10 @@ private Q_SLOTS:
         const DbRows rows = db.select("select 日期,进出仓,进数量,出数量,类型,价格 from 商品流通表 where 单号=:a and 商品编号=2 "
                                       "order by 出数量",
                                       {{"a", no}});
-        QCOMPARE(Money::fromVariant(rows.value(0, "出数量")), money("0.25"));
+        QCOMPARE(Money::fromVariant(rows.value(0, "出数量")), M("0.25"));
         QCOMPARE(rows.value(0, "进出仓").toInt(), 2);
         QCOMPARE(rows.value(0, "类型").toString(), QString("调拨出仓"));
-        QCOMPARE(Money::fromVariant(rows.value(0, "价格")), money("9.9"));
+        QCOMPARE(Money::fromVariant(rows.value(0, "价格")), M("9.9"));
         QCOMPARE(stockByMovements(db), QStringList(stockPicture(db).mid(0, 3)));
 
         // Taken back as a modify or delete does: exactly what was there.
@@ -112,7 +113,7 @@ private Q_SLOTS:
 
     void takeBackOneKind()
     {
-        Fixture f;
+        StockPostingFixture f;
         Db &db = *f.db;
         postStockMovements(db, {line("Q1", 1, 1, "0", "2", "拆分出仓"), line("Q1", 2, 1, "4", "0", "拆分入仓"),
                                 line("Q2", 2, 1, "1", "0", "拆分入仓")});
@@ -128,7 +129,7 @@ private Q_SLOTS:
     // stock back as well.
     void deleteWhereTakesStockBack()
     {
-        Fixture f;
+        StockPostingFixture f;
         Db &db = *f.db;
         postStockMovements(db, {line("T1", 1, 1, "3", "0", "销售退货"), line("T2", 1, 1, "2", "0", "销售退货")});
         f.dm.DeleteWhere("商品流通表", "单号", "T1");
@@ -140,7 +141,7 @@ private Q_SLOTS:
     // stock behind.
     void failedSaveLeavesNothing()
     {
-        Fixture f;
+        StockPostingFixture f;
         Db &db = *f.db;
         postStockMovements(db, {line("J1", 1, 1, "5", "0", "采购进仓")});
         const QStringList before = stockPicture(db);
@@ -169,18 +170,18 @@ private Q_SLOTS:
 
     void stockTaking()
     {
-        Fixture f;
+        StockPostingFixture f;
         Db &db = *f.db;
         postStockMovements(db, {line("J1", 1, 1, "10", "0", "采购进仓"), line("X1", 1, 1, "0", "2.5", "销售出仓")});
-        QCOMPARE(postCountedStock(db, "G1", 1, 1, money("6"), "2026-03-14", money("3.2")), money("-1.5"));
-        QCOMPARE(postCountedStock(db, "G1", 2, 1, money("4"), "2026-03-14", money("1")), money("4"));
-        QCOMPARE(postCountedStock(db, "G1", 0, 1, money("4"), "2026-03-14", money("1")), Money());
+        QCOMPARE(postCountedStock(db, "G1", 1, 1, M("6"), "2026-03-14", M("3.2")), M("-1.5"));
+        QCOMPARE(postCountedStock(db, "G1", 2, 1, M("4"), "2026-03-14", M("1")), M("4"));
+        QCOMPARE(postCountedStock(db, "G1", 0, 1, M("4"), "2026-03-14", M("1")), Money());
         QCOMPARE(stockPicture(db), (QStringList{"1/1=6", "2/1=4", "1:6", "2:4", "3:0"}));
         // The count row: counted in, booked out.
         const DbRows rows = db.select("select 进数量,出数量,类型 from 商品流通表 where 单号='G1' and 商品编号=1");
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(Money::fromVariant(rows.value(0, "进数量")), money("6"));
-        QCOMPARE(Money::fromVariant(rows.value(0, "出数量")), money("7.5"));
+        QCOMPARE(Money::fromVariant(rows.value(0, "进数量")), M("6"));
+        QCOMPARE(Money::fromVariant(rows.value(0, "出数量")), M("7.5"));
         QCOMPARE(rows.value(0, "类型").toString(), QString("仓库盘点"));
         QCOMPARE(stockByMovements(db), (QStringList{"1/1=6", "2/1=4"}));
         // Taking the count back returns to the booked stock.
@@ -192,7 +193,7 @@ private Q_SLOTS:
     // warehouse at the same moment end with one row holding the sum.
     void concurrentFirstPostings()
     {
-        Fixture f;
+        StockPostingFixture f;
         const DbParams params = f.db->params();
         constexpr int rounds = 8;
         for (int id = 4; id < 4 + rounds; ++id)
@@ -226,8 +227,8 @@ private Q_SLOTS:
         for (int id = 4; id < 4 + rounds; ++id) {
             const DbRows rows = db.select("select 数量 from 仓库库存 where 商品编号=:a and 仓库编号=1", {{"a", id}});
             QCOMPARE(rows.size(), 1);
-            QCOMPARE(Money::fromVariant(rows.rows[0][0]), money("3.5"));
-            QCOMPARE(Money::fromVariant(db.scalar("select 现有库存 from 商品资料 where 商品编号=:a", {{"a", id}})), money("3.5"));
+            QCOMPARE(Money::fromVariant(rows.rows[0][0]), M("3.5"));
+            QCOMPARE(Money::fromVariant(db.scalar("select 现有库存 from 商品资料 where 商品编号=:a", {{"a", id}})), M("3.5"));
         }
         // The key itself refuses a second row.
         QVERIFY_THROWS_EXCEPTION(DbError, db.exec("insert into 仓库库存 (商品编号,仓库编号,数量) values (4,1,1)"));

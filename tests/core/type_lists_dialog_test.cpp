@@ -18,8 +18,8 @@ using namespace tavk;
 
 namespace {
 
-struct Fixture : test::SingleShopDb {
-    Fixture() { dm.OpenAllLookups(); }
+struct TypeListsDialogFixture : test::SingleShopDb {
+    TypeListsDialogFixture() { dm.OpenAllLookups(); }
 
     // 公共数据表 rows of a kind as "name|position", by position.
     QStringList types(int kind)
@@ -38,7 +38,7 @@ std::unique_ptr<TypeListsDialog> openTypes(const QString &kind)
     return test::shown<TypeListsDialog>();
 }
 
-void type(QLineEdit *box, const QString &text)
+void typeKeys(QLineEdit *box, const QString &text)
 {
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Delete);
@@ -58,7 +58,7 @@ private Q_SLOTS:
     // the largest; the shared list shows both at once; a type in use stays.
     void customerTypes()
     {
-        Fixture f;
+        TypeListsDialogFixture f;
         test::TestDesktop desk;
         auto dlg = openTypes("客户");
         QCOMPARE(dlg->windowTitle(), QString("客户类型设置"));
@@ -68,12 +68,12 @@ private Q_SLOTS:
         QCOMPARE(dlg->bAdd->text(), QString("确定"));
         QVERIFY(!dlg->g1->isEnabled());
         QVERIFY(!dlg->bDelete->isEnabled());
-        type(dlg->e1, "批发客户");
+        typeKeys(dlg->e1, "批发客户");
         QCOMPARE(dlg->e2->text(), QString());
         desk.messages().expectInformation("请输入排列编号!");
         dlg->bAdd->click();
         QCOMPARE(f.types(14), QStringList());
-        type(dlg->e2, "5");
+        typeKeys(dlg->e2, "5");
         dlg->bAdd->click();
         QCOMPARE(dlg->bAdd->text(), QString("新增"));
         QVERIFY(dlg->g1->isEnabled());
@@ -90,14 +90,14 @@ private Q_SLOTS:
         // Modify and cancel; modify and save.
         QVERIFY(f.dm.Q_Custype->locate("排列编号", 6));
         dlg->bModify->click();
-        type(dlg->e1, "零售客户");
+        typeKeys(dlg->e1, "零售客户");
         dlg->bModify->click();
         QCOMPARE(dlg->bModify->text(), QString("修改"));
         QVERIFY(!f.dm.Q_Custype->isEditing());
         QCOMPARE(f.types(14), QStringList({"批发客户|5", "|6"}));
         QVERIFY(f.dm.Q_Custype->locate("排列编号", 6));
         dlg->bModify->click();
-        type(dlg->e1, "零售客户");
+        typeKeys(dlg->e1, "零售客户");
         dlg->bAdd->click();
         QCOMPARE(f.types(14), QStringList({"批发客户|5", "零售客户|6"}));
 
@@ -116,7 +116,7 @@ private Q_SLOTS:
     // one follows the system type's position.
     void salesTypes()
     {
-        Fixture f;
+        TypeListsDialogFixture f;
         test::TestDesktop desk;
         auto dlg = openTypes("销售");
         QCOMPARE(dlg->windowTitle(), QString("销售类型设置"));
@@ -127,7 +127,7 @@ private Q_SLOTS:
 
         dlg->bAdd->click();
         QCOMPARE(dlg->e2->text(), QString("2"));
-        type(dlg->e1, "批发单据");
+        typeKeys(dlg->e1, "批发单据");
         dlg->bAdd->click();
         QCOMPARE(f.types(4), QStringList({"普通单据|1", "批发单据|2"}));
         const int id = f.db->scalar("select 编号 from 公共数据表 where 类别名字='批发单据'").toInt();
@@ -141,11 +141,11 @@ private Q_SLOTS:
     // Leaving while adding leaves no half row in the shared list.
     void closingDropsTheUnsavedRow()
     {
-        Fixture f;
+        TypeListsDialogFixture f;
         test::TestDesktop desk;
         auto dlg = openTypes("客户");
         dlg->bAdd->click();
-        type(dlg->e1, "临时");
+        typeKeys(dlg->e1, "临时");
         QVERIFY(!dlg->bExit->isEnabled());
         dlg->close();  // the window's close box
         QVERIFY(!f.dm.Q_Custype->isEditing());

@@ -5,6 +5,7 @@
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/test_values.h"
 
 #include <QTest>
 
@@ -14,10 +15,10 @@ namespace {
 
 // A data module on a fresh main database, installed as DM(), with the
 // session of a logged-in operator of branch 1.
-struct Fixture {
+struct WritersFixture {
     DataModule dm;
     DbPtr db;
-    Fixture()
+    WritersFixture()
     {
         resetSession();
         session().gShopId = 1;
@@ -29,14 +30,14 @@ struct Fixture {
     }
 };
 
-Money money(const char *text) { return Money::fromString(QString::fromLatin1(text)); }
+using test::M;
 
 Money moneyOf(Db &db, const QString &sql, const DbParamList &params = {})
 {
     return Money::fromVariant(db.scalar(sql, params));
 }
 
-int countOf(Db &db, const QString &sql, const DbParamList &params = {}) { return db.scalar(sql, params).toInt(); }
+using test::countOf;
 
 // A date-time column as "yyyy-MM-dd HH:mm:ss" whatever the engine returns.
 QString dateText(const QVariant &v)
@@ -56,7 +57,7 @@ private Q_SLOTS:
 
     void stockRows()
     {
-        Fixture f;
+        WritersFixture f;
         Db &db = *f.db;
         addProduct(db, 7);
         db.exec("delete from 仓库库存");
@@ -66,29 +67,29 @@ private Q_SLOTS:
         QCOMPARE(countOf(db, "select count(*) from 仓库库存"), 0);
 
         // No row yet: SubtractStock makes one with the negated quantity.
-        QVERIFY(f.dm.SubtractStock(7, 1, money("2.5")));
-        QCOMPARE(moneyOf(db, "select 数量 from 仓库库存 where 商品编号=7 and 仓库编号=1"), money("-2.5"));
-        QVERIFY(f.dm.AddStock(7, 1, money("0.1")));
-        QVERIFY(f.dm.AddStock(7, 1, money("0.2")));
-        QVERIFY(f.dm.AddStock(7, 2, money("10.0001")));
+        QVERIFY(f.dm.SubtractStock(7, 1, M("2.5")));
+        QCOMPARE(moneyOf(db, "select 数量 from 仓库库存 where 商品编号=7 and 仓库编号=1"), M("-2.5"));
+        QVERIFY(f.dm.AddStock(7, 1, M("0.1")));
+        QVERIFY(f.dm.AddStock(7, 1, M("0.2")));
+        QVERIFY(f.dm.AddStock(7, 2, M("10.0001")));
         QCOMPARE(countOf(db, "select count(*) from 仓库库存 where 商品编号=7"), 2);
-        QCOMPARE(moneyOf(db, "select 数量 from 仓库库存 where 商品编号=7 and 仓库编号=1"), money("-2.2"));
+        QCOMPARE(moneyOf(db, "select 数量 from 仓库库存 where 商品编号=7 and 仓库编号=1"), M("-2.2"));
         // The product's total follows its rows.
-        QCOMPARE(moneyOf(db, "select 现有库存 from 商品资料 where 商品编号=7"), money("7.8001"));
-        QVERIFY(f.dm.SubtractStock(7, 2, money("10.0001")));
-        QCOMPARE(moneyOf(db, "select 现有库存 from 商品资料 where 商品编号=7"), money("-2.2"));
+        QCOMPARE(moneyOf(db, "select 现有库存 from 商品资料 where 商品编号=7"), M("7.8001"));
+        QVERIFY(f.dm.SubtractStock(7, 2, M("10.0001")));
+        QCOMPARE(moneyOf(db, "select 现有库存 from 商品资料 where 商品编号=7"), M("-2.2"));
     }
 
     void cashFlow()
     {
-        Fixture f;
+        WritersFixture f;
         Db &db = *f.db;
         f.dm.SaveCashFlow("S01202603141001", "销售收款", "张三", QDate(2026, 3, 10), "管理员", 10901, 3, 1, 2,
-                          money("100.5"), Money());
+                          M("100.5"), Money());
         db.exec("update 财_现金流量表 set 结算=1");
         // Saved again: the one row is updated, its 结算 kept.
         f.dm.SaveCashFlow("S01202603141001", "维护收费", "李四", "2026-03-11 08:30:00", "王五", 10902, 4, 5, 1,
-                          Money(), money("20"));
+                          Money(), M("20"));
         const DbRows rows = db.select("select 款项类别,款项说明,机号,输入日期,业务日期,操作员编号,操作员,收入金额,支出金额,账户,结算,类别编号 "
                                       "from 财_现金流量表 where 单号='S01202603141001'");
         QCOMPARE(rows.size(), 1);
@@ -100,26 +101,26 @@ private Q_SLOTS:
         QCOMPARE(rows.value(0, "操作员编号").toInt(), 5);
         QCOMPARE(rows.value(0, "操作员").toString(), QString("王五"));
         QCOMPARE(Money::fromVariant(rows.value(0, "收入金额")), Money());
-        QCOMPARE(Money::fromVariant(rows.value(0, "支出金额")), money("20"));
+        QCOMPARE(Money::fromVariant(rows.value(0, "支出金额")), M("20"));
         QCOMPARE(rows.value(0, "账户").toInt(), 1);
         QCOMPARE(rows.value(0, "类别编号").toInt(), 10902);
         QVERIFY(rows.value(0, "结算").toInt() != 0);
 
         // AddCashFlow inserts even when the number has a row.
-        f.dm.AddCashFlow("S01202603141001", "预付款", "赵六", QDate(2026, 3, 12), "王五", 10905, 4, 5, 1, money("30"),
+        f.dm.AddCashFlow("S01202603141001", "预付款", "赵六", QDate(2026, 3, 12), "王五", 10905, 4, 5, 1, M("30"),
                          Money());
-        f.dm.AddCashFlow("S01202603141001", "预付款", "赵六", QDate(2026, 3, 12), "王五", 10905, 4, 5, 1, money("30"),
+        f.dm.AddCashFlow("S01202603141001", "预付款", "赵六", QDate(2026, 3, 12), "王五", 10905, 4, 5, 1, M("30"),
                          Money());
         QCOMPARE(countOf(db, "select count(*) from 财_现金流量表 where 单号='S01202603141001'"), 3);
-        QCOMPARE(moneyOf(db, "select sum(收入金额) as s from 财_现金流量表"), money("60"));
+        QCOMPARE(moneyOf(db, "select sum(收入金额) as s from 财_现金流量表"), M("60"));
     }
 
     void auditRecord()
     {
-        Fixture f;
+        WritersFixture f;
         Db &db = *f.db;
         session().gShopId = 2;
-        f.dm.SaveAuditRecord("K01202603141001", "采购订单", "2026-03-14", 10101, 3, money("88.8"));
+        f.dm.SaveAuditRecord("K01202603141001", "采购订单", "2026-03-14", 10101, 3, M("88.8"));
         QCOMPARE(db.scalar("select shopid from 财_审核 where 单号='K01202603141001'").toInt(), 2);
         QCOMPARE(db.scalar("select 审核 from 财_审核 where 单号='K01202603141001'").toInt(), 0);
 
@@ -128,13 +129,13 @@ private Q_SLOTS:
         db.exec("update 财_审核 set 审核=1, 审核人=9 where 单号='K01202603141001'");
         session().gShopId = 1;
         f.dm.SaveAuditRecord("K01202603141001", "采购订单改", QDateTime(QDate(2026, 3, 15), QTime(9, 5)), 10102, 4,
-                             money("99"));
+                             M("99"));
         const DbRows rows = db.select("select 业务编号,业务时间,说明,金额,操作员,审核,审核人,shopid from 财_审核");
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.value(0, "业务编号").toInt(), 10102);
         QCOMPARE(dateText(rows.value(0, "业务时间")), QString("2026-03-15 09:05:00"));
         QCOMPARE(rows.value(0, "说明").toString(), QString("采购订单改"));
-        QCOMPARE(Money::fromVariant(rows.value(0, "金额")), money("99"));
+        QCOMPARE(Money::fromVariant(rows.value(0, "金额")), M("99"));
         QCOMPARE(rows.value(0, "操作员").toInt(), 4);
         QVERIFY(rows.value(0, "审核").toInt() != 0);
         QCOMPARE(rows.value(0, "审核人").toInt(), 9);
@@ -143,30 +144,30 @@ private Q_SLOTS:
 
     void openBill()
     {
-        Fixture f;
+        WritersFixture f;
         Db &db = *f.db;
         for (int i = 0; i < 2; ++i)
             db.exec("insert into 财_借贷表 (单号,借款,结算金额,结算) values ('X01202603141001',50,20,0)");
 
         // Flag 0: nothing written, the rows stay as they are.
-        QVERIFY(!f.dm.SaveOpenBill("2026-03-14", "2026-04-13", "借", "X01202603141001", "销售", Money(), money("80"),
+        QVERIFY(!f.dm.SaveOpenBill("2026-03-14", "2026-04-13", "借", "X01202603141001", "销售", Money(), M("80"),
                                    Money(), 5, -1, 10901));
         QCOMPARE(countOf(db, "select count(*) from 财_借贷表"), 2);
-        QCOMPARE(moneyOf(db, "select sum(借款) as s from 财_借贷表"), money("100"));
+        QCOMPARE(moneyOf(db, "select sum(借款) as s from 财_借贷表"), M("100"));
 
         // A bad date is refused before the old rows go.
         QVERIFY_THROWS_EXCEPTION(DbError, f.dm.SaveOpenBill("14/03/2026", "2026-04-13", "借", "X01202603141001", "销售",
-                                                            1, money("80"), Money(), 5, -1, 10901));
+                                                            1, M("80"), Money(), 5, -1, 10901));
         QCOMPARE(countOf(db, "select count(*) from 财_借贷表"), 2);
 
-        QVERIFY(f.dm.SaveOpenBill(QDate(2026, 3, 14), "2026-04-13", "借", "X01202603141001", "销售", 1, money("80"),
+        QVERIFY(f.dm.SaveOpenBill(QDate(2026, 3, 14), "2026-04-13", "借", "X01202603141001", "销售", 1, M("80"),
                                   Money(), 5, -1, 10901));
         const DbRows rows = db.select("select 单位编号,单位编号1,备注,借款,贷款,类别,项目,业务日期,期限日期,结算金额 from 财_借贷表");
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.value(0, "单位编号").toInt(), 5);
         QCOMPARE(rows.value(0, "单位编号1").toInt(), -1);
         QCOMPARE(rows.value(0, "备注").toString(), QString("销售"));
-        QCOMPARE(Money::fromVariant(rows.value(0, "借款")), money("80"));
+        QCOMPARE(Money::fromVariant(rows.value(0, "借款")), M("80"));
         QCOMPARE(Money::fromVariant(rows.value(0, "贷款")), Money());
         QCOMPARE(rows.value(0, "类别").toString(), QString("借"));
         QCOMPARE(rows.value(0, "项目").toInt(), 10901);
@@ -184,7 +185,7 @@ private Q_SLOTS:
     void copyDetailRows()
     {
         QFETCH(bool, withCost);
-        Fixture f;
+        WritersFixture f;
         Db &db = *f.db;
         DataSet source;
         source.setMode(DataSet::Unconnected);
@@ -202,8 +203,8 @@ private Q_SLOTS:
             source.setValue("商品编号", i);
             source.setValue("单位编号", 10 + i);
             source.setValue("数量", Money(i).toVariant());
-            source.setValue("商品价格", (money("1.25") * Money(i)).toVariant());
-            source.setValue("进价", money("0.5").toVariant());
+            source.setValue("商品价格", (M("1.25") * Money(i)).toVariant());
+            source.setValue("进价", M("0.5").toVariant());
             source.setValue("商品备注", QString("备注%1").arg(i));
             source.post();
         }
@@ -228,8 +229,8 @@ private Q_SLOTS:
             QCOMPARE(rows.value(r, "商品编号").toInt(), i);
             QCOMPARE(rows.value(r, "单位编号").toInt(), 10 + i);
             QCOMPARE(Money::fromVariant(rows.value(r, "数量")), Money(i));
-            QCOMPARE(Money::fromVariant(rows.value(r, "商品价格")), money("1.25") * Money(i));
-            QCOMPARE(Money::fromVariant(rows.value(r, "进价")), withCost ? money("0.5") : Money());
+            QCOMPARE(Money::fromVariant(rows.value(r, "商品价格")), M("1.25") * Money(i));
+            QCOMPARE(Money::fromVariant(rows.value(r, "进价")), withCost ? M("0.5") : Money());
             QCOMPARE(rows.value(r, "商品备注").toString(), withCost ? QString("备注%1").arg(i) : QString());
         }
         // Started past the end: nothing more.
@@ -239,7 +240,7 @@ private Q_SLOTS:
 
     void deletePictures()
     {
-        Fixture f;
+        WritersFixture f;
         Db &db = *f.db;
         db.exec("delete from 图片库");
         for (const auto &[kind, id] : {std::pair{"商品", 3}, {"商品", 3}, {"商品", 4}, {"雇员", 3}})
@@ -287,7 +288,7 @@ private Q_SLOTS:
         QFETCH(QString, setup);
         QFETCH(bool, stops);
         QFETCH(QString, message);
-        Fixture f;
+        WritersFixture f;
         f.db->exec(setup);
         test::TestDesktop desk;
         if (stops)
@@ -306,7 +307,7 @@ private Q_SLOTS:
 
     void otherBranch()
     {
-        Fixture f;
+        WritersFixture f;
         session().gShopId = 1;
         DataSet bills(f.db);
         bills.setSql("select 销售单号,shopid from 销售主表 order by shopid");

@@ -5,6 +5,7 @@
 #include "platform/number_format.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testmain.h"
+#include "tests/common/test_values.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -23,7 +24,7 @@ using namespace tavk;
 
 namespace {
 
-Money M(const char *text) { return *Money::parse(QString::fromUtf8(text)); }
+using test::M;
 
 DbPtr linesDb()
 {

@@ -3,6 +3,7 @@
 #include "platform/money.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testmain.h"
+#include "tests/common/test_values.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -11,7 +12,7 @@ using namespace tavk;
 
 namespace {
 
-Money M(const char *text) { return *Money::parse(QString::fromUtf8(text)); }
+using test::M;
 
 QString counterColumn(const Db &db)
 {

@@ -5,6 +5,7 @@
 #include "platform/report_engine.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testmain.h"
+#include "tests/common/test_values.h"
 
 #include <QDate>
 #include <QDir>
@@ -19,22 +20,11 @@ using namespace tavk;
 
 namespace {
 
-QVariant money(const char *text) { return Money::fromString(QString::fromUtf8(text)).toVariant(); }
 
 QString templatesDir() { return qEnvironmentVariable("TAVK_SOURCE_DIR") + QStringLiteral("/templates"); }
 
-QString pdfText(const QString &path)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return QStringLiteral("<pdftotext (poppler-utils) is not installed>");
-    QProcess p;
-    p.start(tool, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    text.remove(QRegularExpression(QStringLiteral("\\s")));
-    return text;
-}
+using test::moneyValue;
+using test::pdfText;
 
 // The columns of each dataset as the screens bind them (table columns and
 // the lines' calculated fields).
@@ -91,29 +81,29 @@ struct Case {
 QList<Case> cases()
 {
     // Two lines a shop reads: a long amount among them must show whole.
-    const auto receipt = rows(ReceiptLineColumns, {{{"商品名称", "螺丝刀"}, {"单位", "把"}, {"数量", money("2")},
-                                                    {"商品价格", money("12")}, {"小计", money("24")}, {"单位编号", 7}},
-                                                   {{"商品名称", "激光打印机"}, {"单位", "台"}, {"数量", money("999999.99")},
-                                                    {"商品价格", money("99.99")}, {"小计", money("99999899.00")}}});
+    const auto receipt = rows(ReceiptLineColumns, {{{"商品名称", "螺丝刀"}, {"单位", "把"}, {"数量", moneyValue("2")},
+                                                    {"商品价格", moneyValue("12")}, {"小计", moneyValue("24")}, {"单位编号", 7}},
+                                                   {{"商品名称", "激光打印机"}, {"单位", "台"}, {"数量", moneyValue("999999.99")},
+                                                    {"商品价格", moneyValue("99.99")}, {"小计", moneyValue("99999899.00")}}});
     const auto serials = rows(SerialColumns, {{{"条形码", "SN20260001"}, {"商品名称", "激光打印机"}, {"商品类别", "办公"},
                                                {"规格", "A4"}, {"单位", "台"}}});
-    const auto order = rows(OrderLineColumns, {{{"品名", "螺丝刀"}, {"商品规格", "M3"}, {"单位", "把"}, {"数量", money("5")},
-                                                {"商品价格", money("3.5")}, {"小计", money("17.5")}}});
-    const auto sale = rows(SaleLineColumns, {{{"品名", "鼠标"}, {"规格", "USB"}, {"单位", "个"}, {"数量", money("3")},
-                                              {"商品价格", money("25")}, {"小计", money("75")}, {"条形码", "690123"}},
-                                             {{"品名", "键盘"}, {"单位", "个"}, {"数量", money("1")},
-                                              {"商品价格", money("1234.5")}, {"小计", money("1234.5")}}});
+    const auto order = rows(OrderLineColumns, {{{"品名", "螺丝刀"}, {"商品规格", "M3"}, {"单位", "把"}, {"数量", moneyValue("5")},
+                                                {"商品价格", moneyValue("3.5")}, {"小计", moneyValue("17.5")}}});
+    const auto sale = rows(SaleLineColumns, {{{"品名", "鼠标"}, {"规格", "USB"}, {"单位", "个"}, {"数量", moneyValue("3")},
+                                              {"商品价格", moneyValue("25")}, {"小计", moneyValue("75")}, {"条形码", "690123"}},
+                                             {{"品名", "键盘"}, {"单位", "个"}, {"数量", moneyValue("1")},
+                                              {"商品价格", moneyValue("1234.5")}, {"小计", moneyValue("1234.5")}}});
     const auto saleOrder = rows(SaleOrderLineColumns, {{{"品名", "显示器"}, {"商品规格", "27寸"}, {"单位", "台"},
-                                                        {"数量", money("4")}, {"商品价格", money("999")},
-                                                        {"小计", money("3996")}, {"完成数量", money("1")},
-                                                        {"现库存", money("10")}}});
+                                                        {"数量", moneyValue("4")}, {"商品价格", moneyValue("999")},
+                                                        {"小计", moneyValue("3996")}, {"完成数量", moneyValue("1")},
+                                                        {"现库存", moneyValue("10")}}});
     const auto suppliers = rows(SupplierColumns, {{{"名称", "宏达文具厂"}, {"联系人", "王五"}, {"电话", "020-888"},
                                                    {"地址", "广州市天河区"}, {"简介", "返修周期七天"}}});
     const auto customers = rows(CustomerColumns, {{{"名称", "顺发商行"}, {"联系人", "赵六"}, {"电话", "139000"},
                                                    {"地址", "东莞市"}}});
     const auto products = rows(ProductColumns, {{{"品名", "螺丝刀"}, {"规格", "M3"}, {"类别", "工具"}, {"单位", "把"},
-                                                 {"条形码", "6900001"}, {"进价", money("2")}, {"报价", money("3.5")},
-                                                 {"贵宾价", money("3.2")}, {"现有库存", money("120")}}});
+                                                 {"条形码", "6900001"}, {"进价", moneyValue("2")}, {"报价", moneyValue("3.5")},
+                                                 {"贵宾价", moneyValue("3.2")}, {"现有库存", moneyValue("120")}}});
 
     const auto employees = rows(EmployeeColumns, {{{"名字", "孙七"}, {"性别", "男"}, {"出生日期", QDate(1990, 5, 1)},
                                                    {"身份证号", "110101199005011234"}, {"入职部门", "销售部"},

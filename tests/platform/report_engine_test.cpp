@@ -7,7 +7,9 @@
 #include "platform/report_engine.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testmain.h"
+#include "tests/common/test_values.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -25,10 +27,9 @@ using namespace tavk;
 
 namespace {
 
-QVariant money(const char *text)
-{
-    return Money::fromString(QString::fromUtf8(text)).toVariant();
-}
+using test::moneyValue;
+using test::pdfText;
+
 
 // A fresh print folder per test.
 QString printFolder()
@@ -51,9 +52,9 @@ void writeFile(const QString &path, const QByteArray &text)
 std::shared_ptr<MemoryReportData> purchaseLines()
 {
     auto d = std::make_shared<MemoryReportData>(QStringList{"编号", "类别", "商品名称", "数量", "金额"});
-    d->addRow({1, "工具", "螺丝刀", money("2"), money("0.1")});
-    d->addRow({2, "工具", "扳手", money("1"), money("0.2")});
-    d->addRow({3, "电料", "插座", money("3"), money("301.2")});
+    d->addRow({1, "工具", "螺丝刀", moneyValue("2"), moneyValue("0.1")});
+    d->addRow({2, "工具", "扳手", moneyValue("1"), moneyValue("0.2")});
+    d->addRow({3, "电料", "插座", moneyValue("3"), moneyValue("301.2")});
     return d;
 }
 
@@ -89,21 +90,6 @@ QStringList allTexts(const ReportDocument &doc)
     return out;
 }
 
-// The text of a PDF through poppler's pdftotext, without white space and
-// with compatibility forms folded (the CJK fonts share some glyphs with the
-// Kangxi radicals).
-QString pdfText(const QString &path)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return QStringLiteral("<pdftotext (poppler-utils) is not installed>");
-    QProcess p;
-    p.start(tool, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    text.remove(QRegularExpression(QStringLiteral("\\s")));
-    return text;
-}
 
 int pdfPages(const QString &path)
 {
@@ -411,7 +397,7 @@ private Q_SLOTS:
     {
         auto lines = std::make_shared<MemoryReportData>(QStringList{"商品名称", "金额"});
         for (int i = 1; i <= 100; ++i)
-            lines->addRow({QString("商品%1").arg(i), money("1.25")});
+            lines->addRow({QString("商品%1").arg(i), moneyValue("1.25")});
         ReportTemplate t = ReportTemplate::fromJson(R"({
           "page": {"paper": "A5", "margins": {"left": 10, "top": 10, "right": 10, "bottom": 10}},
           "bands": [
@@ -453,8 +439,8 @@ private Q_SLOTS:
     void defaultLayout()
     {
         auto lines = std::make_shared<MemoryReportData>(QStringList{"编号", "商品名称", "数量", "金额", "图片"});
-        lines->addRow({11, "螺丝刀", money("2"), money("0.1"), QByteArray("\x89PNG")});
-        lines->addRow({12, "扳手", money("1"), 0.2, QVariant()});
+        lines->addRow({11, "螺丝刀", moneyValue("2"), moneyValue("0.1"), QByteArray("\x89PNG")});
+        lines->addRow({12, "扳手", moneyValue("1"), 0.2, QVariant()});
         ReportBindings b;
         b.datasets = {{"空的", nullptr}, {"进货明细", lines}, {"序列号明细", std::make_shared<MemoryReportData>(QStringList{"序列号"})}};
         b.variables = {{"供货商名称", "测试供货商"}, {"单据标题", "某公司采购单"}, {"总金额", "0.3"}};
@@ -495,8 +481,8 @@ private Q_SLOTS:
     {
         auto lines = std::make_shared<MemoryReportData>(
             QStringList{"单号", "商品编号", "单位编号", "数量", "商品价格", "订单号", "自动编号", "品名", "单位", "完成", "小计"});
-        lines->addRow({"J01", 1, 3, money("999999.99"), money("99.9999"), "D01", 17, "螺丝刀", "把", 0, money("99999970.00")});
-        lines->addRow({"J01", 2, 4, money("3"), money("342.50"), "", 18, "扳手", "个", -1, money("1027.50")});
+        lines->addRow({"J01", 1, 3, moneyValue("999999.99"), moneyValue("99.9999"), "D01", 17, "螺丝刀", "把", 0, moneyValue("99999970.00")});
+        lines->addRow({"J01", 2, 4, moneyValue("3"), moneyValue("342.50"), "", 18, "扳手", "个", -1, moneyValue("1027.50")});
         ReportBindings b;
         b.datasets = {{"进货明细", lines}};
         b.variables = {{"单据标题", "某公司采购单"}};
@@ -542,7 +528,7 @@ private Q_SLOTS:
         engine.loadOrDefault(dir + "/商品进货单.apt");
         auto lines = std::make_shared<MemoryReportData>(QStringList{"商品名称", "规格", "数量", "金额"});
         for (int i = 1; i <= 60; ++i)
-            lines->addRow({QString("螺丝刀%1号").arg(i), "M3", money("1"), money("2.5")});
+            lines->addRow({QString("螺丝刀%1号").arg(i), "M3", moneyValue("1"), moneyValue("2.5")});
         engine.addDataset(lines, "进货明细");
         engine.setVariable("单据标题", "测试公司采购单");
         engine.setVariable("供货商名称", "测试供货商");

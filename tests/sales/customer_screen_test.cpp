@@ -23,7 +23,7 @@
 
 using namespace tavk;
 using test::choose;
-using test::type;
+using test::typeText;
 using test::typeNewRecord;
 
 namespace {
@@ -63,8 +63,8 @@ private Q_SLOTS:
         QCOMPARE(w.e_address->text(), QString("华南"));
         QCOMPARE(w.cb_pay->currentText(), QString("现金"));
         QCOMPARE(w.e_no->text(), QString("2"));
-        type(w.e_card, "12345");
-        type(w.e_phone, "020-1234");
+        typeText(w.e_card, "12345");
+        typeText(w.e_phone, "020-1234");
         QVERIFY(choose(w.cb_type, "批发客户"));
         QVERIFY(choose(w.cb_cardKind, "金卡"));
         QVERIFY(choose(w.cb_staff, "小李"));
@@ -91,17 +91,17 @@ private Q_SLOTS:
         QCOMPARE(w.e_card->text(), QString("12345"));
 
         // Found by part of the card number, then by part of the quoted name.
-        type(w.E1, "2345");
+        typeText(w.E1, "2345");
         QCOMPARE(w.q1->recordCount(), 1);
-        type(w.E1, "s \"电脑");
+        typeText(w.E1, "s \"电脑");
         QCOMPARE(w.q1->recordCount(), 1);
         QCOMPARE(w.q1->value("名称").toString(), name);
 
         w.b2->click();
-        type(w.e_name, "");
+        typeText(w.e_name, "");
         QCOMPARE(w.q1->value("拼音助记").toString(), QString());
-        type(w.e_name, "王记");
-        type(w.e_card, "");
+        typeText(w.e_name, "王记");
+        typeText(w.e_card, "");
         w.b1->click();
         QCOMPARE(f.text("select 拼音助记 from Quenda_客户资料 where 编号=2"), QString("WJ"));
         QCOMPARE(f.num("select 卡号 from Quenda_客户资料 where 编号=2"), 0);  // no card
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(w.e_prepaid->isReadOnly());
         // Meanwhile the POS takes money off the balance: the save keeps it.
         f.main->exec("update Quenda_客户资料 set 预付款=1000 where 编号=2");
-        type(w.e_phone, "1");
+        typeText(w.e_phone, "1");
         w.b1->click();
         QCOMPARE(Money::fromVariant(f.main->scalar("select 预付款 from Quenda_客户资料 where 编号=2")),
                  *Money::parse("1000"));
@@ -259,9 +259,9 @@ private Q_SLOTS:
         CustomerScreen w;
         w.show();
         typeNewRecord(w, name, contact, region);
-        type(w.e_address, address);
-        type(w.e_card, card);
-        type(w.m_note, note);
+        typeText(w.e_address, address);
+        typeText(w.e_card, card);
+        typeText(w.m_note, note);
         desk.messages().expect(MessageKind::Information, message, MessageAnswer::Ok, "操作提示!");
         w.b1->click();
         QCOMPARE(w.b1->text(), QString("确定"));
@@ -287,7 +287,7 @@ private Q_SLOTS:
         CustomerScreen w;
         w.show();
         typeNewRecord(w, "乙", "老王", "华南");
-        type(w.e_card, "777");
+        typeText(w.e_card, "777");
         w.b1->click();
         QCOMPARE(f.num("select count(*) from Quenda_客户资料 where 卡号=777"), 2);
     }
@@ -338,7 +338,7 @@ private Q_SLOTS:
         CustomerScreen w;
         w.show();
         w.r2->setChecked(true);
-        type(w.E1, "020-88");
+        typeText(w.E1, "020-88");
         QCOMPARE(w.q1->recordCount(), 1);
         w.c1->setChecked(true);
         w.searchButton->click();
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QCOMPARE(test::ticks(w.g1, "名称", "停用"), QStringList({"乙=1", "甲=0"}));
 
         session().gRunMode = QStringLiteral("互联网");
-        type(w.E1, "020-889");
+        typeText(w.E1, "020-889");
         QCOMPARE(w.q1->recordCount(), 2);
         Q_EMIT w.E1->returnPressed();
         QCOMPARE(w.q1->recordCount(), 1);
@@ -373,11 +373,11 @@ private Q_SLOTS:
                  QString("WWWJD"));
         addCustomer(f, 7, "TCL专卖店", "拼音助记='TCLZMD'");
         for (const char *text : {"wwwjd", "Wwj", "WWWJD"}) {
-            type(w.E1, QString::fromLatin1(text));
+            typeText(w.E1, QString::fromLatin1(text));
             QCOMPARE(w.q1->recordCount(), 1);
             QCOMPARE(w.q1->value("名称").toString(), QString("王五五金店"));
         }
-        type(w.E1, "zmd");
+        typeText(w.E1, "zmd");
         QCOMPARE(w.q1->recordCount(), 1);
         QCOMPARE(w.q1->value("编号").toInt(), 7);
     }

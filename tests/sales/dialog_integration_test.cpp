@@ -24,6 +24,7 @@
 #include "tests/common/testhome.h"
 #include "tests/common/testmain.h"
 #include "tests/common/modal_dialog.h"
+#include "tests/common/test_values.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -37,6 +38,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -45,13 +47,13 @@ using namespace tavk;
 
 namespace {
 
-Money m(const char *text) { return *Money::parse(QString::fromUtf8(text)); }
+using test::M;
 
 // Products 1 (serial-managed) and 2 with their main-unit rows and stock in
 // warehouse 1, product 1 also sold by the box; a supplier, a buyer, a
 // salesman, a customer and a VIP customer.
-struct Fixture : test::DocumentDb {
-    Fixture()
+struct DialogIntegrationFixture : test::DocumentDb {
+    DialogIntegrationFixture()
     {
         Session &s = session();
         s.gPayableDays = 30;
@@ -96,7 +98,7 @@ void whenShown(std::function<void(D *)> act, bool *ran = nullptr)
 }
 
 // Types the text (Chinese through the input method) one key event each.
-void typeText(QWidget *box, const QString &text)
+void typeKeysInto(QWidget *box, const QString &text)
 {
     box->setFocus();
     for (const QChar ch : text) {
@@ -110,7 +112,7 @@ void typeText(QWidget *box, const QString &text)
 // In the picker: finds the product by its name and double-clicks its row.
 void pickProduct(ProductPickerDialog *d, const QString &name, int id)
 {
-    typeText(d->f1, name);
+    typeKeysInto(d->f1, name);
     QVERIFY2(d->Q2->locate("商品编号", id), qPrintable("the picker lists no product " + name));
     const QModelIndex at = d->g4->view()->model()->index(d->Q2->recNo() - 1, 0);
     d->g4->view()->setCurrentIndex(at);
@@ -200,7 +202,7 @@ using test::chooseCombo;
 // The quick new-product dialog: a product of category 五金 sold by the 个.
 void fillNewProduct(QuickNewProductDialog *d, const QString &name, const char *cost, const char *price)
 {
-    typeText(d->e_name, name);
+    typeKeysInto(d->e_name, name);
     d->e_mnemonic->setText("DQ");
     d->e_category->setCurrentText("五金");
     d->e_unit->setCurrentText("个");
@@ -243,7 +245,7 @@ private Q_SLOTS:
     void receiptPickerMode2()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DialogIntegrationFixture f;
         PurchaseReceiptScreen w;
         w.show();
         w.AddButtonClick();
@@ -258,7 +260,7 @@ private Q_SLOTS:
         QCOMPARE(w.e_type->text(), QString("五金"));
         QCOMPARE(w.e_cd->text(), QString("佛山"));
         QCOMPARE(w.e_unit->text(), QString("个"));
-        QCOMPARE(*Money::parse(w.e_price->text().remove("￥")), m("0.6"));
+        QCOMPARE(*Money::parse(w.e_price->text().remove("￥")), M("0.6"));
         QVERIFY(!w.g3->isVisible());
         QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.e_quantity));
         w.e_quantity->setText("8");
@@ -275,9 +277,9 @@ private Q_SLOTS:
         QCOMPARE(l.value(0, "商品编号").toInt(), 2);
         QCOMPARE(Money::fromVariant(l.value(0, "数量")), Money(8));
         QCOMPARE(l.value(0, "单位编号").toInt(), 12);
-        QCOMPARE(Money::fromVariant(l.value(0, "商品价格")), m("0.55"));
+        QCOMPARE(Money::fromVariant(l.value(0, "商品价格")), M("0.55"));
         QCOMPARE(f.stock(2), Money(38));
-        QCOMPARE(f.money("select 贷款 from 财_借贷表 where 单号=:a", {{"a", no}}), m("4.4"));
+        QCOMPARE(f.money("select 贷款 from 财_借贷表 where 单号=:a", {{"a", no}}), M("4.4"));
     }
 
     // Picker mode 30: a line added (double-click on the grid while editing)
@@ -286,7 +288,7 @@ private Q_SLOTS:
     void receiptPickerMode30()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DialogIntegrationFixture f;
         PurchaseReceiptScreen w;
         w.show();
         const QString no = startReceipt(w);
@@ -294,7 +296,7 @@ private Q_SLOTS:
             QCOMPARE(d->b8->text(), QString("新增"));
             pickProduct(d, "螺丝", 1);
             QCOMPARE(d->pm->text(), QString("螺丝"));
-            QCOMPARE(*Money::parse(d->jg->text()), m("1.5"));  // its 进价
+            QCOMPARE(*Money::parse(d->jg->text()), M("1.5"));  // its 进价
             applyLine(d, "3", "1.6");
         });
         doubleClickGrid(w, -1);  // on the empty grid of a new bill
@@ -304,18 +306,18 @@ private Q_SLOTS:
         QCOMPARE(q3->objectName(), QString("q3"));
         QCOMPARE(q3->recordCount(), 1);
         QCOMPARE(q3->value("商品名称").toString(), QString("螺丝"));
-        QCOMPARE(*Money::parse(w.m1->text().remove("￥")), m("4.8"));
+        QCOMPARE(*Money::parse(w.m1->text().remove("￥")), M("4.8"));
 
         whenShown<ProductPickerDialog>([](ProductPickerDialog *d) {
             QCOMPARE(d->b8->text(), QString("修改"));
             QCOMPARE(d->pm->text(), QString("螺丝"));
             QCOMPARE(*Money::parse(d->sl->text()), Money(3));
-            QCOMPARE(*Money::parse(d->jg->text()), m("1.6"));
+            QCOMPARE(*Money::parse(d->jg->text()), M("1.6"));
             applyLine(d, "4", "1.6");
         });
         lineMenu(w, 0, "修改-本项商品");
         QCOMPARE(q3->recordCount(), 1);
-        QCOMPARE(*Money::parse(w.m1->text().remove("￥")), m("6.4"));
+        QCOMPARE(*Money::parse(w.m1->text().remove("￥")), M("6.4"));
 
         // A second product added through the picker, then changed to another.
         whenShown<ProductPickerDialog>([](ProductPickerDialog *d) {
@@ -326,12 +328,12 @@ private Q_SLOTS:
         QCOMPARE(q3->recordCount(), 2);
         whenShown<ProductPickerDialog>([](ProductPickerDialog *d) {
             pickProduct(d, "螺母", 2);
-            QCOMPARE(*Money::parse(d->jg->text()), m("0.6"));
+            QCOMPARE(*Money::parse(d->jg->text()), M("0.6"));
             applyLine(d, "10", "0.6");
         });
         lineMenu(w, 1, "修改-本项商品");
         QCOMPARE(q3->recordCount(), 2);
-        QCOMPARE(*Money::parse(w.m1->text().remove("￥")), m("12.4"));
+        QCOMPARE(*Money::parse(w.m1->text().remove("￥")), M("12.4"));
 
         saveReceipt(desk, w, no);
         const DbRows l = f.db->select("select 商品编号,数量,商品价格,订单号 from 进货明细 where 单号=:a order by 商品编号",
@@ -339,14 +341,14 @@ private Q_SLOTS:
         QCOMPARE(l.size(), 2);
         QCOMPARE(l.value(0, "商品编号").toInt(), 1);
         QCOMPARE(Money::fromVariant(l.value(0, "数量")), Money(4));
-        QCOMPARE(Money::fromVariant(l.value(0, "商品价格")), m("1.6"));
+        QCOMPARE(Money::fromVariant(l.value(0, "商品价格")), M("1.6"));
         QCOMPARE(l.value(0, "订单号").toString(), QString("-"));
         QCOMPARE(l.value(1, "商品编号").toInt(), 2);
         QCOMPARE(Money::fromVariant(l.value(1, "数量")), Money(10));
         QCOMPARE(f.stock(1), Money(24));
         QCOMPARE(f.stock(2), Money(40));
-        QCOMPARE(f.money("select 进价 from 商品资料 where 商品编号=1"), m("1.6"));
-        QCOMPARE(f.money("select 贷款 from 财_借贷表 where 单号=:a", {{"a", no}}), m("12.4"));
+        QCOMPARE(f.money("select 进价 from 商品资料 where 商品编号=1"), M("1.6"));
+        QCOMPARE(f.money("select 贷款 from 财_借贷表 where 单号=:a", {{"a", no}}), M("12.4"));
     }
 
     // Picker mode 4: the purchase order's entry line takes the product; the
@@ -354,7 +356,7 @@ private Q_SLOTS:
     void purchaseOrderPickerMode4()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DialogIntegrationFixture f;
         MainWindow mainfrm;
         setMainfrm(&mainfrm);
         mainfrm.show();
@@ -382,7 +384,7 @@ private Q_SLOTS:
         QCOMPARE(l.value(0, "商品编号").toInt(), 1);
         QCOMPARE(Money::fromVariant(l.value(0, "数量")), Money(12));
         QCOMPARE(l.value(0, "单位编号").toInt(), 11);
-        QCOMPARE(Money::fromVariant(l.value(0, "商品价格")), m("1.5"));
+        QCOMPARE(Money::fromVariant(l.value(0, "商品价格")), M("1.5"));
         QCOMPARE(f.money("select 订单金额 from 进货订单主表 where 订单号=:a", {{"a", no}}), Money(18));
         mainfrm.mdiArea()->closeAllSubWindows();
         setMainfrm(nullptr);
@@ -393,7 +395,7 @@ private Q_SLOTS:
     void salesOrderPickerMode6()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DialogIntegrationFixture f;
         SalesOrderScreen w;
         w.show();
         w.AddButton->click();
@@ -425,7 +427,7 @@ private Q_SLOTS:
         QCOMPARE(l.value(0, "商品编号").toInt(), 1);
         QCOMPARE(Money::fromVariant(l.value(0, "数量")), Money(12));
         QCOMPARE(l.value(0, "单位编号").toInt(), 11);
-        QCOMPARE(Money::fromVariant(l.value(0, "商品价格")), m("2.5"));
+        QCOMPARE(Money::fromVariant(l.value(0, "商品价格")), M("2.5"));
         QCOMPARE(l.value(0, "商品备注").toString(), QString("一年"));
         QCOMPARE(l.value(0, "件单位").toString(), QString("件"));
     }
@@ -448,7 +450,7 @@ private Q_SLOTS:
         QFETCH(bool, vip);
         QFETCH(QString, price);
         test::TestDesktop desk;
-        Fixture f;
+        DialogIntegrationFixture f;
         SalesBillScreen w;
         w.show();
         const QString no = startSalesBill(w);
@@ -474,7 +476,7 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(l.value(0, "数量")), Money(2));
         QCOMPARE(l.value(0, "单位编号").toInt(), 0);  // the bill's hand-entered lines say 0
         QCOMPARE(Money::fromVariant(l.value(0, "商品价格")), *Money::parse(price));
-        QCOMPARE(Money::fromVariant(l.value(0, "进价")), m("1.4"));
+        QCOMPARE(Money::fromVariant(l.value(0, "进价")), M("1.4"));
         QCOMPARE(l.value(0, "商品备注").toString(), QString("一年"));
         QCOMPARE(f.stock(1), Money(18));
     }
@@ -484,14 +486,14 @@ private Q_SLOTS:
     void salesBillPickerMode31()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DialogIntegrationFixture f;
         SalesBillScreen w;
         w.show();
         const QString no = startSalesBill(w);
         whenShown<ProductPickerDialog>([](ProductPickerDialog *d) {
             QCOMPARE(d->b8->text(), QString("新增"));
             pickProduct(d, "螺母", 2);
-            QCOMPARE(*Money::parse(d->jg->text()), m("1.2"));  // its 报价
+            QCOMPARE(*Money::parse(d->jg->text()), M("1.2"));  // its 报价
             applyLine(d, "5", "1.3");
         });
         doubleClickGrid(w, -1);  // on the empty grid of a new bill
@@ -504,7 +506,7 @@ private Q_SLOTS:
             QCOMPARE(d->b8->text(), QString("修改"));
             QCOMPARE(d->pm->text(), QString("螺母"));
             QCOMPARE(*Money::parse(d->sl->text()), Money(5));
-            QCOMPARE(*Money::parse(d->jg->text()), m("1.3"));
+            QCOMPARE(*Money::parse(d->jg->text()), M("1.3"));
             applyLine(d, "6", "1.3");
         });
         lineMenu(w, 0, "修改-本项商品");
@@ -521,7 +523,7 @@ private Q_SLOTS:
             d->bClose->click();
         });
         lineMenu(w, 0, "修改-本项商品");
-        QCOMPARE(w.total(), m("12.8"));
+        QCOMPARE(w.total(), M("12.8"));
         saveSalesBill(desk, w, no);
         const DbRows l = f.db->select("select 商品编号,数量,商品价格,客户订单号 from 销售明细 where 单号=:a order by 商品编号",
                                       {{"a", no}});
@@ -530,10 +532,10 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(l.value(0, "数量")), Money(2));
         QCOMPARE(l.value(1, "商品编号").toInt(), 2);
         QCOMPARE(Money::fromVariant(l.value(1, "数量")), Money(6));
-        QCOMPARE(Money::fromVariant(l.value(1, "商品价格")), m("1.3"));
+        QCOMPARE(Money::fromVariant(l.value(1, "商品价格")), M("1.3"));
         QCOMPARE(f.stock(1), Money(18));
         QCOMPARE(f.stock(2), Money(24));
-        QCOMPARE(f.money("select 借款 from 财_借贷表 where 单号=:a", {{"a", no}}), m("12.8"));
+        QCOMPARE(f.money("select 借款 from 财_借贷表 where 单号=:a", {{"a", no}}), M("12.8"));
     }
 
     // Quick new product from the receipt (code 6) and the sales-out bill
@@ -543,7 +545,7 @@ private Q_SLOTS:
     void quickNewProductReceipt()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DialogIntegrationFixture f;
         PurchaseReceiptScreen w;
         w.show();
         const QString no = startReceipt(w);
@@ -552,7 +554,7 @@ private Q_SLOTS:
             return;
         QCOMPARE(w.e_proname->text(), QString("垫圈"));
         QCOMPARE(w.e_unit->text(), QString("个"));
-        QCOMPARE(*Money::parse(w.e_price->text().remove("￥")), m("0.3"));
+        QCOMPARE(*Money::parse(w.e_price->text().remove("￥")), M("0.3"));
         w.e_quantity->setText("10");
         QTest::keyClick(w.e_price, Qt::Key_Return);
         QCOMPARE(w.lineQuery()->recordCount(), 1);
@@ -572,7 +574,7 @@ private Q_SLOTS:
     void quickNewProductSalesBill()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DialogIntegrationFixture f;
         SalesBillScreen w;
         w.show();
         const QString no = startSalesBill(w);
@@ -581,7 +583,7 @@ private Q_SLOTS:
             return;
         QCOMPARE(w.e_proname->text(), QString("垫圈"));
         QCOMPARE(w.e_unit->text(), QString("个"));
-        QCOMPARE(*Money::parse(w.e_price->text().remove("￥")), m("0.8"));
+        QCOMPARE(*Money::parse(w.e_price->text().remove("￥")), M("0.8"));
         w.e_quantity->setText("3");
         // Nothing in stock yet: the bill's own stock check runs on it.
         desk.messages().expectInformation("本仓库存不足，禁止出库");
@@ -597,7 +599,7 @@ private Q_SLOTS:
         const DbRows l = f.db->select("select 商品编号,数量,单位编号,商品价格 from 销售明细 where 单号=:a", {{"a", no}});
         QCOMPARE(l.size(), 1);
         QCOMPARE(l.value(0, "商品编号").toInt(), id);
-        QCOMPARE(Money::fromVariant(l.value(0, "商品价格")), m("0.8"));
+        QCOMPARE(Money::fromVariant(l.value(0, "商品价格")), M("0.8"));
         QCOMPARE(f.stock(id), Money(-3));
     }
 
@@ -607,7 +609,7 @@ private Q_SLOTS:
     void serialsInAndOut()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DialogIntegrationFixture f;
         PurchaseReceiptScreen r;
         r.show();
         const QString in = startReceipt(r);
@@ -700,7 +702,7 @@ private Q_SLOTS:
     void receiptOpenedFromTheMenu()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DialogIntegrationFixture f;
         MainWindow mainfrm;
         setMainfrm(&mainfrm);
         mainfrm.show();
@@ -744,7 +746,7 @@ private Q_SLOTS:
     void receiptChangedThroughPicker()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DialogIntegrationFixture f;
         PurchaseReceiptScreen w;
         w.show();
         const QString no = startReceipt(w);
@@ -768,10 +770,10 @@ private Q_SLOTS:
         const DbRows l = f.db->select("select 商品编号,数量,单位编号,商品价格 from 进货明细 where 单号=:a", {{"a", no}});
         QCOMPARE(l.size(), 1);
         QCOMPARE(Money::fromVariant(l.value(0, "数量")), Money(7));
-        QCOMPARE(Money::fromVariant(l.value(0, "商品价格")), m("0.7"));
+        QCOMPARE(Money::fromVariant(l.value(0, "商品价格")), M("0.7"));
         QCOMPARE(l.value(0, "单位编号").toInt(), 12);
         QCOMPARE(f.stock(2), Money(37));
-        QCOMPARE(f.money("select 贷款 from 财_借贷表 where 单号=:a", {{"a", no}}), m("4.9"));
+        QCOMPARE(f.money("select 贷款 from 财_借贷表 where 单号=:a", {{"a", no}}), M("4.9"));
     }
 
     // A saved sales-out bill changed through the picker (mode 31 on its
@@ -779,7 +781,7 @@ private Q_SLOTS:
     void salesBillChangedThroughPicker()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DialogIntegrationFixture f;
         SalesBillScreen w;
         w.show();
         const QString no = startSalesBill(w);
@@ -804,7 +806,7 @@ private Q_SLOTS:
         QCOMPARE(l.size(), 1);
         QCOMPARE(Money::fromVariant(l.value(0, "数量")), Money(9));
         QCOMPARE(f.stock(2), Money(21));
-        QCOMPARE(f.money("select 借款 from 财_借贷表 where 单号=:a", {{"a", no}}), m("10.8"));
+        QCOMPARE(f.money("select 借款 from 财_借贷表 where 单号=:a", {{"a", no}}), M("10.8"));
     }
 
     // Quick new product from the purchase order (code 5) and the sales
@@ -813,7 +815,7 @@ private Q_SLOTS:
     void quickNewProductOrders()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DialogIntegrationFixture f;
         {
             PurchaseOrderScreen w;
             w.show();
@@ -826,7 +828,7 @@ private Q_SLOTS:
             w.e_quantity->setText("4");
             w.Bpos->click();
             QCOMPARE(w.lineQuery()->recordCount(), 1);
-            QCOMPARE(Money::fromVariant(w.lineQuery()->value("商品价格")), m("0.3"));
+            QCOMPARE(Money::fromVariant(w.lineQuery()->value("商品价格")), M("0.3"));
             QCOMPARE(w.lineQuery()->value("品名").toString(), QString("垫圈"));
             QCOMPARE(w.lineQuery()->value("单位").toString(), QString("个"));
             w.ModifyButtonClick();  // cancel
@@ -841,7 +843,7 @@ private Q_SLOTS:
                 return;
             QCOMPARE(w.e_proname->text(), QString("卡簧"));
             QCOMPARE(w.e_unit->currentText(), QString("个"));
-            QCOMPARE(*Money::parse(w.e_price->text().remove("￥")), m("0.8"));
+            QCOMPARE(*Money::parse(w.e_price->text().remove("￥")), M("0.8"));
             w.e7->setText("2");
             w.SubmitButton->click();
             QCOMPARE(w.lineQuery()->recordCount(), 1);
@@ -855,7 +857,7 @@ private Q_SLOTS:
     void salesScreensOpenedFromTheMenu()
     {
         test::TestDesktop desk;
-        Fixture f;
+        DialogIntegrationFixture f;
         MainWindow mainfrm;
         setMainfrm(&mainfrm);
         mainfrm.show();

@@ -13,6 +13,7 @@
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
 #include "tests/common/testmain.h"
+#include "tests/common/test_values.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -28,8 +29,8 @@ using namespace tavk;
 
 namespace {
 
-struct Fixture : test::DocumentDb {
-    Fixture()
+struct QaSalesFixture : test::DocumentDb {
+    QaSalesFixture()
     {
         Session &s = session();
         s.gDefaultWarehouseId = 1;
@@ -50,7 +51,7 @@ struct Fixture : test::DocumentDb {
 
 using test::clickInList;
 
-void enterLine(SalesBillScreen &w, const QString &search, const QString &qty)
+void enterSaleLine(SalesBillScreen &w, const QString &search, const QString &qty)
 {
     w.E_tm->setFocus();
     w.E_tm->clear();
@@ -61,10 +62,7 @@ void enterLine(SalesBillScreen &w, const QString &search, const QString &qty)
     w.Bpos->click();
 }
 
-QImage stampImage(const QPushButton &b)
-{
-    return b.icon().pixmap(b.iconSize()).toImage().convertToFormat(QImage::Format_RGB32);
-}
+using test::stampImage;
 QImage picture(const char *file)
 {
     return QImage(printDir() + QLatin1String(file)).convertToFormat(QImage::Format_RGB32);
@@ -85,14 +83,14 @@ private Q_SLOTS:
     void salespersonClickedIsSavedAndNewBillStampsAreItsOwn()
     {
         test::TestDesktop desk;
-        Fixture f;
+        QaSalesFixture f;
         QString no;
         {
             SalesBillScreen w;
             w.show();
             w.AddButton->click();
             no = w.headerQuery()->value("销售单号").toString();
-            enterLine(w, "KQS", "3");
+            enterSaleLine(w, "KQS", "3");
             clickInList(w.a6, "王五");
             QCOMPARE(w.a6->currentText(), QString("王五"));
             QCOMPARE(w.headerQuery()->value("销售员").toInt(), 6);
@@ -120,13 +118,13 @@ private Q_SLOTS:
     void profitViewColumns()
     {
         test::TestDesktop desk;
-        Fixture f;
+        QaSalesFixture f;
         SalesBillScreen w;
         w.show();
         w.AddButton->click();
         const QString no = w.headerQuery()->value("销售单号").toString();
         clickInList(w.a6, "李四");
-        enterLine(w, "KQS", "3");
+        enterSaleLine(w, "KQS", "3");
         desk.messages().expectQuestion("是否新增销售单-" + no, true).expectInformation("销售单据新增成功!");
         w.AddButton->click();
         for (int i = 0; i < 2; ++i) {
@@ -146,12 +144,12 @@ private Q_SLOTS:
     void correctedQuantityReplacesTheRefusedOne()
     {
         test::TestDesktop desk;
-        Fixture f;
+        QaSalesFixture f;
         SalesBillScreen w;
         w.show();
         w.AddButton->click();
         desk.messages().expectInformation("本仓库存不足");
-        enterLine(w, "KQS", "60");
+        enterSaleLine(w, "KQS", "60");
         QCOMPARE(w.lineQuery()->recordCount(), 0);
         QTest::keyClicks(w.e_quantity, "3");
         w.Bpos->click();

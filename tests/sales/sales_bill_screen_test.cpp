@@ -16,6 +16,7 @@
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 #include "tests/common/modal_dialog.h"
+#include "tests/common/test_values.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,12 +39,12 @@ Money money(Db &db, const QString &sql, const DbParamList &params = {})
 {
     return Money::fromVariant(db.scalar(sql, params));
 }
-Money m(const char *text) { return *Money::parse(QString::fromUtf8(text)); }
+using test::M;
 
 // Three products with three price levels each, stock in warehouse 1, two
 // customers (one with a VIP card) and a disabled one.
-struct Fixture : test::DocumentDb {
-    Fixture()
+struct SalesBillScreenFixture : test::DocumentDb {
+    SalesBillScreenFixture()
     {
         Session &s = session();
         s.gDefaultWarehouseId = 1;
@@ -70,11 +71,11 @@ struct Fixture : test::DocumentDb {
     }
 };
 
-Money stock(Fixture &f, int product) { return warehouseStock(*f.db, product, 1); }
+Money stock(SalesBillScreenFixture &f, int product) { return warehouseStock(*f.db, product, 1); }
 
 // Drives the entry line as a clerk does: scan or type, Enter picks the hit,
 // quantity, "提交".
-void enterLine(SalesBillScreen &w, const QString &search, const QString &qty, const QString &price = QString())
+void enterBillLine(SalesBillScreen &w, const QString &search, const QString &qty, const QString &price = QString())
 {
     w.E_tm->setFocus();
     w.E_tm->clear();
@@ -119,7 +120,7 @@ private Q_SLOTS:
     void newBillDefaults()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         SalesBillScreen w;
         w.show();
         w.AddButton->click();
@@ -169,11 +170,11 @@ private Q_SLOTS:
         QFETCH(QString, discount);
         QFETCH(QString, tax);
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         SalesBillScreen w;
         w.show();
         startBill(w);
-        enterLine(w, "KQS", "1", price);
+        enterBillLine(w, "KQS", "1", price);
         w.headerQuery()->setValue("折扣比例", Money::parse(discount)->toVariant());
         w.headerQuery()->setValue("税项比例", Money::parse(tax)->toVariant());
         QFETCH(QString, m2);
@@ -190,7 +191,7 @@ private Q_SLOTS:
     void discountBox()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         SalesBillScreen w;
         w.show();
         startBill(w);
@@ -209,22 +210,22 @@ private Q_SLOTS:
     void saveBillAtSeveralPriceLevels()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
-        enterLine(w, "6900000000011", "2");  // retail 报价 10
+        enterBillLine(w, "6900000000011", "2");  // retail 报价 10
         QCOMPARE(w.stockOnHand(), Money());  // reset after the line
         w.c1->setChecked(true);
-        enterLine(w, "可口", "3");  // wholesale 一级价 8.5
+        enterBillLine(w, "可口", "3");  // wholesale 一级价 8.5
         w.c3->setChecked(true);
-        enterLine(w, "KQS", "1");  // VIP 贵宾价 1.5
+        enterBillLine(w, "KQS", "1");  // VIP 贵宾价 1.5
         QCOMPARE(w.lineQuery()->recordCount(), 3);
         w.headerQuery()->setValue("折扣比例", 10);
         w.headerQuery()->setValue("税项比例", 17);
         // 20 + 25.5 + 1.5 = 47; discount 4.70; tax of 42.30 = 7.191 → 7.19.
         QCOMPARE(w.total(), Money(47));
-        QCOMPARE(w.netAmount(), m("49.49"));
+        QCOMPARE(w.netAmount(), M("49.49"));
         saveBill(desk, w, no);
         QCOMPARE(w.editState(), 0);
 
@@ -232,22 +233,22 @@ private Q_SLOTS:
         const DbParamList byNo{{"a", no}};
         QCOMPARE(count(db, "select count(*) from 销售主表 where 销售单号=:a", byNo), 1);
         QCOMPARE(money(db, "select 销售总额 from 销售主表 where 销售单号=:a", byNo), Money(47));
-        QCOMPARE(money(db, "select 折扣金额 from 销售主表 where 销售单号=:a", byNo), m("4.7"));
-        QCOMPARE(money(db, "select 应交税金 from 销售主表 where 销售单号=:a", byNo), m("7.19"));
-        QCOMPARE(money(db, "select 实收金额 from 销售主表 where 销售单号=:a", byNo), m("49.49"));
+        QCOMPARE(money(db, "select 折扣金额 from 销售主表 where 销售单号=:a", byNo), M("4.7"));
+        QCOMPARE(money(db, "select 应交税金 from 销售主表 where 销售单号=:a", byNo), M("7.19"));
+        QCOMPARE(money(db, "select 实收金额 from 销售主表 where 销售单号=:a", byNo), M("49.49"));
         // Cost: 2×6 + 3×6 + 1×1.
         QCOMPARE(money(db, "select 销售成本 from 销售主表 where 销售单号=:a", byNo), Money(31));
         QCOMPARE(db.scalar("select 开单人员 from 销售主表 where 销售单号=:a", byNo).toString(), QString("张三"));
         // Lines as entered by hand.
-        QCOMPARE(money(db, "select 商品价格 from 销售明细 where 单号=:a and 数量=3", byNo), m("8.5"));
-        QCOMPARE(money(db, "select 商品价格 from 销售明细 where 单号=:a and 商品编号=3", byNo), m("1.5"));
+        QCOMPARE(money(db, "select 商品价格 from 销售明细 where 单号=:a and 数量=3", byNo), M("8.5"));
+        QCOMPARE(money(db, "select 商品价格 from 销售明细 where 单号=:a and 商品编号=3", byNo), M("1.5"));
         QCOMPARE(count(db, "select count(*) from 销售明细 where 单号=:a and 件单位='件' and 件规格=1 and 单位编号=0 "
                            "and 客户订单号='-' and 件数量=数量", byNo), 3);
         // Receivable, with the company's days, and the audit row.
         QCOMPARE(count(db, "select count(*) from 财_借贷表 where 单号=:a", byNo), 1);
         const DbRows bill = db.select("select 借款,贷款,类别,项目,单位编号,单位编号1,备注,期限日期,业务日期 from 财_借贷表 "
                                       "where 单号=:a", byNo);
-        QCOMPARE(Money::fromVariant(bill.value(0, "借款")), m("49.49"));
+        QCOMPARE(Money::fromVariant(bill.value(0, "借款")), M("49.49"));
         QCOMPARE(bill.value(0, "类别").toString(), QString("借"));
         QCOMPARE(bill.value(0, "项目").toInt(), 10901);
         QCOMPARE(bill.value(0, "单位编号").toInt(), 101);
@@ -257,7 +258,7 @@ private Q_SLOTS:
         const DbRows audit = db.select("select 业务编号,金额,审核,说明,业务时间 from 财_审核 where 单号=:a", byNo);
         QCOMPARE(audit.size(), 1);
         QCOMPARE(audit.value(0, "业务编号").toInt(), 90202);
-        QCOMPARE(Money::fromVariant(audit.value(0, "金额")), m("49.49"));
+        QCOMPARE(Money::fromVariant(audit.value(0, "金额")), M("49.49"));
         QCOMPARE(audit.value(0, "审核").toInt(), 0);
         QCOMPARE(audit.value(0, "说明").toString(), QString("商品销售开单"));
         // Stock out of warehouse 1, with its movement rows.
@@ -280,11 +281,11 @@ private Q_SLOTS:
     void noAtConfirmationWritesNothing()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
-        enterLine(w, "KKKL", "2");
+        enterBillLine(w, "KKKL", "2");
         desk.messages().expectQuestion("是否新增销售单-" + no, false);
         w.AddButton->click();
         QCOMPARE(w.editState(), 1);
@@ -298,12 +299,12 @@ private Q_SLOTS:
     void modifyAndDeleteTakeEverythingBack()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
-        enterLine(w, "KKKL", "2");
-        enterLine(w, "KQS", "5");
+        enterBillLine(w, "KKKL", "2");
+        enterBillLine(w, "KQS", "5");
         saveBill(desk, w, no);
         Db &db = *f.db;
         const DbParamList byNo{{"a", no}};
@@ -324,11 +325,11 @@ private Q_SLOTS:
         q2->post();
         QVERIFY(q2->locate("商品编号", 3));
         w.DeleteLineClick();
-        enterLine(w, "XB", "1.5");  // 4 in stock
+        enterBillLine(w, "XB", "1.5");  // 4 in stock
         saveBill(desk, w, no, false);
         QCOMPARE(stock(f, 1), Money(13));
         QCOMPARE(stock(f, 3), Money(50));
-        QCOMPARE(stock(f, 2), m("2.5"));
+        QCOMPARE(stock(f, 2), M("2.5"));
         QCOMPARE(count(db, "select count(*) from 销售明细 where 单号=:a", byNo), 2);
         QCOMPARE(count(db, "select count(*) from 商品流通表 where 单号=:a", byNo), 2);
         QCOMPARE(count(db, "select count(*) from 财_借贷表 where 单号=:a", byNo), 1);
@@ -353,11 +354,11 @@ private Q_SLOTS:
     void auditedOrSettledBillIsLocked()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
-        enterLine(w, "KKKL", "1");
+        enterBillLine(w, "KKKL", "1");
         saveBill(desk, w, no);
         f.db->exec("update 财_审核 set 审核=-1 where 单号=:a", {{"a", no}});
         desk.messages().expectInformation("");
@@ -373,20 +374,20 @@ private Q_SLOTS:
     void sellingPastZeroStock()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
         // Off: 5 against 4 is refused, 4 goes, one more is refused too.
         desk.messages().expectInformation("本仓库存不足，禁止出库");
-        enterLine(w, "XB", "5");
+        enterBillLine(w, "XB", "5");
         QCOMPARE(w.lineQuery()->recordCount(), 0);
         desk.messages().expectQuestion("本单属于打折销售", true);  // 雪碧 is a discounted product
         w.R1->setCurrentText("9折");
-        enterLine(w, "XB", "3");
+        enterBillLine(w, "XB", "3");
         QCOMPARE(w.lineQuery()->recordCount(), 1);
         desk.messages().expectInformation("本仓库存不足，禁止出库");
-        enterLine(w, "XB", "2");  // 3 already on the bill: only 1 left
+        enterBillLine(w, "XB", "2");  // 3 already on the bill: only 1 left
         QCOMPARE(w.lineQuery()->recordCount(), 1);
         w.R1->setCurrentText("正常");
         w.ModifyButton->click();
@@ -395,7 +396,7 @@ private Q_SLOTS:
         session().gAllowNegativeStock = 1;
         const QString no2 = startBill(w);
         QCOMPARE(no2, no);
-        enterLine(w, "XB", "5");
+        enterBillLine(w, "XB", "5");
         QCOMPARE(w.lineQuery()->recordCount(), 1);
         saveBill(desk, w, no2);
         QCOMPARE(stock(f, 2), Money(-1));
@@ -404,19 +405,19 @@ private Q_SLOTS:
     void badInputSavesNothing()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
         // Entry line: quantity and price must be numbers, 0 and negatives ask.
         desk.messages().expectInformation("数量必须是数字");
-        enterLine(w, "KKKL", "abc");
+        enterBillLine(w, "KKKL", "abc");
         desk.messages().expectInformation("售价必须是数字");
-        enterLine(w, "KKKL", "1", "1.2.3");
+        enterBillLine(w, "KKKL", "1", "1.2.3");
         desk.messages().expectQuestion("价格为零,请核对是否是不是赠品或礼品!", false);
-        enterLine(w, "KKKL", "1", "0");
+        enterBillLine(w, "KKKL", "1", "0");
         desk.messages().expectQuestion("价格为零", true).expectQuestion("输入数量为负数，请确认是否属于退回商品~！!", false);
-        enterLine(w, "KKKL", "-1", "0");
+        enterBillLine(w, "KKKL", "-1", "0");
         QCOMPARE(w.lineQuery()->recordCount(), 0);
         desk.messages().expectInformation("商品编号格式不对");
         w.e_proname->setText("x");
@@ -429,7 +430,7 @@ private Q_SLOTS:
         // Nothing on the bill yet; then the header's checks.
         desk.messages().expectInformation("销售明细数据不能为空");
         w.AddButton->click();
-        enterLine(w, "KKKL", "2");
+        enterBillLine(w, "KKKL", "2");
         DataSet *q1 = w.headerQuery();
         struct Case {
             const char *field;
@@ -486,7 +487,7 @@ private Q_SLOTS:
     void orderImportFillsLinesAndMarksTheOrder()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         Db &db = *f.db;
         db.exec("insert into 销售订单主表 (订单号,客户,客户订单号,完成,终止) values ('D2026001',101,'D2026001',0,0)");
         db.exec("insert into 销售订单明细 (单号,商品编号,单位编号,数量,商品价格,进价,商品备注,件规格,件数量,件单位,完成,完成数量) "
@@ -502,7 +503,7 @@ private Q_SLOTS:
         SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
-        enterLine(w, "KKKL", "1");  // dropped by the import
+        enterBillLine(w, "KKKL", "1");  // dropped by the import
         w.headerQuery()->setValue("订单编号", "D2026001");  // as the order lookup writes it
         w.SB2->click();
         w.SB2->click();  // twice: still one set
@@ -510,11 +511,11 @@ private Q_SLOTS:
         QCOMPARE(q2->recordCount(), 2);
         QVERIFY(q2->locate("商品编号", 1));
         QCOMPARE(q2->fieldByName("数量").asMoney(), Money(6));
-        QCOMPARE(q2->fieldByName("商品价格").asMoney(), m("9.5"));
+        QCOMPARE(q2->fieldByName("商品价格").asMoney(), M("9.5"));
         QCOMPARE(q2->fieldByName("商品备注").asString(), QString("加急"));
         QCOMPARE(q2->fieldByName("件单位").asString(), QString("箱"));
         QCOMPARE(q2->fieldByName("客户订单号").asString(), QString("D2026001"));
-        QCOMPARE(w.total(), m("66.5"));  // 6 × 9.5 + 5 × 1.9
+        QCOMPARE(w.total(), M("66.5"));  // 6 × 9.5 + 5 × 1.9
         saveBill(desk, w, no);
         QCOMPARE(money(db, "select 完成数量 from 销售订单明细 where 商品编号=1"), Money(10));
         QCOMPARE(money(db, "select 完成数量 from 销售订单明细 where 商品编号=3"), Money(5));
@@ -574,18 +575,18 @@ private Q_SLOTS:
     void paymentRefusals()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         SalesBillScreen w;
         w.show();
         QString no = startBill(w, 104);
-        enterLine(w, "KKKL", "1");
+        enterBillLine(w, "KKKL", "1");
         desk.messages().expectInformation("业务正在进行,请先保存!");
         w.SettledStamp->click();
         saveBill(desk, w, no);
         desk.messages().expectInformation("客户已经预先付款,请在收款业务收款!");
         w.SettledStamp->click();
         no = startBill(w);
-        enterLine(w, "KKKL", "1");
+        enterBillLine(w, "KKKL", "1");
         saveBill(desk, w, no);
         f.db->exec("update 财_借贷表 set 结算=-1,结算金额=借款 where 单号=:a", {{"a", no}});
         desk.messages().expectInformation("本销售出仓单已付清款项，操作取消~！");
@@ -597,13 +598,13 @@ private Q_SLOTS:
     void failedSaveRollsEverythingBack()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         Db &db = *f.db;
         SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
-        enterLine(w, "KKKL", "2");
-        enterLine(w, "KQS", "3");
+        enterBillLine(w, "KKKL", "2");
+        enterBillLine(w, "KQS", "3");
         db.exec("alter table 财_借贷表 rename to 财_借贷表_x");
         desk.messages().expectQuestion("是否新增销售单-" + no, true);
         desk.messages().expectError("单据保存失败");
@@ -627,13 +628,13 @@ private Q_SLOTS:
     void paymentSettlesTheBill()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         session().gDefaultAccountId = 1;
         PaymentDialog pay;
         SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
-        enterLine(w, "KKKL", "2");
+        enterBillLine(w, "KKKL", "2");
         saveBill(desk, w, no);
         bool paid = false;
         test::whenModal<PaymentDialog>(&pay, [&](PaymentDialog *) {
@@ -665,7 +666,7 @@ private Q_SLOTS:
     void salespersonListFiltersWhileOpen()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         f.db->exec("insert into 雇员资料 (编号,名字,标志,离职) values (905,'老张',1,-1)");
         f.db->exec("insert into 雇员资料 (编号,名字,标志,离职) values (906,'小李',1,0)");
         f.dm.OpenCoreLookups();
@@ -693,7 +694,7 @@ private Q_SLOTS:
     void productPickerFillsEntryAndLines()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         QList<int> seen;
         screenRegistry().registerFactory("Tggfoundprofrm", [&seen](QWidget *parent) -> QWidget * {
             auto *d = new QDialog(parent);
@@ -738,7 +739,7 @@ private Q_SLOTS:
         QCOMPARE(session().gFormMode, 0);  // the bill's own values are back
         QCOMPARE(session().gOpenByNo, 0);
         QCOMPARE(w.lineQuery()->recordCount(), 2);
-        QCOMPARE(w.total(), m("123.5"));
+        QCOMPARE(w.total(), M("123.5"));
         saveBill(desk, w, no);
         Db &db = *f.db;
         QCOMPARE(money(db, "select 进价 from 销售明细 where 商品编号=2"), Money(2));
@@ -752,7 +753,7 @@ private Q_SLOTS:
     void pricesHistoriesWhileChoosing()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         Db &db = *f.db;
         db.exec("insert into 供货商资料 (编号,名称) values (7,'饮料批发部')");
         db.exec("insert into 进货主表 (进货单号,进货日期,进货商编号) values ('K01','2026-12-01',7)");
@@ -760,7 +761,7 @@ private Q_SLOTS:
         SalesBillScreen w;
         w.show();
         QString no = startBill(w);
-        enterLine(w, "KKKL", "2", "9.9");
+        enterBillLine(w, "KKKL", "2", "9.9");
         saveBill(desk, w, no);
         no = startBill(w);
         w.E_tm->setFocus();
@@ -772,7 +773,7 @@ private Q_SLOTS:
         QCOMPARE(w.h2->text(), QString("18 瓶"));
         QCOMPARE(w.e_price->text(), QString("￥10.0000"));
         QCOMPARE(w.q5->recordCount(), 1);
-        QCOMPARE(w.q5->fieldByName("商品价格").asMoney(), m("9.9"));
+        QCOMPARE(w.q5->fieldByName("商品价格").asMoney(), M("9.9"));
         QVERIFY(w.g2->isVisibleTo(&w));
         w.b9->click();
         QCOMPARE(w.q6->recordCount(), 1);
@@ -787,7 +788,7 @@ private Q_SLOTS:
     void internetModeSearchesOnEnter()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         session().gRunMode = "互联网";
         SalesBillScreen w;
         w.show();
@@ -808,7 +809,7 @@ private Q_SLOTS:
     void printHandsOverLinesSerialsAndVariables()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         MainWindow main;
         auto device = std::make_shared<FakePrintDevice>();
         main.setPrintDevice(device);
@@ -817,8 +818,8 @@ private Q_SLOTS:
         SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
-        enterLine(w, "KKKL", "1", "99.6");
-        enterLine(w, "KQS", "2");
+        enterBillLine(w, "KKKL", "1", "99.6");
+        enterBillLine(w, "KQS", "2");
         saveBill(desk, w, no);
         f.db->exec("insert into 商品条码库 (条形码,商品编号,销售单号) values ('SN001',1,:a)", {{"a", no}});
         w.printBill("商品销售单-税");
@@ -853,14 +854,14 @@ private Q_SLOTS:
     void serialNumbersGuardLinesAndColourThem()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         Db &db = *f.db;
         db.exec("update 商品资料 set 条码库存=1 where 商品编号=1");
         SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
-        enterLine(w, "KKKL", "2");
-        enterLine(w, "KQS", "1", "0.5");  // below its cost of 1: a loss
+        enterBillLine(w, "KKKL", "2");
+        enterBillLine(w, "KQS", "1", "0.5");  // below its cost of 1: a loss
         saveBill(desk, w, no);
         db.exec("insert into 商品条码库 (条形码,商品编号,销售单号) values ('SN001',1,:a)", {{"a", no}});
         w.showDocument(no);
@@ -914,7 +915,7 @@ private Q_SLOTS:
     void customerFirstAndVipNumber()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         session().gDefaultCustomerId = 0;
         SalesBillScreen w;
         w.show();
@@ -944,15 +945,15 @@ private Q_SLOTS:
     void searchByNumberOrCustomerName()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         SalesBillScreen w;
         w.show();
         QCOMPARE(w.SearchBox->text(), QString("202612"));
         const QString first = startBill(w);
-        enterLine(w, "KKKL", "1");
+        enterBillLine(w, "KKKL", "1");
         saveBill(desk, w, first);
         const QString second = startBill(w, 102);
-        enterLine(w, "KKKL", "1");
+        enterBillLine(w, "KKKL", "1");
         saveBill(desk, w, second);
         w.SearchBox->setText("贵宾");
         desk.messages().expectInformation("");  // how many were found
@@ -997,7 +998,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, boxAfter);
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         SalesBillScreen w;
         w.show();
         startBill(w, customer);
@@ -1014,7 +1015,7 @@ private Q_SLOTS:
     void salesTypesButtonOpensTheList()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         QString kind;
         screenRegistry().registerFactory("TGfbhsfrm", [&kind](QWidget *p) -> QWidget * {
             auto *d = new QDialog(p);
@@ -1040,11 +1041,11 @@ private Q_SLOTS:
     void discountBoxShowsTheBillWhileBrowsing()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
-        enterLine(w, "KQS", "3");
+        enterBillLine(w, "KQS", "3");
         w.R1->setCurrentText("9折");
         saveBill(desk, w, no);
         QCOMPARE(w.R1->currentText(), QString("9折"));
@@ -1057,12 +1058,12 @@ private Q_SLOTS:
     void profitViewDrawsLossesRed()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         SalesBillScreen w;
         w.resize(900, 600);
         w.show();
         const QString no = startBill(w);
-        enterLine(w, "KKKL", "2", "5");  // cost 6
+        enterBillLine(w, "KKKL", "2", "5");  // cost 6
         saveBill(desk, w, no);
         w.ProfitClick();
         QVERIFY(w.profitPanel->isVisible());

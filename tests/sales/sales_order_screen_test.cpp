@@ -30,10 +30,10 @@ using namespace tavk;
 
 namespace {
 
-struct Fixture : test::DocumentDb {
+struct SalesOrderScreenFixture : test::DocumentDb {
     MainWindow mainfrm;
 
-    Fixture()
+    SalesOrderScreenFixture()
     {
         Session &s = session();
         s.gCompanyName = "好运商行";
@@ -52,7 +52,7 @@ struct Fixture : test::DocumentDb {
         db->exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (21,2,'个',5,1,1)");
         dm.OpenAllLookups();
     }
-    ~Fixture()
+    ~SalesOrderScreenFixture()
     {
         setDM(nullptr);
         setMainfrm(nullptr);
@@ -77,7 +77,7 @@ struct LineInput {
 
 const char *productName(int id) { return id == 1 ? "螺丝" : id == 2 ? "螺母" : "无单位件"; }
 
-void enterLine(SalesOrderScreen &w, const LineInput &in)
+void enterOrderLine(SalesOrderScreen &w, const LineInput &in)
 {
     w.E_tm->setText(QString::number(in.product));
     w.e_type->setText("五金");
@@ -97,7 +97,7 @@ void enterLine(SalesOrderScreen &w, const LineInput &in)
 }
 
 // Typing into a bound box, as a user does.
-void type(QLineEdit *e, const QString &text)
+void typeAndLeave(QLineEdit *e, const QString &text)
 {
     e->setText(text);
     Q_EMIT e->textEdited(text);
@@ -127,8 +127,8 @@ void saveNew(test::TestDesktop &desk, SalesOrderScreen &w, const QString &custom
 QString addOrder(test::TestDesktop &desk, SalesOrderScreen &w)
 {
     const QString no = startOrder(w);
-    enterLine(w, {1, "2", "12"});
-    enterLine(w, {2, "3", "1"});
+    enterOrderLine(w, {1, "2", "12"});
+    enterOrderLine(w, {2, "3", "1"});
     saveNew(desk, w, no);
     return no;
 }
@@ -144,22 +144,22 @@ private Q_SLOTS:
     void createWithSeveralLines()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesOrderScreenFixture f;
         SalesOrderScreen w;
         w.show();
         const QString no = startOrder(w);
         QCOMPARE(no, QString("D03202612131001"));
         QCOMPARE(w.a8->text(), no);  // the customer order number defaults to the order's own
         QCOMPARE(w.l2->text(), QString("张经理"));
-        enterLine(w, {1, "2", "12"});                 // 24 个 at 3.5
-        enterLine(w, {1, "1", "1", "盒", "28.5"});    // a second unit of the same product
-        enterLine(w, {2, "3", "1"});                  // 3 个 at 5
+        enterOrderLine(w, {1, "2", "12"});                 // 24 个 at 3.5
+        enterOrderLine(w, {1, "1", "1", "盒", "28.5"});    // a second unit of the same product
+        enterOrderLine(w, {2, "3", "1"});                  // 3 个 at 5
         QCOMPARE(w.lineQuery()->recordCount(), 3);
         QCOMPARE(w.e_proname->text(), QString());  // the entry line starts afresh
         QCOMPARE(w.e9->text(), QString("1"));
         // The same product in the same unit again is refused.
         desk.messages().expectInformation("销售订单表中已有本商品，请更改数量!");
-        enterLine(w, {1, "5", "1"});
+        enterOrderLine(w, {1, "5", "1"});
         QCOMPARE(w.lineQuery()->recordCount(), 3);
         QCOMPARE(w.m1->text(), QString("￥127.50"));
 
@@ -233,7 +233,7 @@ private Q_SLOTS:
     void duplicateCustomerOrderNumberRefused()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesOrderScreenFixture f;
         SalesOrderScreen w;
         w.show();
         const QString first = addOrder(desk, w);
@@ -241,7 +241,7 @@ private Q_SLOTS:
         // Refused before any field check: no salesperson and no lines yet.
         w.AddButton->click();
         const QString no = w.currentNumber();
-        type(w.a8, first);
+        typeAndLeave(w.a8, first);
         desk.messages().expectInformation("客户订单号已存在，请检查~！");
         w.AddButton->click();
         QCOMPARE(w.editState(), 1);
@@ -250,18 +250,18 @@ private Q_SLOTS:
         // "-" is no customer order number.
         chooseCombo(w.e4, 11);
         chooseCombo(w.a9, 5);
-        enterLine(w, {2, "1", "1"});
-        type(w.a8, "-");
+        enterOrderLine(w, {2, "1", "1"});
+        typeAndLeave(w.a8, "-");
         desk.messages().expectInformation("如果没有可以复制本订单号作为客户订单号");
         w.AddButton->click();
         QCOMPARE(f.count("select count(*) from 销售订单主表"), 1);
 
-        type(w.a8, "KH-2026-7");
+        typeAndLeave(w.a8, "KH-2026-7");
         saveNew(desk, w, "KH-2026-7");
         QCOMPARE(f.count("select count(*) from 销售订单主表 where 订单号=:a and 客户订单号='KH-2026-7'", {{"a", no}}), 1);
         // And that number is taken now too.
         w.AddButton->click();
-        type(w.a8, "KH-2026-7");
+        typeAndLeave(w.a8, "KH-2026-7");
         desk.messages().expectInformation("客户订单号已存在，请检查~！");
         w.AddButton->click();
         w.ModifyButton->click();  // 取消
@@ -272,7 +272,7 @@ private Q_SLOTS:
     void modifyAndDelete()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesOrderScreenFixture f;
         SalesOrderScreen w;
         w.show();
         const QString no = addOrder(desk, w);
@@ -301,7 +301,7 @@ private Q_SLOTS:
         QCOMPARE(w.m1->text(), QString("￥141.00"));
         QVERIFY(l->locate("商品编号", 2));
         w.DeleteLineClick();
-        enterLine(w, {1, "1", "1", "盒"});
+        enterOrderLine(w, {1, "1", "1", "盒"});
         desk.messages().expectQuestion("是否修改销售订单?", true);
         desk.messages().expectInformation("销售订单据修改成功!");
         w.AddButton->click();
@@ -334,7 +334,7 @@ private Q_SLOTS:
     void failedModifyLeavesOrderIntact()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesOrderScreenFixture f;
         SalesOrderScreen w;
         w.show();
         const QString no = addOrder(desk, w);
@@ -362,7 +362,7 @@ private Q_SLOTS:
     void completionTracking()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesOrderScreenFixture f;
         SalesOrderScreen w;
         w.show();
         const QString no = addOrder(desk, w);
@@ -444,7 +444,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, message);
         test::TestDesktop desk;
-        Fixture f;
+        SalesOrderScreenFixture f;
         SalesOrderScreen w;
         w.show();
         const QStringList k = kind.split(':');
@@ -465,17 +465,17 @@ private Q_SLOTS:
             if (how != "nosalesperson")
                 chooseCombo(w.a9, 5);
             if (how != "nolines")
-                enterLine(w, {1, "1", "1"});
+                enterOrderLine(w, {1, "1", "1"});
             if (how == "prepaid") {
                 desk.messages().expectInformation(message);  // on leaving the box
-                type(w.a7, "一百");
+                typeAndLeave(w.a7, "一百");
             }
             desk.messages().expectInformation(message);
             w.AddButton->click();
             QCOMPARE(w.editState(), 1);
         } else if (what == "grid") {
             startOrder(w);
-            enterLine(w, {1, "2", "12"});
+            enterOrderLine(w, {1, "2", "12"});
             DataSetModel *m = w.lineGrid->model();
             if (!message.isEmpty())
                 desk.messages().expectInformation(message);
@@ -499,7 +499,7 @@ private Q_SLOTS:
             else if (what == "product")
                 in.product = k.value(1).toInt();
             desk.messages().expectInformation(message);
-            enterLine(w, in);
+            enterOrderLine(w, in);
             QCOMPARE(w.lineQuery()->recordCount(), 0);
         }
         QCOMPARE(f.count("select count(*) from 销售订单主表"), 0);
@@ -514,7 +514,7 @@ private Q_SLOTS:
     void sharedDialogsWriteIntoTheOrder()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesOrderScreenFixture f;
         SalesOrderScreen w;
         w.show();
         w.AddButton->click();
@@ -582,7 +582,7 @@ private Q_SLOTS:
             });
             return d;
         });
-        type(w.E_tm, "垫圈");
+        typeAndLeave(w.E_tm, "垫圈");
         QVERIFY(w.g3->isHidden());
         Q_EMIT w.E_tm->returnPressed();
         screenRegistry().unregisterFactory("TproPFfrm");
@@ -600,7 +600,7 @@ private Q_SLOTS:
     void internetMode()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesOrderScreenFixture f;
         f.db->exec("insert into 销售订单主表 (订单号,客户订单号,客户) values ('D03202612011001','D03202612011001',11)");
         session().gRunMode = "互联网";
         SalesOrderScreen w;
@@ -612,7 +612,7 @@ private Q_SLOTS:
         QCOMPARE(w.currentNumber(), QString("D03202612011001"));
 
         startOrder(w);
-        type(w.E_tm, "螺");
+        typeAndLeave(w.E_tm, "螺");
         QVERIFY(w.g3->isHidden());
         Q_EMIT w.E_tm->returnPressed();
         QVERIFY(!w.g3->isHidden());
@@ -628,7 +628,7 @@ private Q_SLOTS:
     void searchAndPrint()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesOrderScreenFixture f;
         auto device = std::make_shared<FakePrintDevice>();
         f.mainfrm.setPrintDevice(device);
         SalesOrderScreen w;
@@ -679,7 +679,7 @@ private Q_SLOTS:
     void toolBarAndSaveMessage()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesOrderScreenFixture f;
         QPointer<SalesOrderScreen> w = new SalesOrderScreen;
         w->show();
         QPushButton *exit = w->findChild<QPushButton *>("ExitButton");
@@ -691,7 +691,7 @@ private Q_SLOTS:
 
         const QString no = startOrder(*w);
         QCOMPARE(w->a7->text(), QString("￥100.00"));
-        enterLine(*w, {1, "2", "12"});
+        enterOrderLine(*w, {1, "2", "12"});
         DataSet *lines = w->lineQuery();
         lines->edit();
         lines->setValue("件数量", 3);

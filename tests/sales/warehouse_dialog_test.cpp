@@ -13,7 +13,7 @@
 #include <QToolButton>
 
 using namespace tavk;
-using test::type;
+using test::typeText;
 
 class WarehousesTest : public QObject {
     Q_OBJECT
@@ -42,9 +42,9 @@ private Q_SLOTS:
         QVERIFY(!w.b3->isEnabled());
         QCOMPARE(w.e_no->text(), QString("2"));
         const QString name = QStringLiteral("二号仓'\"%");
-        type(w.e_name, name);
-        type(w.e_keeper, "老李");
-        type(w.e_phone, "8888");
+        typeText(w.e_name, name);
+        typeText(w.e_keeper, "老李");
+        typeText(w.e_phone, "8888");
         QVERIFY(test::choose(w.e_shop, "分机构"));
         w.b1->click();
         QCOMPARE(w.b1->text(), QString("新增"));
@@ -58,7 +58,7 @@ private Q_SLOTS:
 
         QVERIFY(w.q1->locate("仓库编号", 1));
         w.b2->click();
-        type(w.e_name, "总仓");
+        typeText(w.e_name, "总仓");
         w.b1->click();
         QCOMPARE(f.text("select 仓库名字 from 仓库资料 where 仓库编号=1"), QString("总仓"));
         QVERIFY(f.dm.Q_Warehouse->locate("仓库名字", "总仓"));
@@ -82,8 +82,8 @@ private Q_SLOTS:
         w.show();
         w.b1->click();
         QCOMPARE(w.e_no->text(), QString("1"));
-        type(w.e_name, "总仓");
-        type(w.e_keeper, "老李");
+        typeText(w.e_name, "总仓");
+        typeText(w.e_keeper, "老李");
         w.b1->click();
         QCOMPARE(f.num("select count(*) from 仓库资料 where 仓库编号=1"), 1);
         desk.messages().expect(MessageKind::Information, "系统仓库,不可删除!", MessageAnswer::Ok, "操作提示!");
@@ -175,9 +175,9 @@ private Q_SLOTS:
         WarehouseDialog w;
         w.show();
         w.b1->click();
-        type(w.e_name, name);
-        type(w.e_keeper, keeper);
-        type(w.e_address, address);
+        typeText(w.e_name, name);
+        typeText(w.e_keeper, keeper);
+        typeText(w.e_address, address);
         desk.messages().expect(MessageKind::Information, message, MessageAnswer::Ok, "操作提示!");
         w.b1->click();
         QCOMPARE(w.b1->text(), QString("确定"));

@@ -16,7 +16,7 @@ using test::initdbPath;
 
 namespace {
 
-Run runInitdb(const QStringList &args)
+Run runSetLocal(const QStringList &args)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Never taken from the environment by --set-local.
@@ -29,7 +29,7 @@ QString freshLocalFile()
     static int n = 0;
     const QString dir = test::tempDir() + QStringLiteral("/setlocal%1").arg(++n);
     const QString file = dir + QStringLiteral("/local.db");
-    const Run r = runInitdb({QStringLiteral("--local"), file});
+    const Run r = runSetLocal({QStringLiteral("--local"), file});
     return r.code == 0 ? file : QString();
 }
 
@@ -66,7 +66,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("file-Secret-7\n");
         }
-        Run r = runInitdb({"--set-local", file, "--mode", "局域网", "--host", "db.shop.lan", "--port", "5433", "--user",
+        Run r = runSetLocal({"--set-local", file, "--mode", "局域网", "--host", "db.shop.lan", "--port", "5433", "--user",
                            "tavk", "--password-file", pwFile, "--catalog", "tavk", "--title", "好运商行", "--help-url",
                            "http://help.example/"});
         QVERIFY2(r.code == 0, qPrintable(r.output));
@@ -79,7 +79,7 @@ private Q_SLOTS:
                                              QFileDevice::WriteOther),
                  QFileDevice::Permissions());
 
-        r = runInitdb({"--set-local", file, "--mode", "互联网", "--title", ""});
+        r = runSetLocal({"--set-local", file, "--mode", "互联网", "--title", ""});
         QVERIFY2(r.code == 0, qPrintable(r.output));
         QCOMPARE(settingsRow(file), (QStringList{"互联网", "db.shop.lan:5433", "tavk", "file-Secret-7", "tavk", "",
                                                  "http://help.example/"}));
@@ -105,7 +105,7 @@ private Q_SLOTS:
         const QString file = missingFile ? test::tempDir() + QStringLiteral("/setlocal-none/local.db") : freshLocalFile();
         QVERIFY(!file.isEmpty());
         const QStringList before = missingFile ? QStringList() : settingsRow(file);
-        const Run r = runInitdb(QStringList{"--set-local", file} + args);
+        const Run r = runSetLocal(QStringList{"--set-local", file} + args);
         QVERIFY(r.code != 0);
         QVERIFY(!r.output.isEmpty());
         if (missingFile)
@@ -119,7 +119,7 @@ private Q_SLOTS:
     {
         const QString file = freshLocalFile();
         QVERIFY(!file.isEmpty());
-        const Run r = runInitdb({"--set-local", file, "--catalog", "ShopTwo"});
+        const Run r = runSetLocal({"--set-local", file, "--catalog", "ShopTwo"});
         QVERIFY2(r.code == 0, qPrintable(r.output));
         QCOMPARE(settingsRow(file).value(4), QString("shoptwo"));
     }

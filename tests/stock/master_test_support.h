@@ -10,6 +10,7 @@
 #include "platform/dataset_model.h"
 #include "core/screens/master_record_screen.h"
 #include "tests/common/testdb.h"
+#include "tests/common/test_values.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -57,22 +58,15 @@ struct MasterFixture {
     }
 };
 
-// What typing does to a box (QTest types Latin-1 keys only).
-inline void type(QLineEdit *edit, const QString &text)
-{
-    edit->setText(text);
-    Q_EMIT edit->textEdited(text);
-}
 
-inline void type(QPlainTextEdit *edit, const QString &text) { edit->setPlainText(text); }
 
 // A new customer or supplier typed into its screen, saved or not.
 inline void typeNewRecord(MasterRecordScreen &w, const QString &name, const QString &contact, const QString &region)
 {
     w.b1->click();
-    type(w.e_name, name);
-    type(w.e_contact, contact);
-    type(w.e_region, region);
+    typeText(w.e_name, name);
+    typeText(w.e_contact, contact);
+    typeText(w.e_region, region);
 }
 
 // The boxes the Tab key reaches from start, by object name: what a user

@@ -13,6 +13,7 @@
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/test_values.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -31,15 +32,17 @@ using namespace tavk;
 
 namespace {
 
+using test::typeText;
+
 // The catalogue the list tests search: two categories, a disabled product,
 // negative stock, a loose product and its package, texts that hold LIKE's
 // own characters.
-struct Fixture {
+struct ProductCatalogueScreenListFixture {
     DbPtr db = test::freshMainDb();
     DbPtr local = test::freshLocalDb();
     DataModule dm;
 
-    Fixture()
+    ProductCatalogueScreenListFixture()
     {
         resetSession();
         Session &s = session();
@@ -70,7 +73,7 @@ struct Fixture {
                          .arg(QString::fromUtf8(r)));
         db->exec("insert into 商品价格 (商品编号,单位,销售价,比例,默认单位) values (1,'个',10,1,1)");
     }
-    ~Fixture() { setDM(nullptr); }
+    ~ProductCatalogueScreenListFixture() { setDM(nullptr); }
 
     int count(const QString &sql, const DbParamList &params = {}) { return db->scalar(sql, params).toInt(); }
     QVariant column(int id, const QString &column)
@@ -107,11 +110,6 @@ struct Fixture {
     }
 };
 
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setText(text);
-    Q_EMIT edit->textEdited(text);
-}
 
 // The product numbers the list shows, in order.
 QList<int> listed(DataSet *ds)
@@ -173,7 +171,7 @@ private Q_SLOTS:
     void opensWithTheNewestActiveProducts()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         ProductCatalogueScreen w;
         w.show();
         QCOMPARE(listed(w.Qpro), QList<int>({15, 8, 7, 6, 5, 3, 2, 1}));
@@ -207,7 +205,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QList<int>, ids);
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         ProductCatalogueScreen w;
         w.show();
         if (mode == "memo")
@@ -225,13 +223,13 @@ private Q_SLOTS:
     void emptySearchTextLeavesTheList()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         ProductCatalogueScreen w;
         w.show();
         w.e_find->setText("牛肉");
         w.FindButtonClick();
         QCOMPARE(listed(w.Qpro), QList<int>{3});
-        type(w.e_find, "");
+        typeText(w.e_find, "");
         w.FindButtonClick();
         QCOMPARE(listed(w.Qpro), QList<int>{3});
     }
@@ -241,27 +239,27 @@ private Q_SLOTS:
     void searchAsYouType()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         ProductCatalogueScreen w;
         w.show();
-        type(w.e_find, "矿泉");
+        typeText(w.e_find, "矿泉");
         QCOMPARE(listed(w.Qpro), QList<int>{2});
 
         session().gRunMode = "互联网";
-        type(w.e_find, "牛肉");
+        typeText(w.e_find, "牛肉");
         QCOMPARE(listed(w.Qpro), QList<int>{2});
         Q_EMIT w.e_find->returnPressed();
         QCOMPARE(listed(w.Qpro), QList<int>{3});
         session().gRunMode = "单机";
 
         w.BatchButtonClick();
-        type(w.e_find, "果汁");
+        typeText(w.e_find, "果汁");
         QCOMPARE(listed(w.Qpro), QList<int>{3});
         w.BatchButtonClick();
 
         w.AddButtonClick();
         desk.messages().expectInformation("商品资料正在输入中，不能查询!");
-        type(w.e_find, "大米");
+        typeText(w.e_find, "大米");
         desk.messages().expectInformation("商品资料正在输入中，不能查询!");
         w.cb_find->setCurrentText("粮油");
         w.ModifyButtonClick();
@@ -272,7 +270,7 @@ private Q_SLOTS:
     void categoryBoxListsTheCategory()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         ProductCatalogueScreen w;
         w.show();
         w.cb_find->setCurrentText("零食");
@@ -297,7 +295,7 @@ private Q_SLOTS:
         QFETCH(QString, filter);
         QFETCH(QList<int>, ids);
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         ProductCatalogueScreen w;
         w.show();
         w.R_every->setChecked(true);
@@ -325,7 +323,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QList<int>, ids);
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         ProductCatalogueScreen w;
         w.show();
         w.C_quote->setChecked(true);
@@ -341,7 +339,7 @@ private Q_SLOTS:
     void pictures()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 3));
@@ -402,7 +400,7 @@ private Q_SLOTS:
     void pictureAfterAHeader()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         f.db->exec("insert into 图片库 (类别,图片编号,pic) values ('商品',2,:a)",
                    {{"a", QByteArray("OLE-HEADER") + jpegBytes(Qt::green)}});
         ProductCatalogueScreen w;
@@ -418,7 +416,7 @@ private Q_SLOTS:
     void batchAveragePrice()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         ProductCatalogueScreen w;
         w.show();
         w.cb_find->setCurrentText("酒水");  // 1, 2, 5, 6
@@ -439,7 +437,7 @@ private Q_SLOTS:
         QCOMPARE(f.money(1, "平均价"), Money(1));
 
         // An empty list says so.
-        type(w.e_find, "没有这种商品");
+        typeText(w.e_find, "没有这种商品");
         desk.messages().expectInformation("没有数据可以进行操作,请先输入数据!");
         w.AveragePriceClick();
     }
@@ -447,7 +445,7 @@ private Q_SLOTS:
     void batchAveragePriceRollsBack()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         f.failUpdatesOf(2);
         ProductCatalogueScreen w;
         w.show();
@@ -468,7 +466,7 @@ private Q_SLOTS:
     void batchBarcodes()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         ProductCatalogueScreen w;
         w.show();
         desk.messages().expectQuestion("是否批量补充生成商品条形码？", true).expectInformation("商品条码成功自动生成");
@@ -492,7 +490,7 @@ private Q_SLOTS:
     void batchBarcodesRollBack()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         f.db->exec("update 商品资料 set 条形码='20000003' where 商品编号=1");
         ProductCatalogueScreen w;
         w.show();
@@ -507,7 +505,7 @@ private Q_SLOTS:
     void batchMnemonicsFromTheCurrentRow()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         f.db->exec("update 商品资料 set 条码助记='X'");
         // A second product named like one below the current row.
         f.db->exec("insert into 商品资料 (商品编号,品名,条码助记,类别,单位,报价,停用) values (20,'矿泉水','X','酒水','瓶',2,-1)");
@@ -530,7 +528,7 @@ private Q_SLOTS:
     void batchMnemonicsRollBack()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         f.db->exec("update 商品资料 set 条码助记='X'");
         f.failUpdatesOf(1);
         ProductCatalogueScreen w;
@@ -546,7 +544,7 @@ private Q_SLOTS:
     void batchEditing()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         ProductCatalogueScreen w;
         w.show();
         w.BatchButtonClick();
@@ -598,7 +596,7 @@ private Q_SLOTS:
     void batchEditingRollsBackTheRow()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         f.failUpdatesWhere("new.报价=999", "new.报价=999");
         ProductCatalogueScreen w;
         w.show();
@@ -620,7 +618,7 @@ private Q_SLOTS:
     void historyAndStock()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         f.db->exec("insert into 供货商资料 (编号,名称) values (5,'青岛供货商')");
         f.db->exec("insert into 仓库资料 (仓库编号,仓库名字) values (11,'总仓')");
         f.db->exec("insert into 仓库资料 (仓库编号,仓库名字) values (12,'门店仓')");
@@ -678,7 +676,7 @@ private Q_SLOTS:
     void relatedScreensAndPrints()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenListFixture f;
         MainWindow mainfrm;
         setMainfrm(&mainfrm);
         auto device = std::make_shared<FakePrintDevice>();
@@ -728,7 +726,7 @@ private Q_SLOTS:
         w.CostButtonClick();
         QCOMPARE(w.G_pro->columns().size(), columns);
 
-        type(w.e_find, "没有这种商品");
+        typeText(w.e_find, "没有这种商品");
         desk.messages().expectInformation("没有数据可以进行操作,请先输入数据!");
         w.A_quoteList->trigger();
         QCOMPARE(device->jobs.size(), 2);

@@ -9,6 +9,7 @@
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/test_values.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,12 +23,14 @@ using namespace tavk;
 
 namespace {
 
-struct Fixture {
+using test::typeText;
+
+struct ProductCatalogueScreenFixture {
     DbPtr db = test::freshMainDb();
     DbPtr local = test::freshLocalDb();
     DataModule dm;
 
-    explicit Fixture(int autoMnemonic = 1)
+    explicit ProductCatalogueScreenFixture(int autoMnemonic = 1)
     {
         resetSession();
         Session &s = session();
@@ -51,7 +54,7 @@ struct Fixture {
         db->exec("insert into 商品价格 (商品编号,单位,销售价,比例,默认单位) values (1,'瓶',7,0.08,0)");
         db->exec("insert into 商品价格 (商品编号,单位,销售价,比例,默认单位) values (2,'瓶',2,1,1)");
     }
-    ~Fixture() { setDM(nullptr); }
+    ~ProductCatalogueScreenFixture() { setDM(nullptr); }
 
     int count(const QString &sql, const DbParamList &params = {}) { return db->scalar(sql, params).toInt(); }
     int products() { return count("select count(*) from 商品资料"); }
@@ -70,22 +73,16 @@ struct Fixture {
     }
 };
 
-// Types into a box as the user does.
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setText(text);
-    Q_EMIT edit->textEdited(text);
-}
 
 // A new product with what every save needs; the name sets the mnemonic.
 void fillNew(ProductCatalogueScreen &w, const QString &name, const QString &price = "9.5")
 {
     w.AddButtonClick();
-    type(w.e_name, name);
-    type(w.cb_lb->lineEdit(), "零食");
-    type(w.cb_dw->lineEdit(), "包");
-    type(w.e_bj, price);
-    type(w.e_jj, "6");
+    typeText(w.e_name, name);
+    typeText(w.cb_lb->lineEdit(), "零食");
+    typeText(w.cb_dw->lineEdit(), "包");
+    typeText(w.e_bj, price);
+    typeText(w.e_jj, "6");
 }
 
 // The screen whose main-unit write fails after it has been made, until told
@@ -112,7 +109,7 @@ private Q_SLOTS:
     void addModifyCancel()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenFixture f;
         ProductCatalogueScreen w;
         w.show();
         QCOMPARE(w.Qpro->recordCount(), 2);
@@ -150,8 +147,8 @@ private Q_SLOTS:
         // Modify the unit and price: the same main-unit row follows.
         w.ModifyButtonClick();
         QCOMPARE(w.editState(), 2);
-        type(w.cb_dw->lineEdit(), "袋");
-        type(w.e_bj, "10.25");
+        typeText(w.cb_dw->lineEdit(), "袋");
+        typeText(w.e_bj, "10.25");
         desk.messages().expectQuestion("是否修改商品资料!", true);
         w.AddButtonClick();
         QCOMPARE(w.editState(), 0);
@@ -162,7 +159,7 @@ private Q_SLOTS:
 
         // Cancel drops what was typed.
         w.ModifyButtonClick();
-        type(w.e_name, "改了又取消");
+        typeText(w.e_name, "改了又取消");
         w.ModifyButtonClick();
         QCOMPARE(w.editState(), 0);
         QCOMPARE(w.e_name->text(), QString("牛肉干"));
@@ -178,7 +175,7 @@ private Q_SLOTS:
 
         // "No" at the question writes nothing and keeps editing.
         w.ModifyButtonClick();
-        type(w.e_name, "不要保存");
+        typeText(w.e_name, "不要保存");
         desk.messages().expectQuestion("是否修改商品资料!", false);
         w.AddButtonClick();
         QCOMPARE(w.editState(), 2);
@@ -192,7 +189,7 @@ private Q_SLOTS:
     void proposedNumberTakenMeanwhile()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenFixture f;
         ProductCatalogueScreen w;
         w.show();
         fillNew(w, "牛肉干");
@@ -210,7 +207,7 @@ private Q_SLOTS:
     void copyTakesTheDescriptionNotThePrices()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenFixture f;
         ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 1));
@@ -221,8 +218,8 @@ private Q_SLOTS:
         QCOMPARE(w.e_sbl->text().toDouble(), 12.0);
         QCOMPARE(w.e_tm->text(), QString("0"));
         QCOMPARE(Money::fromVariant(w.Qpro->value("报价")), Money());
-        type(w.e_name, "啤酒整箱(听装)");
-        type(w.e_bj, "80");
+        typeText(w.e_name, "啤酒整箱(听装)");
+        typeText(w.e_bj, "80");
         desk.messages().expectQuestion("是否新增商品资料!", true);
         w.AddButtonClick();
         QCOMPARE(w.editState(), 0);
@@ -234,7 +231,7 @@ private Q_SLOTS:
     void sameNameAsksOnlyWhenAdding()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenFixture f;
         ProductCatalogueScreen w;
         w.show();
         fillNew(w, "矿泉水");
@@ -249,7 +246,7 @@ private Q_SLOTS:
 
         QVERIFY(w.Qpro->locate("商品编号", 1));
         w.ModifyButtonClick();
-        type(w.e_name, "矿泉水");
+        typeText(w.e_name, "矿泉水");
         desk.messages().expectQuestion("是否修改商品资料!", true);
         w.AddButtonClick();
         QCOMPARE(f.count("select count(*) from 商品资料 where 品名='矿泉水'"), 3);
@@ -287,7 +284,7 @@ private Q_SLOTS:
         QFETCH(QString, use);
         QFETCH(QString, message);
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenFixture f;
         if (!use.isEmpty())
             f.db->exec(use);
         ProductCatalogueScreen w;
@@ -312,7 +309,7 @@ private Q_SLOTS:
     void deleteAnsweredNoKeepsTheProduct()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenFixture f;
         ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 2));
@@ -327,7 +324,7 @@ private Q_SLOTS:
     void mainUnitRowAfterEveryPost()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenFixture f;
         f.db->exec("delete from 商品价格 where 默认单位=1");  // product 1 lost its row
         ProductCatalogueScreen w;
         w.show();
@@ -339,8 +336,8 @@ private Q_SLOTS:
         const int rowId = f.count("select 编号 from 商品价格 where 商品编号=1 and 默认单位=1");
 
         w.ModifyButtonClick();
-        type(w.cb_dw->lineEdit(), "件");
-        type(w.e_bj, "75");
+        typeText(w.cb_dw->lineEdit(), "件");
+        typeText(w.e_bj, "75");
         desk.messages().expectQuestion("是否修改商品资料!", true);
         w.AddButtonClick();
         f.checkMainUnit(1);
@@ -379,7 +376,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, button);
         test::TestDesktop desk;
-        Fixture f(autoMnemonic);
+        ProductCatalogueScreenFixture f(autoMnemonic);
         ProductCatalogueScreen w;
         w.show();
         QCOMPARE(w.C_auto->isChecked(), autoMnemonic != 0);
@@ -422,14 +419,14 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, message);
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenFixture f;
         ProductCatalogueScreen w;
         w.show();
         fillNew(w, "牛肉干");
         auto *edit = w.findChild<QLineEdit *>(box);
         if (!edit)
             edit = w.findChild<QComboBox *>(box)->lineEdit();
-        type(edit, value);
+        typeText(edit, value);
         desk.messages().expectInformation(message);
         w.AddButtonClick();
         QCOMPARE(w.editState(), 1);
@@ -442,22 +439,22 @@ private Q_SLOTS:
     void badInputWhileModifyingKeepsTheRow()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenFixture f;
         ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 2));
         w.ModifyButtonClick();
-        type(w.e_bj, "-3");
+        typeText(w.e_bj, "-3");
         desk.messages().expectInformation("商品售价不能为负数");
         w.AddButtonClick();
         QCOMPARE(w.editState(), 2);
         QCOMPARE(Money::fromVariant(f.column(2, "报价")), Money(2));
         // Its own barcode is no duplicate; another product's is.
-        type(w.e_bj, "2.5");
-        type(w.e_tm, "6901");
+        typeText(w.e_bj, "2.5");
+        typeText(w.e_tm, "6901");
         desk.messages().expectInformation("条形码已经存在");
         w.AddButtonClick();
-        type(w.e_tm, "0");
+        typeText(w.e_tm, "0");
         desk.messages().expectQuestion("是否修改商品资料!", true);
         w.AddButtonClick();
         QCOMPARE(w.editState(), 0);
@@ -467,7 +464,7 @@ private Q_SLOTS:
     void nameOfFiftyCharactersFits()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenFixture f;
         ProductCatalogueScreen w;
         w.show();
         const QString name(50, QChar(0x725B));
@@ -480,7 +477,7 @@ private Q_SLOTS:
     void specialCharactersSavedAndFound()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenFixture f;
         ProductCatalogueScreen w;
         w.show();
         const QString name = "老王's \"特价\" 100%_A&B;--";
@@ -498,11 +495,11 @@ private Q_SLOTS:
         QCOMPARE(f.dm.Q_foundpro->recordCount(), 1);
         // Typing the name of a new product shows it among the hits.
         w.AddButtonClick();
-        type(w.e_name, "'s \"特价");
+        typeText(w.e_name, "'s \"特价");
         QVERIFY(w.G_hit->isVisibleTo(&w));
         QCOMPARE(w.Qhit->recordCount(), 1);
         QCOMPARE(w.Qhit->value("品名").toString(), name);
-        type(w.e_name, "没有这个");
+        typeText(w.e_name, "没有这个");
         QVERIFY(!w.G_hit->isVisibleTo(&w));
         w.ModifyButtonClick();
     }
@@ -510,7 +507,7 @@ private Q_SLOTS:
     void webSearchEncodesTheName()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenFixture f;
         ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 1));
@@ -531,7 +528,7 @@ private Q_SLOTS:
     void relatedProduct()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenFixture f;
         ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 2));
@@ -548,17 +545,17 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(w.Qpro->value("进价")), Money(5));
         QCOMPARE(Money::fromVariant(w.Qpro->value("平均价")), Money(4));
 
-        type(w.relRatio, "1");
+        typeText(w.relRatio, "1");
         desk.messages().expectInformation("关联比例不能为 0、1 或负数");
         w.ConfirmRelationClick();
         desk.messages().expectInformation("关联主商品比例不正确");
         w.AddButtonClick();
-        type(w.relRatio, "24");
-        type(w.relUnit, "-");
+        typeText(w.relRatio, "24");
+        typeText(w.relUnit, "-");
         desk.messages().expectInformation("请输入商品拆零单位~！");
         w.AddButtonClick();
         QCOMPARE(f.products(), 2);
-        type(w.relUnit, "听");
+        typeText(w.relUnit, "听");
         desk.messages().expectQuestion("是否新增商品资料!", true);
         w.AddButtonClick();
         QCOMPARE(w.editState(), 0);
@@ -591,7 +588,7 @@ private Q_SLOTS:
     void relatedProductThroughTheLookup()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenFixture f;
         session().gRunMode = "单机";
         ProductCatalogueScreen w;
         w.show();
@@ -614,12 +611,12 @@ private Q_SLOTS:
     void looseUnitOfRatioOneIsDash()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenFixture f;
         ProductCatalogueScreen w;
         w.show();
         fillNew(w, "饼干");
-        type(w.cb_sdw->lineEdit(), "片");
-        type(w.e_sbl, "1");
+        typeText(w.cb_sdw->lineEdit(), "片");
+        typeText(w.e_sbl, "1");
         desk.messages().expectQuestion("是否新增商品资料!", true);
         w.AddButtonClick();
         QCOMPARE(f.column(3, "散单位").toString(), QString("-"));
@@ -628,7 +625,7 @@ private Q_SLOTS:
     void disablingNeedsNoStock()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenFixture f;
         ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 2));  // 现有库存 3
@@ -653,7 +650,7 @@ private Q_SLOTS:
     void failedSaveRollsBack()
     {
         test::TestDesktop desk;
-        Fixture f;
+        ProductCatalogueScreenFixture f;
         FailingCatalogue w;
         w.show();
         fillNew(w, "牛肉干", "12");
@@ -675,7 +672,7 @@ private Q_SLOTS:
 
         w.fail = true;
         w.ModifyButtonClick();
-        type(w.cb_dw->lineEdit(), "袋");
+        typeText(w.cb_dw->lineEdit(), "袋");
         desk.messages().expectQuestion("是否修改商品资料!", true).expectError("商品资料保存失败");
         w.AddButtonClick();
         QCOMPARE(w.editState(), 2);

@@ -11,6 +11,7 @@
 #include "tests/common/testmain.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/stock/caller_fixture.h"
+#include "tests/common/test_values.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -26,7 +27,7 @@ using namespace tavk;
 
 namespace {
 
-Money m(const char *text) { return *Money::parse(text); }
+using test::M;
 
 // Two active pens, a pencil in another category and a disabled notebook.
 void seedProducts(Db &db)
@@ -48,18 +49,18 @@ void seedProducts(Db &db)
         db.exec(QString::fromUtf8(sql),
                 {{"id", p.id}, {"n", QString::fromUtf8(p.name)}, {"c", QString::fromUtf8(p.cat)},
                  {"p", QString::fromUtf8(p.place)}, {"u", QString::fromUtf8(p.unit)}, {"mn", QString::fromUtf8(p.mn)},
-                 {"in", m(p.in).toVariant()}, {"avg", m(p.avg).toVariant()}, {"q", m(p.quote).toVariant()},
-                 {"vip", m(p.vip).toVariant()}, {"ws", m(p.wholesale).toVariant()},
+                 {"in", M(p.in).toVariant()}, {"avg", M(p.avg).toVariant()}, {"q", M(p.quote).toVariant()},
+                 {"vip", M(p.vip).toVariant()}, {"ws", M(p.wholesale).toVariant()},
                  {"w", QString::fromUtf8(p.warranty)}, {"off", p.off}});
 }
 
-struct Fixture : test::SingleShopDb {
-    Fixture()
+struct ProductPickerDialogFixture : test::SingleShopDb {
+    ProductPickerDialogFixture()
     {
         seedProducts(*db);
         screenRegistry().setRightCheck([](int) { return true; });
     }
-    ~Fixture() { screenRegistry().setRightCheck({}); }
+    ~ProductPickerDialogFixture() { screenRegistry().setRightCheck({}); }
 };
 
 // Shows a picker as its caller does.
@@ -129,7 +130,7 @@ private Q_SLOTS:
         };
         for (const EntryCase &c : cases) {
             const QString label = QStringLiteral("mode %1 c1=%2 c3=%3").arg(c.mode).arg(c.wholesale).arg(c.vip);
-            Fixture f;
+            ProductPickerDialogFixture f;
             test::TestDesktop desk;
             test::CallerFixture caller(c.caller);
             for (const char *name : {"E_tm", "e_proname", "e_type", "e_cd", "e_unit", "e_bz", "e_price", "e_quantity",
@@ -151,8 +152,8 @@ private Q_SLOTS:
             QCOMPARE(caller.focusWidget() ? caller.focusWidget()->objectName() : QString(), c.focus);
             QVERIFY2(!dlg->isVisible(), qPrintable(label + ": the picker closes"));
             QCOMPARE(other.text("E_tm"), QString());
-            QCOMPARE(session().gSellLineCost, c.sellCost.isEmpty() ? Money() : m(qPrintable(c.sellCost)));
-            QCOMPARE(session().gQySellLineCost, c.qySellCost.isEmpty() ? Money() : m(qPrintable(c.qySellCost)));
+            QCOMPARE(session().gSellLineCost, c.sellCost.isEmpty() ? Money() : M(qPrintable(c.sellCost)));
+            QCOMPARE(session().gQySellLineCost, c.qySellCost.isEmpty() ? Money() : M(qPrintable(c.qySellCost)));
         }
     }
 
@@ -160,7 +161,7 @@ private Q_SLOTS:
     // open them, and are freed when they close.
     void openedModallyAndFreed()
     {
-        Fixture f;
+        ProductPickerDialogFixture f;
         test::TestDesktop desk;
         registerStockScreens();
         for (const char *cls : {"Tggfoundprofrm", "TproPFfrm", "Txlhjlfrm"}) {
@@ -189,7 +190,7 @@ private Q_SLOTS:
     // the others only after ticking it, and only with right 6.
     void purchasePriceColumn()
     {
-        Fixture f;
+        ProductPickerDialogFixture f;
         test::TestDesktop desk;
         for (int mode : {1, 2, 3, 4, 5, 6, 7, 30, 31}) {
             auto dlg = openPicker(mode, 1);
@@ -212,7 +213,7 @@ private Q_SLOTS:
     // itself and never shows disabled products.
     void browseAndSearch()
     {
-        Fixture f;
+        ProductPickerDialogFixture f;
         test::TestDesktop desk;
         auto dlg = openPicker(2, 1);
         QCOMPARE(dlg->Q1->recordCount(), 2);
@@ -240,7 +241,7 @@ private Q_SLOTS:
     // In 互联网 mode typing does not search; "查询" does.
     void internetModeSearchesOnRequest()
     {
-        Fixture f;
+        ProductPickerDialogFixture f;
         test::TestDesktop desk;
         session().gRunMode = "互联网";
         auto dlg = openPicker(2, 1);
@@ -255,7 +256,7 @@ private Q_SLOTS:
     // product takes its purchase price.
     void receiptLineIsChanged()
     {
-        Fixture f;
+        ProductPickerDialogFixture f;
         test::TestDesktop desk;
         test::CallerFixture receipt("TIn_profrm");
         receipt.edit("e_id", "J202603010001");
@@ -295,7 +296,7 @@ private Q_SLOTS:
         QCOMPARE(q3->recordCount(), 1);
         QCOMPARE(q3->value("商品编号").toInt(), 15);
         QCOMPARE(q3->fieldByName("数量").asMoney(), Money(1));
-        QCOMPARE(q3->fieldByName("商品价格").asMoney(), m("1.4"));
+        QCOMPARE(q3->fieldByName("商品价格").asMoney(), M("1.4"));
         QCOMPARE(q3->value("单号").toString(), QString("J202603010001"));
         QCOMPARE(q3->value("订单号").toString(), QString("-"));
     }
@@ -304,7 +305,7 @@ private Q_SLOTS:
     // one line with the sale price, unit id 0, the bill number and its order.
     void sellLineIsAdded()
     {
-        Fixture f;
+        ProductPickerDialogFixture f;
         test::TestDesktop desk;
         test::CallerFixture bill("TSell_frm");
         bill.edit("a8", "X202603010007");
@@ -326,7 +327,7 @@ private Q_SLOTS:
         QCOMPARE(q2->value("商品编号").toInt(), 12);
         QCOMPARE(q2->value("单位编号").toInt(), 0);
         QCOMPARE(q2->fieldByName("数量").asMoney(), Money(3));
-        QCOMPARE(q2->fieldByName("商品价格").asMoney(), m("2.5"));
+        QCOMPARE(q2->fieldByName("商品价格").asMoney(), M("2.5"));
         QCOMPARE(q2->value("单号").toString(), QString("X202603010007"));
         QCOMPARE(q2->value("客户订单号").toString(), QString("KH-9"));
     }
@@ -335,7 +336,7 @@ private Q_SLOTS:
     // and the line is untouched.
     void badNumberWritesNothing()
     {
-        Fixture f;
+        ProductPickerDialogFixture f;
         test::TestDesktop desk;
         test::CallerFixture bill("TSell_frm");
         bill.edit("a8", "X1");
@@ -353,7 +354,7 @@ private Q_SLOTS:
     // No calling document open: the user is told and nothing is written.
     void missingCallerIsSaid()
     {
-        Fixture f;
+        ProductPickerDialogFixture f;
         test::TestDesktop desk;
         test::CallerFixture wrong("TSell_frm");
         wrong.edit("E_tm");

@@ -16,6 +16,7 @@
 #include "core/main_window.h"
 #include "core/screen_registry.h"
 #include "platform/print_device_fake.h"
+#include "tests/common/test_values.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -30,7 +31,7 @@ using tavk::test::PurchaseFixture;
 
 namespace {
 
-Money m(const char *text) { return *Money::parse(QString::fromUtf8(text)); }
+using test::M;
 
 // What the product picker does in mode 30 and the serial register reads in
 // mode 1, through the receipt's object names only.
@@ -251,8 +252,8 @@ private Q_SLOTS:
         w.headerQuery()->setValue("折扣比例", 5);
         desk.messages().expectQuestion("是否新增进货单", true).expectInformation("新增成功");
         w.AddButtonClick();
-        QCOMPARE(f.money("select 折扣金额 from 进货主表 where 进货单号<>'J01202612010001'"), m("61.73"));
-        QCOMPARE(f.money("select 贷款 from 财_借贷表"), m("1172.83"));
+        QCOMPARE(f.money("select 折扣金额 from 进货主表 where 进货单号<>'J01202612010001'"), M("61.73"));
+        QCOMPARE(f.money("select 贷款 from 财_借贷表"), M("1172.83"));
     }
 
     // Paid in part, then the rest: settled; a third payment is refused.

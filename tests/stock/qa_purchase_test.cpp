@@ -11,6 +11,7 @@
 #include "tests/common/testhome.h"
 #include "tests/common/testmain.h"
 #include "tests/stock/purchase_fixture.h"
+#include "tests/common/test_values.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -22,14 +23,8 @@ using tavk::test::PurchaseFixture;
 
 namespace {
 
-// The user picks the entry with this text from the drop-down list.
-void choose(QComboBox *box, const QString &text)
-{
-    const int i = box->findText(text);
-    QVERIFY2(i >= 0, qPrintable(text));
-    box->setCurrentIndex(i);
-    Q_EMIT box->activated(i);
-}
+using test::chooseItem;
+
 
 // 螺母 by its barcode, Enter takes the match; then 5 over the default
 // quantity, Enter, 3.5 over its cost, Enter: one line of 5 at 3.5.
@@ -72,7 +67,7 @@ private Q_SLOTS:
 
         desk.messages().expectInformation("供货商名字不能为空,请重新输入!");
         w.AddButtonClick();
-        choose(w.a13, "宏达文具厂");
+        chooseItem(w.a13, "宏达文具厂");
         QCOMPARE(w.headerQuery()->value("进货商编号").toInt(), 7);
 
         desk.messages().expectInformation("收货人员不能为空,请重新输入!");
@@ -233,10 +228,10 @@ private Q_SLOTS:
 
         desk.messages().expectInformation("供货商名字不能为空,请重新输入");
         w.AddButtonClick();
-        choose(w.e4, "宏达文具厂");
+        chooseItem(w.e4, "宏达文具厂");
         desk.messages().expectInformation("付款方式不能为空,请重新输入");
         w.AddButtonClick();
-        choose(w.e7, "月结");
+        chooseItem(w.e7, "月结");
         desk.messages().expectQuestion("是否新增进货订单!", true).expectInformation("进货订单新增成功!");
         w.AddButtonClick();
         QCOMPARE(w.editState(), 0);
@@ -249,7 +244,7 @@ private Q_SLOTS:
 
         w.ModifyButtonClick();
         QCOMPARE(w.editState(), 2);
-        choose(w.e7, "现金");
+        chooseItem(w.e7, "现金");
         desk.messages().expectQuestion("是否修改进货订单!", true).expectInformation("进货订单据修改成功");
         w.AddButtonClick();
         QCOMPARE(f.db->scalar("select 付款方式 from 进货订单主表 where 订单号=:a", {{"a", no}}).toString(), QString("现金"));

@@ -9,6 +9,7 @@
 #include "tests/common/testmain.h"
 #include "tests/stock/caller_fixture.h"
 #include "tests/stock/master_test_support.h"
+#include "tests/common/test_values.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,16 +22,16 @@ using namespace tavk;
 
 namespace {
 
-Money m(const char *text) { return *Money::parse(text); }
+using test::M;
 
-struct Fixture : test::SingleShopDb {
-    Fixture()
+struct QuickNewProductDialogFixture : test::SingleShopDb {
+    QuickNewProductDialogFixture()
     {
         session().gOperatorName = "张三";
         session().gAutoMnemonic = 1;
         db->exec("insert into 商品资料 (商品编号,品名,类别,单位,条码助记,条形码,进价,平均价,散比例,散单位,停用) "
                  "values (40,'圆珠笔(盒)','文具','盒','yzbh','6901',:a,:b,12,'支',0)",
-                 {{"a", m("120").toVariant()}, {"b", m("96").toVariant()}});
+                 {{"a", M("120").toVariant()}, {"b", M("96").toVariant()}});
         db->exec("insert into 商品资料 (商品编号,品名,类别,单位,条码助记,条形码,停用) values (41,'铅笔','文具','支','qb','0',0)");
     }
 
@@ -72,7 +73,7 @@ private Q_SLOTS:
     // lands in the receipt's product box with the search result shown.
     void savedFromPurchaseReceipt()
     {
-        Fixture f;
+        QuickNewProductDialogFixture f;
         test::TestDesktop desk;
         test::CallerFixture receipt("TIn_profrm");
         receipt.edit("E_tm");
@@ -104,9 +105,9 @@ private Q_SLOTS:
         QCOMPARE(p.size(), 1);
         QCOMPARE(p.value(0, "品名").toString(), QString("蓝色圆珠笔"));
         QCOMPARE(p.value(0, "条码助记").toString(), QString("LSYZB"));
-        QCOMPARE(Money::fromVariant(Db::fromDb(p.value(0, "报价"))), m("2.5"));
-        QCOMPARE(Money::fromVariant(Db::fromDb(p.value(0, "进价"))), m("1.2"));
-        QCOMPARE(Money::fromVariant(Db::fromDb(p.value(0, "贵宾价"))), m("2.3"));
+        QCOMPARE(Money::fromVariant(Db::fromDb(p.value(0, "报价"))), M("2.5"));
+        QCOMPARE(Money::fromVariant(Db::fromDb(p.value(0, "进价"))), M("1.2"));
+        QCOMPARE(Money::fromVariant(Db::fromDb(p.value(0, "贵宾价"))), M("2.3"));
         QCOMPARE(p.value(0, "条形码").toString(), QString("0"));
         QCOMPARE(p.value(0, "产地").toString(), QString("-"));
         QCOMPARE(Money::fromVariant(Db::fromDb(p.value(0, "散比例"))), Money(1));
@@ -115,7 +116,7 @@ private Q_SLOTS:
 
         // Priced at once by the documents' unit lookup.
         QVERIFY(f.dm.LoadUnitPrice(42, 1));
-        QCOMPARE(session().gUnitPrice, m("2.5"));
+        QCOMPARE(session().gUnitPrice, M("2.5"));
         QCOMPARE(session().gParamText, QString("支"));
         QCOMPARE(f.count("select count(*) from 商品价格 where 商品编号=42 and 默认单位=1"), 1);
         QCOMPARE(f.count("select count(*) from 商品价格 where 商品编号=42"), 2);
@@ -130,7 +131,7 @@ private Q_SLOTS:
     // Each refusal says why and writes nothing; barcode "0" never collides.
     void refusals()
     {
-        Fixture f;
+        QuickNewProductDialogFixture f;
         test::TestDesktop desk;
         struct Case {
             const char *message;
@@ -176,7 +177,7 @@ private Q_SLOTS:
     // dialog keeps the input for another try.
     void failedSaveWritesNothing()
     {
-        Fixture f;
+        QuickNewProductDialogFixture f;
         test::TestDesktop desk;
         if (f.db->isSqlite())
             f.db->execScript("create trigger price_fail before insert on 商品价格 begin select raise(abort,'price rows refused'); end;");
@@ -197,7 +198,7 @@ private Q_SLOTS:
     // only with a sound value and a loose unit.
     void linkedProduct()
     {
-        Fixture f;
+        QuickNewProductDialogFixture f;
         test::TestDesktop desk;
         auto dlg = openDialog(0);
         QVERIFY(!dlg->linkedPanel->isVisibleTo(dlg.get()));
@@ -222,7 +223,7 @@ private Q_SLOTS:
         dlg->e29->setText("支");
         desk.messages().expectInformation("更新关联商品比例资料成功~！");
         dlg->b15->click();
-        QCOMPARE(Money::fromVariant(Db::fromDb(f.db->scalar("select 散比例 from 商品资料 where 商品编号=40"))), m("0.5"));
+        QCOMPARE(Money::fromVariant(Db::fromDb(f.db->scalar("select 散比例 from 商品资料 where 商品编号=40"))), M("0.5"));
 
         // Typed by hand, and saved with the product.
         dlg->e_linked->setText("41");
@@ -238,7 +239,7 @@ private Q_SLOTS:
     // is closed the product is saved and the user told.
     void callerCodes()
     {
-        Fixture f;
+        QuickNewProductDialogFixture f;
         test::TestDesktop desk;
         test::CallerFixture receipt("TIn_profrm");
         receipt.edit("E_tm", "old");

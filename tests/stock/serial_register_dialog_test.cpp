@@ -20,8 +20,8 @@ using namespace tavk;
 
 namespace {
 
-struct Fixture : test::SingleShopDb {
-    Fixture()
+struct SerialRegisterDialogFixture : test::SingleShopDb {
+    SerialRegisterDialogFixture()
     {
         db->exec("insert into 商品资料 (商品编号,品名,类别,单位,条码库存,停用) values (12,'笔记本电脑','电脑','台',1,0)");
         db->exec("insert into 商品资料 (商品编号,品名,类别,单位,条码库存,停用) values (15,'液晶显示器','配件','台',1,0)");
@@ -89,7 +89,7 @@ private Q_SLOTS:
     // in stock is refused for the same product, accepted for another.
     void entryCountsAndDuplicates()
     {
-        Fixture f;
+        SerialRegisterDialogFixture f;
         test::TestDesktop desk;
         Document receipt("TIn_profrm", "e_id", "J1", "商品名称");
         receipt.line("商品名称", "笔记本电脑", 12, 3);
@@ -126,7 +126,7 @@ private Q_SLOTS:
     // both sheets (the box would otherwise show only its end).
     void longNameShownFromItsStart()
     {
-        Fixture f;
+        SerialRegisterDialogFixture f;
         test::TestDesktop desk;
         const QString name = QStringLiteral("联想ThinkPad X1 Carbon 第十一代笔记本电脑 14英寸 32G内存 1T固态硬盘");
         {
@@ -148,7 +148,7 @@ private Q_SLOTS:
     // out rows returns or removes them.
     void inOutRoundTrip()
     {
-        Fixture f;
+        SerialRegisterDialogFixture f;
         test::TestDesktop desk;
         {
             Document receipt("TIn_profrm", "e_id", "J1", "商品名称");
@@ -218,7 +218,7 @@ private Q_SLOTS:
     // their own number; the entry-sheet delete removes a serial in stock.
     void otherModesUseTheirNumber()
     {
-        Fixture f;
+        SerialRegisterDialogFixture f;
         test::TestDesktop desk;
         f.db->exec("insert into 商品条码库 (条形码,商品编号,采购单号,销售单号,完成) values ('S1',12,'J1','B1',1)");
         f.db->exec("insert into 商品条码库 (条形码,商品编号,采购单号,销售单号,完成) values ('S2',12,'J1','X9',1)");
@@ -244,7 +244,7 @@ private Q_SLOTS:
     // closes.
     void missingCallerClosesTheDialog()
     {
-        Fixture f;
+        SerialRegisterDialogFixture f;
         test::TestDesktop desk;
         desk.messages().expectInformation("没有打开调用的单据窗口");
         auto dlg = openRegister(2);
@@ -257,7 +257,7 @@ private Q_SLOTS:
     // row's documents.
     void querySheet()
     {
-        Fixture f;
+        SerialRegisterDialogFixture f;
         test::TestDesktop desk;
         f.db->exec("insert into 商品条码库 (条形码,商品编号,采购单号,销售单号,完成) values ('S1',12,'J1','X1',1)");
         f.db->exec("insert into 商品条码库 (条形码,商品编号,采购单号,完成) values ('S2',12,'J1',0)");

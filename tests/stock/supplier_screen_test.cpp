@@ -17,7 +17,7 @@
 #include <QUrlQuery>
 
 using namespace tavk;
-using test::type;
+using test::typeText;
 using test::typeNewRecord;
 
 class SuppliersTest : public QObject {
@@ -45,7 +45,7 @@ private Q_SLOTS:
         QCOMPARE(w.b1->text(), QString("确定"));
         QCOMPARE(w.e_address->text(), QString("华东"));  // the region fills an empty address
         QCOMPARE(w.b6->text(), "在线查询-" + name);
-        type(w.e_phone, "021-5555");
+        typeText(w.e_phone, "021-5555");
         w.b1->click();
         QCOMPARE(w.b1->text(), QString("新增"));
 
@@ -65,14 +65,14 @@ private Q_SLOTS:
 
         // A typed % or _ matches only itself: the other supplier stays out.
         f.main->exec("insert into 供货商资料 (编号,名称,联系人,地区,地址,停用,删除,shopid) values (3,'华东五金商行','x','y','z',0,1,1)");
-        type(w.E1, "'五金\"%_");
+        typeText(w.E1, "'五金\"%_");
         QCOMPARE(w.q1->recordCount(), 1);
         QCOMPARE(w.q1->value("名称").toString(), name);
 
         w.b2->click();
         QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.e_contact));
-        type(w.e_phone, "021-6666");
-        type(w.e_name, "华南五金");
+        typeText(w.e_phone, "021-6666");
+        typeText(w.e_name, "华南五金");
         w.b1->click();
         QCOMPARE(f.text("select 电话 from 供货商资料 where 编号=2"), QString("021-6666"));
         QCOMPARE(f.text("select 拼音助记 from 供货商资料 where 编号=2"), QString("HNWJ"));
@@ -124,7 +124,7 @@ private Q_SLOTS:
         w.show();
         QVERIFY(w.q1->locate("编号", 5));
         w.b2->click();
-        type(w.e_phone, "123");
+        typeText(w.e_phone, "123");
         f.main->exec("alter table 供货商资料 rename column 电话 to 电话旧");
         desk.messages().expect(MessageKind::Information, "供货商资料没有保存", MessageAnswer::Ok, "操作提示!");
         w.b1->click();
@@ -242,8 +242,8 @@ private Q_SLOTS:
         SupplierScreen w;
         w.show();
         typeNewRecord(w, name, contact, region);
-        type(w.e_address, address);
-        type(w.e_email, email);
+        typeText(w.e_address, address);
+        typeText(w.e_email, email);
         desk.messages().expect(MessageKind::Information, message, MessageAnswer::Ok, "操作提示!");
         w.b1->click();
         QCOMPARE(w.b1->text(), QString("确定"));
@@ -253,11 +253,11 @@ private Q_SLOTS:
         QCOMPARE(f.num("select count(*) from 操作流程"), 0);
 
         // Mending the input saves.
-        type(w.e_name, "甲");
-        type(w.e_contact, "老张");
-        type(w.e_region, "华东");
-        type(w.e_address, "路");
-        type(w.e_email, "a@b.cn");
+        typeText(w.e_name, "甲");
+        typeText(w.e_contact, "老张");
+        typeText(w.e_region, "华东");
+        typeText(w.e_address, "路");
+        typeText(w.e_email, "a@b.cn");
         w.b1->click();
         QCOMPARE(f.num("select count(*) from 供货商资料"), 2);
     }
@@ -301,14 +301,14 @@ private Q_SLOTS:
         SupplierScreen w;
         w.show();
         w.b1->click();
-        type(w.e_region, "华");
-        type(w.e_region, "华南");
+        typeText(w.e_region, "华");
+        typeText(w.e_region, "华南");
         QCOMPARE(w.e_address->text(), QString("华南"));
         w.b2->click();
 
         w.b1->click();
-        type(w.e_address, "人民路1号");
-        type(w.e_region, "华南");
+        typeText(w.e_address, "人民路1号");
+        typeText(w.e_region, "华南");
         QCOMPARE(w.e_address->text(), QString("人民路1号"));
         w.regionButton->click();
         QVERIFY(w.regionList->isVisible());
@@ -368,7 +368,7 @@ private Q_SLOTS:
         QCOMPARE(f.main->scalar("select 拼音助记 from 供货商资料 where 名称='华南电子有限公司'").toString(),
                  QString("HNDZYXGS"));
         for (const char *text : {"hn", "dzYx", "HNDZ"}) {
-            type(w.E1, QString::fromLatin1(text));
+            typeText(w.E1, QString::fromLatin1(text));
             QCOMPARE(w.q1->recordCount(), 1);
             QCOMPARE(w.q1->value("名称").toString(), QString("华南电子有限公司"));
         }
@@ -408,7 +408,7 @@ private Q_SLOTS:
         SupplierScreen w;
         w.show();
         w.r3->setChecked(true);
-        type(w.E1, "合作");
+        typeText(w.E1, "合作");
         QCOMPARE(w.q1->recordCount(), 1);
         QCOMPARE(w.q1->value("编号").toInt(), 5);
         w.c1->setChecked(true);
@@ -417,7 +417,7 @@ private Q_SLOTS:
         // 停用 shows as a tick box.
         QCOMPARE(test::ticks(w.g1, "名称", "停用"), QStringList({"五号=0", "六号=1"}));
         w.r2->setChecked(true);
-        type(w.E1, "华南");
+        typeText(w.E1, "华南");
         QCOMPARE(w.q1->recordCount(), 1);
         QCOMPARE(w.q1->value("编号").toInt(), 6);
     }
