@@ -24,7 +24,7 @@ namespace tavk {
 
 namespace {
 
-const QString kTitle = QStringLiteral("操作提示!");
+const QString kBranchTitle = QStringLiteral("操作提示!");
 
 int rootDepartment(Db &db)
 {
@@ -163,7 +163,7 @@ bool BranchDialog::validate()
     const Check checks[] = {{e1, "企业架构名称为空！"}, {e2, "企业地址不能为空！"}, {e3, "企业电话不能为空！"}, {e4, "企业负责人不能为空！"}};
     for (const Check &c : checks)
         if (c.box->text().trimmed().isEmpty()) {
-            desktop().messages().information(kTitle, QString::fromUtf8(c.message));
+            desktop().messages().information(kBranchTitle, QString::fromUtf8(c.message));
             c.box->setFocus();
             return false;
         }
@@ -247,7 +247,7 @@ void BranchDialog::bDeleteClick()
         return;
     const int id = q1->value(QStringLiteral("autoid")).toInt();
     if (id == 1) {
-        desktop().messages().information(kTitle, QStringLiteral("企业总部架构，不能删除！"));
+        desktop().messages().information(kBranchTitle, QStringLiteral("企业总部架构，不能删除！"));
         return;
     }
     bool refused = false;
@@ -270,7 +270,7 @@ void BranchDialog::bDeleteClick()
             if (QByteArray(o.sql).contains(":r"))
                 params.append({QStringLiteral("r"), root});
             if (!db.select(QString::fromUtf8(o.sql) + QStringLiteral(" limit 1"), params).isEmpty()) {
-                desktop().messages().information(kTitle, QString::fromUtf8(o.message));
+                desktop().messages().information(kBranchTitle, QString::fromUtf8(o.message));
                 refused = true;
                 return;
             }

@@ -25,7 +25,7 @@ namespace tavk {
 
 namespace {
 
-const QString kTitle = QStringLiteral("操作提示!");
+const QString kAccountsTitle = QStringLiteral("操作提示!");
 constexpr int kBusinessItems = 9;
 
 struct PageDef {
@@ -41,7 +41,7 @@ std::function<void(AccountSubjectDialog &)> &editorHook()
     return hook;
 }
 
-void info(const QString &text) { desktop().messages().information(kTitle, text); }
+void accountsInfo(const QString &text) { desktop().messages().information(kAccountsTitle, text); }
 
 }  // namespace
 
@@ -209,7 +209,7 @@ void ChartOfAccountsDialog::deleteClick()
     if (!runShowingErrors(QStringLiteral("读取会计科目失败"), [&] { refusal = subjectDeleteRefusal(DM()->main(), number); }))
         return;
     if (!refusal.isEmpty()) {
-        info(refusal);
+        accountsInfo(refusal);
         return;
     }
     if (!MainWindow::ConfirmDelete())

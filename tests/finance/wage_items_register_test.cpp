@@ -24,7 +24,7 @@ WageItemInput item(bool bonus, int category, const QString &name, const QString 
     return in;
 }
 
-int count(Db &db, const QString &sql) { return db.scalar(sql).toInt(); }
+int wageCount(Db &db, const QString &sql) { return db.scalar(sql).toInt(); }
 
 }  // namespace
 
@@ -85,7 +85,7 @@ private Q_SLOTS:
 
         QVERIFY(!reg.mayDelete(id, true));
         QVERIFY(reg.remove(id, true));
-        QCOMPARE(count(*f.db, "select count(*) from 工资项目表 where 编号=" + QString::number(id)), 0);
+        QCOMPARE(wageCount(*f.db, "select count(*) from 工资项目表 where 编号=" + QString::number(id)), 0);
         QStringList log;
         for (const auto &row : f.db->select("select 操作流程 from 操作流程 order by 自动编号").rows)
             log << row.value(0).toString();
@@ -124,7 +124,7 @@ private Q_SLOTS:
         const int bonus = reg.save(item(true, 2, "全勤", "50"));
         f.db->exec("insert into 计奖数据表 (录入号,工号,项目,数量,奖励) values (1,1," + QString::number(bonus) + ",1,50)");
         QVERIFY(reg.mayDelete(bonus, true));
-        QCOMPARE(count(*f.db, "select count(*) from 工资项目表"), 4);
+        QCOMPARE(wageCount(*f.db, "select count(*) from 工资项目表"), 4);
     }
 };
 
@@ -184,8 +184,8 @@ private Q_SLOTS:
         QVERIFY(!reg.remove(in.id));
         f.db->exec("delete from 计件数据表");
         QVERIFY(reg.remove(in.id));
-        QCOMPARE(count(*f.db, "select count(*) from 工序价格"), 0);
-        QCOMPARE(count(*f.db, "select count(*) from 操作流程 where 操作流程='删除计件工序项目'"), 1);
+        QCOMPARE(wageCount(*f.db, "select count(*) from 工序价格"), 0);
+        QCOMPARE(wageCount(*f.db, "select count(*) from 操作流程 where 操作流程='删除计件工序项目'"), 1);
     }
 };
 

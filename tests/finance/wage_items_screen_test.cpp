@@ -24,7 +24,7 @@ using namespace tavk;
 
 namespace {
 
-bool choose(QComboBox *box, const QString &text)
+bool chooseWageItem(QComboBox *box, const QString &text)
 {
     const int i = box->findText(text);
     if (i < 0)
@@ -55,7 +55,7 @@ private Q_SLOTS:
         w.tabs->setCurrentIndex(1);
         w.bonus.add->click();
         QVERIFY(!w.tabs->isTabEnabled(0));
-        QVERIFY(choose(w.bonus.category, "奖励"));
+        QVERIFY(chooseWageItem(w.bonus.category, "奖励"));
         w.bonus.item->setText("全勤奖");
         w.bonus.amount->setText("-5");
         desk.messages().expectInformation("请输入奖金金额！");
@@ -84,7 +84,7 @@ private Q_SLOTS:
         w.e_process->setText("锁边");
         desk.messages().expectInformation("请输入所属工种！");
         w.b22->click();
-        QVERIFY(choose(w.cb_dept, "车间"));
+        QVERIFY(chooseWageItem(w.cb_dept, "车间"));
         w.e_price->setText("0.125");
         desk.messages().expectQuestion("是否确定输入-锁边 计件工序吗?", true);
         w.b22->click();

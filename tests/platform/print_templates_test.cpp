@@ -107,9 +107,9 @@ QList<Case> cases()
 
     const auto employees = rows(EmployeeColumns, {{{"名字", "孙七"}, {"性别", "男"}, {"出生日期", QDate(1990, 5, 1)},
                                                    {"身份证号", "110101199005011234"}, {"入职部门", "销售部"},
-                                                   {"职位", "店员"}, {"基本工资", money("3500")},
+                                                   {"职位", "店员"}, {"基本工资", moneyValue("3500")},
                                                    {"家庭地址", "深圳市南山区"}}});
-    const auto processes = rows(ProcessColumns, {{{"工序名称", "主板安装"}, {"助记码", "ZBAZ"}, {"计件价格", money("2.5")}}});
+    const auto processes = rows(ProcessColumns, {{{"工序名称", "主板安装"}, {"助记码", "ZBAZ"}, {"计件价格", moneyValue("2.5")}}});
     QList<ReportVariable> employeeVars = Common;
     employeeVars << ReportVariable{"所属部门", "销售部"} << ReportVariable{"工作职务", "店员"};
 

@@ -546,7 +546,7 @@ private Q_SLOTS:
     void changedBillReleasesTheOrderItLeft()
     {
         test::TestDesktop desk;
-        Fixture f;
+        SalesBillScreenFixture f;
         Db &db = *f.db;
         db.exec("insert into 销售订单主表 (订单号,客户,客户订单号,完成,终止) values ('D2026002',101,'KH-88',0,0)");
         db.exec("insert into 销售订单明细 (单号,商品编号,单位编号,数量,商品价格,进价,件规格,件数量,件单位,完成,完成数量) "
@@ -565,7 +565,7 @@ private Q_SLOTS:
         QVERIFY(w.lineQuery()->locate("商品编号", 1));
         w.DeleteLineClick();
         w.headerQuery()->setValue("订单编号", "-");
-        enterLine(w, "KKKL", "1");
+        enterBillLine(w, "KKKL", "1");
         saveBill(desk, w, no, false);
         QCOMPARE(money(db, "select 完成数量 from 销售订单明细 where 单号='D2026002'"), Money(0));
         QCOMPARE(count(db, "select 完成 from 销售订单明细 where 单号='D2026002'"), 0);
