@@ -179,6 +179,14 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || !m_dataSet || index.column() >= m_resolved.size())
         return QVariant();
     const ResolvedColumn &r = m_resolved[index.column()];
+    if (m_columns[index.column()].check) {
+        if (role == Qt::CheckStateRole && r.field >= 0) {
+            const QVariant v = m_dataSet->valueAt(index.row(), r.field);
+            return !values::isNull(v) && v.toInt() != 0 ? Qt::Checked : Qt::Unchecked;
+        }
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return QVariant();
+    }
     switch (role) {
     case Qt::DisplayRole:
         return displayText(index.row(), index.column());
@@ -206,14 +214,22 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid() && !m_readOnly && index.column() < m_resolved.size() && m_resolved[index.column()].editable)
-        f |= Qt::ItemIsEditable;
+        f |= m_columns[index.column()].check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return f;
 }
 
-bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+bool DataSetModel::setData(const QModelIndex &index, const QVariant &given, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
+    if (!index.isValid() || index.column() >= m_columns.size())
         return false;
+    QVariant value = given;
+    if (m_columns[index.column()].check) {
+        if (role != Qt::CheckStateRole || !(flags(index) & Qt::ItemIsUserCheckable))
+            return false;
+        value = given.toInt() == Qt::Checked ? m_columns[index.column()].checkedValue : 0;
+    } else if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) {
+        return false;
+    }
     DataSet *ds = m_dataSet.data();
     if (!ds || !ds->isOpen())
         return false;

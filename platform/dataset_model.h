@@ -24,6 +24,10 @@ struct GridColumn {
     QString footerMask;       // the column's mask when empty
     QString footerText;       // FooterKind::Text, e.g. "合计"
     bool readOnly = false;
+    // A yes/no column shown as a check box; ticking stores checkedValue,
+    // unticking 0 (some tables keep yes as -1).
+    bool check = false;
+    int checkedValue = 1;
 
     static GridColumn text(const QString &field, const QString &caption, int width = 80)
     {
@@ -31,6 +35,17 @@ struct GridColumn {
         c.field = field;
         c.caption = caption;
         c.width = width;
+        return c;
+    }
+    static GridColumn checkBox(const QString &field, const QString &caption, int width = 50, int checkedValue = 1)
+    {
+        GridColumn c;
+        c.field = field;
+        c.caption = caption;
+        c.width = width;
+        c.check = true;
+        c.checkedValue = checkedValue;
+        c.alignment = Qt::AlignCenter;
         return c;
     }
     static GridColumn number(const QString &field, const QString &caption, const QString &mask, int width = 80,

@@ -1,5 +1,6 @@
 #include "core/admin/admin_screens.h"
 
+#include "core/admin/batch_audit_screen.h"
 #include "core/admin/branch_dialog.h"
 #include "core/admin/chart_of_accounts_dialog.h"
 #include "core/admin/company_screen.h"
@@ -39,6 +40,7 @@ void registerAdminScreens()
     registerFreed<WorkstationDialog>();
     registerFreed<InitialisationDialog>();
     registerFreed<ChartOfAccountsDialog>();
+    registerFreed<BatchAuditScreen>();
 }
 
 }  // namespace tavk

@@ -1,5 +1,6 @@
 // Registers the administration screens (operators, company and branches,
-// departments, workstations, data initialisation) with the screen registry.
+// departments, workstations, data initialisation, batch audit) with the
+// screen registry.
 #pragma once
 
 namespace tavk {
