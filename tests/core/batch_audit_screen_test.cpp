@@ -22,8 +22,8 @@ const QDate kToday(2026, 3, 10);
 
 // Three audit rows: two waiting (one of them yesterday), one audited by
 // operator 2 earlier; all under one account so the default search lists them.
-struct Fixture : test::SingleShopDb {
-    Fixture()
+struct BatchAuditFixture : test::SingleShopDb {
+    BatchAuditFixture()
     {
         dm.OpenAllLookups();
         Session &s = session();
@@ -82,7 +82,7 @@ private Q_SLOTS:
     // the operator who audited; a No keeps them held.
     void auditAndTakeBack()
     {
-        Fixture f;
+        BatchAuditFixture f;
         test::TestDesktop desk;
         auto scr = test::shown<BatchAuditScreen>();
         QCOMPARE(listed(*scr), QStringList({"SK001", "O'1"}));
@@ -122,7 +122,7 @@ private Q_SLOTS:
     // 批量选取 only marks the list: closing without 审核单据 writes nothing.
     void bulkTickThenClose()
     {
-        Fixture f;
+        BatchAuditFixture f;
         test::TestDesktop desk;
         auto scr = test::shown<BatchAuditScreen>();
         search(*scr, scr->s1, scr->v2, "");
@@ -145,7 +145,7 @@ private Q_SLOTS:
     // the whole end day; wrong dates and an empty list are refused.
     void searchAndRefusals()
     {
-        Fixture f;
+        BatchAuditFixture f;
         test::TestDesktop desk;
         auto scr = test::shown<BatchAuditScreen>();
         struct Case {
