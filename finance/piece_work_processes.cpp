@@ -26,19 +26,7 @@ std::optional<WageRefusal> PieceWorkProcesses::check(const ProcessInput &in)
     if (!price || price->isNegative() || *price > kMaxPrice)
         return WageRefusal{QStringLiteral("请输入工序金额！"), QStringLiteral("计件价格")};
     const QHash<QString, int> limits = textColumnLimits(m_db, QStringLiteral("工序价格"));
-    const struct {
-        const char *column;
-        const char *caption;
-        const QString &text;
-    } texts[] = {{"工序名称", "工序名称", in.name}, {"助记码", "助记码", in.mnemonic}};
-    for (const auto &t : texts) {
-        const int limit = limits.value(QString::fromUtf8(t.column).toLower(), 0);
-        if (limit > 0 && t.text.trimmed().size() > limit)
-            return WageRefusal{QString::fromUtf8(t.caption) + QStringLiteral("太长,最多") + QString::number(limit) +
-                                   QStringLiteral("个字,请重新输入!"),
-                               QString::fromUtf8(t.column)};
-    }
-    return std::nullopt;
+    return tooLongText(limits, {{"工序名称", "工序名称", in.name}, {"助记码", "助记码", in.mnemonic}});
 }
 
 int PieceWorkProcesses::save(const ProcessInput &in)

@@ -42,19 +42,7 @@ std::optional<WageRefusal> WageItemRegister::check(const WageItemInput &in)
         return WageRefusal{in.bonus ? QStringLiteral("请输入奖金金额！") : QStringLiteral("请输入扣罚金额！"),
                            QStringLiteral("金额")};
     const QHash<QString, int> limits = textColumnLimits(m_db, QStringLiteral("工资项目表"));
-    const struct {
-        const char *column;
-        const char *caption;
-        const QString &text;
-    } texts[] = {{"项目", "项目名称", in.name}, {"备注", "备注", in.note}};
-    for (const auto &t : texts) {
-        const int limit = limits.value(QString::fromUtf8(t.column).toLower(), 0);
-        if (limit > 0 && t.text.trimmed().size() > limit)
-            return WageRefusal{QString::fromUtf8(t.caption) + QStringLiteral("太长,最多") + QString::number(limit) +
-                                   QStringLiteral("个字,请重新输入!"),
-                               QString::fromUtf8(t.column)};
-    }
-    return std::nullopt;
+    return tooLongText(limits, {{"项目", "项目名称", in.name}, {"备注", "备注", in.note}});
 }
 
 int WageItemRegister::save(const WageItemInput &in)
@@ -111,6 +99,18 @@ bool WageItemRegister::remove(int id, bool bonus)
     MainWindow::LogOperation(bonus ? QStringLiteral("删除奖励工资项目") : QStringLiteral("删除扣罚工资项目"));
     tr.commit();
     return true;
+}
+
+std::optional<WageRefusal> tooLongText(const QHash<QString, int> &limits, std::initializer_list<WageText> texts)
+{
+    for (const auto &t : texts) {
+        const int limit = limits.value(QString::fromUtf8(t.column).toLower(), 0);
+        if (limit > 0 && t.text.trimmed().size() > limit)
+            return WageRefusal{QString::fromUtf8(t.caption) + QStringLiteral("太长,最多") + QString::number(limit) +
+                                   QStringLiteral("个字,请重新输入!"),
+                               QString::fromUtf8(t.column)};
+    }
+    return std::nullopt;
 }
 
 }  // namespace tavk

@@ -3,7 +3,9 @@
 // delete, each one transaction with its log line.
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <initializer_list>
 #include <optional>
 
 namespace tavk {
@@ -25,6 +27,17 @@ struct WageRefusal {
     QString message;
     QString column;
 };
+
+// A text field of a wage or process row: the column, the caption the
+// refusal names, and the text typed.
+struct WageText {
+    const char *column;
+    const char *caption;
+    const QString &text;
+};
+// The refusal for the first text longer than its column (limits as
+// textColumnLimits reads them), else nothing.
+std::optional<WageRefusal> tooLongText(const QHash<QString, int> &limits, std::initializer_list<WageText> texts);
 
 class WageItemRegister {
 public:
