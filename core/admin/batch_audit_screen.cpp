@@ -149,8 +149,8 @@ void BatchAuditScreen::FormShow()
     g1->setDataSet(q1);
     openList(QStringLiteral("select * from 审核业务视图 where 审核=0 ") + s.gShopAndFilter +
              QStringLiteral(" order by 业务时间 desc"));
-    QVector<GridColumn> cols{GridColumn::text(QStringLiteral("单号"), QStringLiteral("单号"), 120),
-                             GridColumn::text(QStringLiteral("业务时间"), QStringLiteral("业务日期"), 100),
+    QVector<GridColumn> cols{GridColumn::text(QStringLiteral("单号"), QStringLiteral("单号"), 140),
+                             GridColumn::text(QStringLiteral("业务时间"), QStringLiteral("业务日期"), 150),
                              GridColumn::text(QStringLiteral("业务编号"), QStringLiteral("业务编号"), 70),
                              GridColumn::text(QStringLiteral("科目名称"), QStringLiteral("科目名称"), 120),
                              GridColumn::text(QStringLiteral("说明"), QStringLiteral("说明"), 200),
