@@ -1,4 +1,5 @@
 #include "core/data_module.h"
+#include "core/screens/form_kit.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
 #include "core/paths.h"
@@ -16,8 +17,11 @@
 #include "tests/common/test_values.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QGridLayout>
+#include <QLabel>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -237,6 +241,52 @@ private Q_SLOTS:
         QCOMPARE(MainWindow::FindJpegStart(QByteArray("\x00\x01\xFF\xD8\xFF\xE0", 6)), 2);
         QCOMPARE(MainWindow::FindJpegStart(QByteArray("\xFF\x00\xD8", 3)), -1);
         QCOMPARE(MainWindow::FindJpegStart(QByteArray()), -1);
+    }
+
+    // The form table puts each caption left of its box, a button beside its
+    // box, a wide cell over the columns it spans, and skips empty places.
+    void formTableLaysOutCaptionsAndBoxes()
+    {
+        QWidget form;
+        auto *grid = new QGridLayout(&form);
+        auto *a = named<QLineEdit>(&form, "E_a");
+        auto *b = named<QLineEdit>(&form, "E_b");
+        auto *pick = named<QPushButton>(&form, "pick", "...");
+        auto *wide = named<QLineEdit>(&form, "E_memo");
+        auto *d = namedDate(&form, "E_date");
+        layOutForm(grid, &form,
+                   {{{"编号", a}, {"日期", d}},
+                    {{}, {"客户", b, pick}},
+                    {{"备注", wide, nullptr, 2}}});
+        QCOMPARE(form.findChild<QLineEdit *>("E_b"), b);
+        QCOMPARE(pick->text(), "...");
+        QCOMPARE(d->displayFormat(), "yyyy-MM-dd");
+
+        auto captionAt = [&](int row, int col) {
+            auto *item = grid->itemAtPosition(row, col);
+            auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+            return label ? label->text() : QString();
+        };
+        auto widgetAt = [&](int row, int col) {
+            auto *item = grid->itemAtPosition(row, col);
+            return item ? item->widget() : nullptr;
+        };
+        QCOMPARE(captionAt(0, 0), "编号");
+        QCOMPARE(widgetAt(0, 1), a);
+        QCOMPARE(captionAt(0, 2), "日期");
+        QCOMPARE(widgetAt(0, 3), d);
+        QVERIFY(!grid->itemAtPosition(1, 0));  // the empty place
+        QCOMPARE(captionAt(1, 2), "客户");
+        auto *pair = grid->itemAtPosition(1, 3)->layout();
+        QVERIFY(pair);
+        QCOMPARE(pair->itemAt(0)->widget(), b);
+        QCOMPARE(pair->itemAt(1)->widget(), pick);
+        QCOMPARE(captionAt(2, 0), "备注");
+        int row = 0, col = 0, rowSpan = 0, colSpan = 0;
+        grid->getItemPosition(grid->indexOf(wide), &row, &col, &rowSpan, &colSpan);
+        QCOMPARE(row, 2);
+        QCOMPARE(col, 1);
+        QCOMPARE(colSpan, 3);
     }
 };
 

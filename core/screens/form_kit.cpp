@@ -1,0 +1,48 @@
+#include "core/screens/form_kit.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace tavk {
+
+QDateEdit *namedDate(QWidget *parent, const char *name)
+{
+    auto *d = named<QDateEdit>(parent, name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
+
+void layOutForm(QGridLayout *grid, QWidget *labelParent, const QList<QList<FormCell>> &rows, int firstRow)
+{
+    int row = firstRow;
+    for (const QList<FormCell> &cells : rows) {
+        int col = 0;
+        for (const FormCell &cell : cells) {
+            const int span = qMax(1, cell.span);
+            if (cell.box) {
+                if (!cell.label.isEmpty()) {
+                    auto *caption = new QLabel(cell.label, labelParent);
+                    caption->setBuddy(cell.box);
+                    grid->addWidget(caption, row, col * 2);
+                }
+                const int boxColumns = span * 2 - 1;
+                if (!cell.extra) {
+                    grid->addWidget(cell.box, row, col * 2 + 1, 1, boxColumns);
+                } else {
+                    auto *pair = new QHBoxLayout;
+                    pair->setContentsMargins(0, 0, 0, 0);
+                    pair->addWidget(cell.box, 1);
+                    pair->addWidget(cell.extra);
+                    grid->addLayout(pair, row, col * 2 + 1, 1, boxColumns);
+                }
+            }
+            col += span;
+        }
+        ++row;
+    }
+}
+
+}  // namespace tavk
