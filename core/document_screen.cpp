@@ -729,7 +729,15 @@ void DocumentScreen::save()
         }
         MainWindow::LogOperation(saveLogText(adding, no));
         QVector<IncomingStock> received;
+        m_stockBefore.clear();
         if (m_spec.hasStock && !adding) {
+            const DbRows moved = main.select(QStringLiteral("select 商品编号,进出仓 from 商品流通表 where 单号=:a "
+                                                            "group by 商品编号,进出仓"),
+                                             {{QStringLiteral("a"), m_editNumber}});
+            for (const auto &r : moved.rows) {
+                const int product = r.value(0).toInt(), warehouse = r.value(1).toInt();
+                m_stockBefore.insert({product, warehouse}, warehouseStock(main, product, warehouse));
+            }
             received = incomingStock(main, m_editNumber);
             dm->DeleteQueryRows(QStringLiteral("select * from 商品流通表 where 单号=:a"), {{QStringLiteral("a"), m_editNumber}});
         }
@@ -797,6 +805,14 @@ void DocumentScreen::save()
     showAfterChange(no, QString());
     documentInfo(savedText(adding, no));
 }
+
+Money DocumentScreen::stockBeforeChange(Db &main, int product, int warehouse) const
+{
+    const auto it = m_stockBefore.constFind({product, warehouse});
+    return it != m_stockBefore.constEnd() ? *it : warehouseStock(main, product, warehouse);
+}
+
+void DocumentScreen::refuseChange(const QString &text) { throw ChangeRefused(text); }
 
 void DocumentScreen::DeleteButtonClick()
 {

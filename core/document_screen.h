@@ -18,6 +18,8 @@
 #include "platform/db.h"
 #include "platform/money.h"
 
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -165,6 +167,11 @@ protected:
     // The confirmation question before a save (DocumentSpec::texts); a
     // document whose question depends on what was typed overrides it.
     virtual QString confirmSaveText(bool adding, const QString &no) const;
+    // The log lines and the box after a save (DocumentSpec::texts), for a
+    // document whose wording depends on what was typed.
+    virtual QString saveLogText(bool adding, const QString &no) const;
+    virtual QString deleteLogText(const QString &no) const;
+    virtual QString savedText(bool adding, const QString &no) const;
     // Header totals from the lines, before the header is written.
     virtual void computeTotals(DataSet &header, DataSet &lines) { Q_UNUSED(header); Q_UNUSED(lines); }
     // Side records inside the saving transaction, after lines and header
@@ -204,10 +211,16 @@ protected:
     // empty box, no data module, or an error already said).
     bool findProducts();
 
+    // Inside writeSideRecords: the stock of the product in the warehouse as
+    // it stood before this save began (before the document's earlier
+    // movements were taken back). Call it before posting the new ones.
+    Money stockBeforeChange(Db &main, int product, int warehouse) const;
+    // Inside writeSideRecords: stops the save with this message (an
+    // information box, not a failure); everything is rolled back and the
+    // document stays in editing.
+    [[noreturn]] static void refuseChange(const QString &text);
+
 private:
-    QString saveLogText(bool adding, const QString &no) const;
-    QString deleteLogText(const QString &no) const;
-    QString savedText(bool adding, const QString &no) const;
     bool runGuards(bool forDelete);
     void save();
     // The proposed number, or the next free one when it was taken meanwhile.
@@ -226,6 +239,9 @@ private:
     QString m_editNumber;  // the number of the document being added or changed
     bool m_shown = false;
     bool m_holdNumberChanged = false;  // set while a save re-reads the list
+    // Stock of the products and warehouses the changed document had moved,
+    // as it stood before its movements were taken back.
+    QHash<QPair<int, int>, Money> m_stockBefore;
 };
 
 }  // namespace tavk
