@@ -4,6 +4,7 @@
 #include "core/screens/record_usage.h"
 #include "stock/barcode_labels.h"
 #include "stock/loss_overage_screen.h"
+#include "stock/transfer_screen.h"
 #include "stock/product_catalogue_screen.h"
 #include "stock/product_picker_dialog.h"
 #include "stock/purchase_order_screen.h"
@@ -55,6 +56,7 @@ void registerStockScreens()
     registerScreen<PurchaseReceiptScreen>(r);
     registerScreen<PurchaseOrderScreen>(r);
     registerScreen<LossOverageScreen>(r);
+    registerScreen<TransferScreen>(r);
     // The catalogue's label-count dialog: shown without blocking.
     r.declare(formName<LabelCountDialog>(), ScreenHow::Window, QStringLiteral("询问"));
     registerScreen<LabelCountDialog>(r);
