@@ -5,6 +5,7 @@
 #include "stock/barcode_labels.h"
 #include "stock/loss_overage_screen.h"
 #include "stock/transfer_screen.h"
+#include "stock/warehousing_receipt_screen.h"
 #include "stock/product_catalogue_screen.h"
 #include "stock/product_picker_dialog.h"
 #include "stock/purchase_order_screen.h"
@@ -57,6 +58,7 @@ void registerStockScreens()
     registerScreen<PurchaseOrderScreen>(r);
     registerScreen<LossOverageScreen>(r);
     registerScreen<TransferScreen>(r);
+    registerScreen<WarehousingReceiptScreen>(r);
     // The catalogue's label-count dialog: shown without blocking.
     r.declare(formName<LabelCountDialog>(), ScreenHow::Window, QStringLiteral("询问"));
     registerScreen<LabelCountDialog>(r);
