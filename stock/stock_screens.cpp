@@ -4,6 +4,7 @@
 #include "core/screens/record_usage.h"
 #include "stock/barcode_labels.h"
 #include "stock/loss_overage_screen.h"
+#include "stock/product_split_screen.h"
 #include "stock/transfer_screen.h"
 #include "stock/warehousing_receipt_screen.h"
 #include "stock/product_catalogue_screen.h"
@@ -59,6 +60,7 @@ void registerStockScreens()
     registerScreen<LossOverageScreen>(r);
     registerScreen<TransferScreen>(r);
     registerScreen<WarehousingReceiptScreen>(r);
+    registerScreen<ProductSplitScreen>(r);
     // The catalogue's label-count dialog: shown without blocking.
     r.declare(formName<LabelCountDialog>(), ScreenHow::Window, QStringLiteral("询问"));
     registerScreen<LabelCountDialog>(r);
