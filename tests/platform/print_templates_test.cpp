@@ -38,6 +38,10 @@ const QStringList SaleLineColumns{"单号", "商品编号", "单位编号", "数
 const QStringList SaleOrderLineColumns{"自动编号", "单号", "商品编号", "单位编号", "数量", "商品价格", "进价", "商品备注",
                                        "件规格", "件数量", "件单位", "客户订单号", "完成", "完成数量", "小计", "单位",
                                        "品名", "条形码", "商品规格", "现库存"};
+// The lines of the warehouse's own documents (loss/overage, transfer,
+// warehousing receipt, split): the table's columns and the calculated ones.
+const QStringList StockDocLineColumns{"自动编号", "单号", "商品编号", "单位编号", "商品价格", "数量", "件数量", "件规格",
+                                      "件单位", "商品名称", "品名", "商品类别", "条形码", "单位", "条码库存", "小计"};
 const QStringList SerialColumns{"autoid", "条形码", "商品编号", "采购单号", "销售单号", "完成",
                                 "品名", "类别", "商品名称", "商品类别", "规格", "单位"};
 const QStringList EmployeeColumns{"编号", "名字", "性别", "出生日期", "身份证号", "籍贯", "婚姻状况", "学历", "联系电话",
@@ -150,6 +154,43 @@ QList<Case> cases()
     QList<ReportVariable> customerVars = Common;
     customerVars << ReportVariable{"标题", "宏图电脑客户资料明细报表"} << ReportVariable{"制单人员", "张三"};
 
+    const auto stockLines = rows(StockDocLineColumns,
+                                 {{{"商品名称", "螺丝"}, {"品名", "螺丝"}, {"商品类别", "五金"}, {"单位", "个"},
+                                   {"数量", moneyValue("36")}, {"件数量", moneyValue("3")}, {"件规格", moneyValue("12")},
+                                   {"件单位", "箱"}, {"商品价格", moneyValue("1.5")}, {"小计", moneyValue("54")}},
+                                  {{"商品名称", "不锈钢内六角螺丝M8x40"}, {"品名", "不锈钢内六角螺丝M8x40"},
+                                   {"商品类别", "五金配件"}, {"单位", "盒"}, {"数量", moneyValue("999999.99")},
+                                   {"件数量", moneyValue("99999")}, {"件规格", moneyValue("10")}, {"件单位", "公斤"},
+                                   {"商品价格", moneyValue("99.99")}, {"小计", moneyValue("99999899.00")}}});
+    QList<ReportVariable> lossVars = Common;
+    lossVars << ReportVariable{"单据类型", "报损"} << ReportVariable{"所属仓库", "二号库"}
+             << ReportVariable{"业务日期", "2026-03-01"} << ReportVariable{"所属部门", "生产部"}
+             << ReportVariable{"经办人员", "李四"} << ReportVariable{"业务单号", "M01202603010001"}
+             << ReportVariable{"单据流水号", "12"} << ReportVariable{"业务备注", "受潮"}
+             << ReportVariable{"总金额", "99999953"} << ReportVariable{"制单人员", "张三"}
+             << ReportVariable{"单据标题", "宏图电脑商品报损单"};
+    QList<ReportVariable> transferVars = Common;
+    transferVars << ReportVariable{"调出仓库", "默认仓库"} << ReportVariable{"调入仓库", "二号库"}
+                 << ReportVariable{"调拨单号", "H01202603010001"} << ReportVariable{"调拨日期", "2026-03-01"}
+                 << ReportVariable{"经手人", "李四"} << ReportVariable{"备注", "补货"}
+                 << ReportVariable{"总金额", "99999953"} << ReportVariable{"制单人员", "张三"}
+                 << ReportVariable{"单据标题", "宏图电脑调仓单"};
+    QList<ReportVariable> warehousingVars = Common;
+    warehousingVars << ReportVariable{"进仓仓库", "默认仓库"} << ReportVariable{"进仓部门", "生产部"}
+                    << ReportVariable{"送料人员", "李四"} << ReportVariable{"仓管人员", "王五"}
+                    << ReportVariable{"进仓日期", "2026-03-01"} << ReportVariable{"进仓单号", "JC0110000001"}
+                    << ReportVariable{"进仓备注", "成品"} << ReportVariable{"总金额", "99999953"}
+                    << ReportVariable{"制单人员", "张三"} << ReportVariable{"单据标题", "宏图电脑产品进仓单"};
+    QList<ReportVariable> splitVars = Common;
+    splitVars << ReportVariable{"单据标题", "宏图电脑商品拆分单"} << ReportVariable{"拆分仓库", "默认仓库"}
+              << ReportVariable{"拆分日期", "2026-03-01"} << ReportVariable{"所属部门", "生产部"}
+              << ReportVariable{"经办人员", "李四"} << ReportVariable{"拆分单号", "Q01202603010001"}
+              << ReportVariable{"单据流水号", "3"} << ReportVariable{"业务备注", "拆零"}
+              << ReportVariable{"制单人员", "张三"} << ReportVariable{"商品类别", "五金"}
+              << ReportVariable{"拆分商品", "整箱螺丝"} << ReportVariable{"商品单位", "箱"}
+              << ReportVariable{"拆分数量", "2"} << ReportVariable{"成本价格", "50"}
+              << ReportVariable{"成本总金额", "100"} << ReportVariable{"拆分总金额", "99999953"};
+
     const QList<ReportDataset> receiptData{{"进货明细", receipt}, {"序列号明细", serials}};
     const QList<ReportDataset> saleData{{"POS销售", sale}, {"序列号明细", serials}};
     const QList<ReportDataset> productData{{"商品基本资料", products}, {"报价商品资料", products}};
@@ -180,6 +221,14 @@ QList<Case> cases()
         {"销售进货需求订单", {{"POS销售", saleOrder}}, saleOrderVars, {"宏图电脑销售进货需求单", "显示器", "10"}},
         {"员工资料报填表", {{"员工详细资料", employees}}, employeeVars,
          {"宏图电脑员工资料报填表", "孙七", "1990-05-01", "110101199005011234", "销售部", "3500.00", "深圳市南山区"}},
+        {"产品报溢报损单", {{"产品报溢报损明细", stockLines}}, lossVars,
+         {"宏图电脑商品报损单", "报损", "二号库", "螺丝", "999999.99", "99999899.00", "￥99,999,953.00", "受潮"}},
+        {"仓库调拨单1", {{"商品调货明细", stockLines}}, transferVars,
+         {"宏图电脑调仓单", "默认仓库", "二号库", "螺丝", "54.00", "99999899.00", "￥99,999,953.00"}},
+        {"仓库进仓单", {{"产品进仓明细", stockLines}}, warehousingVars,
+         {"宏图电脑产品进仓单", "王五", "箱", "99999", "999999.99", "￥99,999,953.00"}},
+        {"产品拆分单", {{"产品拆分明细", stockLines}}, splitVars,
+         {"宏图电脑商品拆分单", "整箱螺丝", "螺丝", "99999899.00", "￥99,999,953.00"}},
         {"员工计件工序明细表", {{"计件工序明细", processes}}, Common, {"宏图电脑计件工序明细表", "主板安装", "ZBAZ", "2.50"}},
     };
 }
