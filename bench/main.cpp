@@ -11,6 +11,7 @@
 #include "bench/floor.h"
 #include "bench/generator.h"
 #include "bench/sales_bill_bench.h"
+#include "bench/stock_document_bench.h"
 #include "core/data_module.h"
 #include "core/session.h"
 #include "platform/dataset.h"
@@ -295,6 +296,7 @@ int main(int argc, char **argv)
             printTiming(QStringLiteral("save purchase receipt (100 lines)"), ms, bare);
         }
         bench::runSalesBillTimings(db, products, floor);
+        bench::runStockDocumentTimings(db, products);
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.

@@ -1,0 +1,11 @@
+// Timings of the warehouse's own documents on the benchmark's database
+// (products already generated). Prints its lines in the benchmark's form.
+#pragma once
+
+#include "platform/db.h"
+
+namespace tavk::bench {
+
+void runStockDocumentTimings(Db &db, int products);
+
+}  // namespace tavk::bench
