@@ -250,6 +250,13 @@ QVector<StockMovement> LossOverageScreen::movements(Db &main, const QString &no)
     return out;
 }
 
+QPair<QString, QString> LossOverageScreen::statusPanes(int lines, const Money &quantity) const
+{
+    const QString k = kind();
+    return {QStringLiteral("【仓库") + k + QStringLiteral("】【商品种类 】") + QString::number(lines),
+            QStringLiteral("       【") + k + QStringLiteral("商品总数量 】") + quantity.toPlainString()};
+}
+
 int LossOverageScreen::serialMode() const
 {
     const QString k = kind();

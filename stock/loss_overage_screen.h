@@ -51,6 +51,7 @@ protected:
     QString serialColumn() const override;
     QString auditNote() const override;
     void declareLineFields(DataSet &lines, bool editing) override;
+    QPair<QString, QString> statusPanes(int lines, const Money &quantity) const override;
     QString searchWarehouseColumn() const override { return QStringLiteral("所属仓库"); }
 
 private:

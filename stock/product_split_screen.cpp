@@ -294,6 +294,12 @@ QVector<StockMovement> ProductSplitScreen::movements(Db &main, const QString &no
     return out;
 }
 
+QPair<QString, QString> ProductSplitScreen::statusPanes(int lines, const Money &quantity) const
+{
+    return {QStringLiteral("【仓库商品拆分】【商品种类 】") + QString::number(lines),
+            QStringLiteral("       【拆分商品明细总数量 】") + quantity.toPlainString()};
+}
+
 void ProductSplitScreen::printClick()
 {
     if (isEditing() || currentNumber().isEmpty() || !Mainfrm())

@@ -47,6 +47,7 @@ protected:
     bool validate() override;
     void computeTotals(DataSet &header, DataSet &lines) override;
     QVector<StockMovement> movements(Db &main, const QString &no) override;
+    QPair<QString, QString> statusPanes(int lines, const Money &quantity) const override;
     QString searchWarehouseColumn() const override { return QStringLiteral("拆分仓库"); }
     void declareLineFields(DataSet &lines, bool editing) override;
 

@@ -13,7 +13,9 @@
 #include "platform/field_links.h"
 #include "platform/number_format.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -143,6 +145,25 @@ void StockDocumentScreen::showEvent(QShowEvent *e)
     if (s.gRunMode == QStringLiteral("互联网") && s.gOpenByNo != 10)
         showDocument(QString());
     SearchBox->setText(s.gToday.toString(QStringLiteral("yyyyMM")));
+    if (m_searchListsWarehouses && s.gRunMode != QStringLiteral("互联网") && DM()) {
+        try {
+            QStringList names;
+            const DbRows r = DM()->main().select(QStringLiteral("select 仓库名字 from 仓库资料 order by shopid,仓库编号"));
+            for (int i = 0; i < r.size(); ++i)
+                names << r.value(i, QStringLiteral("仓库名字")).toString();
+            SearchBox->setCompleter(new QCompleter(names, SearchBox));
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+void StockDocumentScreen::closeEvent(QCloseEvent *e)
+{
+    DocumentScreen::closeEvent(e);
+    if (e->isAccepted() && Mainfrm() && !statusPanes(0, Money()).first.isEmpty()) {
+        Mainfrm()->s2()->clear();
+        Mainfrm()->s3()->clear();
+    }
 }
 
 void StockDocumentScreen::say(const QString &text) const { MainWindow::ShowInfo(text); }
@@ -399,6 +420,18 @@ void StockDocumentScreen::recomputeTotals()
 {
     m_total = MainWindow::RoundMoney(linesQuantityTimesPrice(lineQuery()));
     m1->setText(formatNumber(m_total, QStringLiteral("￥,0.00")));
+    DataSet *l = lineQuery();
+    if (!Mainfrm() || !l->isOpen())
+        return;
+    Money quantity;
+    const int qi = l->fieldIndex(QStringLiteral("数量"));
+    for (int r = 0; qi >= 0 && r < l->recordCount(); ++r)
+        quantity += Money::fromVariant(l->valueAt(r, qi));
+    const QPair<QString, QString> panes = statusPanes(l->recordCount(), quantity);
+    if (panes.first.isEmpty())
+        return;
+    Mainfrm()->s2()->setText(panes.first);
+    Mainfrm()->s3()->setText(panes.second);
 }
 
 Money StockDocumentScreen::lineMainQuantity(Db &main, int row)

@@ -85,6 +85,16 @@ protected:
     virtual QString entryQuantityText() const;
     // The entry line was emptied (the document's own boxes too).
     virtual void entryCleared() {}
+    // The main window's second and third status panes for the lines (their
+    // count and the sum of 数量); empty: the document leaves them alone.
+    virtual QPair<QString, QString> statusPanes(int lines, const Money &quantity) const
+    {
+        Q_UNUSED(lines);
+        Q_UNUSED(quantity);
+        return {};
+    }
+    // The search box offers the warehouse names.
+    bool m_searchListsWarehouses = true;
 
     void writeSideRecords(Db &main, const QString &no) override;
     Money auditAmount() const override { return m_total; }
@@ -92,6 +102,7 @@ protected:
     void declareLineFields(DataSet &lines, bool editing) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
 
     // Lines of quantity 0 or below (a grid edit) refused at the save.
     bool linesHaveQuantities();

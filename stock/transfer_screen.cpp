@@ -58,6 +58,7 @@ TransferScreen::TransferScreen(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("机构仓库调拨"));
     SearchBox->setPlaceholderText(QStringLiteral("单号查询"));
+    m_searchListsWarehouses = false;  // searched by number only
     E_tm->setPlaceholderText(QStringLiteral("商品编号、助记码或条形码(上下键:移动光标行)"));
     DataModule *dm = DM();
     QWidget *h = headerArea;

@@ -153,6 +153,15 @@ WarehousingReceiptScreen::WarehousingReceiptScreen(QWidget *parent)
             l->setValue(QStringLiteral("数量"), total.toVariant());
     });
 
+    // After the base rounded the packages to whole numbers (their columns
+    // keep none): the quantity is their product as stored, never a product
+    // of what was typed.
+    connect(l, &DataSet::beforePost, this, [l](bool *) {
+        const Money total = Money::fromVariant(l->value(QStringLiteral("件数量"))) *
+                            Money::fromVariant(l->value(QStringLiteral("件规格")));
+        if (Money::fromVariant(l->value(QStringLiteral("数量"))) != total)
+            l->setValue(QStringLiteral("数量"), total.toVariant());
+    });
     connect(SB1, &QPushButton::clicked, this, [this] { SB1Click(); });
     connect(SB2, &QPushButton::clicked, this, [this] { SB2Click(); });
     connect(b9, &QPushButton::clicked, this, [this] { serialClick(); });
@@ -265,6 +274,12 @@ QVector<StockMovement> WarehousingReceiptScreen::movements(Db &main, const QStri
         out.append({no, l->valueAt(r, pi).toInt(), warehouse, date, lineMainQuantity(main, r), Money(), kMovementKind,
                     Money::fromVariant(l->valueAt(r, ci))});
     return out;
+}
+
+QPair<QString, QString> WarehousingReceiptScreen::statusPanes(int lines, const Money &quantity) const
+{
+    return {QStringLiteral("【产品进仓】【进仓种类 】") + QString::number(lines),
+            QStringLiteral("【进仓总件数 】") + quantity.toPlainString()};
 }
 
 void WarehousingReceiptScreen::SB1Click()

@@ -46,6 +46,7 @@ protected:
     void computeTotals(DataSet &header, DataSet &lines) override;
     QVector<StockMovement> movements(Db &main, const QString &no) override;
     int serialMode() const override { return 8; }
+    QPair<QString, QString> statusPanes(int lines, const Money &quantity) const override;
     QString searchWarehouseColumn() const override { return QStringLiteral("进仓仓库"); }
     void fillNewLine(DataSet &line) override;
     bool entryAcceptable() override;

@@ -145,35 +145,91 @@ struct StockDocumentsFixture : test::DocumentDb {
     }
 };
 
+// The print of the current document, captured: its variables by name.
+QHash<QString, QString> printedStockDocument(const std::function<void()> &print, const QString &templateName,
+                                             const QString &dataset, int rows)
+{
+    MainWindow *before = Mainfrm();
+    MainWindow mainfrm;
+    setMainfrm(&mainfrm);
+    auto noMain = qScopeGuard([before] { setMainfrm(before); });
+    auto device = std::make_shared<FakePrintDevice>();
+    mainfrm.setPrintDevice(device);
+    print();
+    QHash<QString, QString> vars;
+    if (device->jobs.size() != 1)
+        return vars;
+    const PrintJob &job = device->jobs[0].job;
+    if (!job.templatePath.endsWith("/" + templateName + ".apt") || job.datasets.size() != 1 ||
+        job.datasets[0].name != dataset || job.datasets[0].data->rowCount() != rows)
+        return vars;
+    if (!test::unknownInShippedTemplate(templateName, job).isEmpty())
+        return vars;
+    for (const ReportVariable &v : job.variables)
+        vars.insert(v.name, v.value);
+    return vars;
+}
+
+// Packages × their size is the quantity received; a change of the
+// packages in the grid changes it at once.
+void runWarehousingReceipt(test::TestDesktop &desk, StockDocumentsFixture &f, WarehousingReceiptScreen &w)
+{
+    w.AddButtonClick();
+    const QString no = w.currentNumber();
+    QCOMPARE(no, QString("JC0310000001"));
+    DataSet *h = w.headerQuery();
+    h->setValue("进仓部门", 20);
+    h->setValue("送料员", 5);
+    h->setValue("仓管员", 6);
+    f.enterPackages(w, 2, "3", "箱", "12", "1.5");
+    DataSet *l = w.lineQuery();
+    QCOMPARE(l->recordCount(), 1);
+    QCOMPARE(Money::fromVariant(l->value("数量")), Money(36));
+    QCOMPARE(l->value("件单位").toString(), QString("箱"));
+    if (Mainfrm())
+        QCOMPARE(Mainfrm()->s3()->text(), QString("【进仓总件数 】36"));
+    desk.messages().expectQuestion("是否新增进仓单!", true).expectInformation(no + " 进仓单新增成功!");
+    w.AddButtonClick();
+    QCOMPARE(f.stock(2, 1), Money(36));
+    QCOMPARE(f.money("select 进仓金额 from 仓库进仓主表"), Money(54));
+    QCOMPARE(f.count("select count(*) from 财_审核 where 审核=0 and 业务编号=90403 and 单号=:a", {{"a", no}}), 1);
+
+    w.ModifyButtonClick();
+    l = w.lineQuery();
+    l->edit();
+    l->setValue("件数量", 4);
+    QCOMPARE(Money::fromVariant(l->value("数量")), Money(48));
+    l->post();
+    // Half a package typed into the grid: the packages are whole, the
+    // quantity follows what is stored.
+    l->edit();
+    l->setValue("件数量", Money::parse("3.5")->toVariant());
+    l->post();
+    QCOMPARE(Money::fromVariant(l->value("件数量")), Money(4));
+    QCOMPARE(Money::fromVariant(l->value("数量")), Money(48));
+    desk.messages().expectQuestion("是否修改进仓单?", true).expectInformation(no + " 进仓单修改成功!");
+    w.AddButtonClick();
+    QCOMPARE(f.stock(2, 1), Money(48));
+    QCOMPARE(f.movementRows(no), 1);
+    QCOMPARE(f.money("select 件数量 from 仓库进仓明细"), Money(4));
+
+    const auto vars = printedStockDocument([&] { w.printClick(); }, "仓库进仓单", "产品进仓明细", 1);
+    QCOMPARE(vars.value("送料人员"), QString("李四"));
+    QCOMPARE(vars.value("仓管人员"), QString("王五"));
+    QCOMPARE(vars.value("进仓部门"), QString("生产部"));
+    QCOMPARE(vars.value("单据标题"), QString("宏图电脑产品进仓单"));
+
+    desk.messages().expectQuestion("数据被删除后将不能恢复", true).expectInformation("数据删除成功");
+    w.DeleteButtonClick();
+    QCOMPARE(f.stock(2, 1), Money(0));
+    QCOMPARE(f.movementRows(no), 0);
+}
+
 }  // namespace
 
 class StockDocumentsTest : public QObject {
     Q_OBJECT
     test::ProgramHome m_home{QStringLiteral("stockdocshome")};
-
-    // The print of the current document, captured: its variables by name.
-    static QHash<QString, QString> printed(const std::function<void()> &print, const QString &templateName,
-                                           const QString &dataset, int rows)
-    {
-        MainWindow mainfrm;
-        setMainfrm(&mainfrm);
-        auto noMain = qScopeGuard([] { setMainfrm(nullptr); });
-        auto device = std::make_shared<FakePrintDevice>();
-        mainfrm.setPrintDevice(device);
-        print();
-        QHash<QString, QString> vars;
-        if (device->jobs.size() != 1)
-            return vars;
-        const PrintJob &job = device->jobs[0].job;
-        if (!job.templatePath.endsWith("/" + templateName + ".apt") || job.datasets.size() != 1 ||
-            job.datasets[0].name != dataset || job.datasets[0].data->rowCount() != rows)
-            return vars;
-        if (!test::unknownInShippedTemplate(templateName, job).isEmpty())
-            return vars;
-        for (const ReportVariable &v : job.variables)
-            vars.insert(v.name, v.value);
-        return vars;
-    }
 
 private Q_SLOTS:
     void initTestCase() { m_home.enter(); }
@@ -223,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(f.moved(overage, 2, 1), Money(4));
         QCOMPARE(f.count("select count(*) from 商品流通表 where 单号=:a and 类型='报溢进仓'", {{"a", overage}}), 1);
 
-        const auto vars = printed([&] { w.printClick(); }, "产品报溢报损单", "产品报溢报损明细", 1);
+        const auto vars = printedStockDocument([&] { w.printClick(); }, "产品报溢报损单", "产品报溢报损明细", 1);
         QCOMPARE(vars.value("单据类型"), QString("报溢"));
         QCOMPARE(vars.value("单据标题"), QString("宏图电脑商品报溢单"));
         QCOMPARE(vars.value("所属仓库"), QString("默认仓库"));
@@ -277,7 +333,7 @@ private Q_SLOTS:
         QCOMPARE(f.total(1), Money(100));
         QCOMPARE(f.movementRows(no), 2);
 
-        const auto vars = printed([&] { w.printClick(); }, "仓库调拨单1", "商品调货明细", 1);
+        const auto vars = printedStockDocument([&] { w.printClick(); }, "仓库调拨单1", "商品调货明细", 1);
         QCOMPARE(vars.value("调出仓库"), QString("默认仓库"));
         QCOMPARE(vars.value("调入仓库"), QString("二号库"));
         QCOMPARE(vars.value("调拨单号"), no);
@@ -292,54 +348,23 @@ private Q_SLOTS:
         QCOMPARE(f.count("select count(*) from 仓库调拨明细"), 0);
     }
 
-    // Packages × their size is the quantity received; a change of the
-    // packages in the grid changes it at once.
+    // A warehousing receipt through its life, with the main window's
+    // status line following its lines.
     void warehousingReceipt()
     {
         test::TestDesktop desk;
         StockDocumentsFixture f;
-        WarehousingReceiptScreen w;
-        w.show();
-        w.AddButtonClick();
-        const QString no = w.currentNumber();
-        QCOMPARE(no, QString("JC0310000001"));
-        DataSet *h = w.headerQuery();
-        h->setValue("进仓部门", 20);
-        h->setValue("送料员", 5);
-        h->setValue("仓管员", 6);
-        f.enterPackages(w, 2, "3", "箱", "12", "1.5");
-        DataSet *l = w.lineQuery();
-        QCOMPARE(l->recordCount(), 1);
-        QCOMPARE(Money::fromVariant(l->value("数量")), Money(36));
-        QCOMPARE(l->value("件单位").toString(), QString("箱"));
-        desk.messages().expectQuestion("是否新增进仓单!", true).expectInformation(no + " 进仓单新增成功!");
-        w.AddButtonClick();
-        QCOMPARE(f.stock(2, 1), Money(36));
-        QCOMPARE(f.money("select 进仓金额 from 仓库进仓主表"), Money(54));
-        QCOMPARE(f.count("select count(*) from 财_审核 where 审核=0 and 业务编号=90403 and 单号=:a", {{"a", no}}), 1);
-
-        w.ModifyButtonClick();
-        l = w.lineQuery();
-        l->edit();
-        l->setValue("件数量", 4);
-        QCOMPARE(Money::fromVariant(l->value("数量")), Money(48));
-        l->post();
-        desk.messages().expectQuestion("是否修改进仓单?", true).expectInformation(no + " 进仓单修改成功!");
-        w.AddButtonClick();
-        QCOMPARE(f.stock(2, 1), Money(48));
-        QCOMPARE(f.movementRows(no), 1);
-        QCOMPARE(f.money("select 件数量 from 仓库进仓明细"), Money(4));
-
-        const auto vars = printed([&] { w.printClick(); }, "仓库进仓单", "产品进仓明细", 1);
-        QCOMPARE(vars.value("送料人员"), QString("李四"));
-        QCOMPARE(vars.value("仓管人员"), QString("王五"));
-        QCOMPARE(vars.value("进仓部门"), QString("生产部"));
-        QCOMPARE(vars.value("单据标题"), QString("宏图电脑产品进仓单"));
-
-        desk.messages().expectQuestion("数据被删除后将不能恢复", true).expectInformation("数据删除成功");
-        w.DeleteButtonClick();
-        QCOMPARE(f.stock(2, 1), Money(0));
-        QCOMPARE(f.movementRows(no), 0);
+        MainWindow mainfrm;
+        setMainfrm(&mainfrm);
+        auto noMain = qScopeGuard([] { setMainfrm(nullptr); });
+        auto w = std::make_unique<WarehousingReceiptScreen>();
+        w->show();
+        runWarehousingReceipt(desk, f, *w);
+        // The status line counts the lines and their quantity, and is
+        // emptied when the screen closes.
+        QCOMPARE(mainfrm.s2()->text(), QString("【产品进仓】【进仓种类 】0"));
+        w->close();
+        QCOMPARE(mainfrm.s3()->text(), QString());
     }
 
     // The split product leaves the warehouse, its parts enter it; a split
@@ -388,7 +413,7 @@ private Q_SLOTS:
         QCOMPARE(f.stock(1, 1), Money(110));
         QCOMPARE(f.movementRows(no), 2);
 
-        const auto vars = printed([&] { w.printClick(); }, "产品拆分单", "产品拆分明细", 1);
+        const auto vars = printedStockDocument([&] { w.printClick(); }, "产品拆分单", "产品拆分明细", 1);
         QCOMPARE(vars.value("拆分商品"), QString("整箱螺丝"));
         QCOMPARE(vars.value("成本总金额"), QString("100"));
         QCOMPARE(vars.value("拆分总金额"), QString("100"));
