@@ -300,6 +300,39 @@ private Q_SLOTS:
         QCOMPARE(f.count("select count(*) from 操作流程 where 操作流程=:a", {{"a", "删除报损单-" + loss}}), 1);
     }
 
+    // Serials: entered only for a saved sheet, asked first for a product
+    // that is not serial-tracked; a serial-tracked line whose serials under
+    // the sheet differ from its quantity is drawn maroon (a loss counts the
+    // serials it took out, an overage those it brought in).
+    void lossSerials()
+    {
+        test::TestDesktop desk;
+        StockDocumentsFixture f;
+        f.db->exec("update 商品资料 set 条码库存=-1 where 商品编号=1");
+        LossOverageScreen w;
+        w.show();
+        const QString no = f.lossOrOverage(desk, w, "报损", {{1, "3"}, {4, "1"}});
+        QVERIFY(w.lineQuery()->locate("商品编号", 1));
+        const int row = w.lineQuery()->recNo() - 1;
+        for (const char *sn : {"SN1", "SN2"})
+            f.db->exec("insert into 商品条码库 (条形码,商品编号,销售单号,完成) values (:s,1,:a,1)", {{"s", sn}, {"a", no}});
+        w.FormShow();
+        QVERIFY(w.lineSerialsIncomplete(row));
+        f.db->exec("insert into 商品条码库 (条形码,商品编号,销售单号,完成) values ('SN3',1,:a,1)", {{"a", no}});
+        w.FormShow();
+        QVERIFY(!w.lineSerialsIncomplete(row));
+        QVERIFY(w.lineQuery()->locate("商品编号", 4));
+        QVERIFY(!w.lineSerialsIncomplete(w.lineQuery()->recNo() - 1));  // not serial-tracked
+
+        // 整箱螺丝 keeps no serials: the register opens only when the user says so.
+        desk.messages().expectQuestion("整箱螺丝未设置为条码序列号管理,是否继续录入?", false);
+        w.serialClick();
+        w.ModifyButtonClick();
+        desk.messages().expectInformation("单据在新增或修改状态下不能进行商品序列号条码录入,请先保存单据~!");
+        w.serialClick();
+        w.ModifyButtonClick();
+    }
+
     // Each line leaves the source and enters the destination under one
     // number, so the product's total never changes; a change and a delete
     // put both warehouses back.
