@@ -286,6 +286,22 @@ private Q_SLOTS:
         QCOMPARE(vars.value("经办人员"), QString("李四"));
         QCOMPARE(vars.value("总金额"), QString("4"));
 
+        // The search finds sheets by number or by the warehouse's name.
+        w.SearchBox->setText("默认");
+        desk.messages().expectInformation("共查询业务单据共：2 单");
+        w.SearchButton->click();
+        QCOMPARE(w.headerQuery()->recordCount(), 2);
+        w.SearchBox->setText(overage.mid(9));
+        desk.messages().expectInformation("共查询业务单据共：1 单");
+        w.SearchButton->click();
+        QCOMPARE(w.headerQuery()->recordCount(), 1);
+        QCOMPARE(w.currentNumber(), overage);
+        w.SearchBox->setText("二号");
+        desk.messages().expectInformation("没有查找到业务数据");
+        w.SearchButton->click();
+        QCOMPARE(w.headerQuery()->recordCount(), 0);
+        w.FormShow();
+
         // Deleting the loss gives its goods back, exactly.
         QVERIFY(w.headerQuery()->locate("单号", loss));
         desk.messages().expectQuestion("数据被删除后将不能恢复", true).expectInformation("数据删除成功");
@@ -371,6 +387,15 @@ private Q_SLOTS:
         QCOMPARE(vars.value("调入仓库"), QString("二号库"));
         QCOMPARE(vars.value("调拨单号"), no);
         QCOMPARE(vars.value("单据标题"), QString("宏图电脑调仓单"));
+
+        // Transfers are searched by number only.
+        w.SearchBox->setText("二号库");
+        desk.messages().expectInformation("没有查找到业务数据");
+        w.SearchButton->click();
+        w.SearchBox->setText(no);
+        desk.messages().expectInformation("共查询业务单据共：1 单");
+        w.SearchButton->click();
+        QCOMPARE(w.currentNumber(), no);
 
         desk.messages().expectQuestion("数据被删除后将不能恢复", true).expectInformation("数据删除成功");
         w.DeleteButtonClick();
