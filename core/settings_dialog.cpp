@@ -4,6 +4,7 @@
 #include "core/login_dialog.h"
 #include "core/main_window.h"
 #include "core/screen_registry.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/dataset.h"
 #include "platform/field_links.h"
@@ -100,10 +101,8 @@ SettingsDialog::SettingsDialog(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("公共数据设置"));
     setModal(true);
 
-    companyRow = new DataSet(this);
-    companyRow->setObjectName(QStringLiteral("companyRow"));
-    localRow = new DataSet(this);
-    localRow->setObjectName(QStringLiteral("localRow"));
+    companyRow = named<DataSet>(this, "companyRow");
+    localRow = named<DataSet>(this, "localRow");
     // Held until "确定修改": closing without it discards the changes.
     companyRow->setMode(DataSet::Batch);
     companyRow->setUpdateTable(QStringLiteral("企业体系"));
@@ -114,15 +113,13 @@ SettingsDialog::SettingsDialog(QWidget *parent) : QDialog(parent)
     m_companySource = new DataSource(companyRow, this);
     m_localSource = new DataSource(localRow, this);
 
-    q1 = new DataSet(this);
-    q1->setObjectName(QStringLiteral("q1"));
+    q1 = named<DataSet>(this, "q1");
     q1->setUpdateTable(QStringLiteral("财_会计科目"));
     q1->setKeyFields(QStringLiteral("科目编号"));
     m_subjectSource = new DataSource(q1, this);
     m_subjectSource->setAutoEdit(false);
 
-    pages = new QTabWidget(this);
-    pages->setObjectName(QStringLiteral("pages"));
+    pages = named<QTabWidget>(this, "pages");
     buildSettingsPage();
     buildSubjectsPage();
 
@@ -211,11 +208,9 @@ void SettingsDialog::buildSettingsPage()
     company->addRow(QStringLiteral("本机构应用账户设置:"), withClear(accountBox, SpeedButton4));
     company->addRow(QStringLiteral("本机构默认部门设置:"), withClear(departmentBox, SpeedButton5));
 
-    runModeBox = new QLineEdit(pageSettings);
-    runModeBox->setObjectName(QStringLiteral("runModeBox"));
+    runModeBox = named<QLineEdit>(pageSettings, "runModeBox");
     bindLineEdit(m_localSource, runModeBox, QStringLiteral("type"), true);
-    machineNoBox = new QLineEdit(pageSettings);
-    machineNoBox->setObjectName(QStringLiteral("machineNoBox"));
+    machineNoBox = named<QLineEdit>(pageSettings, "machineNoBox");
     machineNoBox->setReadOnly(true);
 
     auto *pos = new QGroupBox(QStringLiteral("POS销售功能选项"), pageSettings);
@@ -240,10 +235,8 @@ void SettingsDialog::buildSettingsPage()
     local->addRow(QStringLiteral("本程序默认网络设置:"), runModeBox);
     local->addRow(QStringLiteral("本程序应用机号设置:"), machineNoBox);
 
-    auto *hint = new QLabel(QStringLiteral("先修改你的资料\n然后按“确定修改”完成系统默认设置"), pageSettings);
-    hint->setObjectName(QStringLiteral("hintLabel"));
-    b4 = new QPushButton(QStringLiteral("确定修改"), pageSettings);
-    b4->setObjectName(QStringLiteral("b4"));
+    auto *hint = named<QLabel>(pageSettings, "hintLabel", QStringLiteral("先修改你的资料\n然后按“确定修改”完成系统默认设置"));
+    b4 = named<QPushButton>(pageSettings, "b4", QStringLiteral("确定修改"));
 
     auto *right = new QVBoxLayout;
     right->addLayout(local);
@@ -270,8 +263,7 @@ void SettingsDialog::buildSubjectsPage()
     pageSubjects->setObjectName(QStringLiteral("pageSubjects"));
     pages->addTab(pageSubjects, QStringLiteral("其它收入和支出"));
 
-    subjectToolbar = new QWidget(pageSubjects);
-    subjectToolbar->setObjectName(QStringLiteral("subjectToolbar"));
+    subjectToolbar = named<QWidget>(pageSubjects, "subjectToolbar");
     auto toolButton = [this](const char *name, const QString &caption) {
         auto *b = new QToolButton(subjectToolbar);
         b->setObjectName(QLatin1String(name));
@@ -296,20 +288,16 @@ void SettingsDialog::buildSubjectsPage()
     bar->addStretch();
     bar->addWidget(b1_0);
 
-    tree = new QTreeWidget(pageSubjects);
-    tree->setObjectName(QStringLiteral("tree"));
+    tree = named<QTreeWidget>(pageSubjects, "tree");
     tree->setColumnCount(4);
     tree->setHeaderLabels({QStringLiteral("科目编号"), QStringLiteral("科目名称"), QStringLiteral("说明"),
                            QStringLiteral("余额方向")});
     tree->header()->setStretchLastSection(true);
 
-    entryPanel = new QWidget(pageSubjects);
-    entryPanel->setObjectName(QStringLiteral("entryPanel"));
-    subjectName = new QLineEdit(entryPanel);
-    subjectName->setObjectName(QStringLiteral("subjectName"));
+    entryPanel = named<QWidget>(pageSubjects, "entryPanel");
+    subjectName = named<QLineEdit>(entryPanel, "subjectName");
     subjectName->setMaxLength(40);
-    subjectNote = new QLineEdit(entryPanel);
-    subjectNote->setObjectName(QStringLiteral("subjectNote"));
+    subjectNote = named<QLineEdit>(entryPanel, "subjectNote");
     subjectNote->setMaxLength(50);
     bindLineEdit(m_subjectSource, subjectName, QStringLiteral("科目名称"));
     bindLineEdit(m_subjectSource, subjectNote, QStringLiteral("说明"));

@@ -1,4 +1,5 @@
 #include "stock/product_catalogue_screen.h"
+#include "core/screens/form_kit.h"
 #include "core/screens/master_record_screen.h"
 
 #include "core/data_module.h"
@@ -87,12 +88,10 @@ ProductCatalogueScreen::ProductCatalogueScreen(QWidget *parent) : QWidget(parent
     setWindowTitle(QStringLiteral("商品管理"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    Qpro = new DataSet(this);
-    Qpro->setObjectName(QStringLiteral("Qpro"));
+    Qpro = named<DataSet>(this, "Qpro");
     Qpro->setUpdateTable(QStringLiteral("商品资料"));
     Qpro->setKeyFields(QStringLiteral("商品编号"));
-    Qhit = new DataSet(this);
-    Qhit->setObjectName(QStringLiteral("Qhit"));
+    Qhit = named<DataSet>(this, "Qhit");
     DSpro = new DataSource(Qpro, this);
     // The fields take typing only while a product is added or modified.
     DSpro->setAutoEdit(false);
@@ -170,8 +169,7 @@ void ProductCatalogueScreen::buildUi()
     bar->addStretch();
 
     // ---- detail panel
-    detailPanel = new QWidget(this);
-    detailPanel->setObjectName(QStringLiteral("detailPanel"));
+    detailPanel = named<QWidget>(this, "detailPanel");
     auto *grid = new QGridLayout(detailPanel);
     int row = 0;
     auto label = [&](const QString &caption, int r, int c) { grid->addWidget(new QLabel(caption, detailPanel), r, c); };
@@ -180,9 +178,7 @@ void ProductCatalogueScreen::buildUi()
     label(QStringLiteral("商品编号:"), row, 0);
     grid->addWidget(e_id, row, 1);
     e_name = lineEdit(detailPanel, "e_name");
-    hideHitButton = new QToolButton(detailPanel);
-    hideHitButton->setObjectName(QStringLiteral("hideHitButton"));
-    hideHitButton->setText(QStringLiteral("…"));
+    hideHitButton = named<QToolButton>(detailPanel, "hideHitButton", QStringLiteral("…"));
     label(QStringLiteral("商品名:"), row, 2);
     {
         auto *h = new QHBoxLayout;
@@ -193,8 +189,7 @@ void ProductCatalogueScreen::buildUi()
     ++row;
     e_zjm = lineEdit(detailPanel, "e_zjm");
     MnemonicButton = button("MnemonicButton", QStringLiteral("自动获取助记码"), detailPanel);
-    C_auto = new QCheckBox(QStringLiteral("自动"), detailPanel);
-    C_auto->setObjectName(QStringLiteral("C_auto"));
+    C_auto = named<QCheckBox>(detailPanel, "C_auto", QStringLiteral("自动"));
     label(QStringLiteral("助 记 码："), row, 0);
     {
         auto *h = new QHBoxLayout;
@@ -264,14 +259,10 @@ void ProductCatalogueScreen::buildUi()
     label(QStringLiteral("质量备注："), row, 2);
     grid->addWidget(cb_bx, row, 3);
     ++row;
-    C_dz = new QCheckBox(QStringLiteral("是否属于折扣商品"), detailPanel);
-    C_dz->setObjectName(QStringLiteral("C_dz"));
-    C_bjsf = new QCheckBox(QStringLiteral("是否报价"), detailPanel);
-    C_bjsf->setObjectName(QStringLiteral("C_bjsf"));
-    C_tmkc = new QCheckBox(QStringLiteral("是否启用条码序列号管理"), detailPanel);
-    C_tmkc->setObjectName(QStringLiteral("C_tmkc"));
-    C_ty = new QCheckBox(QStringLiteral("停用"), detailPanel);
-    C_ty->setObjectName(QStringLiteral("C_ty"));
+    C_dz = named<QCheckBox>(detailPanel, "C_dz", QStringLiteral("是否属于折扣商品"));
+    C_bjsf = named<QCheckBox>(detailPanel, "C_bjsf", QStringLiteral("是否报价"));
+    C_tmkc = named<QCheckBox>(detailPanel, "C_tmkc", QStringLiteral("是否启用条码序列号管理"));
+    C_ty = named<QCheckBox>(detailPanel, "C_ty", QStringLiteral("停用"));
     {
         auto *h = new QHBoxLayout;
         for (QWidget *w : {static_cast<QWidget *>(C_dz), static_cast<QWidget *>(C_bjsf),
@@ -291,13 +282,11 @@ void ProductCatalogueScreen::buildUi()
         h->addWidget(ChooseRelatedButton);
         grid->addLayout(h, row, 1);
     }
-    relationPanel = new QWidget(detailPanel);
-    relationPanel->setObjectName(QStringLiteral("relationPanel"));
+    relationPanel = named<QWidget>(detailPanel, "relationPanel");
     {
         auto *h = new QHBoxLayout(relationPanel);
         h->setContentsMargins(0, 0, 0, 0);
-        relName = new QLabel(relationPanel);
-        relName->setObjectName(QStringLiteral("relName"));
+        relName = named<QLabel>(relationPanel, "relName");
         relRatio = lineEdit(relationPanel, "relRatio");
         relUnit = lineEdit(relationPanel, "relUnit");
         relUnit->setMaxLength(4);
@@ -314,14 +303,12 @@ void ProductCatalogueScreen::buildUi()
     relationPanel->setVisible(false);
     grid->addWidget(relationPanel, row, 2, 1, 2);
     ++row;
-    m_bz = new QPlainTextEdit(detailPanel);
-    m_bz->setObjectName(QStringLiteral("m_bz"));
+    m_bz = named<QPlainTextEdit>(detailPanel, "m_bz");
     m_bz->setMaximumHeight(60);
     label(QStringLiteral("备注"), row, 0);
     grid->addWidget(m_bz, row, 1, 1, 3);
     ++row;
-    G_hit = new DataGrid(detailPanel);
-    G_hit->setObjectName(QStringLiteral("G_hit"));
+    G_hit = named<DataGrid>(detailPanel, "G_hit");
     G_hit->setDataSet(Qhit);
     G_hit->setColumns({GridColumn::text(QStringLiteral("停用"), QStringLiteral("停用"), 40),
                        GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 180),
@@ -399,8 +386,7 @@ void ProductCatalogueScreen::buildUi()
     connect(e_name, &QLineEdit::textEdited, this, &ProductCatalogueScreen::nameChanged);
 
     // ---- list
-    G_pro = new DataGrid(this);
-    G_pro->setObjectName(QStringLiteral("G_pro"));
+    G_pro = named<DataGrid>(this, "G_pro");
     G_pro->setDataSet(Qpro);
     const QString priceMask = QStringLiteral("￥,0.000;-￥,0.000");
     G_pro->setColumns({GridColumn::text(QStringLiteral("停用"), QStringLiteral("停用"), 40),

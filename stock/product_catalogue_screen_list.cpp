@@ -8,6 +8,7 @@
 #include "core/login_dialog.h"
 #include "core/main_window.h"
 #include "core/screen_registry.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -92,8 +93,7 @@ void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
     ItButton = pushButton(this, "ItButton", QStringLiteral("IT商品库大全"));
     ItButton->setStyleSheet(QStringLiteral("color: red"));
     ItButton->setVisible(false);
-    auto *printMenu = new QMenu(PrintButton);
-    printMenu->setObjectName(QStringLiteral("printMenu"));
+    auto *printMenu = named<QMenu>(PrintButton, "printMenu");
     A_export = printMenu->addAction(QStringLiteral("导出EXCEL报表"));
     A_quoteList = printMenu->addAction(QStringLiteral("商品报价表"));
     A_detailList = printMenu->addAction(QStringLiteral("商品明细表"));
@@ -114,15 +114,12 @@ void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
     connect(A_detailList, &QAction::triggered, this, &ProductCatalogueScreen::PrintDetailListClick);
 
     // Left panel "万能查询".
-    auto *leftPanel = new QWidget(this);
-    leftPanel->setObjectName(QStringLiteral("leftPanel"));
+    auto *leftPanel = named<QWidget>(this, "leftPanel");
     auto *left = new QVBoxLayout(leftPanel);
-    LeftPictureButton = new QToolButton(leftPanel);
-    LeftPictureButton->setObjectName(QStringLiteral("LeftPictureButton"));
+    LeftPictureButton = named<QToolButton>(leftPanel, "LeftPictureButton");
     left->addWidget(LeftPictureButton);
     left->addWidget(new QLabel(QStringLiteral("万能查询"), leftPanel));
-    e_find = new QLineEdit(leftPanel);
-    e_find->setObjectName(QStringLiteral("e_find"));
+    e_find = named<QLineEdit>(leftPanel, "e_find");
     e_find->installEventFilter(this);
     FindButton = pushButton(leftPanel, "FindButton", QStringLiteral("查询"));
     R_name = radio(leftPanel, "R_name", QStringLiteral("商品名称或助记条码"));
@@ -132,8 +129,7 @@ void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
     for (QWidget *w : {static_cast<QWidget *>(e_find), static_cast<QWidget *>(FindButton), static_cast<QWidget *>(R_name),
                        static_cast<QWidget *>(R_memo), static_cast<QWidget *>(R_spec)})
         left->addWidget(w);
-    P_small = new QLabel(leftPanel);
-    P_small->setObjectName(QStringLiteral("P_small"));
+    P_small = named<QLabel>(leftPanel, "P_small");
     P_small->setToolTip(QStringLiteral("双击可保存图片"));
     P_small->setFixedSize(120, 90);
     P_small->setScaledContents(true);
@@ -146,23 +142,18 @@ void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
     connect(e_find, &QLineEdit::textEdited, this, &ProductCatalogueScreen::searchTextChanged);
 
     // Top right: category, tick boxes, query panel, pictures.
-    searchPanel = new QWidget(this);
-    searchPanel->setObjectName(QStringLiteral("searchPanel"));
+    searchPanel = named<QWidget>(this, "searchPanel");
     auto *top = new QHBoxLayout(searchPanel);
     top->addWidget(new QLabel(QStringLiteral("商品类别查询"), searchPanel));
-    cb_find = new QComboBox(searchPanel);
-    cb_find->setObjectName(QStringLiteral("cb_find"));
+    cb_find = named<QComboBox>(searchPanel, "cb_find");
     cb_find->setEditable(true);
     cb_find->setInsertPolicy(QComboBox::NoInsert);
     top->addWidget(cb_find);
-    C_all = new QCheckBox(QStringLiteral("全部商品(包括停用)"), searchPanel);
-    C_all->setObjectName(QStringLiteral("C_all"));
-    C_quote = new QCheckBox(QStringLiteral("只显示报价"), searchPanel);
-    C_quote->setObjectName(QStringLiteral("C_quote"));
+    C_all = named<QCheckBox>(searchPanel, "C_all", QStringLiteral("全部商品(包括停用)"));
+    C_quote = named<QCheckBox>(searchPanel, "C_quote", QStringLiteral("只显示报价"));
     top->addWidget(C_all);
     top->addWidget(C_quote);
-    auto *queryPanel = new QGroupBox(searchPanel);
-    queryPanel->setObjectName(QStringLiteral("queryPanel"));
+    auto *queryPanel = named<QGroupBox>(searchPanel, "queryPanel");
     auto *q = new QHBoxLayout(queryPanel);
     R_negative = radio(queryPanel, "R_negative", QStringLiteral("负数库存"));
     R_disabled = radio(queryPanel, "R_disabled", QStringLiteral("停用商品查询"));
@@ -175,8 +166,7 @@ void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
                        static_cast<QWidget *>(QueryButton)})
         q->addWidget(w);
     top->addWidget(queryPanel);
-    C_pic = new QCheckBox(QStringLiteral("显示图片"), searchPanel);
-    C_pic->setObjectName(QStringLiteral("C_pic"));
+    C_pic = named<QCheckBox>(searchPanel, "C_pic", QStringLiteral("显示图片"));
     top->addWidget(C_pic);
     top->addStretch();
     connect(cb_find, &QComboBox::currentTextChanged, this, &ProductCatalogueScreen::categoryChanged);
@@ -186,17 +176,13 @@ void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
     connect(C_pic, &QCheckBox::toggled, this, &ProductCatalogueScreen::ShowPictureToggled);
 
     // Purchase history and stock of the current product.
-    Qhistory = new DataSet(this);
-    Qhistory->setObjectName(QStringLiteral("Qhistory"));
-    Qstock = new DataSet(this);
-    Qstock->setObjectName(QStringLiteral("Qstock"));
-    historyPanel = new QWidget(this);
-    historyPanel->setObjectName(QStringLiteral("historyPanel"));
+    Qhistory = named<DataSet>(this, "Qhistory");
+    Qstock = named<DataSet>(this, "Qstock");
+    historyPanel = named<QWidget>(this, "historyPanel");
     auto *h = new QHBoxLayout(historyPanel);
     auto *hl = new QVBoxLayout;
     hl->addWidget(new QLabel(QStringLiteral("商品进货历史记录<点击进入查询>"), historyPanel));
-    G_history = new DataGrid(historyPanel);
-    G_history->setObjectName(QStringLiteral("G_history"));
+    G_history = named<DataGrid>(historyPanel, "G_history");
     G_history->setDataSet(Qhistory);
     G_history->setToolTip(QStringLiteral("双击进入供货商采购单据记录"));
     G_history->setColumns({GridColumn::text(QStringLiteral("进货日期"), QStringLiteral("进货日期"), 130),
@@ -207,8 +193,7 @@ void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
     hl->addWidget(G_history);
     auto *sl = new QVBoxLayout;
     sl->addWidget(new QLabel(QStringLiteral("商品仓库库存资料"), historyPanel));
-    G_stock = new DataGrid(historyPanel);
-    G_stock->setObjectName(QStringLiteral("G_stock"));
+    G_stock = named<DataGrid>(historyPanel, "G_stock");
     G_stock->setDataSet(Qstock);
     G_stock->setToolTip(QStringLiteral("双击进入商品跟踪/库存变动查询 （最近500条库存变动记录）"));
     G_stock->setColumns({GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("商品编号"), 70),
@@ -223,11 +208,9 @@ void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
     connect(G_stock->view(), &QTableView::doubleClicked, this, &ProductCatalogueScreen::StockDblClick);
 
     // Pictures.
-    picturePanel = new QWidget(this);
-    picturePanel->setObjectName(QStringLiteral("picturePanel"));
+    picturePanel = named<QWidget>(this, "picturePanel");
     auto *pp = new QVBoxLayout(picturePanel);
-    P_large = new QLabel(picturePanel);
-    P_large->setObjectName(QStringLiteral("P_large"));
+    P_large = named<QLabel>(picturePanel, "P_large");
     P_large->setToolTip(QStringLiteral("双击可以关闭图片框"));
     P_large->setMinimumSize(240, 180);
     P_large->setScaledContents(true);
@@ -239,8 +222,7 @@ void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
     connect(DeletePictureButton, &QPushButton::clicked, this, &ProductCatalogueScreen::DeletePictureClick);
 
     // The list and its pop-up.
-    groupHint = new QLabel(this);
-    groupHint->setObjectName(QStringLiteral("groupHint"));
+    groupHint = named<QLabel>(this, "groupHint");
     {
         QFont f = groupHint->font();
         f.setPointSize(10);
@@ -250,8 +232,7 @@ void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
         groupHint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     setListColumns();
-    listMenu = new QMenu(this);
-    listMenu->setObjectName(QStringLiteral("listMenu"));
+    listMenu = named<QMenu>(this, "listMenu");
     A_labels = listMenu->addAction(QStringLiteral("打印商品标签条码"));
     A_track = listMenu->addAction(QStringLiteral("跟踪商品最近500条库存变动"));
     A_oneBarcode = listMenu->addAction(QStringLiteral("自动生成单个条形码"));

@@ -4,6 +4,7 @@
 #include "core/lookup_dialog.h"
 #include "core/main_window.h"
 #include "core/numbering.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -107,13 +108,11 @@ QuickNewProductDialog::QuickNewProductDialog(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("商品管理系统"));
     resize(980, 560);
 
-    Qpro = new DataSet(this);
-    Qpro->setObjectName(QStringLiteral("Qpro"));
+    Qpro = named<DataSet>(this, "Qpro");
     Qpro->setMode(DataSet::Unconnected);
     Qpro->addField(QStringLiteral("商品编号"), FieldType::Integer);
     Qpro->addField(QStringLiteral("关联商品"), FieldType::Integer);
-    qSimilar = new DataSet(this);
-    qSimilar->setObjectName(QStringLiteral("qSimilar"));
+    qSimilar = named<DataSet>(this, "qSimilar");
 
     auto *tabs = new QTabWidget(this);
     auto *page = new QWidget(tabs);
@@ -196,11 +195,9 @@ QuickNewProductDialog::QuickNewProductDialog(QWidget *parent) : QDialog(parent)
     ++row;
 
     // The linked product's own loose unit and ratio.
-    linkedPanel = new QWidget(page);
-    linkedPanel->setObjectName(QStringLiteral("linkedPanel"));
+    linkedPanel = named<QWidget>(page, "linkedPanel");
     auto *linked = new QHBoxLayout(linkedPanel);
-    e27 = new QLabel(linkedPanel);
-    e27->setObjectName(QStringLiteral("e27"));
+    e27 = named<QLabel>(linkedPanel, "e27");
     e29 = box(linkedPanel, "e29");
     e29->setMaxLength(8);
     e30 = box(linkedPanel, "e30");
@@ -214,8 +211,7 @@ QuickNewProductDialog::QuickNewProductDialog(QWidget *parent) : QDialog(parent)
     linkedPanel->setVisible(false);
     grid->addWidget(linkedPanel, row++, 0, 1, 7);
 
-    g5 = new DataGrid(page);
-    g5->setObjectName(QStringLiteral("g5"));
+    g5 = named<DataGrid>(page, "g5");
     g5->setDataSet(qSimilar);
     g5->setColumns({GridColumn::number(QStringLiteral("停用"), QStringLiteral("停用"), QStringLiteral("0"), 40),
                     GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 180),
@@ -225,8 +221,7 @@ QuickNewProductDialog::QuickNewProductDialog(QWidget *parent) : QDialog(parent)
     showAsTick(g5, QStringLiteral("停用"));
     g5->setToolTip(QStringLiteral("已有商品查询记录"));
     // The list and its band show only while the name matches products.
-    similarPanel = new QWidget(page);
-    similarPanel->setObjectName(QStringLiteral("similarPanel"));
+    similarPanel = named<QWidget>(page, "similarPanel");
     {
         auto *v = new QVBoxLayout(similarPanel);
         v->setContentsMargins(0, 0, 0, 0);

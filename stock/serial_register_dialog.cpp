@@ -4,6 +4,7 @@
 #include "core/data_module.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -95,24 +96,20 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("商品序列号录入管理"));
     resize(820, 520);
 
-    q1 = new DataSet(this);
-    q1->setObjectName(QStringLiteral("q1"));
-    q2 = new DataSet(this);
-    q2->setObjectName(QStringLiteral("q2"));
+    q1 = named<DataSet>(this, "q1");
+    q2 = named<DataSet>(this, "q2");
 
     sheets = new QStackedWidget(this);
 
     // Entry sheet.
-    entrySheet = new QWidget(sheets);
-    entrySheet->setObjectName(QStringLiteral("entrySheet"));
+    entrySheet = named<QWidget>(sheets, "entrySheet");
     entrySheet->setWindowTitle(QStringLiteral("商品条码序列号录入"));
     {
         e1 = readOnlyBox(entrySheet, "e1");
         e2 = readOnlyBox(entrySheet, "e2");
         e4 = readOnlyBox(entrySheet, "e4");
         e5 = readOnlyBox(entrySheet, "e5");
-        e3 = new QLineEdit(entrySheet);
-        e3->setObjectName(QStringLiteral("e3"));
+        e3 = named<QLineEdit>(entrySheet, "e3");
         e3->setMaxLength(kSerialLength);
         bEnter = serialButton(entrySheet, "bEnter", "录入");
         bEnterDelete = serialButton(entrySheet, "bEnterDelete", "删除");
@@ -127,8 +124,7 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
         buttons->addWidget(bEnterDelete);
         buttons->addStretch();
         form->addRow(buttons);
-        gEntry = new DataGrid(entrySheet);
-        gEntry->setObjectName(QStringLiteral("gEntry"));
+        gEntry = named<DataGrid>(entrySheet, "gEntry");
         gEntry->setDataSet(q1);
         gEntry->setColumns({GridColumn::text(QStringLiteral("商品类别"), QStringLiteral("商品类别"), 90),
                             GridColumn::text(QStringLiteral("商品名称"), QStringLiteral("商品名称"), 160),
@@ -140,16 +136,14 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
     }
 
     // Exit sheet.
-    exitSheet = new QWidget(sheets);
-    exitSheet->setObjectName(QStringLiteral("exitSheet"));
+    exitSheet = named<QWidget>(sheets, "exitSheet");
     exitSheet->setWindowTitle(QStringLiteral("商品条形码序列号出仓"));
     {
         a1 = readOnlyBox(exitSheet, "a1");
         a2 = readOnlyBox(exitSheet, "a2");
         a4 = readOnlyBox(exitSheet, "a4");
         a5 = readOnlyBox(exitSheet, "a5");
-        a3 = new QLineEdit(exitSheet);
-        a3->setObjectName(QStringLiteral("a3"));
+        a3 = named<QLineEdit>(exitSheet, "a3");
         a3->setMaxLength(kSerialLength);
         bOut = serialButton(exitSheet, "bOut", "出仓");
         bOutDelete = serialButton(exitSheet, "bOutDelete", "删除");
@@ -165,12 +159,10 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
         for (QPushButton *b : {bOut, bOutDelete, bInStock, bOutClose})
             buttons->addWidget(b);
         form->addRow(buttons);
-        L1 = new QListWidget(exitSheet);
-        L1->setObjectName(QStringLiteral("L1"));
+        L1 = named<QListWidget>(exitSheet, "L1");
         L1->setVisible(false);
         form->addRow(L1);
-        gExit = new DataGrid(exitSheet);
-        gExit->setObjectName(QStringLiteral("gExit"));
+        gExit = named<DataGrid>(exitSheet, "gExit");
         gExit->setDataSet(q1);
         gExit->setColumns({GridColumn::text(QStringLiteral("商品类别"), QStringLiteral("商品类别"), 90),
                            GridColumn::text(QStringLiteral("商品名称"), QStringLiteral("商品名称"), 160),
@@ -183,21 +175,17 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
     }
 
     // Query sheet.
-    querySheet = new QWidget(sheets);
-    querySheet->setObjectName(QStringLiteral("querySheet"));
+    querySheet = named<QWidget>(sheets, "querySheet");
     querySheet->setWindowTitle(QStringLiteral("条码序列号查询"));
     {
         auto *tools = new QHBoxLayout;
         bQuit = serialButton(querySheet, "bQuit", "退出");
-        f1 = new QComboBox(querySheet);
-        f1->setObjectName(QStringLiteral("f1"));
+        f1 = named<QComboBox>(querySheet, "f1");
         f1->addItems({QStringLiteral("按条码序号查询"), QStringLiteral("按商品类别查询"), QStringLiteral("按商品名称查询"),
                       QStringLiteral("按单据编号查询")});
         f1->setCurrentIndex(-1);
-        f2 = new QLineEdit(querySheet);
-        f2->setObjectName(QStringLiteral("f2"));
-        f3 = new QComboBox(querySheet);
-        f3->setObjectName(QStringLiteral("f3"));
+        f2 = named<QLineEdit>(querySheet, "f2");
+        f3 = named<QComboBox>(querySheet, "f3");
         f3->addItems({QStringLiteral("全部"), QStringLiteral("已完成"), QStringLiteral("未完成")});
         bQuery = serialButton(querySheet, "bQuery", "查询");
         tools->addWidget(bQuit);
@@ -205,8 +193,7 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
         tools->addWidget(f2, 1);
         tools->addWidget(f3);
         tools->addWidget(bQuery);
-        gQuery = new DataGrid(querySheet);
-        gQuery->setObjectName(QStringLiteral("gQuery"));
+        gQuery = named<DataGrid>(querySheet, "gQuery");
         gQuery->setDataSet(q2);
         gQuery->setColumns({GridColumn::text(QStringLiteral("类别"), QStringLiteral("商品类别"), 90),
                             GridColumn::text(QStringLiteral("品名"), QStringLiteral("商品名称"), 160),

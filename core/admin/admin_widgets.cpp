@@ -1,6 +1,7 @@
 #include "core/admin/admin_widgets.h"
 
 #include "core/main_window.h"
+#include "core/screens/form_kit.h"
 #include "platform/dataset.h"
 
 #include <QHBoxLayout>
@@ -16,13 +17,27 @@ QPushButton *adminButton(QWidget *parent, const char *name, const QString &text)
     return b;
 }
 
-QWidget *adminToolbar(QWidget *parent, QHBoxLayout **layout)
+QWidget *adminToolbar(QWidget *parent, std::initializer_list<AdminTool> tools, QHBoxLayout **more)
 {
-    auto *bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    *layout = new QHBoxLayout(bar);
-    (*layout)->setContentsMargins(4, 4, 4, 4);
+    auto *bar = named<QWidget>(parent, "ToolBar1");
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(4, 4, 4, 4);
+    for (const AdminTool &t : tools) {
+        *t.button = adminButton(bar, t.name, t.text);
+        layout->addWidget(*t.button);
+    }
+    if (more)
+        *more = layout;
+    else
+        layout->addStretch();
     return bar;
+}
+
+void editInPlace(DataSet *list, const QString &table, const QString &key)
+{
+    list->setMode(DataSet::Immediate);
+    list->setUpdateTable(table);
+    list->setKeyFields(key);
 }
 
 bool runShowingErrors(const QString &lead, const std::function<void()> &work)

@@ -4,6 +4,7 @@
 #include "core/data_module.h"
 #include "core/document_opener.h"
 #include "core/main_window.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -46,19 +47,14 @@ QDateEdit *datePicker(QWidget *parent, const char *name)
 
 }  // namespace
 
-BatchAuditScreen::BatchAuditScreen(QWidget *parent) : QWidget(parent)
+BatchAuditScreen::BatchAuditScreen(QWidget *parent) : FirstShow<QWidget>(parent)
 {
     setObjectName(QStringLiteral("Mskfrm"));
     setWindowTitle(QStringLiteral("业务审核"));
 
     QHBoxLayout *tools = nullptr;
-    toolbar = adminToolbar(this, &tools);
-    b0 = adminButton(toolbar, "b0", QStringLiteral("退出"));
-    b1 = adminButton(toolbar, "b1", QStringLiteral("审核单据"));
-    b2 = adminButton(toolbar, "b2", QStringLiteral("批量选取"));
+    toolbar = adminToolbar(this, {{&b0, "b0", QStringLiteral("退出")}, {&b1, "b1", QStringLiteral("审核单据")}, {&b2, "b2", QStringLiteral("批量选取")}}, &tools);
     b2->setToolTip(QStringLiteral("你可以按批量选择进行批量选取,然后按审核键执行审核和反审核操作"));
-    for (QPushButton *b : {b0, b1, b2})
-        tools->addWidget(b);
     tools->addWidget(new QLabel(QStringLiteral("说明：选取审核单据（在审核选框上打勾/反审核不打勾）按‘审核单据’按键确认操作。"), toolbar));
     tools->addStretch();
 
@@ -67,8 +63,7 @@ BatchAuditScreen::BatchAuditScreen(QWidget *parent) : QWidget(parent)
     fl->setContentsMargins(4, 2, 4, 2);
     d1 = datePicker(filter, "d1");
     d2 = datePicker(filter, "d2");
-    c5 = new QCheckBox(QStringLiteral("按日期范围"), filter);
-    c5->setObjectName(QStringLiteral("c5"));
+    c5 = named<QCheckBox>(filter, "c5", QStringLiteral("按日期范围"));
     fl->addWidget(new QLabel(QStringLiteral("开始日期"), filter));
     fl->addWidget(d1);
     fl->addWidget(new QLabel(QStringLiteral("结束日期"), filter));
@@ -94,8 +89,7 @@ BatchAuditScreen::BatchAuditScreen(QWidget *parent) : QWidget(parent)
     fl->addWidget(statusBox);
     fl->addWidget(kindBox);
     fl->addWidget(new QLabel(QStringLiteral("查询内容"), filter));
-    e1 = new QComboBox(filter);
-    e1->setObjectName(QStringLiteral("e1"));
+    e1 = named<QComboBox>(filter, "e1");
     e1->setEditable(true);
     e1->setMinimumWidth(140);
     fl->addWidget(e1);
@@ -103,13 +97,11 @@ BatchAuditScreen::BatchAuditScreen(QWidget *parent) : QWidget(parent)
     fl->addWidget(XPButton1);
     fl->addStretch();
 
-    q1 = new DataSet(this);
-    q1->setObjectName(QStringLiteral("q1"));
+    q1 = named<DataSet>(this, "q1");
     q1->setMode(DataSet::Batch);
     q1->setUpdateTable(QStringLiteral("财_审核"));
     q1->setKeyFields(QStringLiteral("自动编号"));
-    g1 = new DataGrid(this);
-    g1->setObjectName(QStringLiteral("g1"));
+    g1 = named<DataGrid>(this, "g1");
 
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -128,15 +120,6 @@ BatchAuditScreen::BatchAuditScreen(QWidget *parent) : QWidget(parent)
     connect(g1->view(), &QTableView::doubleClicked, this, [this] { g1DblClick(); });
     connect(g1, &DataGrid::errorOccurred, this, [](const QString &m) { MainWindow::ShowInfo(m); });
     connect(q1, &DataSet::beforePost, this, [this](bool *) { q1BeforePost(); });
-}
-
-void BatchAuditScreen::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        FormShow();
-        m_shown = true;
-    }
 }
 
 void BatchAuditScreen::FormShow()

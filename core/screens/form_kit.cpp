@@ -4,8 +4,16 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace tavk {
+
+QLineEdit *namedReadOnly(QWidget *parent, const char *name)
+{
+    auto *e = named<QLineEdit>(parent, name);
+    e->setReadOnly(true);
+    return e;
+}
 
 QDateEdit *namedDate(QWidget *parent, const char *name)
 {
@@ -43,6 +51,23 @@ void layOutForm(QGridLayout *grid, QWidget *labelParent, const QList<QList<FormC
         }
         ++row;
     }
+}
+
+RequiredCheck::RequiredCheck(QLineEdit *box, const char *text)
+    : empty(box->text().trimmed().isEmpty()), message(text), focus(box)
+{
+}
+
+bool passRequired(std::initializer_list<RequiredCheck> checks, const std::function<void(const QString &)> &say)
+{
+    for (const RequiredCheck &c : checks) {
+        if (c.empty) {
+            say(QString::fromUtf8(c.message));
+            c.focus->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace tavk

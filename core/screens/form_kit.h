@@ -8,9 +8,14 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 
 class QDateEdit;
+class QShowEvent;
 class QGridLayout;
+class QLineEdit;
 
 namespace tavk {
 
@@ -32,6 +37,20 @@ T *named(QWidget *parent, const char *name, const QString &text)
     return w;
 }
 
+// A T whose constructor takes more than its parent (a drop-down with its
+// filter): new T(parent, args...), called name.
+template <class T, class... Args>
+T *namedWith(QWidget *parent, const char *name, Args &&...args)
+{
+    auto *w = new T(parent, std::forward<Args>(args)...);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+// A text box the user reads but does not type into (numbers and totals the
+// screen fills in).
+QLineEdit *namedReadOnly(QWidget *parent, const char *name);
+
 // A date box as every screen shows one: yyyy-MM-dd with a calendar.
 QDateEdit *namedDate(QWidget *parent, const char *name);
 
@@ -49,5 +68,43 @@ struct FormCell {
 // 2*c+1 (c counts spans). An empty cell (no box) leaves its place free. The
 // captions are made children of labelParent.
 void layOutForm(QGridLayout *grid, QWidget *labelParent, const QList<QList<FormCell>> &rows, int firstRow = 0);
+
+// A screen (QWidget or QDialog) that fills itself when first shown, not when
+// made: its FormShow runs once, after the base's own showing. A work area
+// shows a maximised child again when another one is maximised.
+template <class Base>
+class FirstShow : public Base {
+public:
+    using Base::Base;
+    virtual void FormShow() = 0;
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        Base::showEvent(e);
+        if (!m_shown) {
+            m_shown = true;
+            FormShow();
+        }
+    }
+
+private:
+    bool m_shown = false;
+};
+
+// A field that must be filled before a save: when empty, the message is said
+// and the user is sent to focus.
+struct RequiredCheck {
+    bool empty;
+    const char *message;
+    QWidget *focus;
+    RequiredCheck(bool isEmpty, const char *text, QWidget *focusOn) : empty(isEmpty), message(text), focus(focusOn) {}
+    // A text box that holds nothing or only spaces.
+    RequiredCheck(QLineEdit *box, const char *text);
+};
+
+// Says the first failing check and sends the user to its box; true when all
+// pass.
+bool passRequired(std::initializer_list<RequiredCheck> checks, const std::function<void(const QString &)> &say);
 
 }  // namespace tavk
