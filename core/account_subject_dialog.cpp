@@ -46,8 +46,8 @@ AccountSubjectDialog::AccountSubjectDialog(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("所属科目:"), eParent);
     form->addRow(QStringLiteral("科目说明:"), eNote);
     form->addRow(QStringLiteral("余额方向"), side);
-    bOk = adminButton(this, "bOk", QStringLiteral("确定"));
-    bCancel = adminButton(this, "bCancel", QStringLiteral("取消"));
+    bOk = namedButton(this, "bOk", QStringLiteral("确定"));
+    bCancel = namedButton(this, "bCancel", QStringLiteral("取消"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(bOk);

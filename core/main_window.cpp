@@ -36,8 +36,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(m_mdi);
 
     auto pane = [this](const char *name, const QString &text) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
+        auto *l = named<QLabel>(this, name, text);
         l->setFrameShape(QFrame::StyledPanel);
         l->setMinimumWidth(120);
         return l;

@@ -99,8 +99,7 @@ QLabel *caption(const QString &text, QWidget *parent, const char *name = nullptr
 
 QLineEdit *moneyBox(QWidget *parent, const char *name, bool readOnly)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
+    auto *e = named<QLineEdit>(parent, name);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setReadOnly(readOnly);
     return e;

@@ -84,8 +84,7 @@ bool boxIsEmpty(const QComboBox *box) { return box->currentText().isEmpty() && b
 
 QToolButton *clearButton(const char *name, QWidget *parent)
 {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
+    auto *b = named<QToolButton>(parent, name);
     b->setText(QStringLiteral("×"));
     b->setToolTip(kClearHint);
     return b;
@@ -141,16 +140,14 @@ void SettingsDialog::buildSettingsPage()
     pages->addTab(pageSettings, QStringLiteral("基本数据设置"));
 
     auto dayBox = [this](const char *name, const QString &field) {
-        auto *e = new QLineEdit(pageSettings);
-        e->setObjectName(QLatin1String(name));
+        auto *e = named<QLineEdit>(pageSettings, name);
         e->setValidator(new QIntValidator(0, 99999, e));
         e->setMaximumWidth(80);
         bindLineEdit(m_companySource, e, field);
         return e;
     };
     auto check = [this](const char *name, const QString &caption, DataSource *source, const QString &field) {
-        auto *c = new QCheckBox(caption, pageSettings);
-        c->setObjectName(QLatin1String(name));
+        auto *c = named<QCheckBox>(pageSettings, name, caption);
         if (source)
             bindCheckBox(source, c, field);
         return c;
@@ -265,23 +262,17 @@ void SettingsDialog::buildSubjectsPage()
 
     subjectToolbar = named<QWidget>(pageSubjects, "subjectToolbar");
     auto toolButton = [this](const char *name, const QString &caption) {
-        auto *b = new QToolButton(subjectToolbar);
-        b->setObjectName(QLatin1String(name));
+        auto *b = named<QToolButton>(subjectToolbar, name);
         b->setText(caption);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        return b;
-    };
-    auto pushButton = [this](const char *name, const QString &caption, QWidget *parent) {
-        auto *b = new QPushButton(caption, parent);
-        b->setObjectName(QLatin1String(name));
         return b;
     };
     RzToolButton1 = toolButton("RzToolButton1", QStringLiteral("新增同级科目"));
     RzToolButton2 = toolButton("RzToolButton2", QStringLiteral("新增下级科目"));
     RzToolButton3 = toolButton("RzToolButton3", QStringLiteral("修改"));
-    b5 = pushButton("b5", QStringLiteral("删除"), subjectToolbar);
-    b6 = pushButton("b6", kToExpenses, subjectToolbar);
-    b1_0 = pushButton("b1_0", QStringLiteral("退出"), subjectToolbar);
+    b5 = named<QPushButton>(subjectToolbar, "b5", QStringLiteral("删除"));
+    b6 = named<QPushButton>(subjectToolbar, "b6", kToExpenses);
+    b1_0 = named<QPushButton>(subjectToolbar, "b1_0", QStringLiteral("退出"));
     auto *bar = new QHBoxLayout(subjectToolbar);
     for (QWidget *w : std::initializer_list<QWidget *>{RzToolButton1, RzToolButton2, RzToolButton3, b5, b6})
         bar->addWidget(w);
@@ -301,8 +292,8 @@ void SettingsDialog::buildSubjectsPage()
     subjectNote->setMaxLength(50);
     bindLineEdit(m_subjectSource, subjectName, QStringLiteral("科目名称"));
     bindLineEdit(m_subjectSource, subjectNote, QStringLiteral("说明"));
-    XPButton1 = pushButton("XPButton1", QStringLiteral("确定输入"), entryPanel);
-    XPButton2 = pushButton("XPButton2", QStringLiteral("取消输入"), entryPanel);
+    XPButton1 = named<QPushButton>(entryPanel, "XPButton1", QStringLiteral("确定输入"));
+    XPButton2 = named<QPushButton>(entryPanel, "XPButton2", QStringLiteral("取消输入"));
     auto *entry = new QGridLayout(entryPanel);
     entry->addWidget(new QLabel(QStringLiteral("科目名称："), entryPanel), 0, 0);
     entry->addWidget(subjectName, 0, 1);

@@ -25,14 +25,6 @@ namespace {
 // The default bill type of every sales bill.
 constexpr int kSystemSalesType = 18;
 
-QPushButton *toolButton(QWidget *parent, const char *name, const char *text)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 void registerTypeListScreens()
@@ -60,10 +52,10 @@ TypeListsDialog::TypeListsDialog(QWidget *parent) : QDialog(parent)
 
     toolbar = named<QWidget>(this, "ToolBar1");
     auto *tools = new QHBoxLayout(toolbar);
-    bAdd = toolButton(toolbar, "bAdd", "新增");
-    bModify = toolButton(toolbar, "bModify", "修改");
-    bDelete = toolButton(toolbar, "bDelete", "删除");
-    bExit = toolButton(toolbar, "bExit", "退出");
+    bAdd = namedButton(toolbar, "bAdd", QStringLiteral("新增"));
+    bModify = namedButton(toolbar, "bModify", QStringLiteral("修改"));
+    bDelete = namedButton(toolbar, "bDelete", QStringLiteral("删除"));
+    bExit = namedButton(toolbar, "bExit", QStringLiteral("退出"));
     for (QPushButton *b : {bAdd, bModify, bDelete, bExit})
         tools->addWidget(b);
     tools->addStretch();

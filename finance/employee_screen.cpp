@@ -49,10 +49,7 @@ const QDate kNoDate(1900, 1, 1);
 
 QDateEdit *dateBox(const char *name, QWidget *parent, bool mayBeEmpty)
 {
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
+    QDateEdit *d = namedDate(parent, name);
     if (mayBeEmpty) {
         // The lowest date stands for "no date" and shows as an empty box.
         d->setMinimumDate(kNoDate);
@@ -71,8 +68,7 @@ void setDate(QDateEdit *d, const QVariant &v)
 
 QComboBox *comboBox(const char *name, QWidget *parent, const QStringList &items = {})
 {
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
+    auto *c = named<QComboBox>(parent, name);
     c->addItems(items);
     return c;
 }
@@ -283,17 +279,17 @@ void EmployeeScreen::buildUi()
     rightLayout->addWidget(search);
 
     g1 = named<DataGrid>(right, "g1");
-    GridColumn name = GridColumn::text(QStringLiteral("名字"), QStringLiteral("名字"), 80);
+    GridColumn name = GridColumn::text(QStringLiteral("名字"), 80);
     name.footer = FooterKind::Count;
-    g1->setColumns({GridColumn::text(QStringLiteral("离职"), QStringLiteral("离职"), 40),
-                    GridColumn::text(QStringLiteral("标志"), QStringLiteral("标志"), 40),
+    g1->setColumns({GridColumn::text(QStringLiteral("离职"), 40),
+                    GridColumn::text(QStringLiteral("标志"), 40),
                     GridColumn::text(QStringLiteral("编号"), QStringLiteral("工号"), 50), name,
-                    GridColumn::text(QStringLiteral("性别"), QStringLiteral("性别"), 40),
-                    GridColumn::text(QStringLiteral("入职部门"), QStringLiteral("入职部门"), 100),
-                    GridColumn::text(QStringLiteral("职位"), QStringLiteral("职位"), 90),
-                    GridColumn::text(QStringLiteral("入职时间"), QStringLiteral("入职时间"), 90),
-                    GridColumn::text(QStringLiteral("联系电话"), QStringLiteral("联系电话"), 110),
-                    GridColumn::text(QStringLiteral("家庭地址"), QStringLiteral("家庭地址"), 180)});
+                    GridColumn::text(QStringLiteral("性别"), 40),
+                    GridColumn::text(QStringLiteral("入职部门"), 100),
+                    GridColumn::text(QStringLiteral("职位"), 90),
+                    GridColumn::text(QStringLiteral("入职时间"), 90),
+                    GridColumn::text(QStringLiteral("联系电话"), 110),
+                    GridColumn::text(QStringLiteral("家庭地址"), 180)});
     g1->setDataSet(q1);
     g1->setReadOnly(true);
     rightLayout->addWidget(g1, 1);

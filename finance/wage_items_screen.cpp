@@ -37,20 +37,6 @@ QToolButton *button(const char *name, const QString &text, QWidget *parent)
     return b;
 }
 
-QComboBox *combo(const char *name, QWidget *parent)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
-
-QCheckBox *check(const char *name, const QString &text, QWidget *parent)
-{
-    auto *c = new QCheckBox(text, parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
-
 // Fills a combo with id → name from a shared lookup, in its order.
 void fillFromLookup(QComboBox *box, DataSet *list, const QString &idField, const QString &nameField, int selectedId)
 {
@@ -115,9 +101,9 @@ void WageItemsScreen::buildItemTab(ItemTab &t, const char *prefix, const QString
     t.g = new DataGrid(t.page);
     t.g->setObjectName(QStringLiteral("g") + p);
     t.g->setColumns({GridColumn::text(categoryCaption, categoryCaption, 110),
-                     GridColumn::text(QStringLiteral("项目"), QStringLiteral("项目"), 180),
-                     GridColumn::text(QStringLiteral("备注"), QStringLiteral("备注"), 240),
-                     GridColumn::number(QStringLiteral("金额"), QStringLiteral("金额"), QStringLiteral("￥0.00"), 90)});
+                     GridColumn::text(QStringLiteral("项目"), 180),
+                     GridColumn::text(QStringLiteral("备注"), 240),
+                     GridColumn::number(QStringLiteral("金额"), QStringLiteral("￥0.00"), 90)});
     t.g->setDataSet(t.q);
     t.g->setReadOnly(true);
     layout->addWidget(t.g, 1);
@@ -125,13 +111,13 @@ void WageItemsScreen::buildItemTab(ItemTab &t, const char *prefix, const QString
     t.panel = new QWidget(t.page);
     t.panel->setObjectName(QStringLiteral("panel") + p);
     auto *form = new QGridLayout(t.panel);
-    t.category = combo(name("category").constData(), t.panel);
+    t.category = named<QComboBox>(t.panel, name("category").constData());
     t.item = named<QLineEdit>(t.panel, name("item").constData());
     t.amount = named<QLineEdit>(t.panel, name("amount").constData());
     t.amount->setAlignment(Qt::AlignRight);
     t.amount->setPlaceholderText(QStringLiteral("￥0.00"));
     t.note = named<QLineEdit>(t.panel, name("note").constData());
-    t.disabled = check(name("disabled").constData(), QStringLiteral("停用"), t.panel);
+    t.disabled = named<QCheckBox>(t.panel, name("disabled").constData(), QStringLiteral("停用"));
     form->addWidget(new QLabel(t.bonus ? QStringLiteral("奖励类别:") : QStringLiteral("扣罚类别:"), t.panel), 0, 0);
     form->addWidget(t.category, 0, 1);
     form->addWidget(new QLabel(t.bonus ? QStringLiteral("奖励项目:") : QStringLiteral("扣罚项目:"), t.panel), 0, 2);
@@ -198,12 +184,12 @@ void WageItemsScreen::buildProcessTab()
     q3->addLookupField(QStringLiteral("所属部门"), FieldType::String, QStringLiteral("工种代码"), DM()->Q_Department,
                        QStringLiteral("编号"), QStringLiteral("部门名称"));
     g3 = named<DataGrid>(page, "g3");
-    GridColumn dept = GridColumn::text(QStringLiteral("所属部门"), QStringLiteral("所属部门"), 120);
+    GridColumn dept = GridColumn::text(QStringLiteral("所属部门"), 120);
     dept.readOnly = true;
-    g3->setColumns({GridColumn::text(QStringLiteral("停用"), QStringLiteral("停用"), 40),
-                    GridColumn::text(QStringLiteral("助记码"), QStringLiteral("助记码"), 100),
-                    GridColumn::text(QStringLiteral("工序名称"), QStringLiteral("工序名称"), 220), dept,
-                    GridColumn::number(QStringLiteral("计件价格"), QStringLiteral("计件价格"), QStringLiteral("0.0000"),
+    g3->setColumns({GridColumn::text(QStringLiteral("停用"), 40),
+                    GridColumn::text(QStringLiteral("助记码"), 100),
+                    GridColumn::text(QStringLiteral("工序名称"), 220), dept,
+                    GridColumn::number(QStringLiteral("计件价格"), QStringLiteral("0.0000"),
                                        90)});
     g3->setDataSet(q3);
     g3->setReadOnly(true);
@@ -214,12 +200,12 @@ void WageItemsScreen::buildProcessTab()
     processPanel = named<QWidget>(page, "processPanel");
     auto *form = new QGridLayout(processPanel);
     e_process = named<QLineEdit>(processPanel, "e_process");
-    cb_dept = combo("cb_dept", processPanel);
+    cb_dept = named<QComboBox>(processPanel, "cb_dept");
     e_price = named<QLineEdit>(processPanel, "e_price");
     e_price->setAlignment(Qt::AlignRight);
     e_price->setPlaceholderText(QStringLiteral("￥0.0000"));
     e_mnemonic = named<QLineEdit>(processPanel, "e_mnemonic");
-    c_stopped = check("c_stopped", QStringLiteral("停用"), processPanel);
+    c_stopped = named<QCheckBox>(processPanel, "c_stopped", QStringLiteral("停用"));
     c_stopped->setEnabled(false);
     form->addWidget(new QLabel(QStringLiteral("工序名称:"), processPanel), 0, 0);
     form->addWidget(e_process, 0, 1);

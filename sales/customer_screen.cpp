@@ -36,13 +36,6 @@ const QString kCustomerTable = QStringLiteral("Quenda_客户资料");
 const QString kCustomerPictureKind = QStringLiteral("客户");
 const QString kWebCaption = QStringLiteral("在线查询-");
 
-QComboBox *comboBox(const char *name, QWidget *parent)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
-
 }  // namespace
 
 CustomerScreen::CustomerScreen(QWidget *parent)
@@ -85,18 +78,18 @@ void CustomerScreen::buildUi()
 
     auto *split = new QSplitter(Qt::Horizontal, this);
     g1 = named<DataGrid>(split, "g1");
-    GridColumn nameColumn = GridColumn::text(QStringLiteral("名称"), QStringLiteral("名称"), 160);
+    GridColumn nameColumn = GridColumn::text(QStringLiteral("名称"), 160);
     nameColumn.footer = FooterKind::Count;
-    g1->setColumns({GridColumn::text(QStringLiteral("停用"), QStringLiteral("停用"), 40),
-                    GridColumn::text(QStringLiteral("地区"), QStringLiteral("地区")), nameColumn,
-                    GridColumn::text(QStringLiteral("联系人"), QStringLiteral("联系人")),
-                    GridColumn::text(QStringLiteral("电话"), QStringLiteral("电话"), 100),
-                    GridColumn::text(QStringLiteral("地址"), QStringLiteral("地址"), 180),
-                    GridColumn::text(QStringLiteral("传真"), QStringLiteral("传真"), 100),
-                    GridColumn::text(QStringLiteral("QQ号码"), QStringLiteral("QQ号码")),
-                    GridColumn::text(QStringLiteral("电邮"), QStringLiteral("电邮"), 120),
+    g1->setColumns({GridColumn::text(QStringLiteral("停用"), 40),
+                    GridColumn::text(QStringLiteral("地区")), nameColumn,
+                    GridColumn::text(QStringLiteral("联系人")),
+                    GridColumn::text(QStringLiteral("电话"), 100),
+                    GridColumn::text(QStringLiteral("地址"), 180),
+                    GridColumn::text(QStringLiteral("传真"), 100),
+                    GridColumn::text(QStringLiteral("QQ号码")),
+                    GridColumn::text(QStringLiteral("电邮"), 120),
                     GridColumn::text(QStringLiteral("卡号"), QStringLiteral("VIP卡号")),
-                    GridColumn::text(QStringLiteral("备注"), QStringLiteral("备注"), 160)});
+                    GridColumn::text(QStringLiteral("备注"), 160)});
     g1->setDataSet(q1);
     showAsTick(g1, QStringLiteral("停用"));
 
@@ -127,17 +120,17 @@ void CustomerScreen::buildUi()
     c_disabled = named<QCheckBox>(p, "c_disabled", QStringLiteral("停用"));
     c_company = named<QCheckBox>(p, "c_company", QStringLiteral("是否单位"));
     e_card = named<QLineEdit>(p, "e_card");
-    cb_cardKind = comboBox("cb_cardKind", p);
-    cb_type = comboBox("cb_type", p);
+    cb_cardKind = named<QComboBox>(p, "cb_cardKind");
+    cb_type = named<QComboBox>(p, "cb_type");
     b8 = named<QToolButton>(p, "b8", QStringLiteral("更改客户类型"));
-    cb_pay = comboBox("cb_pay", p);
+    cb_pay = named<QComboBox>(p, "cb_pay");
     cb_pay->addItems({QStringLiteral("现金"), QStringLiteral("月结"), QStringLiteral("其它")});
-    cb_staff = comboBox("cb_staff", p);
+    cb_staff = named<QComboBox>(p, "cb_staff");
     e_prepaid = named<QLineEdit>(p, "e_prepaid");
     e_prepaid->setReadOnly(true);
     e_points = named<QLineEdit>(p, "e_points");
     e_points->setReadOnly(true);
-    cb_shop = comboBox("cb_shop", p);
+    cb_shop = named<QComboBox>(p, "cb_shop");
     picture = named<PictureBox>(p, "picture");
 
     add(QStringLiteral("客户编号:"), e_no);

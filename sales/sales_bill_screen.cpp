@@ -283,19 +283,19 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
     g2 = named<DataGrid>(this, "g2");
     g2->setReadOnly(true);
     g2->setDataSet(q5);
-    g2->setColumns({GridColumn::text(QStringLiteral("销售日期"), QStringLiteral("销售日期"), 140),
-                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##")),
-                    GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
-                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000"))});
+    g2->setColumns({GridColumn::text(QStringLiteral("销售日期"), 140),
+                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##")),
+                    GridColumn::text(QStringLiteral("单位"), 50),
+                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000"))});
     g2->setVisible(false);
     g4 = named<DataGrid>(this, "g4");
     g4->setReadOnly(true);
     g4->setDataSet(q6);
-    g4->setColumns({GridColumn::text(QStringLiteral("进货供应商"), QStringLiteral("进货供应商"), 120),
-                    GridColumn::text(QStringLiteral("进货日期"), QStringLiteral("进货日期"), 140),
-                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##")),
-                    GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
-                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000"))});
+    g4->setColumns({GridColumn::text(QStringLiteral("进货供应商"), 120),
+                    GridColumn::text(QStringLiteral("进货日期"), 140),
+                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##")),
+                    GridColumn::text(QStringLiteral("单位"), 50),
+                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000"))});
     g4->setVisible(false);
     auto *sides = new QHBoxLayout;
     sides->addWidget(g2);
@@ -303,9 +303,9 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
     if (auto *lay = qobject_cast<QVBoxLayout *>(layout()))
         lay->insertLayout(lay->indexOf(g3) + 1, sides);
     g3->setColumns({GridColumn::number(QStringLiteral("商品编号"), QStringLiteral("编号"), QStringLiteral("0"), 60),
-                    GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 180),
-                    GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 80),
-                    GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
+                    GridColumn::text(QStringLiteral("品名"), 180),
+                    GridColumn::text(QStringLiteral("类别"), 80),
+                    GridColumn::text(QStringLiteral("单位"), 50),
                     GridColumn::number(QStringLiteral("一级价"), QStringLiteral("批发价"), QStringLiteral("0.00")),
                     GridColumn::number(QStringLiteral("报价"), QStringLiteral("销售价"), QStringLiteral("0.00")),
                     GridColumn::number(QStringLiteral("贵宾价"), QStringLiteral("最低销售价"), QStringLiteral("0.00")),
@@ -321,14 +321,14 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
         return c;
     };
     lineGrid->setColumns(
-        {ro(GridColumn::number(QStringLiteral("商品编号"), QStringLiteral("商品编号"), QStringLiteral("0"), 60)),
-         ro(GridColumn::text(QStringLiteral("商品类别"), QStringLiteral("商品类别"), 80)),
-         ro(GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 180)),
-         GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##"), 70, FooterKind::Sum),
-         ro(GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50)),
-         GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000")),
-         ro(GridColumn::number(QStringLiteral("小计"), QStringLiteral("小计"), QStringLiteral("0.00"), 90, FooterKind::Sum)),
-         GridColumn::text(QStringLiteral("商品备注"), QStringLiteral("商品备注"), 150)});
+        {ro(GridColumn::number(QStringLiteral("商品编号"), QStringLiteral("0"), 60)),
+         ro(GridColumn::text(QStringLiteral("商品类别"), 80)),
+         ro(GridColumn::text(QStringLiteral("品名"), 180)),
+         GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##"), 70, FooterKind::Sum),
+         ro(GridColumn::text(QStringLiteral("单位"), 50)),
+         GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000")),
+         ro(GridColumn::number(QStringLiteral("小计"), QStringLiteral("0.00"), 90, FooterKind::Sum)),
+         GridColumn::text(QStringLiteral("商品备注"), 150)});
     // Typed text that can't be stored (a quantity that is no number) is
     // refused with its reason; the cell shows the stored value again.
     connect(lineGrid, &DataGrid::errorOccurred, this, [](const QString &m) { billInfo(m); });
@@ -913,14 +913,14 @@ void SalesBillScreen::ProfitClick()
                                  "join 销售主表 n on m.单号=n.销售单号 left join 商品价格 p on p.编号=m.单位编号 "
                                  "left join 商品资料 g on g.商品编号=m.商品编号 where n.销售单号=:a"),
                   {{QStringLiteral("a"), currentNumber()}});
-    profitGrid->setColumns({GridColumn::text(QStringLiteral("销售日期"), QStringLiteral("销售日期"), 140),
-                            GridColumn::number(QStringLiteral("商品编号"), QStringLiteral("商品编号"), QStringLiteral("0"), 60),
-                            GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 160),
-                            GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##")),
-                            GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
-                            GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000")),
-                            GridColumn::number(QStringLiteral("进价"), QStringLiteral("进价"), QStringLiteral("0.0000")),
-                            GridColumn::number(QStringLiteral("利润"), QStringLiteral("利润"), QStringLiteral("0.00"))});
+    profitGrid->setColumns({GridColumn::text(QStringLiteral("销售日期"), 140),
+                            GridColumn::number(QStringLiteral("商品编号"), QStringLiteral("0"), 60),
+                            GridColumn::text(QStringLiteral("品名"), 160),
+                            GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##")),
+                            GridColumn::text(QStringLiteral("单位"), 50),
+                            GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000")),
+                            GridColumn::number(QStringLiteral("进价"), QStringLiteral("0.0000")),
+                            GridColumn::number(QStringLiteral("利润"), QStringLiteral("0.00"))});
     Money sum;
     const int li = q4->fieldIndex(QStringLiteral("利润"));
     for (int r = 0; r < q4->recordCount(); ++r)

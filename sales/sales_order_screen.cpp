@@ -128,22 +128,22 @@ SalesOrderScreen::SalesOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(),
         c.readOnly = true;
         return c;
     };
-    GridColumn total = GridColumn::number(QStringLiteral("小计"), QStringLiteral("小计"), QStringLiteral(",0.00"), 90,
+    GridColumn total = GridColumn::number(QStringLiteral("小计"), QStringLiteral(",0.00"), 90,
                                           FooterKind::Sum);
     total.readOnly = true;
     lineGrid->setColumns({
-        ro(GridColumn::text(QStringLiteral("条形码"), QStringLiteral("条形码"), 110)),
-        ro(GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 160)),
+        ro(GridColumn::text(QStringLiteral("条形码"), 110)),
+        ro(GridColumn::text(QStringLiteral("品名"), 160)),
         GridColumn::number(QStringLiteral("件数量"), QStringLiteral("件数"), QStringLiteral("0.##"), 60),
-        GridColumn::text(QStringLiteral("件单位"), QStringLiteral("件单位"), 50),
-        GridColumn::number(QStringLiteral("件规格"), QStringLiteral("件规格"), QStringLiteral("0.##"), 60),
+        GridColumn::text(QStringLiteral("件单位"), 50),
+        GridColumn::number(QStringLiteral("件规格"), QStringLiteral("0.##"), 60),
         ro(GridColumn::number(QStringLiteral("数量"), QStringLiteral("总数量"), QStringLiteral("0.##"), 70,
                               FooterKind::Sum)),
         ro(GridColumn::number(QStringLiteral("完成数量"), QStringLiteral("已完成"), QStringLiteral("0.##"), 60)),
-        ro(GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50)),
-        GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000"), 90),
+        ro(GridColumn::text(QStringLiteral("单位"), 50)),
+        GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000"), 90),
         total,
-        ro(GridColumn::text(QStringLiteral("商品备注"), QStringLiteral("商品备注"), 120)),
+        ro(GridColumn::text(QStringLiteral("商品备注"), 120)),
         ro(GridColumn::number(QStringLiteral("现库存"), QStringLiteral("现有库存"), QStringLiteral("0.##"), 70)),
     });
     lineGrid->view()->setItemDelegate(new DeliveredDelegate(this, lineGrid->view()));

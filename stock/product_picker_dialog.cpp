@@ -141,19 +141,19 @@ ProductPickerDialog::ProductPickerDialog(QWidget *parent) : QDialog(parent)
 
     g1 = named<DataGrid>(this, "g1");
     g1->setDataSet(Q1);
-    g1->setColumns({GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 140)});
+    g1->setColumns({GridColumn::text(QStringLiteral("类别"), 140)});
     g4 = named<DataGrid>(this, "g4");
     g4->setDataSet(Q2);
-    g4->setColumns({GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 180),
-                    GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 90),
-                    GridColumn::text(QStringLiteral("规格"), QStringLiteral("规格"), 90),
-                    GridColumn::number(QStringLiteral("现有库存"), QStringLiteral("现有库存"), QStringLiteral("0.##"), 70),
-                    GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
+    g4->setColumns({GridColumn::text(QStringLiteral("品名"), 180),
+                    GridColumn::text(QStringLiteral("类别"), 90),
+                    GridColumn::text(QStringLiteral("规格"), 90),
+                    GridColumn::number(QStringLiteral("现有库存"), QStringLiteral("0.##"), 70),
+                    GridColumn::text(QStringLiteral("单位"), 50),
                     GridColumn::number(QStringLiteral("进价"), QStringLiteral("最新进价"), QStringLiteral("0.00"), 70),
                     GridColumn::number(QStringLiteral("报价"), QStringLiteral("销售价"), QStringLiteral("0.00"), 70),
-                    GridColumn::number(QStringLiteral("贵宾价"), QStringLiteral("贵宾价"), QStringLiteral("0.00"), 70),
+                    GridColumn::number(QStringLiteral("贵宾价"), QStringLiteral("0.00"), 70),
                     GridColumn::number(QStringLiteral("一级价"), QStringLiteral("批发价"), QStringLiteral("0.00"), 70),
-                    GridColumn::text(QStringLiteral("产地"), QStringLiteral("产地"), 80)});
+                    GridColumn::text(QStringLiteral("产地"), 80)});
     g4->setToolTip(QStringLiteral("双击可以选择所选商品"));
     for (DataGrid *g : {g1, g4}) {
         g->view()->setSelectionBehavior(QAbstractItemView::SelectRows);

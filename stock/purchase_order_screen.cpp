@@ -168,20 +168,20 @@ PurchaseOrderScreen::PurchaseOrderScreen(QWidget *parent) : DocumentScreen(makeS
                                   new QLabel(QStringLiteral("进货价"), p), e_price,
                                   Bpos});
 
-    g3->setColumns({GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("商品编号"), 70),
-                    GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 200),
-                    GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 100),
-                    GridColumn::number(QStringLiteral("进价"), QStringLiteral("进价"), QStringLiteral("0.0000"))});
+    g3->setColumns({GridColumn::text(QStringLiteral("商品编号"), 70),
+                    GridColumn::text(QStringLiteral("品名"), 200),
+                    GridColumn::text(QStringLiteral("类别"), 100),
+                    GridColumn::number(QStringLiteral("进价"), QStringLiteral("0.0000"))});
     QVector<GridColumn> cols = {
-        GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("商品编号"), 70),
-        GridColumn::text(QStringLiteral("商品类别"), QStringLiteral("商品类别"), 90),
-        GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 200),
-        GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##"), 70, FooterKind::Sum),
-        GridColumn::text(QStringLiteral("完成"), QStringLiteral("完成"), 40),
-        GridColumn::number(QStringLiteral("完成数量"), QStringLiteral("完成数量"), QStringLiteral("0.##"), 70),
-        GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
-        GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000"), 90),
-        GridColumn::number(QStringLiteral("小计"), QStringLiteral("小计"), QStringLiteral("￥0.00"), 90, FooterKind::Sum)};
+        GridColumn::text(QStringLiteral("商品编号"), 70),
+        GridColumn::text(QStringLiteral("商品类别"), 90),
+        GridColumn::text(QStringLiteral("品名"), 200),
+        GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##"), 70, FooterKind::Sum),
+        GridColumn::text(QStringLiteral("完成"), 40),
+        GridColumn::number(QStringLiteral("完成数量"), QStringLiteral("0.##"), 70),
+        GridColumn::text(QStringLiteral("单位"), 50),
+        GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000"), 90),
+        GridColumn::number(QStringLiteral("小计"), QStringLiteral("￥0.00"), 90, FooterKind::Sum)};
     for (GridColumn &c : cols)
         c.readOnly = !(c.field == QStringLiteral("数量") || c.field == QStringLiteral("商品价格"));
     lineGrid->setColumns(cols);

@@ -129,30 +129,30 @@ PurchaseReceiptScreen::PurchaseReceiptScreen(QWidget *parent) : DocumentScreen(m
     g4->setVisible(false);
     g4->setMaximumHeight(160);
     g4->setDataSet(qhist);
-    g4->setColumns({GridColumn::text(QStringLiteral("进货供应商"), QStringLiteral("进货供应商"), 140),
-                    GridColumn::text(QStringLiteral("进货日期"), QStringLiteral("进货日期"), 100),
-                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##")),
-                    GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 60),
-                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000"))});
+    g4->setColumns({GridColumn::text(QStringLiteral("进货供应商"), 140),
+                    GridColumn::text(QStringLiteral("进货日期"), 100),
+                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##")),
+                    GridColumn::text(QStringLiteral("单位"), 60),
+                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000"))});
     connect(g4->view(), &QTableView::clicked, this, [this] { g4->setVisible(false); });
     connect(g4->view(), &QTableView::doubleClicked, this, [this] { g4->setVisible(false); });
     layout()->addWidget(g4);
 
-    g3->setColumns({GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("商品编号"), 70),
-                    GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 200),
-                    GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 100),
-                    GridColumn::number(QStringLiteral("进价"), QStringLiteral("进价"), QStringLiteral("0.0000"))});
+    g3->setColumns({GridColumn::text(QStringLiteral("商品编号"), 70),
+                    GridColumn::text(QStringLiteral("品名"), 200),
+                    GridColumn::text(QStringLiteral("类别"), 100),
+                    GridColumn::number(QStringLiteral("进价"), QStringLiteral("0.0000"))});
     g3->setToolTip(QStringLiteral("双击表格可以关闭查询~！"));
 
     QVector<GridColumn> cols = {
-        GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("商品编号"), 70),
-        GridColumn::text(QStringLiteral("商品类别"), QStringLiteral("商品类别"), 90),
-        GridColumn::text(QStringLiteral("商品名称"), QStringLiteral("商品名称"), 200),
-        GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##"), 70, FooterKind::Sum),
-        GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
-        GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000"), 90),
-        GridColumn::number(QStringLiteral("小计"), QStringLiteral("小计"), QStringLiteral("￥0.00"), 90, FooterKind::Sum),
-        GridColumn::text(QStringLiteral("条形码"), QStringLiteral("条形码"), 110)};
+        GridColumn::text(QStringLiteral("商品编号"), 70),
+        GridColumn::text(QStringLiteral("商品类别"), 90),
+        GridColumn::text(QStringLiteral("商品名称"), 200),
+        GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##"), 70, FooterKind::Sum),
+        GridColumn::text(QStringLiteral("单位"), 50),
+        GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000"), 90),
+        GridColumn::number(QStringLiteral("小计"), QStringLiteral("￥0.00"), 90, FooterKind::Sum),
+        GridColumn::text(QStringLiteral("条形码"), 110)};
     for (GridColumn &c : cols)
         c.readOnly = !(c.field == QStringLiteral("商品编号") || c.field == QStringLiteral("数量") ||
                        c.field == QStringLiteral("商品价格"));

@@ -39,22 +39,6 @@ const QString kDash = QStringLiteral("-");
 // The longest serial 商品条码库.条形码 holds.
 constexpr int kSerialLength = 50;
 
-QLineEdit *readOnlyBox(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(true);
-    return e;
-}
-
-QPushButton *serialButton(QWidget *parent, const char *name, const char *text)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QString dateText(const QVariant &v)
 {
     const auto dt = values::toDateTime(v);
@@ -105,14 +89,14 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
     entrySheet = named<QWidget>(sheets, "entrySheet");
     entrySheet->setWindowTitle(QStringLiteral("商品条码序列号录入"));
     {
-        e1 = readOnlyBox(entrySheet, "e1");
-        e2 = readOnlyBox(entrySheet, "e2");
-        e4 = readOnlyBox(entrySheet, "e4");
-        e5 = readOnlyBox(entrySheet, "e5");
+        e1 = namedReadOnly(entrySheet, "e1");
+        e2 = namedReadOnly(entrySheet, "e2");
+        e4 = namedReadOnly(entrySheet, "e4");
+        e5 = namedReadOnly(entrySheet, "e5");
         e3 = named<QLineEdit>(entrySheet, "e3");
         e3->setMaxLength(kSerialLength);
-        bEnter = serialButton(entrySheet, "bEnter", "录入");
-        bEnterDelete = serialButton(entrySheet, "bEnterDelete", "删除");
+        bEnter = namedButton(entrySheet, "bEnter", QStringLiteral("录入"));
+        bEnterDelete = namedButton(entrySheet, "bEnterDelete", QStringLiteral("删除"));
         auto *form = new QFormLayout;
         form->addRow(QStringLiteral("进仓单号:"), e1);
         form->addRow(QStringLiteral("商品名称:"), e2);
@@ -126,8 +110,8 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
         form->addRow(buttons);
         gEntry = named<DataGrid>(entrySheet, "gEntry");
         gEntry->setDataSet(q1);
-        gEntry->setColumns({GridColumn::text(QStringLiteral("商品类别"), QStringLiteral("商品类别"), 90),
-                            GridColumn::text(QStringLiteral("商品名称"), QStringLiteral("商品名称"), 160),
+        gEntry->setColumns({GridColumn::text(QStringLiteral("商品类别"), 90),
+                            GridColumn::text(QStringLiteral("商品名称"), 160),
                             GridColumn::text(QStringLiteral("采购单号"), QStringLiteral("进仓单号"), 130),
                             GridColumn::text(QStringLiteral("条形码"), QStringLiteral("序列号条形码"), 180)});
         auto *lay = new QHBoxLayout(entrySheet);
@@ -139,16 +123,16 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
     exitSheet = named<QWidget>(sheets, "exitSheet");
     exitSheet->setWindowTitle(QStringLiteral("商品条形码序列号出仓"));
     {
-        a1 = readOnlyBox(exitSheet, "a1");
-        a2 = readOnlyBox(exitSheet, "a2");
-        a4 = readOnlyBox(exitSheet, "a4");
-        a5 = readOnlyBox(exitSheet, "a5");
+        a1 = namedReadOnly(exitSheet, "a1");
+        a2 = namedReadOnly(exitSheet, "a2");
+        a4 = namedReadOnly(exitSheet, "a4");
+        a5 = namedReadOnly(exitSheet, "a5");
         a3 = named<QLineEdit>(exitSheet, "a3");
         a3->setMaxLength(kSerialLength);
-        bOut = serialButton(exitSheet, "bOut", "出仓");
-        bOutDelete = serialButton(exitSheet, "bOutDelete", "删除");
-        bInStock = serialButton(exitSheet, "bInStock", "查询");
-        bOutClose = serialButton(exitSheet, "bOutClose", "关闭");
+        bOut = namedButton(exitSheet, "bOut", QStringLiteral("出仓"));
+        bOutDelete = namedButton(exitSheet, "bOutDelete", QStringLiteral("删除"));
+        bInStock = namedButton(exitSheet, "bInStock", QStringLiteral("查询"));
+        bOutClose = namedButton(exitSheet, "bOutClose", QStringLiteral("关闭"));
         auto *form = new QFormLayout;
         form->addRow(QStringLiteral("出仓单号:"), a1);
         form->addRow(QStringLiteral("商品名称:"), a2);
@@ -164,8 +148,8 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
         form->addRow(L1);
         gExit = named<DataGrid>(exitSheet, "gExit");
         gExit->setDataSet(q1);
-        gExit->setColumns({GridColumn::text(QStringLiteral("商品类别"), QStringLiteral("商品类别"), 90),
-                           GridColumn::text(QStringLiteral("商品名称"), QStringLiteral("商品名称"), 160),
+        gExit->setColumns({GridColumn::text(QStringLiteral("商品类别"), 90),
+                           GridColumn::text(QStringLiteral("商品名称"), 160),
                            GridColumn::text(QStringLiteral("采购单号"), QStringLiteral("进仓单号"), 130),
                            GridColumn::text(QStringLiteral("销售单号"), QStringLiteral("出仓单号"), 130),
                            GridColumn::text(QStringLiteral("条形码"), QStringLiteral("序列号条形码"), 180)});
@@ -179,7 +163,7 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
     querySheet->setWindowTitle(QStringLiteral("条码序列号查询"));
     {
         auto *tools = new QHBoxLayout;
-        bQuit = serialButton(querySheet, "bQuit", "退出");
+        bQuit = namedButton(querySheet, "bQuit", QStringLiteral("退出"));
         f1 = named<QComboBox>(querySheet, "f1");
         f1->addItems({QStringLiteral("按条码序号查询"), QStringLiteral("按商品类别查询"), QStringLiteral("按商品名称查询"),
                       QStringLiteral("按单据编号查询")});
@@ -187,7 +171,7 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
         f2 = named<QLineEdit>(querySheet, "f2");
         f3 = named<QComboBox>(querySheet, "f3");
         f3->addItems({QStringLiteral("全部"), QStringLiteral("已完成"), QStringLiteral("未完成")});
-        bQuery = serialButton(querySheet, "bQuery", "查询");
+        bQuery = namedButton(querySheet, "bQuery", QStringLiteral("查询"));
         tools->addWidget(bQuit);
         tools->addWidget(f1);
         tools->addWidget(f2, 1);
@@ -200,7 +184,7 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
                             GridColumn::text(QStringLiteral("采购单号"), QStringLiteral("进仓单号"), 130),
                             GridColumn::text(QStringLiteral("销售单号"), QStringLiteral("出仓单号"), 130),
                             GridColumn::text(QStringLiteral("条形码"), QStringLiteral("序列号条形码"), 180),
-                            GridColumn::number(QStringLiteral("完成"), QStringLiteral("完成"), QStringLiteral("0"), 50)});
+                            GridColumn::number(QStringLiteral("完成"), QStringLiteral("0"), 50)});
         auto *openIn = new QAction(QStringLiteral("查看进仓单据"), gQuery);
         auto *openOut = new QAction(QStringLiteral("查看出仓单据"), gQuery);
         gQuery->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -209,17 +193,12 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
         connect(openIn, &QAction::triggered, this, [this] { openIncoming(); });
         connect(openOut, &QAction::triggered, this, [this] { openOutgoing(); });
 
-        auto label = [this](const char *name) {
-            auto *l = new QLabel(querySheet);
-            l->setObjectName(QLatin1String(name));
-            return l;
-        };
-        inNo = label("inNo");
-        outNo = label("outNo");
-        inDate = label("inDate");
-        supplier = label("supplier");
-        outDate = label("outDate");
-        customer = label("customer");
+        inNo = named<QLabel>(querySheet, "inNo");
+        outNo = named<QLabel>(querySheet, "outNo");
+        inDate = named<QLabel>(querySheet, "inDate");
+        supplier = named<QLabel>(querySheet, "supplier");
+        outDate = named<QLabel>(querySheet, "outDate");
+        customer = named<QLabel>(querySheet, "customer");
         auto *details = new QFormLayout;
         details->addRow(QStringLiteral("进仓单号:"), inNo);
         details->addRow(QStringLiteral("出仓单号:"), outNo);

@@ -99,23 +99,23 @@ void SupplierScreen::buildUi()
     g1 = named<DataGrid>(left, "g1");
     GridColumn nameColumn = GridColumn::text(QStringLiteral("名称"), QStringLiteral("供应商名称"), 160);
     nameColumn.footer = FooterKind::Count;
-    g1->setColumns({GridColumn::text(QStringLiteral("停用"), QStringLiteral("停用"), 40), nameColumn,
-                    GridColumn::text(QStringLiteral("联系人"), QStringLiteral("联系人")),
-                    GridColumn::text(QStringLiteral("电话"), QStringLiteral("电话"), 100),
-                    GridColumn::text(QStringLiteral("传真"), QStringLiteral("传真"), 100),
-                    GridColumn::text(QStringLiteral("地区"), QStringLiteral("地区")),
-                    GridColumn::text(QStringLiteral("地址"), QStringLiteral("地址"), 180)});
+    g1->setColumns({GridColumn::text(QStringLiteral("停用"), 40), nameColumn,
+                    GridColumn::text(QStringLiteral("联系人")),
+                    GridColumn::text(QStringLiteral("电话"), 100),
+                    GridColumn::text(QStringLiteral("传真"), 100),
+                    GridColumn::text(QStringLiteral("地区")),
+                    GridColumn::text(QStringLiteral("地址"), 180)});
     g1->setDataSet(q1);
     showAsTick(g1, QStringLiteral("停用"));
     leftLayout->addWidget(g1);
     g2 = named<DataGrid>(left, "g2");
-    g2->setColumns({GridColumn::text(QStringLiteral("单号"), QStringLiteral("单号"), 120),
-                    GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别")),
-                    GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 160),
-                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##")),
-                    GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
-                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.00")),
-                    GridColumn::number(QStringLiteral("采购金额"), QStringLiteral("采购金额"), QStringLiteral("0.00"), 80,
+    g2->setColumns({GridColumn::text(QStringLiteral("单号"), 120),
+                    GridColumn::text(QStringLiteral("类别")),
+                    GridColumn::text(QStringLiteral("品名"), 160),
+                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##")),
+                    GridColumn::text(QStringLiteral("单位"), 50),
+                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.00")),
+                    GridColumn::number(QStringLiteral("采购金额"), QStringLiteral("0.00"), 80,
                                        FooterKind::Sum)});
     g2->setDataSet(q2);
     g2->setVisible(false);

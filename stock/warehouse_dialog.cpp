@@ -52,8 +52,8 @@ WarehouseDialog::WarehouseDialog(QWidget *parent) : QDialog(parent)
 
     auto *body = new QHBoxLayout;
     g1 = named<DataGrid>(this, "g1");
-    g1->setColumns({GridColumn::number(QStringLiteral("仓库编号"), QStringLiteral("仓库编号"), QStringLiteral("0"), 70),
-                    GridColumn::text(QStringLiteral("仓库名字"), QStringLiteral("仓库名字"), 140)});
+    g1->setColumns({GridColumn::number(QStringLiteral("仓库编号"), QStringLiteral("0"), 70),
+                    GridColumn::text(QStringLiteral("仓库名字"), 140)});
     g1->setDataSet(q1);
     body->addWidget(g1, 1);
     auto *panel = named<QWidget>(this, "panel");

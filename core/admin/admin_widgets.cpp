@@ -9,21 +9,13 @@
 
 namespace tavk {
 
-QPushButton *adminButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QWidget *adminToolbar(QWidget *parent, std::initializer_list<AdminTool> tools, QHBoxLayout **more)
 {
     auto *bar = named<QWidget>(parent, "ToolBar1");
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(4, 4, 4, 4);
     for (const AdminTool &t : tools) {
-        *t.button = adminButton(bar, t.name, t.text);
+        *t.button = namedButton(bar, t.name, t.text);
         layout->addWidget(*t.button);
     }
     if (more)

@@ -1,5 +1,5 @@
-// Small builders the administration screens share: named buttons, tool
-// bars, and the guarded database call that turns errors into a box.
+// Small builders the administration screens share: tool bars, the list
+// edited in place, and the guarded database call that turns errors into a box.
 #pragma once
 
 #include "platform/db.h"
@@ -15,8 +15,6 @@ class QWidget;
 namespace tavk {
 
 class DataSet;
-
-QPushButton *adminButton(QWidget *parent, const char *name, const QString &text);
 
 // A button of a tool bar: the member it is kept in, its object name and
 // caption.

@@ -29,22 +29,6 @@ namespace {
 
 const QString kLoadFailed = QStringLiteral("读取审核业务失败");
 
-QRadioButton *radio(QWidget *parent, const char *name, const QString &text)
-{
-    auto *r = new QRadioButton(text, parent);
-    r->setObjectName(QLatin1String(name));
-    return r;
-}
-
-QDateEdit *datePicker(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
-
 }  // namespace
 
 BatchAuditScreen::BatchAuditScreen(QWidget *parent) : FirstShow<QWidget>(parent)
@@ -61,8 +45,8 @@ BatchAuditScreen::BatchAuditScreen(QWidget *parent) : FirstShow<QWidget>(parent)
     auto *filter = new QWidget(this);
     auto *fl = new QHBoxLayout(filter);
     fl->setContentsMargins(4, 2, 4, 2);
-    d1 = datePicker(filter, "d1");
-    d2 = datePicker(filter, "d2");
+    d1 = namedDate(filter, "d1");
+    d2 = namedDate(filter, "d2");
     c5 = named<QCheckBox>(filter, "c5", QStringLiteral("按日期范围"));
     fl->addWidget(new QLabel(QStringLiteral("开始日期"), filter));
     fl->addWidget(d1);
@@ -72,17 +56,17 @@ BatchAuditScreen::BatchAuditScreen(QWidget *parent) : FirstShow<QWidget>(parent)
 
     auto *statusBox = new QGroupBox(filter);
     auto *sl = new QHBoxLayout(statusBox);
-    s1 = radio(statusBox, "s1", QStringLiteral("所有业务"));
-    s2 = radio(statusBox, "s2", QStringLiteral("未审核业务"));
-    s3 = radio(statusBox, "s3", QStringLiteral("已审核业务"));
+    s1 = named<QRadioButton>(statusBox, "s1", QStringLiteral("所有业务"));
+    s2 = named<QRadioButton>(statusBox, "s2", QStringLiteral("未审核业务"));
+    s3 = named<QRadioButton>(statusBox, "s3", QStringLiteral("已审核业务"));
     for (QRadioButton *r : {s1, s2, s3})
         sl->addWidget(r);
     s2->setChecked(true);
     auto *kindBox = new QGroupBox(filter);
     auto *kl = new QHBoxLayout(kindBox);
-    v1 = radio(kindBox, "v1", QStringLiteral("单据号查询"));
-    v2 = radio(kindBox, "v2", QStringLiteral("按科目名称查询"));
-    v3 = radio(kindBox, "v3", QStringLiteral("按操作员查询"));
+    v1 = named<QRadioButton>(kindBox, "v1", QStringLiteral("单据号查询"));
+    v2 = named<QRadioButton>(kindBox, "v2", QStringLiteral("按科目名称查询"));
+    v3 = named<QRadioButton>(kindBox, "v3", QStringLiteral("按操作员查询"));
     for (QRadioButton *r : {v1, v2, v3})
         kl->addWidget(r);
     v2->setChecked(true);
@@ -93,7 +77,7 @@ BatchAuditScreen::BatchAuditScreen(QWidget *parent) : FirstShow<QWidget>(parent)
     e1->setEditable(true);
     e1->setMinimumWidth(140);
     fl->addWidget(e1);
-    XPButton1 = adminButton(filter, "XPButton1", QStringLiteral("执行查询"));
+    XPButton1 = namedButton(filter, "XPButton1", QStringLiteral("执行查询"));
     fl->addWidget(XPButton1);
     fl->addStretch();
 
@@ -132,15 +116,15 @@ void BatchAuditScreen::FormShow()
     g1->setDataSet(q1);
     openList(QStringLiteral("select * from 审核业务视图 where 审核=0 ") + s.gShopAndFilter +
              QStringLiteral(" order by 业务时间 desc"));
-    QVector<GridColumn> cols{GridColumn::text(QStringLiteral("单号"), QStringLiteral("单号"), 140),
+    QVector<GridColumn> cols{GridColumn::text(QStringLiteral("单号"), 140),
                              GridColumn::text(QStringLiteral("业务时间"), QStringLiteral("业务日期"), 150),
-                             GridColumn::text(QStringLiteral("业务编号"), QStringLiteral("业务编号"), 70),
-                             GridColumn::text(QStringLiteral("科目名称"), QStringLiteral("科目名称"), 120),
-                             GridColumn::text(QStringLiteral("说明"), QStringLiteral("说明"), 200),
-                             GridColumn::number(QStringLiteral("金额"), QStringLiteral("金额"), QStringLiteral(",0.00"), 90),
-                             GridColumn::checkBox(QStringLiteral("审核"), QStringLiteral("审核"), 50, kAudited),
-                             GridColumn::text(QStringLiteral("制单人员"), QStringLiteral("制单人员"), 80),
-                             GridColumn::text(QStringLiteral("审核人员"), QStringLiteral("审核人员"), 80)};
+                             GridColumn::text(QStringLiteral("业务编号"), 70),
+                             GridColumn::text(QStringLiteral("科目名称"), 120),
+                             GridColumn::text(QStringLiteral("说明"), 200),
+                             GridColumn::number(QStringLiteral("金额"), QStringLiteral(",0.00"), 90),
+                             GridColumn::checkBox(QStringLiteral("审核"), 50, kAudited),
+                             GridColumn::text(QStringLiteral("制单人员"), 80),
+                             GridColumn::text(QStringLiteral("审核人员"), 80)};
     // Only the audit box is edited in place.
     for (GridColumn &c : cols)
         c.readOnly = c.field != QStringLiteral("审核");

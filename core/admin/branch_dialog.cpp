@@ -35,8 +35,7 @@ int rootDepartment(Db &db)
 
 QLineEdit *box(QWidget *parent, const char *name, int maxLength)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
+    auto *e = named<QLineEdit>(parent, name);
     if (maxLength > 0)
         e->setMaxLength(maxLength);
     return e;

@@ -32,9 +32,9 @@ CompanyScreen::CompanyScreen(QWidget *parent) : FirstShow<QDialog>(parent)
                                             "请进入企业架构设置你的机构资料（不同地方的分支企业或分店可使用不同机构）"),
                              this);
     guide->setWordWrap(true);
-    b1 = adminButton(this, "b1", QStringLiteral("修改"));
-    b2 = adminButton(this, "b2", QStringLiteral("设置企业架构"));
-    b3 = adminButton(this, "b3", QStringLiteral("退出"));
+    b1 = namedButton(this, "b1", QStringLiteral("修改"));
+    b2 = namedButton(this, "b2", QStringLiteral("设置企业架构"));
+    b3 = namedButton(this, "b3", QStringLiteral("退出"));
 
     auto *right = new QVBoxLayout;
     right->addWidget(c1);

@@ -68,9 +68,9 @@ DepartmentScreen::DepartmentScreen(QWidget *parent) : FirstShow<QWidget>(parent)
     posLay->setContentsMargins(0, 0, 0, 0);
     auto *posTools = new QHBoxLayout;
     posTools->addWidget(new QLabel(QStringLiteral("设置部门职位"), posBox));
-    p1 = adminButton(posBox, "p1", QStringLiteral("新增"));
-    p2 = adminButton(posBox, "p2", QStringLiteral("修改"));
-    p3 = adminButton(posBox, "p3", QStringLiteral("删除"));
+    p1 = namedButton(posBox, "p1", QStringLiteral("新增"));
+    p2 = namedButton(posBox, "p2", QStringLiteral("修改"));
+    p3 = namedButton(posBox, "p3", QStringLiteral("删除"));
     for (QPushButton *b : {p1, p2, p3})
         posTools->addWidget(b);
     posTools->addStretch();
@@ -138,13 +138,13 @@ void DepartmentScreen::FormShow()
     q2->setUpdateTable(QStringLiteral("工作职务"));
     q2->setCounterField(QStringLiteral("编号"));
     g2->setColumns({GridColumn::text(QStringLiteral("职务"), QStringLiteral("职位名称"), 160)});
-    g3->setColumns({GridColumn::number(QStringLiteral("编号"), QStringLiteral("编号"), QStringLiteral("0"), 50),
-                    GridColumn::text(QStringLiteral("名字"), QStringLiteral("名字"), 80),
-                    GridColumn::text(QStringLiteral("性别"), QStringLiteral("性别"), 40),
-                    GridColumn::text(QStringLiteral("职位"), QStringLiteral("职位"), 80),
-                    GridColumn::text(QStringLiteral("联系电话"), QStringLiteral("联系电话"), 100),
-                    GridColumn::text(QStringLiteral("学历"), QStringLiteral("学历"), 50),
-                    GridColumn::text(QStringLiteral("入职时间"), QStringLiteral("入职时间"), 90)});
+    g3->setColumns({GridColumn::number(QStringLiteral("编号"), QStringLiteral("0"), 50),
+                    GridColumn::text(QStringLiteral("名字"), 80),
+                    GridColumn::text(QStringLiteral("性别"), 40),
+                    GridColumn::text(QStringLiteral("职位"), 80),
+                    GridColumn::text(QStringLiteral("联系电话"), 100),
+                    GridColumn::text(QStringLiteral("学历"), 50),
+                    GridColumn::text(QStringLiteral("入职时间"), 90)});
     loadTree();
     setDeptButtons(false);
     setPosButtons(false);

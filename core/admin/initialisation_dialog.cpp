@@ -46,8 +46,7 @@ InitialisationDialog::InitialisationDialog(QWidget *parent) : FirstShow<QDialog>
     auto *group = new QGroupBox(QStringLiteral("请选择你要保留的数据"), this);
     auto *g = new QVBoxLayout(group);
     auto box = [&](const char *name, const QString &text) {
-        auto *c = new QCheckBox(text, group);
-        c->setObjectName(QLatin1String(name));
+        auto *c = named<QCheckBox>(group, name, text);
         g->addWidget(c);
         return c;
     };

@@ -25,7 +25,7 @@ OperationLogScreen::OperationLogScreen(QWidget *parent) : FirstShow<QWidget>(par
     QHBoxLayout *tools = nullptr;
     toolbar = adminToolbar(this, {{&b3, "b3", QStringLiteral("显示全部")}, {&b5, "b5", QStringLiteral("删除全部记录")}, {&b6, "b6", QStringLiteral("查询修改删除明细记录")}, {&b7, "b7", QStringLiteral("退出")}}, &tools);
     e_1 = named<QLineEdit>(toolbar, "e_1");
-    RzToolButton1 = adminButton(toolbar, "RzToolButton1", QStringLiteral("查询记录"));
+    RzToolButton1 = namedButton(toolbar, "RzToolButton1", QStringLiteral("查询记录"));
     tools->addWidget(new QLabel(QStringLiteral("请输入查找单号："), toolbar));
     tools->addWidget(e_1);
     tools->addWidget(RzToolButton1);
@@ -85,7 +85,7 @@ void OperationLogScreen::FormShow()
                           {{QStringLiteral("a"), s.gShopId}});
     });
     DBGridEh1->setDataSet(qOperators);
-    DBGridEh1->setColumns({GridColumn::text(QStringLiteral("操作员"), QStringLiteral("操作员"), 120)});
+    DBGridEh1->setColumns({GridColumn::text(QStringLiteral("操作员"), 120)});
     if (s.gAllBranches != 0)
         openLog(QStringLiteral("select * from 操作流程 order by 自动编号 desc limit 500"));
     else
@@ -93,10 +93,10 @@ void OperationLogScreen::FormShow()
                                "order by 自动编号 desc limit 500"),
                 {{QStringLiteral("a"), s.gShopId}});
     g1->setDataSet(q1);
-    g1->setColumns({GridColumn::number(QStringLiteral("自动编号"), QStringLiteral("自动编号"), QStringLiteral("0"), 70),
-                    GridColumn::text(QStringLiteral("操作员"), QStringLiteral("操作员"), 100),
-                    GridColumn::text(QStringLiteral("操作流程"), QStringLiteral("操作流程"), 320),
-                    GridColumn::text(QStringLiteral("操作时间"), QStringLiteral("操作时间"), 150)});
+    g1->setColumns({GridColumn::number(QStringLiteral("自动编号"), QStringLiteral("0"), 70),
+                    GridColumn::text(QStringLiteral("操作员"), 100),
+                    GridColumn::text(QStringLiteral("操作流程"), 320),
+                    GridColumn::text(QStringLiteral("操作时间"), 150)});
     dxDBGrid1->setColumns({GridColumn::text(QStringLiteral("username"), QStringLiteral("操作员"), 100),
                            GridColumn::text(QStringLiteral("notetime"), QStringLiteral("修改时间"), 150),
                            GridColumn::text(QStringLiteral("note"), QStringLiteral("修改或删除的内容"), 420)});

@@ -60,7 +60,7 @@ OperatorListDialog::OperatorListDialog(QWidget *parent) : FirstShow<QDialog>(par
     g1 = named<DataGrid>(this, "g1");
 
     rights = named<QListWidget>(this, "rights");
-    bRights = adminButton(this, "bRights", QStringLiteral("保存权限"));
+    bRights = namedButton(this, "bRights", QStringLiteral("保存权限"));
     auto *side = new QVBoxLayout;
     side->addWidget(new QLabel(QStringLiteral("操作员权限（打勾为可以使用）："), this));
     side->addWidget(rights, 1);
@@ -101,10 +101,10 @@ void OperatorListDialog::FormShow()
         DM()->OpenSQL(q1, QStringLiteral("select * from 操作员 order by 编号"));
     });
     g1->setDataSet(q1);
-    GridColumn id = GridColumn::number(QStringLiteral("编号"), QStringLiteral("编号"), QStringLiteral("0"), 60);
+    GridColumn id = GridColumn::number(QStringLiteral("编号"), QStringLiteral("0"), 60);
     id.readOnly = true;
-    g1->setColumns({GridColumn::number(QStringLiteral("停用"), QStringLiteral("停用"), QStringLiteral("0"), 50), id,
-                    GridColumn::text(QStringLiteral("操作员"), QStringLiteral("操作员"), 160)});
+    g1->setColumns({GridColumn::number(QStringLiteral("停用"), QStringLiteral("0"), 50), id,
+                    GridColumn::text(QStringLiteral("操作员"), 160)});
     g1->setReadOnly(true);
     rights->setEnabled(false);
     bRights->setEnabled(false);

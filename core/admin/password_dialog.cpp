@@ -26,8 +26,7 @@ constexpr int kNameLength = 10;
 
 QLineEdit *passwordBox(QWidget *parent, const char *name)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
+    auto *e = named<QLineEdit>(parent, name);
     e->setEchoMode(QLineEdit::Password);
     e->setMaxLength(kPasswordLength);
     return e;
@@ -70,8 +69,8 @@ PasswordDialog::PasswordDialog(QWidget *parent) : FirstShow<QDialog>(parent)
     pages->addWidget(change);
     pages->addWidget(add);
 
-    b1 = adminButton(this, "b1", QStringLiteral("确定"));
-    b2 = adminButton(this, "b2", QStringLiteral("取消"));
+    b1 = namedButton(this, "b1", QStringLiteral("确定"));
+    b2 = namedButton(this, "b2", QStringLiteral("取消"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(b1);

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace tavk {
 
@@ -13,6 +14,13 @@ QLineEdit *namedReadOnly(QWidget *parent, const char *name)
     auto *e = named<QLineEdit>(parent, name);
     e->setReadOnly(true);
     return e;
+}
+
+QPushButton *namedButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = named<QPushButton>(parent, name, text);
+    b->setAutoDefault(false);
+    return b;
 }
 
 QDateEdit *namedDate(QWidget *parent, const char *name)
@@ -44,6 +52,8 @@ void layOutForm(QGridLayout *grid, QWidget *labelParent, const QList<QList<FormC
                     pair->setContentsMargins(0, 0, 0, 0);
                     pair->addWidget(cell.box, 1);
                     pair->addWidget(cell.extra);
+                    if (cell.extra2)
+                        pair->addWidget(cell.extra2);
                     grid->addLayout(pair, row, col * 2 + 1, 1, boxColumns);
                 }
             }

@@ -16,6 +16,7 @@ class QDateEdit;
 class QShowEvent;
 class QGridLayout;
 class QLineEdit;
+class QPushButton;
 
 namespace tavk {
 
@@ -51,16 +52,22 @@ T *namedWith(QWidget *parent, const char *name, Args &&...args)
 // screen fills in).
 QLineEdit *namedReadOnly(QWidget *parent, const char *name);
 
+// A push button that Enter in a box of the dialog does not press (not a
+// default button).
+QPushButton *namedButton(QWidget *parent, const char *name, const QString &text);
+
 // A date box as every screen shows one: yyyy-MM-dd with a calendar.
 QDateEdit *namedDate(QWidget *parent, const char *name);
 
 // One labelled box of a form: its caption, the box, an optional button or
-// note right of it, and how many caption+box column pairs it spans.
+// note right of it (two at most), and how many caption+box column pairs it
+// spans.
 struct FormCell {
     QString label;
     QWidget *box = nullptr;
     QWidget *extra = nullptr;
     int span = 1;
+    QWidget *extra2 = nullptr;  // a second button or tick after extra
 };
 
 // Lays the rows into the grid from row firstRow on: in each row the cells
