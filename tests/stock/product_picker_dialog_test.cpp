@@ -5,7 +5,7 @@
 #include "platform/dataset.h"
 #include "stock/product_picker_dialog.h"
 #include "stock/stock_screens.h"
-#include "tests/common/shop_fixture.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -54,7 +54,7 @@ void seedProducts(Db &db)
                  {"w", QString::fromUtf8(p.warranty)}, {"off", p.off}});
 }
 
-struct ProductPickerDialogFixture : test::SingleShopDb {
+struct ProductPickerDialogFixture : test::DocumentDb {
     ProductPickerDialogFixture()
     {
         seedProducts(*db);

@@ -2,7 +2,7 @@
 #include "core/session.h"
 #include "platform/dataset.h"
 #include "stock/serial_register_dialog.h"
-#include "tests/common/shop_fixture.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -20,7 +20,7 @@ using namespace tavk;
 
 namespace {
 
-struct SerialRegisterDialogFixture : test::SingleShopDb {
+struct SerialRegisterDialogFixture : test::DocumentDb {
     SerialRegisterDialogFixture()
     {
         db->exec("insert into 商品资料 (商品编号,品名,类别,单位,条码库存,停用) values (12,'笔记本电脑','电脑','台',1,0)");
