@@ -37,7 +37,10 @@ BatchAuditScreen::BatchAuditScreen(QWidget *parent) : FirstShow<QWidget>(parent)
     setWindowTitle(QStringLiteral("业务审核"));
 
     QHBoxLayout *tools = nullptr;
-    toolbar = adminToolbar(this, {{&b0, "b0", QStringLiteral("退出")}, {&b1, "b1", QStringLiteral("审核单据")}, {&b2, "b2", QStringLiteral("批量选取")}}, &tools);
+    toolbar = adminToolbar(this,
+        {{&b0, "b0", QStringLiteral("退出")},
+         {&b1, "b1", QStringLiteral("审核单据")},
+         {&b2, "b2", QStringLiteral("批量选取")}}, &tools);
     b2->setToolTip(QStringLiteral("你可以按批量选择进行批量选取,然后按审核键执行审核和反审核操作"));
     tools->addWidget(new QLabel(QStringLiteral("说明：选取审核单据（在审核选框上打勾/反审核不打勾）按‘审核单据’按键确认操作。"), toolbar));
     tools->addStretch();

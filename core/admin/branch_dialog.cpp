@@ -49,7 +49,11 @@ BranchDialog::BranchDialog(QWidget *parent) : FirstShow<QDialog>(parent)
     setWindowTitle(QStringLiteral("分支机构设置"));
     resize(720, 420);
 
-    toolbar = adminToolbar(this, {{&bAdd, "bAdd", QStringLiteral("新增")}, {&bModify, "bModify", QStringLiteral("修改")}, {&bDelete, "bDelete", QStringLiteral("删除")}, {&bExit, "bExit", QStringLiteral("退出")}});
+    toolbar = adminToolbar(this,
+        {{&bAdd, "bAdd", QStringLiteral("新增")},
+         {&bModify, "bModify", QStringLiteral("修改")},
+         {&bDelete, "bDelete", QStringLiteral("删除")},
+         {&bExit, "bExit", QStringLiteral("退出")}});
 
     q1 = named<DataSet>(this, "q1");
     g1 = named<DataGrid>(this, "g1");

@@ -53,7 +53,12 @@ ChartOfAccountsDialog::ChartOfAccountsDialog(QWidget *parent) : FirstShow<QDialo
     setObjectName(QStringLiteral("MSubjectfrm"));
     setWindowTitle(QStringLiteral("会计科目管理"));
     resize(760, 520);
-    toolbar = adminToolbar(this, {{&b1, "b1", QStringLiteral("新增同级科目")}, {&b2, "b2", QStringLiteral("新增下级科目")}, {&b3, "b3", QStringLiteral("修改")}, {&b4, "b4", QStringLiteral("删除")}, {&b5, "b5", QStringLiteral("退出")}});
+    toolbar = adminToolbar(this,
+        {{&b1, "b1", QStringLiteral("新增同级科目")},
+         {&b2, "b2", QStringLiteral("新增下级科目")},
+         {&b3, "b3", QStringLiteral("修改")},
+         {&b4, "b4", QStringLiteral("删除")},
+         {&b5, "b5", QStringLiteral("退出")}});
     tabs = named<QTabWidget>(this, "tabs");
     for (const PageDef &p : kPages) {
         auto *tree = new QTreeWidget(tabs);

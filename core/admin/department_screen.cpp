@@ -38,7 +38,11 @@ DepartmentScreen::DepartmentScreen(QWidget *parent) : FirstShow<QWidget>(parent)
     setObjectName(QStringLiteral("Deparfrm"));
     setWindowTitle(QStringLiteral("部门管理"));
 
-    QWidget *toolbar = adminToolbar(this, {{&b1, "b1", QStringLiteral("新增")}, {&b2, "b2", QStringLiteral("修改")}, {&b3, "b3", QStringLiteral("删除")}, {&b4, "b4", QStringLiteral("退出")}});
+    QWidget *toolbar = adminToolbar(this,
+        {{&b1, "b1", QStringLiteral("新增")},
+         {&b2, "b2", QStringLiteral("修改")},
+         {&b3, "b3", QStringLiteral("删除")},
+         {&b4, "b4", QStringLiteral("退出")}});
 
     tree = named<QTreeWidget>(this, "tree");
     tree->setHeaderLabels({QStringLiteral("部门名称"), QStringLiteral("部门编号"), QStringLiteral("负责人"),

@@ -38,7 +38,11 @@ InitialisationDialog::InitialisationDialog(QWidget *parent) : FirstShow<QDialog>
     resize(640, 420);
 
     QHBoxLayout *tools = nullptr;
-    toolbar = adminToolbar(this, {{&bBackup, "bBackup", QStringLiteral("备份数据库")}, {&bRestore, "bRestore", QStringLiteral("恢复初始化设置")}, {&bRun, "bRun", QStringLiteral("执行初始化操作")}, {&bExit, "bExit", QStringLiteral("退出")}}, &tools);
+    toolbar = adminToolbar(this,
+        {{&bBackup, "bBackup", QStringLiteral("备份数据库")},
+         {&bRestore, "bRestore", QStringLiteral("恢复初始化设置")},
+         {&bRun, "bRun", QStringLiteral("执行初始化操作")},
+         {&bExit, "bExit", QStringLiteral("退出")}}, &tools);
     status = named<QLabel>(toolbar, "status");
     tools->addWidget(status);
     tools->addStretch();

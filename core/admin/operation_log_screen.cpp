@@ -23,7 +23,11 @@ OperationLogScreen::OperationLogScreen(QWidget *parent) : FirstShow<QWidget>(par
     setWindowTitle(QStringLiteral("操作员操作流程"));
 
     QHBoxLayout *tools = nullptr;
-    toolbar = adminToolbar(this, {{&b3, "b3", QStringLiteral("显示全部")}, {&b5, "b5", QStringLiteral("删除全部记录")}, {&b6, "b6", QStringLiteral("查询修改删除明细记录")}, {&b7, "b7", QStringLiteral("退出")}}, &tools);
+    toolbar = adminToolbar(this,
+        {{&b3, "b3", QStringLiteral("显示全部")},
+         {&b5, "b5", QStringLiteral("删除全部记录")},
+         {&b6, "b6", QStringLiteral("查询修改删除明细记录")},
+         {&b7, "b7", QStringLiteral("退出")}}, &tools);
     e_1 = named<QLineEdit>(toolbar, "e_1");
     RzToolButton1 = namedButton(toolbar, "RzToolButton1", QStringLiteral("查询记录"));
     tools->addWidget(new QLabel(QStringLiteral("请输入查找单号："), toolbar));

@@ -54,7 +54,11 @@ OperatorListDialog::OperatorListDialog(QWidget *parent) : FirstShow<QDialog>(par
     setWindowTitle(QStringLiteral("操作员管理"));
     resize(760, 520);
 
-    toolbar = adminToolbar(this, {{&b3, "b3", QStringLiteral("修改")}, {&b4, "b4", QStringLiteral("删除")}, {&b5, "b5", QStringLiteral("恢复密码为默认值")}, {&b1, "b1", QStringLiteral("退出")}});
+    toolbar = adminToolbar(this,
+        {{&b3, "b3", QStringLiteral("修改")},
+         {&b4, "b4", QStringLiteral("删除")},
+         {&b5, "b5", QStringLiteral("恢复密码为默认值")},
+         {&b1, "b1", QStringLiteral("退出")}});
 
     q1 = named<DataSet>(this, "q1");
     g1 = named<DataGrid>(this, "g1");

@@ -20,7 +20,12 @@ WorkstationDialog::WorkstationDialog(QWidget *parent) : FirstShow<QDialog>(paren
     setWindowTitle(QStringLiteral("机构使用机器管理"));
     resize(820, 480);
 
-    toolbar = adminToolbar(this, {{&RzToolButton1, "RzToolButton1", QStringLiteral("删除机器")}, {&RzToolButton4, "RzToolButton4", QStringLiteral("清空所有未确认")}, {&b2, "b2", switchCaption(false)}, {&RzToolButton2, "RzToolButton2", QStringLiteral("确认本机为 No:1 主机")}, {&b1, "b1", QStringLiteral("退出")}});
+    toolbar = adminToolbar(this,
+        {{&RzToolButton1, "RzToolButton1", QStringLiteral("删除机器")},
+         {&RzToolButton4, "RzToolButton4", QStringLiteral("清空所有未确认")},
+         {&b2, "b2", switchCaption(false)},
+         {&RzToolButton2, "RzToolButton2", QStringLiteral("确认本机为 No:1 主机")},
+         {&b1, "b1", QStringLiteral("退出")}});
 
     q1 = named<DataSet>(this, "q1");
     g1 = named<DataGrid>(this, "g1");
