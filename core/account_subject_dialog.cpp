@@ -3,6 +3,7 @@
 #include "core/admin/admin_widgets.h"
 #include "core/admin/chart_of_accounts.h"
 #include "core/data_module.h"
+#include "core/screens/form_kit.h"
 #include "platform/desktop.h"
 
 #include <QComboBox>
@@ -26,15 +27,11 @@ AccountSubjectDialog::AccountSubjectDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("GSubchangefrm"));
     setWindowTitle(QStringLiteral("会计科目"));
-    eNumber = new QLineEdit(this);
-    eNumber->setObjectName(QStringLiteral("eNumber"));
-    eName = new QLineEdit(this);
-    eName->setObjectName(QStringLiteral("eName"));
+    eNumber = named<QLineEdit>(this, "eNumber");
+    eName = named<QLineEdit>(this, "eName");
     eName->setMaxLength(40);
-    eParent = new QComboBox(this);
-    eParent->setObjectName(QStringLiteral("eParent"));
-    eNote = new QLineEdit(this);
-    eNote->setObjectName(QStringLiteral("eNote"));
+    eParent = named<QComboBox>(this, "eParent");
+    eNote = named<QLineEdit>(this, "eNote");
     eNote->setMaxLength(50);
     rDebit = new QRadioButton(QStringLiteral("借"), this);
     rCredit = new QRadioButton(QStringLiteral("贷"), this);
@@ -49,8 +46,8 @@ AccountSubjectDialog::AccountSubjectDialog(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("所属科目:"), eParent);
     form->addRow(QStringLiteral("科目说明:"), eNote);
     form->addRow(QStringLiteral("余额方向"), side);
-    bOk = adminButton(this, "bOk", QStringLiteral("确定"));
-    bCancel = adminButton(this, "bCancel", QStringLiteral("取消"));
+    bOk = namedButton(this, "bOk", QStringLiteral("确定"));
+    bCancel = namedButton(this, "bCancel", QStringLiteral("取消"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(bOk);

@@ -4,6 +4,7 @@
 #include "core/login_dialog.h"
 #include "core/lookup_kinds.h"
 #include "core/main_window.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/dialog_parent.h"
 #include "platform/desktop.h"
@@ -34,36 +35,28 @@ BranchFilterDialog::BranchFilterDialog(QWidget *parent, QLabel *captionLine) : Q
     setObjectName(QStringLiteral("SGsellfrm"));
     setWindowTitle(QStringLiteral("机构和仓库选择"));
 
-    back1 = new QWidget(this);
-    back1->setObjectName(QStringLiteral("back1"));
+    back1 = named<QWidget>(this, "back1");
     auto *row = new QHBoxLayout(back1);
-    picture = new QToolButton(back1);
-    picture->setObjectName(QStringLiteral("di1"));
+    picture = named<QToolButton>(back1, "di1");
     label1 = new QLabel(QStringLiteral("机构仓库："), back1);
-    cb1 = new QComboBox(back1);
-    cb1->setObjectName(QStringLiteral("cb1"));
+    cb1 = named<QComboBox>(back1, "cb1");
     cb1->setMinimumWidth(140);
-    cb2 = new QComboBox(back1);
-    cb2->setObjectName(QStringLiteral("cb2"));
+    cb2 = named<QComboBox>(back1, "cb2");
     cb2->setMinimumWidth(140);
     row->addWidget(picture);
     row->addWidget(label1);
     row->addWidget(cb1);
     row->addWidget(cb2);
 
-    back2 = new QWidget(this);
-    back2->setObjectName(QStringLiteral("back2"));
+    back2 = named<QWidget>(this, "back2");
     auto *buttons = new QHBoxLayout(back2);
-    BtnOK = new QPushButton(QStringLiteral("确定筛选条件"), back2);
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnCancel = new QPushButton(QStringLiteral("取消筛选"), back2);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    BtnOK = named<QPushButton>(back2, "BtnOK", QStringLiteral("确定筛选条件"));
+    BtnCancel = named<QPushButton>(back2, "BtnCancel", QStringLiteral("取消筛选"));
     buttons->addStretch();
     buttons->addWidget(BtnOK);
     buttons->addWidget(BtnCancel);
 
-    notePanel = new QLabel(QStringLiteral("选择机构，便能查询各分支机构独立数据！"), this);
-    notePanel->setObjectName(QStringLiteral("notePanel"));
+    notePanel = named<QLabel>(this, "notePanel", QStringLiteral("选择机构，便能查询各分支机构独立数据！"));
     notePanel->setVisible(false);
 
     auto *layout = new QVBoxLayout(this);

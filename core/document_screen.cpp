@@ -6,6 +6,7 @@
 #include "core/login_dialog.h"
 #include "core/main_window.h"
 #include "core/numbering.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "core/sql_name.h"
 #include "core/stock_posting.h"
@@ -274,16 +275,14 @@ DocumentScreen::DocumentScreen(const DocumentSpec &spec, QWidget *parent) : QWid
     entryPanel->setObjectName(names.entryPanel);
     entryLayout = new QHBoxLayout(entryPanel);
     entryLayout->setContentsMargins(0, 0, 0, 0);
-    E_tm = new QLineEdit(entryPanel);
-    E_tm->setObjectName(QStringLiteral("E_tm"));
+    E_tm = named<QLineEdit>(entryPanel, "E_tm");
     E_tm->setPlaceholderText(QStringLiteral("条码/助记码/品名"));
     entryLayout->addWidget(new QLabel(QStringLiteral("商品:"), entryPanel));
     entryLayout->addWidget(E_tm);
     entryLayout->addStretch();
     entryPanel->setVisible(false);
 
-    g3 = new DataGrid(this);
-    g3->setObjectName(QStringLiteral("g3"));
+    g3 = named<DataGrid>(this, "g3");
     g3->setReadOnly(true);
     g3->setVisible(false);
     g3->setMaximumHeight(180);

@@ -6,6 +6,7 @@
 #include "core/login_logic.h"
 #include "core/main_window.h"
 #include "core/paths.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "core/startup_env.h"
 #include "platform/desktop.h"
@@ -39,22 +40,17 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     workstationKeyProvider = [] { return workstationKey(); };
 
     auto *grid = new QGridLayout;
-    e_username = new QComboBox(this);
-    e_username->setObjectName(QStringLiteral("e_username"));
+    e_username = named<QComboBox>(this, "e_username");
     e_username->setMaxVisibleItems(20);
     e_username->setEditable(false);
     e_username->setMinimumWidth(180);
-    e_password = new QLineEdit(this);
-    e_password->setObjectName(QStringLiteral("e_password"));
+    e_password = named<QLineEdit>(this, "e_password");
     e_password->setEchoMode(QLineEdit::Password);
-    e_dm = new QLineEdit(this);
-    e_dm->setObjectName(QStringLiteral("e_dm"));
+    e_dm = named<QLineEdit>(this, "e_dm");
     e_dm->setEchoMode(QLineEdit::Password);
     e_dm->setMaxLength(25);
-    SB1 = new QPushButton(QStringLiteral("验证"), this);
-    SB1->setObjectName(QStringLiteral("SB1"));
-    statusLabel = new QLabel(QStringLiteral("口  令："), this);
-    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    SB1 = named<QPushButton>(this, "SB1", QStringLiteral("验证"));
+    statusLabel = named<QLabel>(this, "statusLabel", QStringLiteral("口  令："));
 
     grid->addWidget(new QLabel(QStringLiteral("操作员："), this), 0, 0);
     grid->addWidget(e_username, 0, 1, 1, 2);
@@ -64,13 +60,10 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     grid->addWidget(e_dm, 2, 1);
     grid->addWidget(SB1, 2, 2);
 
-    Button2 = new QPushButton(QStringLiteral("确定"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2 = named<QPushButton>(this, "Button2", QStringLiteral("确定"));
     Button2->setDefault(true);
-    XPButton2 = new QPushButton(QStringLiteral("取消"), this);
-    XPButton2->setObjectName(QStringLiteral("XPButton2"));
-    reconnectButton = new QPushButton(QStringLiteral("重新连接"), this);
-    reconnectButton->setObjectName(QStringLiteral("reconnectButton"));
+    XPButton2 = named<QPushButton>(this, "XPButton2", QStringLiteral("取消"));
+    reconnectButton = named<QPushButton>(this, "reconnectButton", QStringLiteral("重新连接"));
     reconnectButton->setVisible(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(reconnectButton);

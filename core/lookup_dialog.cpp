@@ -6,6 +6,7 @@
 #include "core/lookup_target.h"
 #include "core/main_window.h"
 #include "core/screen_registry.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/dialog_parent.h"
 #include "platform/data_grid.h"
@@ -59,22 +60,16 @@ LookupDialog::LookupDialog(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("查询"));
     resize(760, 480);
 
-    query1 = new DataSet(this);
-    query1->setObjectName(QStringLiteral("query1"));
+    query1 = named<DataSet>(this, "query1");
 
     // Tool bar: choose, leave, new, and the stopped-rows filter.
-    toolbar = new QWidget(this);
-    toolbar->setObjectName(QStringLiteral("ToolBar1"));
+    toolbar = named<QWidget>(this, "ToolBar1");
     auto *tools = new QHBoxLayout(toolbar);
-    BtnOK = new QPushButton(QStringLiteral("选择"), toolbar);
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnPost = new QPushButton(QStringLiteral("退出"), toolbar);
-    BtnPost->setObjectName(QStringLiteral("BtnPost"));
-    b1 = new QPushButton(QStringLiteral("新增"), toolbar);
-    b1->setObjectName(QStringLiteral("b1"));
+    BtnOK = named<QPushButton>(toolbar, "BtnOK", QStringLiteral("选择"));
+    BtnPost = named<QPushButton>(toolbar, "BtnPost", QStringLiteral("退出"));
+    b1 = named<QPushButton>(toolbar, "b1", QStringLiteral("新增"));
     b1->setVisible(false);
-    C_all = new QCheckBox(QStringLiteral("过滤停用"), toolbar);
-    C_all->setObjectName(QStringLiteral("C_all"));
+    C_all = named<QCheckBox>(toolbar, "C_all", QStringLiteral("过滤停用"));
     C_all->setChecked(true);
     for (QPushButton *b : {BtnOK, BtnPost, b1}) {
         b->setAutoDefault(false);
@@ -84,21 +79,17 @@ LookupDialog::LookupDialog(QWidget *parent) : QDialog(parent)
     tools->addWidget(C_all);
 
     // Search panel.
-    panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    panel = named<QWidget>(this, "Panel1");
     auto *searchRow = new QHBoxLayout(panel);
-    E_found = new QLineEdit(panel);
-    E_found->setObjectName(QStringLiteral("E_found"));
+    E_found = named<QLineEdit>(panel, "E_found");
     E_found->setPlaceholderText(QStringLiteral("输入查询内容，按 Enter 键执行查询"));
     E_found->setToolTip(E_found->placeholderText());
-    di2 = new QToolButton(panel);
-    di2->setObjectName(QStringLiteral("di2"));
+    di2 = named<QToolButton>(panel, "di2");
     di2->setToolTip(QStringLiteral("查询"));
     searchRow->addWidget(E_found, 1);
     searchRow->addWidget(di2);
 
-    G_found = new DataGrid(this);
-    G_found->setObjectName(QStringLiteral("G_found"));
+    G_found = named<DataGrid>(this, "G_found");
     G_found->setDataSet(query1);
     G_found->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     G_found->view()->setSelectionMode(QAbstractItemView::SingleSelection);

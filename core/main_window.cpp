@@ -2,6 +2,7 @@
 
 #include "core/local_settings.h"
 #include "core/paths.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "core/startup_env.h"
 #include "platform/desktop.h"
@@ -30,14 +31,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Mainfrm"));
     setWindowTitle(initialCaption());
-    m_mdi = new QMdiArea(this);
-    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    m_mdi = named<QMdiArea>(this, "MdiArea");
     m_mdi->setBackground(kCream);
     setCentralWidget(m_mdi);
 
     auto pane = [this](const char *name, const QString &text) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
+        auto *l = named<QLabel>(this, name, text);
         l->setFrameShape(QFrame::StyledPanel);
         l->setMinimumWidth(120);
         return l;
@@ -52,8 +51,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     statusBar()->addWidget(m_s3);
     statusBar()->addWidget(m_s4, 1);
 
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer = named<QTimer>(this, "Timer1");
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, &MainWindow::Timer1Timer);
     if (!g_mainfrm)

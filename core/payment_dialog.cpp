@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/dialog_parent.h"
@@ -98,8 +99,7 @@ QLabel *caption(const QString &text, QWidget *parent, const char *name = nullptr
 
 QLineEdit *moneyBox(QWidget *parent, const char *name, bool readOnly)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
+    auto *e = named<QLineEdit>(parent, name);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setReadOnly(readOnly);
     return e;
@@ -141,17 +141,14 @@ PaymentDialog::PaymentDialog(QWidget *parent) : QDialog(parent)
     resize(560, 400);
 
     // ---- Pay panel.
-    payPanel = new QWidget(this);
-    payPanel->setObjectName(QStringLiteral("payPanel"));
+    payPanel = named<QWidget>(this, "payPanel");
     l4 = caption(QString(), payPanel, "l4");
     QFont titleFont = l4->font();
     titleFont.setPointSize(titleFont.pointSize() + 6);
     titleFont.setBold(true);
     l4->setFont(titleFont);
     l1 = caption(QString(), payPanel, "l1");
-    p1 = new QToolButton(payPanel);
-    p1->setObjectName(QStringLiteral("p1"));
-    p1->setText(QStringLiteral("结算"));
+    p1 = named<QToolButton>(payPanel, "p1", QStringLiteral("结算"));
     p1->setToolTip(QStringLiteral("按收款图标可执行收款"));
     p1->setMinimumSize(96, 96);
     p1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -165,8 +162,7 @@ PaymentDialog::PaymentDialog(QWidget *parent) : QDialog(parent)
     e2 = moneyBox(payPanel, "e2", true);
     e3 = moneyBox(payPanel, "e3", true);
     e4 = moneyBox(payPanel, "e4", false);
-    e0 = new QComboBox(payPanel);
-    e0->setObjectName(QStringLiteral("e0"));
+    e0 = named<QComboBox>(payPanel, "e0");
     e0->setEditable(false);
 
     auto *amounts = new QGridLayout;
@@ -207,12 +203,10 @@ PaymentDialog::PaymentDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(a1);
 
     // ---- Follow-up panel: laid over the pay panel in mode 2.
-    p_2 = new QWidget(this);
-    p_2->setObjectName(QStringLiteral("p_2"));
+    p_2 = named<QWidget>(this, "p_2");
     p_2->setAutoFillBackground(true);
     p_2->hide();
-    q1 = new DataSet(this);
-    q1->setObjectName(QStringLiteral("q1"));
+    q1 = named<DataSet>(this, "q1");
     q1->setUpdateTable(QStringLiteral("Quenda_业务跟进"));
     q1->setCounterField(QStringLiteral("自动编号"));
     ds1 = new DataSource(q1, this);
@@ -231,26 +225,22 @@ PaymentDialog::PaymentDialog(QWidget *parent) : QDialog(parent)
         followUpBoxes.insert(field, box);
         form->addRow(text, box);
     }
-    noteMemo = new QPlainTextEdit(p_2);
-    noteMemo->setObjectName(QStringLiteral("跟进说明"));
+    noteMemo = named<QPlainTextEdit>(p_2, "跟进说明");
     noteMemo->setMaximumHeight(60);
     bindMemo(ds1, noteMemo, QStringLiteral("跟进说明"), true);
     form->addRow(QStringLiteral("业务内容:"), noteMemo);
-    e11 = new QComboBox(p_2);
-    e11->setObjectName(QStringLiteral("e11"));
+    e11 = named<QComboBox>(p_2, "e11");
     e11->setEditable(false);
     e11->addItems({QStringLiteral("非常满意"), QStringLiteral("满意"), QStringLiteral("一般"), QStringLiteral("差"),
                    QStringLiteral("不能联系"), QStringLiteral("其它原因")});
     e11->setCurrentIndex(-1);
     form->addRow(QStringLiteral("回访顾客态度："), e11);
-    opinionMemo = new QPlainTextEdit(p_2);
-    opinionMemo->setObjectName(QStringLiteral("顾客意见"));
+    opinionMemo = named<QPlainTextEdit>(p_2, "顾客意见");
     opinionMemo->setMaximumHeight(60);
     bindMemo(ds1, opinionMemo, QStringLiteral("顾客意见"), false);
     form->addRow(QStringLiteral("顾客意见："), opinionMemo);
 
-    p3 = new QWidget(p_2);
-    p3->setObjectName(QStringLiteral("p3"));
+    p3 = named<QWidget>(p_2, "p3");
     m1 = moneyBox(p3, "m1", false);
     m2 = moneyBox(p3, "m2", false);
     m3 = moneyBox(p3, "m3", false);
@@ -265,8 +255,7 @@ PaymentDialog::PaymentDialog(QWidget *parent) : QDialog(parent)
     figures->addRow(QStringLiteral("维护费："), m2);
     figures->addRow(QStringLiteral("配件费："), m3);
 
-    RzShapeButton1 = new QPushButton(QStringLiteral("确认回访"), p_2);
-    RzShapeButton1->setObjectName(QStringLiteral("RzShapeButton1"));
+    RzShapeButton1 = named<QPushButton>(p_2, "RzShapeButton1", QStringLiteral("确认回访"));
     RzShapeButton1->setAutoDefault(false);
 
     auto *followLayout = new QHBoxLayout(p_2);

@@ -4,6 +4,7 @@
 #include "core/login_dialog.h"
 #include "core/main_window.h"
 #include "core/screen_registry.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/dataset.h"
 #include "platform/field_links.h"
@@ -83,8 +84,7 @@ bool boxIsEmpty(const QComboBox *box) { return box->currentText().isEmpty() && b
 
 QToolButton *clearButton(const char *name, QWidget *parent)
 {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
+    auto *b = named<QToolButton>(parent, name);
     b->setText(QStringLiteral("×"));
     b->setToolTip(kClearHint);
     return b;
@@ -100,10 +100,8 @@ SettingsDialog::SettingsDialog(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("公共数据设置"));
     setModal(true);
 
-    companyRow = new DataSet(this);
-    companyRow->setObjectName(QStringLiteral("companyRow"));
-    localRow = new DataSet(this);
-    localRow->setObjectName(QStringLiteral("localRow"));
+    companyRow = named<DataSet>(this, "companyRow");
+    localRow = named<DataSet>(this, "localRow");
     // Held until "确定修改": closing without it discards the changes.
     companyRow->setMode(DataSet::Batch);
     companyRow->setUpdateTable(QStringLiteral("企业体系"));
@@ -114,15 +112,13 @@ SettingsDialog::SettingsDialog(QWidget *parent) : QDialog(parent)
     m_companySource = new DataSource(companyRow, this);
     m_localSource = new DataSource(localRow, this);
 
-    q1 = new DataSet(this);
-    q1->setObjectName(QStringLiteral("q1"));
+    q1 = named<DataSet>(this, "q1");
     q1->setUpdateTable(QStringLiteral("财_会计科目"));
     q1->setKeyFields(QStringLiteral("科目编号"));
     m_subjectSource = new DataSource(q1, this);
     m_subjectSource->setAutoEdit(false);
 
-    pages = new QTabWidget(this);
-    pages->setObjectName(QStringLiteral("pages"));
+    pages = named<QTabWidget>(this, "pages");
     buildSettingsPage();
     buildSubjectsPage();
 
@@ -144,16 +140,14 @@ void SettingsDialog::buildSettingsPage()
     pages->addTab(pageSettings, QStringLiteral("基本数据设置"));
 
     auto dayBox = [this](const char *name, const QString &field) {
-        auto *e = new QLineEdit(pageSettings);
-        e->setObjectName(QLatin1String(name));
+        auto *e = named<QLineEdit>(pageSettings, name);
         e->setValidator(new QIntValidator(0, 99999, e));
         e->setMaximumWidth(80);
         bindLineEdit(m_companySource, e, field);
         return e;
     };
     auto check = [this](const char *name, const QString &caption, DataSource *source, const QString &field) {
-        auto *c = new QCheckBox(caption, pageSettings);
-        c->setObjectName(QLatin1String(name));
+        auto *c = named<QCheckBox>(pageSettings, name, caption);
         if (source)
             bindCheckBox(source, c, field);
         return c;
@@ -211,11 +205,9 @@ void SettingsDialog::buildSettingsPage()
     company->addRow(QStringLiteral("本机构应用账户设置:"), withClear(accountBox, SpeedButton4));
     company->addRow(QStringLiteral("本机构默认部门设置:"), withClear(departmentBox, SpeedButton5));
 
-    runModeBox = new QLineEdit(pageSettings);
-    runModeBox->setObjectName(QStringLiteral("runModeBox"));
+    runModeBox = named<QLineEdit>(pageSettings, "runModeBox");
     bindLineEdit(m_localSource, runModeBox, QStringLiteral("type"), true);
-    machineNoBox = new QLineEdit(pageSettings);
-    machineNoBox->setObjectName(QStringLiteral("machineNoBox"));
+    machineNoBox = named<QLineEdit>(pageSettings, "machineNoBox");
     machineNoBox->setReadOnly(true);
 
     auto *pos = new QGroupBox(QStringLiteral("POS销售功能选项"), pageSettings);
@@ -240,10 +232,8 @@ void SettingsDialog::buildSettingsPage()
     local->addRow(QStringLiteral("本程序默认网络设置:"), runModeBox);
     local->addRow(QStringLiteral("本程序应用机号设置:"), machineNoBox);
 
-    auto *hint = new QLabel(QStringLiteral("先修改你的资料\n然后按“确定修改”完成系统默认设置"), pageSettings);
-    hint->setObjectName(QStringLiteral("hintLabel"));
-    b4 = new QPushButton(QStringLiteral("确定修改"), pageSettings);
-    b4->setObjectName(QStringLiteral("b4"));
+    auto *hint = named<QLabel>(pageSettings, "hintLabel", QStringLiteral("先修改你的资料\n然后按“确定修改”完成系统默认设置"));
+    b4 = named<QPushButton>(pageSettings, "b4", QStringLiteral("确定修改"));
 
     auto *right = new QVBoxLayout;
     right->addLayout(local);
@@ -270,51 +260,40 @@ void SettingsDialog::buildSubjectsPage()
     pageSubjects->setObjectName(QStringLiteral("pageSubjects"));
     pages->addTab(pageSubjects, QStringLiteral("其它收入和支出"));
 
-    subjectToolbar = new QWidget(pageSubjects);
-    subjectToolbar->setObjectName(QStringLiteral("subjectToolbar"));
+    subjectToolbar = named<QWidget>(pageSubjects, "subjectToolbar");
     auto toolButton = [this](const char *name, const QString &caption) {
-        auto *b = new QToolButton(subjectToolbar);
-        b->setObjectName(QLatin1String(name));
+        auto *b = named<QToolButton>(subjectToolbar, name);
         b->setText(caption);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        return b;
-    };
-    auto pushButton = [this](const char *name, const QString &caption, QWidget *parent) {
-        auto *b = new QPushButton(caption, parent);
-        b->setObjectName(QLatin1String(name));
         return b;
     };
     RzToolButton1 = toolButton("RzToolButton1", QStringLiteral("新增同级科目"));
     RzToolButton2 = toolButton("RzToolButton2", QStringLiteral("新增下级科目"));
     RzToolButton3 = toolButton("RzToolButton3", QStringLiteral("修改"));
-    b5 = pushButton("b5", QStringLiteral("删除"), subjectToolbar);
-    b6 = pushButton("b6", kToExpenses, subjectToolbar);
-    b1_0 = pushButton("b1_0", QStringLiteral("退出"), subjectToolbar);
+    b5 = named<QPushButton>(subjectToolbar, "b5", QStringLiteral("删除"));
+    b6 = named<QPushButton>(subjectToolbar, "b6", kToExpenses);
+    b1_0 = named<QPushButton>(subjectToolbar, "b1_0", QStringLiteral("退出"));
     auto *bar = new QHBoxLayout(subjectToolbar);
     for (QWidget *w : std::initializer_list<QWidget *>{RzToolButton1, RzToolButton2, RzToolButton3, b5, b6})
         bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(b1_0);
 
-    tree = new QTreeWidget(pageSubjects);
-    tree->setObjectName(QStringLiteral("tree"));
+    tree = named<QTreeWidget>(pageSubjects, "tree");
     tree->setColumnCount(4);
     tree->setHeaderLabels({QStringLiteral("科目编号"), QStringLiteral("科目名称"), QStringLiteral("说明"),
                            QStringLiteral("余额方向")});
     tree->header()->setStretchLastSection(true);
 
-    entryPanel = new QWidget(pageSubjects);
-    entryPanel->setObjectName(QStringLiteral("entryPanel"));
-    subjectName = new QLineEdit(entryPanel);
-    subjectName->setObjectName(QStringLiteral("subjectName"));
+    entryPanel = named<QWidget>(pageSubjects, "entryPanel");
+    subjectName = named<QLineEdit>(entryPanel, "subjectName");
     subjectName->setMaxLength(40);
-    subjectNote = new QLineEdit(entryPanel);
-    subjectNote->setObjectName(QStringLiteral("subjectNote"));
+    subjectNote = named<QLineEdit>(entryPanel, "subjectNote");
     subjectNote->setMaxLength(50);
     bindLineEdit(m_subjectSource, subjectName, QStringLiteral("科目名称"));
     bindLineEdit(m_subjectSource, subjectNote, QStringLiteral("说明"));
-    XPButton1 = pushButton("XPButton1", QStringLiteral("确定输入"), entryPanel);
-    XPButton2 = pushButton("XPButton2", QStringLiteral("取消输入"), entryPanel);
+    XPButton1 = named<QPushButton>(entryPanel, "XPButton1", QStringLiteral("确定输入"));
+    XPButton2 = named<QPushButton>(entryPanel, "XPButton2", QStringLiteral("取消输入"));
     auto *entry = new QGridLayout(entryPanel);
     entry->addWidget(new QLabel(QStringLiteral("科目名称："), entryPanel), 0, 0);
     entry->addWidget(subjectName, 0, 1);

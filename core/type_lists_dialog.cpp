@@ -5,6 +5,7 @@
 #include "core/main_window.h"
 #include "core/numbering.h"
 #include "core/screen_registry.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -23,14 +24,6 @@ namespace {
 
 // The default bill type of every sales bill.
 constexpr int kSystemSalesType = 18;
-
-QPushButton *toolButton(QWidget *parent, const char *name, const char *text)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 }  // namespace
 
@@ -57,24 +50,20 @@ TypeListsDialog::TypeListsDialog(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("Gfbhsfrm"));
     resize(420, 420);
 
-    toolbar = new QWidget(this);
-    toolbar->setObjectName(QStringLiteral("ToolBar1"));
+    toolbar = named<QWidget>(this, "ToolBar1");
     auto *tools = new QHBoxLayout(toolbar);
-    bAdd = toolButton(toolbar, "bAdd", "新增");
-    bModify = toolButton(toolbar, "bModify", "修改");
-    bDelete = toolButton(toolbar, "bDelete", "删除");
-    bExit = toolButton(toolbar, "bExit", "退出");
+    bAdd = namedButton(toolbar, "bAdd", QStringLiteral("新增"));
+    bModify = namedButton(toolbar, "bModify", QStringLiteral("修改"));
+    bDelete = namedButton(toolbar, "bDelete", QStringLiteral("删除"));
+    bExit = namedButton(toolbar, "bExit", QStringLiteral("退出"));
     for (QPushButton *b : {bAdd, bModify, bDelete, bExit})
         tools->addWidget(b);
     tools->addStretch();
 
-    g1 = new DataGrid(this);
-    g1->setObjectName(QStringLiteral("g1"));
-    e1 = new QLineEdit(this);
-    e1->setObjectName(QStringLiteral("e1"));
+    g1 = named<DataGrid>(this, "g1");
+    e1 = named<QLineEdit>(this, "e1");
     e1->setMaxLength(50);
-    e2 = new QLineEdit(this);
-    e2->setObjectName(QStringLiteral("e2"));
+    e2 = named<QLineEdit>(this, "e2");
     auto *boxes = new QFormLayout;
     boxes->addRow(QStringLiteral("类别名字:"), e1);
     boxes->addRow(QStringLiteral("排列顺序:"), e2);

@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -48,10 +49,7 @@ const QDate kNoDate(1900, 1, 1);
 
 QDateEdit *dateBox(const char *name, QWidget *parent, bool mayBeEmpty)
 {
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
+    QDateEdit *d = namedDate(parent, name);
     if (mayBeEmpty) {
         // The lowest date stands for "no date" and shows as an empty box.
         d->setMinimumDate(kNoDate);
@@ -70,8 +68,7 @@ void setDate(QDateEdit *d, const QVariant &v)
 
 QComboBox *comboBox(const char *name, QWidget *parent, const QStringList &items = {})
 {
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
+    auto *c = named<QComboBox>(parent, name);
     c->addItems(items);
     return c;
 }
@@ -98,8 +95,7 @@ EmployeeScreen::EmployeeScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Empfrm"));
     setWindowTitle(QStringLiteral("雇员资料管理/固定工资录入"));
-    q1 = new DataSet(this);
-    q1->setObjectName(QStringLiteral("q1"));
+    q1 = named<DataSet>(this, "q1");
     m_picture = new OwnerPicture(QStringLiteral("雇员"));
     buildUi();
 }
@@ -118,19 +114,18 @@ void EmployeeScreen::buildUi()
 
     QWidget *bar = newToolbar(this);
     auto *barLayout = static_cast<QHBoxLayout *>(bar->layout());
-    b0 = namedToolButton("b0", QStringLiteral("退出"), bar);
-    b1 = namedToolButton("b1", QStringLiteral("新增"), bar);
-    b2 = namedToolButton("b2", QStringLiteral("修改"), bar);
-    b3 = namedToolButton("b3", QStringLiteral("删除"), bar);
-    b10 = namedToolButton("b10", QStringLiteral("显示固定工资"), bar);
-    b4 = namedToolButton("b4", QStringLiteral("打印"), bar);
+    b0 = named<QToolButton>(bar, "b0", QStringLiteral("退出"));
+    b1 = named<QToolButton>(bar, "b1", QStringLiteral("新增"));
+    b2 = named<QToolButton>(bar, "b2", QStringLiteral("修改"));
+    b3 = named<QToolButton>(bar, "b3", QStringLiteral("删除"));
+    b10 = named<QToolButton>(bar, "b10", QStringLiteral("显示固定工资"));
+    b4 = named<QToolButton>(bar, "b4", QStringLiteral("打印"));
     printMenu = new QMenu(b4);
     printMenu->addAction(QStringLiteral("导出雇员资料"), this, [this] { runGuarded([this] { exportClick(); }); });
     printMenu->addAction(QStringLiteral("打印雇员资料登记表"), this, [this] { runGuarded([this] { printClick(); }); });
     b4->setMenu(printMenu);
     b4->setPopupMode(QToolButton::InstantPopup);
-    countLabel = new QLabel(bar);
-    countLabel->setObjectName(QStringLiteral("countLabel"));
+    countLabel = named<QLabel>(bar, "countLabel");
     for (QToolButton *b : {b0, b1, b2, b3, b10, b4}) {
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         barLayout->addWidget(b);
@@ -144,15 +139,14 @@ void EmployeeScreen::buildUi()
     root->addWidget(split, 1);
 
     // ---- the employee's fields, photo and fixed-wage panel
-    auto *detail = new QWidget(split);
-    detail->setObjectName(QStringLiteral("detailPanel"));
+    auto *detail = named<QWidget>(split, "detailPanel");
     auto *detailLayout = new QVBoxLayout(detail);
     auto *fields = new QWidget(detail);
     auto *form = new QGridLayout(fields);
     form->setContentsMargins(0, 0, 0, 0);
-    e_no = namedLineEdit("e_no", fields);
+    e_no = named<QLineEdit>(fields, "e_no");
     e_no->setReadOnly(true);
-    e_name = namedLineEdit("e_name", fields);
+    e_name = named<QLineEdit>(fields, "e_name");
     cb_sex = comboBox("cb_sex", fields, {QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("-")});
     cb_marriage = comboBox("cb_marriage", fields,
                            {QStringLiteral("已婚"), QStringLiteral("未婚"), QStringLiteral("丧偶"), QStringLiteral("离异")});
@@ -162,21 +156,19 @@ void EmployeeScreen::buildUi()
     d_birth = dateBox("d_birth", fields, true);
     d_work = dateBox("d_work", fields, true);
     d_entry = dateBox("d_entry", fields, true);
-    e_idcard = namedLineEdit("e_idcard", fields);
-    e_birthplace = namedLineEdit("e_birthplace", fields);
-    e_phone = namedLineEdit("e_phone", fields);
-    e_address = namedLineEdit("e_address", fields);
-    e_bank = namedLineEdit("e_bank", fields);
-    e_holder = namedLineEdit("e_holder", fields);
+    e_idcard = named<QLineEdit>(fields, "e_idcard");
+    e_birthplace = named<QLineEdit>(fields, "e_birthplace");
+    e_phone = named<QLineEdit>(fields, "e_phone");
+    e_address = named<QLineEdit>(fields, "e_address");
+    e_bank = named<QLineEdit>(fields, "e_bank");
+    e_holder = named<QLineEdit>(fields, "e_holder");
     cb_dept = comboBox("cb_dept", fields);
     cb_position = comboBox("cb_position", fields);
     cb_shop = comboBox("cb_shop", fields);
-    c_migrant = new QCheckBox(QStringLiteral("是否属于外来流动人员"), fields);
-    c_migrant->setObjectName(QStringLiteral("c_migrant"));
-    c_left = new QCheckBox(QStringLiteral("已离职"), fields);
-    c_left->setObjectName(QStringLiteral("c_left"));
+    c_migrant = named<QCheckBox>(fields, "c_migrant", QStringLiteral("是否属于外来流动人员"));
+    c_left = named<QCheckBox>(fields, "c_left", QStringLiteral("已离职"));
     d_leave = dateBox("d_leave", fields, true);
-    e_reason = namedLineEdit("e_reason", fields);
+    e_reason = named<QLineEdit>(fields, "e_reason");
 
     int row = 0;
     auto add = [&](const QString &caption, QWidget *w, int col, int span = 1) {
@@ -217,8 +209,7 @@ void EmployeeScreen::buildUi()
     ++row;
     detailLayout->addWidget(fields);
 
-    picture = new PictureBox(detail);
-    picture->setObjectName(QStringLiteral("picture"));
+    picture = named<PictureBox>(detail, "picture");
     picture->setFixedSize(160, 180);
     auto *middle = new QHBoxLayout;
     middle->addWidget(picture);
@@ -227,7 +218,7 @@ void EmployeeScreen::buildUi()
     wagePanel->setObjectName(QStringLiteral("wagePanel"));
     auto *wages = new QGridLayout(wagePanel);
     auto money = [&](const char *name) {
-        QLineEdit *e = namedLineEdit(name, wagePanel);
+        QLineEdit *e = named<QLineEdit>(wagePanel, name);
         e->setAlignment(Qt::AlignRight);
         e->setPlaceholderText(QStringLiteral("￥0.00"));
         return e;
@@ -241,8 +232,8 @@ void EmployeeScreen::buildUi()
     e_day = money("e_day");
     e_hour = money("e_hour");
     e_overtime = money("e_overtime");
-    e_rest = namedLineEdit("e_rest", wagePanel);
-    e_hours = namedLineEdit("e_hours", wagePanel);
+    e_rest = named<QLineEdit>(wagePanel, "e_rest");
+    e_hours = named<QLineEdit>(wagePanel, "e_hours");
     e_total = money("e_total");
     e_total->setReadOnly(true);
     const struct {
@@ -267,23 +258,17 @@ void EmployeeScreen::buildUi()
     auto *right = new QWidget(split);
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto *search = new QWidget(right);
-    search->setObjectName(QStringLiteral("searchPanel"));
+    auto *search = named<QWidget>(right, "searchPanel");
     auto *searchLayout = new QGridLayout(search);
     searchLayout->setContentsMargins(2, 0, 2, 0);
-    E1 = namedLineEdit("E1", search);
-    searchButton = namedToolButton("searchButton", QStringLiteral("查询"), search);
-    r1 = new QRadioButton(QStringLiteral("名字查询"), search);
-    r1->setObjectName(QStringLiteral("r1"));
+    E1 = named<QLineEdit>(search, "E1");
+    searchButton = named<QToolButton>(search, "searchButton", QStringLiteral("查询"));
+    r1 = named<QRadioButton>(search, "r1", QStringLiteral("名字查询"));
     r1->setChecked(true);
-    r2 = new QRadioButton(QStringLiteral("按入职部门查询"), search);
-    r2->setObjectName(QStringLiteral("r2"));
-    r3 = new QRadioButton(QStringLiteral("户口所在地址查询"), search);
-    r3->setObjectName(QStringLiteral("r3"));
-    r4 = new QRadioButton(QStringLiteral("按工作职务查询"), search);
-    r4->setObjectName(QStringLiteral("r4"));
-    c1 = new QCheckBox(QStringLiteral("全部资料（包括离职）"), search);
-    c1->setObjectName(QStringLiteral("c1"));
+    r2 = named<QRadioButton>(search, "r2", QStringLiteral("按入职部门查询"));
+    r3 = named<QRadioButton>(search, "r3", QStringLiteral("户口所在地址查询"));
+    r4 = named<QRadioButton>(search, "r4", QStringLiteral("按工作职务查询"));
+    c1 = named<QCheckBox>(search, "c1", QStringLiteral("全部资料（包括离职）"));
     searchLayout->addWidget(E1, 0, 0, 1, 3);
     searchLayout->addWidget(searchButton, 0, 3);
     searchLayout->addWidget(c1, 0, 4);
@@ -293,19 +278,18 @@ void EmployeeScreen::buildUi()
     searchLayout->addWidget(r4, 1, 3);
     rightLayout->addWidget(search);
 
-    g1 = new DataGrid(right);
-    g1->setObjectName(QStringLiteral("g1"));
-    GridColumn name = GridColumn::text(QStringLiteral("名字"), QStringLiteral("名字"), 80);
+    g1 = named<DataGrid>(right, "g1");
+    GridColumn name = GridColumn::text(QStringLiteral("名字"), 80);
     name.footer = FooterKind::Count;
-    g1->setColumns({GridColumn::text(QStringLiteral("离职"), QStringLiteral("离职"), 40),
-                    GridColumn::text(QStringLiteral("标志"), QStringLiteral("标志"), 40),
+    g1->setColumns({GridColumn::text(QStringLiteral("离职"), 40),
+                    GridColumn::text(QStringLiteral("标志"), 40),
                     GridColumn::text(QStringLiteral("编号"), QStringLiteral("工号"), 50), name,
-                    GridColumn::text(QStringLiteral("性别"), QStringLiteral("性别"), 40),
-                    GridColumn::text(QStringLiteral("入职部门"), QStringLiteral("入职部门"), 100),
-                    GridColumn::text(QStringLiteral("职位"), QStringLiteral("职位"), 90),
-                    GridColumn::text(QStringLiteral("入职时间"), QStringLiteral("入职时间"), 90),
-                    GridColumn::text(QStringLiteral("联系电话"), QStringLiteral("联系电话"), 110),
-                    GridColumn::text(QStringLiteral("家庭地址"), QStringLiteral("家庭地址"), 180)});
+                    GridColumn::text(QStringLiteral("性别"), 40),
+                    GridColumn::text(QStringLiteral("入职部门"), 100),
+                    GridColumn::text(QStringLiteral("职位"), 90),
+                    GridColumn::text(QStringLiteral("入职时间"), 90),
+                    GridColumn::text(QStringLiteral("联系电话"), 110),
+                    GridColumn::text(QStringLiteral("家庭地址"), 180)});
     g1->setDataSet(q1);
     g1->setReadOnly(true);
     rightLayout->addWidget(g1, 1);

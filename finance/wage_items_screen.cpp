@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "finance/piece_work_processes.h"
 #include "finance/wage_item_register.h"
@@ -31,23 +32,9 @@ const QString kBusyInput = QStringLiteral("数据输入状态下不可查询，�
 
 QToolButton *button(const char *name, const QString &text, QWidget *parent)
 {
-    QToolButton *b = namedToolButton(name, text, parent);
+    QToolButton *b = named<QToolButton>(parent, name, text);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
-}
-
-QComboBox *combo(const char *name, QWidget *parent)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
-
-QCheckBox *check(const char *name, const QString &text, QWidget *parent)
-{
-    auto *c = new QCheckBox(text, parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
 }
 
 // Fills a combo with id → name from a shared lookup, in its order.
@@ -69,8 +56,7 @@ WageItemsScreen::WageItemsScreen(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("工资项目分类"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
-    tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("tabs"));
+    tabs = named<QTabWidget>(this, "tabs");
     root->addWidget(tabs);
     penalty.bonus = false;
     bonus.bonus = true;
@@ -115,9 +101,9 @@ void WageItemsScreen::buildItemTab(ItemTab &t, const char *prefix, const QString
     t.g = new DataGrid(t.page);
     t.g->setObjectName(QStringLiteral("g") + p);
     t.g->setColumns({GridColumn::text(categoryCaption, categoryCaption, 110),
-                     GridColumn::text(QStringLiteral("项目"), QStringLiteral("项目"), 180),
-                     GridColumn::text(QStringLiteral("备注"), QStringLiteral("备注"), 240),
-                     GridColumn::number(QStringLiteral("金额"), QStringLiteral("金额"), QStringLiteral("￥0.00"), 90)});
+                     GridColumn::text(QStringLiteral("项目"), 180),
+                     GridColumn::text(QStringLiteral("备注"), 240),
+                     GridColumn::number(QStringLiteral("金额"), QStringLiteral("￥0.00"), 90)});
     t.g->setDataSet(t.q);
     t.g->setReadOnly(true);
     layout->addWidget(t.g, 1);
@@ -125,13 +111,13 @@ void WageItemsScreen::buildItemTab(ItemTab &t, const char *prefix, const QString
     t.panel = new QWidget(t.page);
     t.panel->setObjectName(QStringLiteral("panel") + p);
     auto *form = new QGridLayout(t.panel);
-    t.category = combo(name("category").constData(), t.panel);
-    t.item = namedLineEdit(name("item").constData(), t.panel);
-    t.amount = namedLineEdit(name("amount").constData(), t.panel);
+    t.category = named<QComboBox>(t.panel, name("category").constData());
+    t.item = named<QLineEdit>(t.panel, name("item").constData());
+    t.amount = named<QLineEdit>(t.panel, name("amount").constData());
     t.amount->setAlignment(Qt::AlignRight);
     t.amount->setPlaceholderText(QStringLiteral("￥0.00"));
-    t.note = namedLineEdit(name("note").constData(), t.panel);
-    t.disabled = check(name("disabled").constData(), QStringLiteral("停用"), t.panel);
+    t.note = named<QLineEdit>(t.panel, name("note").constData());
+    t.disabled = named<QCheckBox>(t.panel, name("disabled").constData(), QStringLiteral("停用"));
     form->addWidget(new QLabel(t.bonus ? QStringLiteral("奖励类别:") : QStringLiteral("扣罚类别:"), t.panel), 0, 0);
     form->addWidget(t.category, 0, 1);
     form->addWidget(new QLabel(t.bonus ? QStringLiteral("奖励项目:") : QStringLiteral("扣罚项目:"), t.panel), 0, 2);
@@ -158,8 +144,7 @@ void WageItemsScreen::buildItemTab(ItemTab &t, const char *prefix, const QString
 
 void WageItemsScreen::buildProcessTab()
 {
-    auto *page = new QWidget(tabs);
-    page->setObjectName(QStringLiteral("page3"));
+    auto *page = named<QWidget>(tabs, "page3");
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(2, 2, 2, 2);
 
@@ -177,7 +162,7 @@ void WageItemsScreen::buildProcessTab()
         barLayout->addWidget(b);
     barLayout->addSpacing(12);
     barLayout->addWidget(new QLabel(QStringLiteral("工序或部门查询"), bar));
-    E3 = namedLineEdit("E3", bar);
+    E3 = named<QLineEdit>(bar, "E3");
     deptButton = button("deptButton", QStringLiteral("▼"), bar);
     searchButton = button("searchButton", QStringLiteral("查询"), bar);
     barLayout->addWidget(E3);
@@ -186,28 +171,25 @@ void WageItemsScreen::buildProcessTab()
     barLayout->addStretch();
     layout->addWidget(bar);
 
-    deptList = new QListWidget(page);
-    deptList->setObjectName(QStringLiteral("deptList"));
+    deptList = named<QListWidget>(page, "deptList");
     deptList->setMaximumHeight(120);
     deptList->setVisible(false);
     layout->addWidget(deptList);
 
-    q3 = new DataSet(this);
-    q3->setObjectName(QStringLiteral("q3"));
+    q3 = named<DataSet>(this, "q3");
     // Batch editing writes grid edits straight back to the table.
     q3->setUpdateTable(QStringLiteral("工序价格"));
     q3->setKeyFields(QStringLiteral("编号"));
     q3->setCounterField(QStringLiteral("编号"));
     q3->addLookupField(QStringLiteral("所属部门"), FieldType::String, QStringLiteral("工种代码"), DM()->Q_Department,
                        QStringLiteral("编号"), QStringLiteral("部门名称"));
-    g3 = new DataGrid(page);
-    g3->setObjectName(QStringLiteral("g3"));
-    GridColumn dept = GridColumn::text(QStringLiteral("所属部门"), QStringLiteral("所属部门"), 120);
+    g3 = named<DataGrid>(page, "g3");
+    GridColumn dept = GridColumn::text(QStringLiteral("所属部门"), 120);
     dept.readOnly = true;
-    g3->setColumns({GridColumn::text(QStringLiteral("停用"), QStringLiteral("停用"), 40),
-                    GridColumn::text(QStringLiteral("助记码"), QStringLiteral("助记码"), 100),
-                    GridColumn::text(QStringLiteral("工序名称"), QStringLiteral("工序名称"), 220), dept,
-                    GridColumn::number(QStringLiteral("计件价格"), QStringLiteral("计件价格"), QStringLiteral("0.0000"),
+    g3->setColumns({GridColumn::text(QStringLiteral("停用"), 40),
+                    GridColumn::text(QStringLiteral("助记码"), 100),
+                    GridColumn::text(QStringLiteral("工序名称"), 220), dept,
+                    GridColumn::number(QStringLiteral("计件价格"), QStringLiteral("0.0000"),
                                        90)});
     g3->setDataSet(q3);
     g3->setReadOnly(true);
@@ -215,16 +197,15 @@ void WageItemsScreen::buildProcessTab()
     layout->addWidget(g3, 1);
     connect(g3, &DataGrid::errorOccurred, this, [](const QString &m) { MainWindow::ShowInfo(m); });
 
-    processPanel = new QWidget(page);
-    processPanel->setObjectName(QStringLiteral("processPanel"));
+    processPanel = named<QWidget>(page, "processPanel");
     auto *form = new QGridLayout(processPanel);
-    e_process = namedLineEdit("e_process", processPanel);
-    cb_dept = combo("cb_dept", processPanel);
-    e_price = namedLineEdit("e_price", processPanel);
+    e_process = named<QLineEdit>(processPanel, "e_process");
+    cb_dept = named<QComboBox>(processPanel, "cb_dept");
+    e_price = named<QLineEdit>(processPanel, "e_price");
     e_price->setAlignment(Qt::AlignRight);
     e_price->setPlaceholderText(QStringLiteral("￥0.0000"));
-    e_mnemonic = namedLineEdit("e_mnemonic", processPanel);
-    c_stopped = check("c_stopped", QStringLiteral("停用"), processPanel);
+    e_mnemonic = named<QLineEdit>(processPanel, "e_mnemonic");
+    c_stopped = named<QCheckBox>(processPanel, "c_stopped", QStringLiteral("停用"));
     c_stopped->setEnabled(false);
     form->addWidget(new QLabel(QStringLiteral("工序名称:"), processPanel), 0, 0);
     form->addWidget(e_process, 0, 1);

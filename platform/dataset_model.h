@@ -29,6 +29,9 @@ struct GridColumn {
     bool check = false;
     int checkedValue = 1;
 
+    // Each factory has a form without the caption for a column headed by
+    // its field's own name.
+    static GridColumn text(const QString &field, int width = 80) { return text(field, field, width); }
     static GridColumn text(const QString &field, const QString &caption, int width = 80)
     {
         GridColumn c;
@@ -36,6 +39,10 @@ struct GridColumn {
         c.caption = caption;
         c.width = width;
         return c;
+    }
+    static GridColumn checkBox(const QString &field, int width = 50, int checkedValue = 1)
+    {
+        return checkBox(field, field, width, checkedValue);
     }
     static GridColumn checkBox(const QString &field, const QString &caption, int width = 50, int checkedValue = 1)
     {
@@ -47,6 +54,11 @@ struct GridColumn {
         c.checkedValue = checkedValue;
         c.alignment = Qt::AlignCenter;
         return c;
+    }
+    static GridColumn number(const QString &field, const QString &mask, int width = 80,
+                             FooterKind footer = FooterKind::None)
+    {
+        return number(field, field, mask, width, footer);
     }
     static GridColumn number(const QString &field, const QString &caption, const QString &mask, int width = 80,
                              FooterKind footer = FooterKind::None)

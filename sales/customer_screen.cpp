@@ -4,6 +4,7 @@
 #include "core/login_dialog.h"
 #include "core/main_window.h"
 #include "core/screen_registry.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -35,13 +36,6 @@ const QString kCustomerTable = QStringLiteral("Quenda_客户资料");
 const QString kCustomerPictureKind = QStringLiteral("客户");
 const QString kWebCaption = QStringLiteral("在线查询-");
 
-QComboBox *comboBox(const char *name, QWidget *parent)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
-
 }  // namespace
 
 CustomerScreen::CustomerScreen(QWidget *parent)
@@ -63,48 +57,43 @@ void CustomerScreen::buildUi()
     QWidget *bar = startToolbar("b0", &b0, false);
     printMenu->addAction(QStringLiteral("打印客户明细记录"), this, &CustomerScreen::printClick);
     printMenu->addAction(QStringLiteral("导出EXCEL表格"), this, &CustomerScreen::exportClick);
-    b5 = namedToolButton("b5", QStringLiteral("删除图片"), bar);
-    b6 = namedToolButton("b6", QStringLiteral("关闭详细栏"), bar);
-    b7 = namedToolButton("b7", kWebCaption, bar);
+    b5 = named<QToolButton>(bar, "b5", QStringLiteral("删除图片"));
+    b6 = named<QToolButton>(bar, "b6", QStringLiteral("关闭详细栏"));
+    b7 = named<QToolButton>(bar, "b7", kWebCaption);
     finishToolbar(bar, root, b0, {b5, b6, b7});
 
     auto *search = new QWidget(this);
     auto *searchLayout = new QHBoxLayout(search);
     searchLayout->setContentsMargins(2, 0, 2, 0);
-    E1 = namedLineEdit("E1", search);
-    r1 = new QRadioButton(QStringLiteral("名称、联系人、会员号"), search);
-    r1->setObjectName(QStringLiteral("r1"));
+    E1 = named<QLineEdit>(search, "E1");
+    r1 = named<QRadioButton>(search, "r1", QStringLiteral("名称、联系人、会员号"));
     r1->setChecked(true);
-    r2 = new QRadioButton(QStringLiteral("地区、地址或电话"), search);
-    r2->setObjectName(QStringLiteral("r2"));
-    c1 = new QCheckBox(QStringLiteral("包括停用"), search);
-    c1->setObjectName(QStringLiteral("c1"));
-    searchButton = namedToolButton("searchButton", QStringLiteral("查询"), search);
+    r2 = named<QRadioButton>(search, "r2", QStringLiteral("地区、地址或电话"));
+    c1 = named<QCheckBox>(search, "c1", QStringLiteral("包括停用"));
+    searchButton = named<QToolButton>(search, "searchButton", QStringLiteral("查询"));
     for (QWidget *w : {(QWidget *)E1, (QWidget *)r1, (QWidget *)r2, (QWidget *)c1, (QWidget *)searchButton})
         searchLayout->addWidget(w);
     searchLayout->addStretch();
     root->addWidget(search);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
-    g1 = new DataGrid(split);
-    g1->setObjectName(QStringLiteral("g1"));
-    GridColumn nameColumn = GridColumn::text(QStringLiteral("名称"), QStringLiteral("名称"), 160);
+    g1 = named<DataGrid>(split, "g1");
+    GridColumn nameColumn = GridColumn::text(QStringLiteral("名称"), 160);
     nameColumn.footer = FooterKind::Count;
-    g1->setColumns({GridColumn::text(QStringLiteral("停用"), QStringLiteral("停用"), 40),
-                    GridColumn::text(QStringLiteral("地区"), QStringLiteral("地区")), nameColumn,
-                    GridColumn::text(QStringLiteral("联系人"), QStringLiteral("联系人")),
-                    GridColumn::text(QStringLiteral("电话"), QStringLiteral("电话"), 100),
-                    GridColumn::text(QStringLiteral("地址"), QStringLiteral("地址"), 180),
-                    GridColumn::text(QStringLiteral("传真"), QStringLiteral("传真"), 100),
-                    GridColumn::text(QStringLiteral("QQ号码"), QStringLiteral("QQ号码")),
-                    GridColumn::text(QStringLiteral("电邮"), QStringLiteral("电邮"), 120),
+    g1->setColumns({GridColumn::text(QStringLiteral("停用"), 40),
+                    GridColumn::text(QStringLiteral("地区")), nameColumn,
+                    GridColumn::text(QStringLiteral("联系人")),
+                    GridColumn::text(QStringLiteral("电话"), 100),
+                    GridColumn::text(QStringLiteral("地址"), 180),
+                    GridColumn::text(QStringLiteral("传真"), 100),
+                    GridColumn::text(QStringLiteral("QQ号码")),
+                    GridColumn::text(QStringLiteral("电邮"), 120),
                     GridColumn::text(QStringLiteral("卡号"), QStringLiteral("VIP卡号")),
-                    GridColumn::text(QStringLiteral("备注"), QStringLiteral("备注"), 160)});
+                    GridColumn::text(QStringLiteral("备注"), 160)});
     g1->setDataSet(q1);
     showAsTick(g1, QStringLiteral("停用"));
 
-    detailPanel = new QWidget(split);
-    detailPanel->setObjectName(QStringLiteral("detailPanel"));
+    detailPanel = named<QWidget>(split, "detailPanel");
     auto *form = new QGridLayout(detailPanel);
     int row = 0;
     auto add = [&](const QString &caption, QWidget *w, int col = 0, int span = 1) {
@@ -112,42 +101,37 @@ void CustomerScreen::buildUi()
         form->addWidget(w, row, col * 2 + 1, 1, span);
     };
     QWidget *p = detailPanel;
-    e_no = namedLineEdit("e_no", p);
-    e_name = namedLineEdit("e_name", p);
-    e_contact = namedLineEdit("e_contact", p);
-    e_phone = namedLineEdit("e_phone", p);
-    e_fax = namedLineEdit("e_fax", p);
-    e_address = namedLineEdit("e_address", p);
-    e_region = namedLineEdit("e_region", p);
-    regionButton = namedToolButton("regionButton", QStringLiteral("▼"), p);
-    regionList = new QListWidget(p);
-    regionList->setObjectName(QStringLiteral("regionList"));
+    e_no = named<QLineEdit>(p, "e_no");
+    e_name = named<QLineEdit>(p, "e_name");
+    e_contact = named<QLineEdit>(p, "e_contact");
+    e_phone = named<QLineEdit>(p, "e_phone");
+    e_fax = named<QLineEdit>(p, "e_fax");
+    e_address = named<QLineEdit>(p, "e_address");
+    e_region = named<QLineEdit>(p, "e_region");
+    regionButton = named<QToolButton>(p, "regionButton", QStringLiteral("▼"));
+    regionList = named<QListWidget>(p, "regionList");
     regionList->setVisible(false);
     regionList->installEventFilter(this);
-    e_zip = namedLineEdit("e_zip", p);
-    e_email = namedLineEdit("e_email", p);
-    e_qq = namedLineEdit("e_qq", p);
-    e_idcard = namedLineEdit("e_idcard", p);
-    m_note = new QPlainTextEdit(p);
-    m_note->setObjectName(QStringLiteral("m_note"));
-    c_disabled = new QCheckBox(QStringLiteral("停用"), p);
-    c_disabled->setObjectName(QStringLiteral("c_disabled"));
-    c_company = new QCheckBox(QStringLiteral("是否单位"), p);
-    c_company->setObjectName(QStringLiteral("c_company"));
-    e_card = namedLineEdit("e_card", p);
-    cb_cardKind = comboBox("cb_cardKind", p);
-    cb_type = comboBox("cb_type", p);
-    b8 = namedToolButton("b8", QStringLiteral("更改客户类型"), p);
-    cb_pay = comboBox("cb_pay", p);
+    e_zip = named<QLineEdit>(p, "e_zip");
+    e_email = named<QLineEdit>(p, "e_email");
+    e_qq = named<QLineEdit>(p, "e_qq");
+    e_idcard = named<QLineEdit>(p, "e_idcard");
+    m_note = named<QPlainTextEdit>(p, "m_note");
+    c_disabled = named<QCheckBox>(p, "c_disabled", QStringLiteral("停用"));
+    c_company = named<QCheckBox>(p, "c_company", QStringLiteral("是否单位"));
+    e_card = named<QLineEdit>(p, "e_card");
+    cb_cardKind = named<QComboBox>(p, "cb_cardKind");
+    cb_type = named<QComboBox>(p, "cb_type");
+    b8 = named<QToolButton>(p, "b8", QStringLiteral("更改客户类型"));
+    cb_pay = named<QComboBox>(p, "cb_pay");
     cb_pay->addItems({QStringLiteral("现金"), QStringLiteral("月结"), QStringLiteral("其它")});
-    cb_staff = comboBox("cb_staff", p);
-    e_prepaid = namedLineEdit("e_prepaid", p);
+    cb_staff = named<QComboBox>(p, "cb_staff");
+    e_prepaid = named<QLineEdit>(p, "e_prepaid");
     e_prepaid->setReadOnly(true);
-    e_points = namedLineEdit("e_points", p);
+    e_points = named<QLineEdit>(p, "e_points");
     e_points->setReadOnly(true);
-    cb_shop = comboBox("cb_shop", p);
-    picture = new PictureBox(p);
-    picture->setObjectName(QStringLiteral("picture"));
+    cb_shop = named<QComboBox>(p, "cb_shop");
+    picture = named<PictureBox>(p, "picture");
 
     add(QStringLiteral("客户编号:"), e_no);
     {
@@ -349,10 +333,10 @@ DataSet *CustomerScreen::sharedList() { return DM()->Q_Customer; }
 
 bool CustomerScreen::validate()
 {
-    if (!checkRequired({{e_contact, "联系人不能为空,请重新输入"},
+    if (!passRequired({{e_contact, "联系人不能为空,请重新输入"},
                         {e_name, "客户名称不能为空,请重新输入"},
                         {e_region, "所属地区不能为空,请重新输入"},
-                        {e_address, "地址不能为空,请重新输入"}}))
+                        {e_address, "地址不能为空,请重新输入"}}, showPromptBox))
         return false;
     // 卡号 is a whole number column: empty means no card.
     const QString card = e_card->text().trimmed();

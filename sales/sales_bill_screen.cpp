@@ -7,6 +7,7 @@
 #include "core/main_window.h"
 #include "core/payment_dialog.h"
 #include "core/screen_registry.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "core/type_lists_dialog.h"
 #include "core/stock_posting.h"
@@ -60,14 +61,6 @@ const QList<QPair<QString, int>> &discountItems()
 }
 constexpr int kListedDiscounts = 16;
 
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    return b;
-}
-
 bool isBlankOrZero(const QString &s) { return s.trimmed().isEmpty() || s.trimmed() == QStringLiteral("0"); }
 
 }  // namespace
@@ -117,14 +110,10 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
 
     DataSet *q1 = headerQuery();
     DataSet *q2 = lineQuery();
-    q3 = new DataSet(this);
-    q3->setObjectName(QStringLiteral("q3"));
-    q4 = new DataSet(this);
-    q4->setObjectName(QStringLiteral("q4"));
-    q5 = new DataSet(this);
-    q5->setObjectName(QStringLiteral("q5"));
-    q6 = new DataSet(this);
-    q6->setObjectName(QStringLiteral("q6"));
+    q3 = named<DataSet>(this, "q3");
+    q4 = named<DataSet>(this, "q4");
+    q5 = named<DataSet>(this, "q5");
+    q6 = named<DataSet>(this, "q6");
 
     // ---- the button bar's own buttons: the base's handlers are replaced
     // where this bill checks more first.
@@ -158,15 +147,11 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
 
     // ---- header
     auto *bar2 = new QHBoxLayout;
-    ExitButton = new QPushButton(QStringLiteral("退出"), headerArea);
-    ExitButton->setObjectName(QStringLiteral("ExitButton"));
+    ExitButton = named<QPushButton>(headerArea, "ExitButton", QStringLiteral("退出"));
     ExitButton->setToolTip(QStringLiteral("退出商品销售业务"));
-    SerialButton = new QPushButton(QStringLiteral("序列号录入"), headerArea);
-    SerialButton->setObjectName(QStringLiteral("SerialButton"));
-    ProfitButton = new QPushButton(QStringLiteral("利润计算"), headerArea);
-    ProfitButton->setObjectName(QStringLiteral("ProfitButton"));
-    WeightButton = new QPushButton(QStringLiteral("重量计算"), headerArea);
-    WeightButton->setObjectName(QStringLiteral("WeightButton"));
+    SerialButton = named<QPushButton>(headerArea, "SerialButton", QStringLiteral("序列号录入"));
+    ProfitButton = named<QPushButton>(headerArea, "ProfitButton", QStringLiteral("利润计算"));
+    WeightButton = named<QPushButton>(headerArea, "WeightButton", QStringLiteral("重量计算"));
     WeightButton->setVisible(false);
     for (QWidget *w : {static_cast<QWidget *>(ExitButton), static_cast<QWidget *>(SerialButton),
                        static_cast<QWidget *>(ProfitButton), static_cast<QWidget *>(WeightButton)})
@@ -176,62 +161,55 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
 
     auto *grid = new QGridLayout;
     headerLayout->addLayout(grid);
-    a8 = namedLineEdit(headerArea, "a8", true);
-    a24 = namedLineEdit(headerArea, "a24", true);
-    abh = namedLineEdit(headerArea, "abh", true);
+    a8 = namedReadOnly(headerArea, "a8");
+    a24 = namedReadOnly(headerArea, "a24");
+    abh = namedReadOnly(headerArea, "abh");
     abh->setVisible(false);
-    a3 = namedLineEdit(headerArea, "a3", true);
-    a4 = namedDateEdit(headerArea, "a4");
-    a1 = new QComboBox(headerArea);
-    a1->setObjectName(QStringLiteral("a1"));
-    a5 = new PopupFilterCombo(headerArea, [](int showAll) { DM()->FilterWarehouses(showAll); });
-    a5->setObjectName(QStringLiteral("a5"));
-    a6 = new PopupFilterCombo(headerArea, [](int showAll) { DM()->FilterEmployees(showAll); });
-    a6->setObjectName(QStringLiteral("a6"));
-    a7 = namedLineEdit(headerArea, "a7");
-    a2 = namedLineEdit(headerArea, "a2", true);
-    a9 = namedLineEdit(headerArea, "a9", true);
-    a15 = namedLineEdit(headerArea, "a15");
-    a13 = namedLineEdit(headerArea, "a13", true);
-    a10 = namedLineEdit(headerArea, "a10");
-    a11 = namedLineEdit(headerArea, "a11");
-    R1 = new QComboBox(headerArea);
-    R1->setObjectName(QStringLiteral("R1"));
+    a3 = namedReadOnly(headerArea, "a3");
+    a4 = namedDate(headerArea, "a4");
+    a1 = named<QComboBox>(headerArea, "a1");
+    a5 = namedWith<PopupFilterCombo>(headerArea, "a5", [](int showAll) { DM()->FilterWarehouses(showAll); });
+    a6 = namedWith<PopupFilterCombo>(headerArea, "a6", [](int showAll) { DM()->FilterEmployees(showAll); });
+    a7 = named<QLineEdit>(headerArea, "a7");
+    a2 = namedReadOnly(headerArea, "a2");
+    a9 = namedReadOnly(headerArea, "a9");
+    a15 = named<QLineEdit>(headerArea, "a15");
+    a13 = namedReadOnly(headerArea, "a13");
+    a10 = named<QLineEdit>(headerArea, "a10");
+    a11 = named<QLineEdit>(headerArea, "a11");
+    R1 = named<QComboBox>(headerArea, "R1");
     R1->setEditable(true);
     for (int i = 0; i < kListedDiscounts; ++i)
         R1->addItem(discountItems()[i].first);
-    SB1 = toolButton(headerArea, "SB1", QStringLiteral("..."));
-    a2Button = toolButton(headerArea, "a2Button", QStringLiteral("..."));
-    SB2 = toolButton(headerArea, "SB2", QStringLiteral("导入订单"));
+    SB1 = named<QToolButton>(headerArea, "SB1", QStringLiteral("..."));
+    a2Button = named<QToolButton>(headerArea, "a2Button", QStringLiteral("..."));
+    SB2 = named<QToolButton>(headerArea, "SB2", QStringLiteral("导入订单"));
     SB2->setEnabled(false);
-    SpeedButton2 = toolButton(headerArea, "SpeedButton2", QStringLiteral("..."));
+    SpeedButton2 = named<QToolButton>(headerArea, "SpeedButton2", QStringLiteral("..."));
     SpeedButton2->setToolTip(QStringLiteral("更改销售类型"));
-    m1 = namedLineEdit(headerArea, "m1", true);
-    m2 = namedLineEdit(headerArea, "m2", true);
-    m3 = namedLineEdit(headerArea, "m3", true);
-    m4 = namedLineEdit(headerArea, "m4", true);
+    m1 = namedReadOnly(headerArea, "m1");
+    m2 = namedReadOnly(headerArea, "m2");
+    m3 = namedReadOnly(headerArea, "m3");
+    m4 = namedReadOnly(headerArea, "m4");
 
-    auto place = [&](int row, int col, const QString &label, QWidget *w, QWidget *extra = nullptr) {
-        addLabelled(grid, headerArea, row, col, label, w, extra);
-    };
-    place(0, 0, QStringLiteral("销售单号:"), a8);
-    place(0, 1, QStringLiteral("客户名称:"), a3, SB1);
-    place(0, 2, QStringLiteral("销售日期:"), a4);
-    place(0, 3, QStringLiteral("销售类型:"), a1, SpeedButton2);
-    place(1, 0, QStringLiteral("单据流水:"), a24);
-    place(1, 1, QStringLiteral("出货仓库:"), a5);
-    place(1, 2, QStringLiteral("销售人员:"), a6);
-    place(1, 3, QStringLiteral("订单号码:"), a2, a2Button);
-    place(2, 0, QStringLiteral("制 单 人:"), a9);
-    place(2, 1, QStringLiteral("收款期限:"), a15, new QLabel(QStringLiteral("天"), headerArea));
-    place(2, 2, QStringLiteral("会员编号:"), a13);
-    place(2, 3, QStringLiteral("备注(M):"), a7);
-    place(3, 0, QStringLiteral("折扣比例:"), a10, R1);
-    place(3, 1, QStringLiteral("开票税率:"), a11, SB2);
-    place(4, 0, QStringLiteral("销售总额："), m1);
-    place(4, 1, QStringLiteral("折扣总额："), m2);
-    place(4, 2, QStringLiteral("扣税总额："), m4);
-    place(4, 3, QStringLiteral("实收金额："), m3);
+    layOutForm(grid, headerArea,
+               {{{QStringLiteral("销售单号:"), a8},
+                 {QStringLiteral("客户名称:"), a3, SB1},
+                 {QStringLiteral("销售日期:"), a4},
+                 {QStringLiteral("销售类型:"), a1, SpeedButton2}},
+                {{QStringLiteral("单据流水:"), a24},
+                 {QStringLiteral("出货仓库:"), a5},
+                 {QStringLiteral("销售人员:"), a6},
+                 {QStringLiteral("订单号码:"), a2, a2Button}},
+                {{QStringLiteral("制 单 人:"), a9},
+                 {QStringLiteral("收款期限:"), a15, new QLabel(QStringLiteral("天"), headerArea)},
+                 {QStringLiteral("会员编号:"), a13},
+                 {QStringLiteral("备注(M):"), a7}},
+                {{QStringLiteral("折扣比例:"), a10, R1}, {QStringLiteral("开票税率:"), a11, SB2}},
+                {{QStringLiteral("销售总额："), m1},
+                 {QStringLiteral("折扣总额："), m2},
+                 {QStringLiteral("扣税总额："), m4},
+                 {QStringLiteral("实收金额："), m3}}});
 
     m_headerSource = new DataSource(q1, this);
     m_headerSource->setAutoEdit(false);
@@ -260,33 +238,26 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
     // ---- line entry panel (P_1)
     auto *entryGrid = new QGridLayout;
     entryLayout->addLayout(entryGrid, 1);
-    SpeedButton1 = toolButton(entryPanel, "SpeedButton1", QStringLiteral("..."));
-    NewProductButton = toolButton(entryPanel, "NewProductButton", QStringLiteral("+"));
+    SpeedButton1 = named<QToolButton>(entryPanel, "SpeedButton1", QStringLiteral("..."));
+    NewProductButton = named<QToolButton>(entryPanel, "NewProductButton", QStringLiteral("+"));
     entryLayout->insertWidget(2, NewProductButton);
     entryLayout->insertWidget(3, SpeedButton1);
-    e_proname = namedLineEdit(entryPanel, "e_proname", true);
-    e_type = namedLineEdit(entryPanel, "e_type", true);
-    e_cd = namedLineEdit(entryPanel, "e_cd", true);
-    e_quantity = namedLineEdit(entryPanel, "e_quantity");
-    e_unit = namedLineEdit(entryPanel, "e_unit", true);
-    e_price = namedLineEdit(entryPanel, "e_price");
-    e_bz = namedLineEdit(entryPanel, "e_bz");
-    e_dz = namedLineEdit(entryPanel, "e_dz", true);
+    e_proname = namedReadOnly(entryPanel, "e_proname");
+    e_type = namedReadOnly(entryPanel, "e_type");
+    e_cd = namedReadOnly(entryPanel, "e_cd");
+    e_quantity = named<QLineEdit>(entryPanel, "e_quantity");
+    e_unit = namedReadOnly(entryPanel, "e_unit");
+    e_price = named<QLineEdit>(entryPanel, "e_price");
+    e_bz = named<QLineEdit>(entryPanel, "e_bz");
+    e_dz = namedReadOnly(entryPanel, "e_dz");
     e_dz->setVisible(false);
-    h2 = new QLabel(QStringLiteral("0"), entryPanel);
-    h2->setObjectName(QStringLiteral("h2"));
-    c1 = new QCheckBox(QStringLiteral("批发销售"), entryPanel);
-    c1->setObjectName(QStringLiteral("c1"));
-    c3 = new QCheckBox(QStringLiteral("贵宾销售"), entryPanel);
-    c3->setObjectName(QStringLiteral("c3"));
-    showWholesale = new QCheckBox(QStringLiteral("显示批发价"), entryPanel);
-    showWholesale->setObjectName(QStringLiteral("showWholesale"));
-    showLowest = new QCheckBox(QStringLiteral("显示最低价"), entryPanel);
-    showLowest->setObjectName(QStringLiteral("showLowest"));
-    Bpos = new QPushButton(QStringLiteral("提交"), entryPanel);
-    Bpos->setObjectName(QStringLiteral("Bpos"));
-    b9 = new QPushButton(QStringLiteral("查询进价"), entryPanel);
-    b9->setObjectName(QStringLiteral("b9"));
+    h2 = named<QLabel>(entryPanel, "h2", QStringLiteral("0"));
+    c1 = named<QCheckBox>(entryPanel, "c1", QStringLiteral("批发销售"));
+    c3 = named<QCheckBox>(entryPanel, "c3", QStringLiteral("贵宾销售"));
+    showWholesale = named<QCheckBox>(entryPanel, "showWholesale", QStringLiteral("显示批发价"));
+    showLowest = named<QCheckBox>(entryPanel, "showLowest", QStringLiteral("显示最低价"));
+    Bpos = named<QPushButton>(entryPanel, "Bpos", QStringLiteral("提交"));
+    b9 = named<QPushButton>(entryPanel, "b9", QStringLiteral("查询进价"));
     int col = 0;
     for (const auto &p : QList<QPair<QString, QWidget *>>{{QStringLiteral("商品名称[规格]"), e_proname},
                                                           {QStringLiteral("所属种类名称"), e_type},
@@ -309,24 +280,22 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
     e_quantity->setText(QStringLiteral("1"));
     e_price->setText(QStringLiteral("0"));
 
-    g2 = new DataGrid(this);
-    g2->setObjectName(QStringLiteral("g2"));
+    g2 = named<DataGrid>(this, "g2");
     g2->setReadOnly(true);
     g2->setDataSet(q5);
-    g2->setColumns({GridColumn::text(QStringLiteral("销售日期"), QStringLiteral("销售日期"), 140),
-                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##")),
-                    GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
-                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000"))});
+    g2->setColumns({GridColumn::text(QStringLiteral("销售日期"), 140),
+                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##")),
+                    GridColumn::text(QStringLiteral("单位"), 50),
+                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000"))});
     g2->setVisible(false);
-    g4 = new DataGrid(this);
-    g4->setObjectName(QStringLiteral("g4"));
+    g4 = named<DataGrid>(this, "g4");
     g4->setReadOnly(true);
     g4->setDataSet(q6);
-    g4->setColumns({GridColumn::text(QStringLiteral("进货供应商"), QStringLiteral("进货供应商"), 120),
-                    GridColumn::text(QStringLiteral("进货日期"), QStringLiteral("进货日期"), 140),
-                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##")),
-                    GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
-                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000"))});
+    g4->setColumns({GridColumn::text(QStringLiteral("进货供应商"), 120),
+                    GridColumn::text(QStringLiteral("进货日期"), 140),
+                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##")),
+                    GridColumn::text(QStringLiteral("单位"), 50),
+                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000"))});
     g4->setVisible(false);
     auto *sides = new QHBoxLayout;
     sides->addWidget(g2);
@@ -334,9 +303,9 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
     if (auto *lay = qobject_cast<QVBoxLayout *>(layout()))
         lay->insertLayout(lay->indexOf(g3) + 1, sides);
     g3->setColumns({GridColumn::number(QStringLiteral("商品编号"), QStringLiteral("编号"), QStringLiteral("0"), 60),
-                    GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 180),
-                    GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 80),
-                    GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
+                    GridColumn::text(QStringLiteral("品名"), 180),
+                    GridColumn::text(QStringLiteral("类别"), 80),
+                    GridColumn::text(QStringLiteral("单位"), 50),
                     GridColumn::number(QStringLiteral("一级价"), QStringLiteral("批发价"), QStringLiteral("0.00")),
                     GridColumn::number(QStringLiteral("报价"), QStringLiteral("销售价"), QStringLiteral("0.00")),
                     GridColumn::number(QStringLiteral("贵宾价"), QStringLiteral("最低销售价"), QStringLiteral("0.00")),
@@ -352,14 +321,14 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
         return c;
     };
     lineGrid->setColumns(
-        {ro(GridColumn::number(QStringLiteral("商品编号"), QStringLiteral("商品编号"), QStringLiteral("0"), 60)),
-         ro(GridColumn::text(QStringLiteral("商品类别"), QStringLiteral("商品类别"), 80)),
-         ro(GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 180)),
-         GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##"), 70, FooterKind::Sum),
-         ro(GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50)),
-         GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000")),
-         ro(GridColumn::number(QStringLiteral("小计"), QStringLiteral("小计"), QStringLiteral("0.00"), 90, FooterKind::Sum)),
-         GridColumn::text(QStringLiteral("商品备注"), QStringLiteral("商品备注"), 150)});
+        {ro(GridColumn::number(QStringLiteral("商品编号"), QStringLiteral("0"), 60)),
+         ro(GridColumn::text(QStringLiteral("商品类别"), 80)),
+         ro(GridColumn::text(QStringLiteral("品名"), 180)),
+         GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##"), 70, FooterKind::Sum),
+         ro(GridColumn::text(QStringLiteral("单位"), 50)),
+         GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000")),
+         ro(GridColumn::number(QStringLiteral("小计"), QStringLiteral("0.00"), 90, FooterKind::Sum)),
+         GridColumn::text(QStringLiteral("商品备注"), 150)});
     // Typed text that can't be stored (a quantity that is no number) is
     // refused with its reason; the cell shows the stored value again.
     connect(lineGrid, &DataGrid::errorOccurred, this, [](const QString &m) { billInfo(m); });
@@ -376,11 +345,9 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
     lineGrid->view()->setItemDelegate(new LineColourDelegate([this](int row) { return lineColour(row); }, true, lineGrid->view()));
 
     // ---- profit panel
-    profitPanel = new QWidget(this);
-    profitPanel->setObjectName(QStringLiteral("profitPanel"));
+    profitPanel = named<QWidget>(this, "profitPanel");
     auto *pl = new QVBoxLayout(profitPanel);
-    profitGrid = new DataGrid(profitPanel);
-    profitGrid->setObjectName(QStringLiteral("profitGrid"));
+    profitGrid = named<DataGrid>(profitPanel, "profitGrid");
     profitGrid->setReadOnly(true);
     profitGrid->setDataSet(q4);
     // A line sold below its cost shows red.
@@ -392,8 +359,7 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
             return Money::fromVariant(q4->valueAt(row, li)).isNegative() ? QColor(Qt::red) : QColor();
         },
         true, profitGrid->view()));
-    profitTotal = new QLabel(profitPanel);
-    profitTotal->setObjectName(QStringLiteral("profitTotal"));
+    profitTotal = named<QLabel>(profitPanel, "profitTotal");
     pl->addWidget(profitGrid);
     pl->addWidget(profitTotal);
     profitPanel->setVisible(false);
@@ -947,14 +913,14 @@ void SalesBillScreen::ProfitClick()
                                  "join 销售主表 n on m.单号=n.销售单号 left join 商品价格 p on p.编号=m.单位编号 "
                                  "left join 商品资料 g on g.商品编号=m.商品编号 where n.销售单号=:a"),
                   {{QStringLiteral("a"), currentNumber()}});
-    profitGrid->setColumns({GridColumn::text(QStringLiteral("销售日期"), QStringLiteral("销售日期"), 140),
-                            GridColumn::number(QStringLiteral("商品编号"), QStringLiteral("商品编号"), QStringLiteral("0"), 60),
-                            GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 160),
-                            GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##")),
-                            GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
-                            GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000")),
-                            GridColumn::number(QStringLiteral("进价"), QStringLiteral("进价"), QStringLiteral("0.0000")),
-                            GridColumn::number(QStringLiteral("利润"), QStringLiteral("利润"), QStringLiteral("0.00"))});
+    profitGrid->setColumns({GridColumn::text(QStringLiteral("销售日期"), 140),
+                            GridColumn::number(QStringLiteral("商品编号"), QStringLiteral("0"), 60),
+                            GridColumn::text(QStringLiteral("品名"), 160),
+                            GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##")),
+                            GridColumn::text(QStringLiteral("单位"), 50),
+                            GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000")),
+                            GridColumn::number(QStringLiteral("进价"), QStringLiteral("0.0000")),
+                            GridColumn::number(QStringLiteral("利润"), QStringLiteral("0.00"))});
     Money sum;
     const int li = q4->fieldIndex(QStringLiteral("利润"));
     for (int r = 0; r < q4->recordCount(); ++r)

@@ -6,6 +6,7 @@
 #include "core/login_dialog.h"
 #include "core/main_window.h"
 #include "core/screen_registry.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -127,22 +128,22 @@ SalesOrderScreen::SalesOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(),
         c.readOnly = true;
         return c;
     };
-    GridColumn total = GridColumn::number(QStringLiteral("小计"), QStringLiteral("小计"), QStringLiteral(",0.00"), 90,
+    GridColumn total = GridColumn::number(QStringLiteral("小计"), QStringLiteral(",0.00"), 90,
                                           FooterKind::Sum);
     total.readOnly = true;
     lineGrid->setColumns({
-        ro(GridColumn::text(QStringLiteral("条形码"), QStringLiteral("条形码"), 110)),
-        ro(GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 160)),
+        ro(GridColumn::text(QStringLiteral("条形码"), 110)),
+        ro(GridColumn::text(QStringLiteral("品名"), 160)),
         GridColumn::number(QStringLiteral("件数量"), QStringLiteral("件数"), QStringLiteral("0.##"), 60),
-        GridColumn::text(QStringLiteral("件单位"), QStringLiteral("件单位"), 50),
-        GridColumn::number(QStringLiteral("件规格"), QStringLiteral("件规格"), QStringLiteral("0.##"), 60),
+        GridColumn::text(QStringLiteral("件单位"), 50),
+        GridColumn::number(QStringLiteral("件规格"), QStringLiteral("0.##"), 60),
         ro(GridColumn::number(QStringLiteral("数量"), QStringLiteral("总数量"), QStringLiteral("0.##"), 70,
                               FooterKind::Sum)),
         ro(GridColumn::number(QStringLiteral("完成数量"), QStringLiteral("已完成"), QStringLiteral("0.##"), 60)),
-        ro(GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50)),
-        GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000"), 90),
+        ro(GridColumn::text(QStringLiteral("单位"), 50)),
+        GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000"), 90),
         total,
-        ro(GridColumn::text(QStringLiteral("商品备注"), QStringLiteral("商品备注"), 120)),
+        ro(GridColumn::text(QStringLiteral("商品备注"), 120)),
         ro(GridColumn::number(QStringLiteral("现库存"), QStringLiteral("现有库存"), QStringLiteral("0.##"), 70)),
     });
     lineGrid->view()->setItemDelegate(new DeliveredDelegate(this, lineGrid->view()));
@@ -206,8 +207,7 @@ SalesOrderScreen::SalesOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(),
     });
 
     // 退出 heads the tool bar.
-    ExitButton = new QPushButton(QStringLiteral("退出"), this);
-    ExitButton->setObjectName(QStringLiteral("ExitButton"));
+    ExitButton = named<QPushButton>(this, "ExitButton", QStringLiteral("退出"));
     for (int i = 0; layout() && i < layout()->count(); ++i) {
         auto *bar = qobject_cast<QBoxLayout *>(layout()->itemAt(i)->layout());
         if (bar && bar->indexOf(AddButton) >= 0) {
@@ -256,76 +256,60 @@ void SalesOrderScreen::buildHeader()
     auto *grid = new QGridLayout;
     headerLayout->addLayout(grid);
     auto lineEdit = [this](const char *name, const QString &field, bool readOnly = false) {
-        auto *e = new QLineEdit(headerArea);
-        e->setObjectName(QLatin1String(name));
+        QLineEdit *e = named<QLineEdit>(headerArea, name);
         bindLineEdit(m_source, e, field, readOnly);
         return e;
     };
     auto dateEdit = [this](const char *name, const QString &field) {
-        QDateEdit *d = namedDateEdit(headerArea, name);
+        QDateEdit *d = namedDate(headerArea, name);
         bindDateEdit(m_source, d, field);
         return d;
     };
-    auto add = [grid, this](int row, int col, const QString &caption, QWidget *w, int span = 1) {
-        grid->addWidget(new QLabel(caption, headerArea), row, col * 2);
-        grid->addWidget(w, row, col * 2 + 1, 1, span);
-    };
 
-    headerPicture = new QLabel(headerArea);
-    headerPicture->setObjectName(QStringLiteral("headerPicture"));
+    headerPicture = named<QLabel>(headerArea, "headerPicture");
     headerLayout->insertWidget(0, headerPicture);
 
     e2 = lineEdit("e2", QStringLiteral("订单号"), true);
     e1 = lineEdit("e1", QStringLiteral("流水号"), true);
     e3 = dateEdit("e3", QStringLiteral("开单日期"));
     e5 = dateEdit("e5", QStringLiteral("交货日期"));
-    e4 = new QComboBox(headerArea);
-    e4->setObjectName(QStringLiteral("e4"));
-    SB1 = new QToolButton(headerArea);
-    SB1->setObjectName(QStringLiteral("SB1"));
-    SB1->setText(QStringLiteral("..."));
-    auto *customer = new QWidget(headerArea);
-    auto *cl = new QHBoxLayout(customer);
-    cl->setContentsMargins(0, 0, 0, 0);
-    cl->addWidget(e4, 1);
-    cl->addWidget(SB1);
+    e4 = named<QComboBox>(headerArea, "e4");
+    SB1 = named<QToolButton>(headerArea, "SB1", QStringLiteral("..."));
     l2 = lineEdit("l2", QStringLiteral("联系人"));
     l3 = lineEdit("l3", QStringLiteral("电话"));
     l4 = lineEdit("l4", QStringLiteral("传真"));
     l1 = lineEdit("l1", QStringLiteral("地址"));
     a7 = lineEdit("a7", QStringLiteral("预付款"));
     a8 = lineEdit("a8", QStringLiteral("客户订单号"));
-    a9 = new QComboBox(headerArea);
-    a9->setObjectName(QStringLiteral("a9"));
+    a9 = named<QComboBox>(headerArea, "a9");
     l5 = lineEdit("l5", QStringLiteral("开单人"), true);
     e6 = lineEdit("e6", QStringLiteral("备注"));
-    m1 = new QLabel(headerArea);
-    m1->setObjectName(QStringLiteral("m1"));
-    c1 = new QCheckBox(QStringLiteral("已完成"), headerArea);
-    c1->setObjectName(QStringLiteral("c1"));
-    c2 = new QCheckBox(QStringLiteral("终止执行"), headerArea);
-    c2->setObjectName(QStringLiteral("c2"));
+    m1 = named<QLabel>(headerArea, "m1");
+    c1 = named<QCheckBox>(headerArea, "c1", QStringLiteral("已完成"));
+    c2 = named<QCheckBox>(headerArea, "c2", QStringLiteral("终止执行"));
     bindCheckBox(m_source, c1, QStringLiteral("完成"));
     bindCheckBox(m_source, c2, QStringLiteral("终止"));
     for (const TextLimit &t : kTextLimits)
         if (auto *e = headerArea->findChild<QLineEdit *>(QLatin1String(t.control)))
             e->setMaxLength(t.width);
 
-    add(0, 0, QStringLiteral("订单单号:"), e2);
-    add(0, 1, QStringLiteral("流 水 号:"), e1);
-    add(0, 2, QStringLiteral("订单日期:"), e3);
-    add(0, 3, QStringLiteral("交货日期:"), e5);
-    add(1, 0, QStringLiteral("收货单位:"), customer, 3);
-    add(1, 2, QStringLiteral("联 系 人:"), l2);
-    add(1, 3, QStringLiteral("联系电话:"), l3);
-    add(2, 0, QStringLiteral("收货地址:"), l1, 3);
-    add(2, 2, QStringLiteral("传真电话:"), l4);
-    add(2, 3, QStringLiteral("预付金额:"), a7);
-    add(3, 0, QStringLiteral("客户订单:"), a8);
-    add(3, 1, QStringLiteral("业务人员:"), a9);
-    add(3, 2, QStringLiteral("制单人员:"), l5);
-    add(3, 3, QStringLiteral("订单金额:"), m1);
-    add(4, 0, QStringLiteral("订单备注:"), e6, 3);
+    layOutForm(grid, headerArea,
+               {{{QStringLiteral("订单单号:"), e2},
+                 {QStringLiteral("流 水 号:"), e1},
+                 {QStringLiteral("订单日期:"), e3},
+                 {QStringLiteral("交货日期:"), e5}},
+                {{QStringLiteral("收货单位:"), e4, SB1, 2},
+                 {QStringLiteral("联 系 人:"), l2},
+                 {QStringLiteral("联系电话:"), l3}},
+                {{QStringLiteral("收货地址:"), l1, nullptr, 2},
+                 {QStringLiteral("传真电话:"), l4},
+                 {QStringLiteral("预付金额:"), a7}},
+                {{QStringLiteral("客户订单:"), a8},
+                 {QStringLiteral("业务人员:"), a9},
+                 {QStringLiteral("制单人员:"), l5},
+                 {QStringLiteral("订单金额:"), m1}},
+                {{QStringLiteral("订单备注:"), e6, nullptr, 2}}});
+    // The two ticks share the caption column of the row's third place.
     grid->addWidget(c1, 4, 4);
     grid->addWidget(c2, 4, 5);
 
@@ -337,44 +321,28 @@ void SalesOrderScreen::buildEntryPanel()
     auto *panel = new QWidget(entryPanel);
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto edit = [panel](const char *name, int maxLength = 0) {
-        auto *e = new QLineEdit(panel);
-        e->setObjectName(QLatin1String(name));
-        if (maxLength > 0)
-            e->setMaxLength(maxLength);
-        return e;
-    };
-    E_tmButton = new QToolButton(entryPanel);
-    E_tmButton->setObjectName(QStringLiteral("E_tmButton"));
-    E_tmButton->setText(QStringLiteral("+"));
+    E_tmButton = named<QToolButton>(entryPanel, "E_tmButton", QStringLiteral("+"));
     E_tmButton->setToolTip(QStringLiteral("新增商品资料"));
-    SpeedButton2 = new QToolButton(entryPanel);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setText(QStringLiteral("..."));
+    SpeedButton2 = named<QToolButton>(entryPanel, "SpeedButton2", QStringLiteral("..."));
     SpeedButton2->setToolTip(QStringLiteral("商品查找"));
     // Beside the base's product box.
     entryLayout->insertWidget(2, E_tmButton);
     entryLayout->insertWidget(3, SpeedButton2);
 
-    e_proname = edit("e_proname");
-    e_proname->setReadOnly(true);
-    e_type = edit("e_type");
-    e_type->setReadOnly(true);
-    e_cd = edit("e_cd");
-    e_cd->setReadOnly(true);
-    e7 = edit("e7");
-    e8 = edit("e8", 4);
-    e9 = edit("e9");
-    e9->setText(QStringLiteral("1"));
-    e_quantity = edit("e_quantity");
-    e_quantity->setReadOnly(true);
+    e_proname = namedReadOnly(panel, "e_proname");
+    e_type = namedReadOnly(panel, "e_type");
+    e_cd = namedReadOnly(panel, "e_cd");
+    e7 = named<QLineEdit>(panel, "e7");
+    e8 = named<QLineEdit>(panel, "e8");
+    e8->setMaxLength(4);
+    e9 = named<QLineEdit>(panel, "e9", QStringLiteral("1"));
+    e_quantity = namedReadOnly(panel, "e_quantity");
     e_quantity->setText(QStringLiteral("0"));
-    e_unit = new QComboBox(panel);
-    e_unit->setObjectName(QStringLiteral("e_unit"));
-    e_price = edit("e_price");
-    e_bz = edit("e_bz", 50);
-    SubmitButton = new QPushButton(QStringLiteral("提交"), panel);
-    SubmitButton->setObjectName(QStringLiteral("SubmitButton"));
+    e_unit = named<QComboBox>(panel, "e_unit");
+    e_price = named<QLineEdit>(panel, "e_price");
+    e_bz = named<QLineEdit>(panel, "e_bz");
+    e_bz->setMaxLength(50);
+    SubmitButton = named<QPushButton>(panel, "SubmitButton", QStringLiteral("提交"));
 
     int col = 0;
     auto add = [&](const QString &caption, QWidget *w, int row) {

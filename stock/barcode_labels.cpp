@@ -4,6 +4,7 @@
 #include "core/main_window.h"
 #include "core/paths.h"
 #include "core/screen_registry.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/dataset.h"
 #include "platform/dataset_values.h"
@@ -133,17 +134,13 @@ LabelCountDialog::LabelCountDialog(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("TYprophotofrm"));
     setWindowTitle(QStringLiteral("询问"));
     setAttribute(Qt::WA_DeleteOnClose);
-    l1 = new QLabel(this);
-    l1->setObjectName(QStringLiteral("l1"));
-    e1 = new QSpinBox(this);
-    e1->setObjectName(QStringLiteral("e1"));
+    l1 = named<QLabel>(this, "l1");
+    e1 = named<QSpinBox>(this, "e1");
     e1->setRange(0, 99999);
     e1->setGroupSeparatorShown(true);
     e1->setValue(1);
-    b1 = new QPushButton(QStringLiteral("生成条码打印"), this);
-    b1->setObjectName(QStringLiteral("b1"));
-    b2 = new QPushButton(QStringLiteral("取消退出"), this);
-    b2->setObjectName(QStringLiteral("b2"));
+    b1 = named<QPushButton>(this, "b1", QStringLiteral("生成条码打印"));
+    b2 = named<QPushButton>(this, "b2", QStringLiteral("取消退出"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(b1);
     buttons->addWidget(b2);

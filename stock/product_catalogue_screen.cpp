@@ -1,4 +1,5 @@
 #include "stock/product_catalogue_screen.h"
+#include "core/screens/form_kit.h"
 #include "core/screens/master_record_screen.h"
 
 #include "core/data_module.h"
@@ -63,17 +64,9 @@ const TextLimit kTextLimits[] = {
 
 int charCount(const QString &s) { return int(s.toUcs4().size()); }
 
-QLineEdit *lineEdit(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
 QComboBox *freeCombo(QWidget *parent, const char *name)
 {
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
+    auto *c = named<QComboBox>(parent, name);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     return c;
@@ -87,12 +80,10 @@ ProductCatalogueScreen::ProductCatalogueScreen(QWidget *parent) : QWidget(parent
     setWindowTitle(QStringLiteral("商品管理"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    Qpro = new DataSet(this);
-    Qpro->setObjectName(QStringLiteral("Qpro"));
+    Qpro = named<DataSet>(this, "Qpro");
     Qpro->setUpdateTable(QStringLiteral("商品资料"));
     Qpro->setKeyFields(QStringLiteral("商品编号"));
-    Qhit = new DataSet(this);
-    Qhit->setObjectName(QStringLiteral("Qhit"));
+    Qhit = named<DataSet>(this, "Qhit");
     DSpro = new DataSource(Qpro, this);
     // The fields take typing only while a product is added or modified.
     DSpro->setAutoEdit(false);
@@ -144,17 +135,12 @@ ProductCatalogueScreen::~ProductCatalogueScreen()
 
 void ProductCatalogueScreen::buildUi()
 {
-    auto button = [this](const char *name, const QString &caption, QWidget *parent) {
-        auto *b = new QPushButton(caption, parent);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    AddButton = button("AddButton", QStringLiteral("新增"), this);
-    ModifyButton = button("ModifyButton", QStringLiteral("修改"), this);
-    DeleteButton = button("DeleteButton", QStringLiteral("删除"), this);
-    CopyButton = button("CopyButton", QStringLiteral("复制增加记录"), this);
-    DetailButton = button("DetailButton", QStringLiteral("打开详细栏"), this);
-    WebSearchButton = button("WebSearchButton", QStringLiteral("网上查询商品-"), this);
+    AddButton = named<QPushButton>(this, "AddButton", QStringLiteral("新增"));
+    ModifyButton = named<QPushButton>(this, "ModifyButton", QStringLiteral("修改"));
+    DeleteButton = named<QPushButton>(this, "DeleteButton", QStringLiteral("删除"));
+    CopyButton = named<QPushButton>(this, "CopyButton", QStringLiteral("复制增加记录"));
+    DetailButton = named<QPushButton>(this, "DetailButton", QStringLiteral("打开详细栏"));
+    WebSearchButton = named<QPushButton>(this, "WebSearchButton", QStringLiteral("网上查询商品-"));
     connect(AddButton, &QPushButton::clicked, this, &ProductCatalogueScreen::AddButtonClick);
     connect(ModifyButton, &QPushButton::clicked, this, &ProductCatalogueScreen::ModifyButtonClick);
     connect(DeleteButton, &QPushButton::clicked, this, &ProductCatalogueScreen::DeleteButtonClick);
@@ -170,139 +156,69 @@ void ProductCatalogueScreen::buildUi()
     bar->addStretch();
 
     // ---- detail panel
-    detailPanel = new QWidget(this);
-    detailPanel->setObjectName(QStringLiteral("detailPanel"));
+    detailPanel = named<QWidget>(this, "detailPanel");
     auto *grid = new QGridLayout(detailPanel);
-    int row = 0;
-    auto label = [&](const QString &caption, int r, int c) { grid->addWidget(new QLabel(caption, detailPanel), r, c); };
-
-    e_id = lineEdit(detailPanel, "e_id");
-    label(QStringLiteral("商品编号:"), row, 0);
-    grid->addWidget(e_id, row, 1);
-    e_name = lineEdit(detailPanel, "e_name");
-    hideHitButton = new QToolButton(detailPanel);
-    hideHitButton->setObjectName(QStringLiteral("hideHitButton"));
-    hideHitButton->setText(QStringLiteral("…"));
-    label(QStringLiteral("商品名:"), row, 2);
-    {
-        auto *h = new QHBoxLayout;
-        h->addWidget(e_name, 1);
-        h->addWidget(hideHitButton);
-        grid->addLayout(h, row, 3);
-    }
-    ++row;
-    e_zjm = lineEdit(detailPanel, "e_zjm");
-    MnemonicButton = button("MnemonicButton", QStringLiteral("自动获取助记码"), detailPanel);
-    C_auto = new QCheckBox(QStringLiteral("自动"), detailPanel);
-    C_auto->setObjectName(QStringLiteral("C_auto"));
-    label(QStringLiteral("助 记 码："), row, 0);
-    {
-        auto *h = new QHBoxLayout;
-        h->addWidget(e_zjm, 1);
-        h->addWidget(MnemonicButton);
-        h->addWidget(C_auto);
-        grid->addLayout(h, row, 1);
-    }
-    e_tm = lineEdit(detailPanel, "e_tm");
-    BarcodeButton = button("BarcodeButton", QStringLiteral("自动获取条形码"), detailPanel);
-    label(QStringLiteral("条 形 码："), row, 2);
-    {
-        auto *h = new QHBoxLayout;
-        h->addWidget(e_tm, 1);
-        h->addWidget(BarcodeButton);
-        grid->addLayout(h, row, 3);
-    }
-    ++row;
-    e_gg = lineEdit(detailPanel, "e_gg");
-    label(QStringLiteral("商品规格："), row, 0);
-    grid->addWidget(e_gg, row, 1);
+    e_id = named<QLineEdit>(detailPanel, "e_id");
+    e_name = named<QLineEdit>(detailPanel, "e_name");
+    hideHitButton = named<QToolButton>(detailPanel, "hideHitButton", QStringLiteral("…"));
+    e_zjm = named<QLineEdit>(detailPanel, "e_zjm");
+    MnemonicButton = named<QPushButton>(detailPanel, "MnemonicButton", QStringLiteral("自动获取助记码"));
+    C_auto = named<QCheckBox>(detailPanel, "C_auto", QStringLiteral("自动"));
+    e_tm = named<QLineEdit>(detailPanel, "e_tm");
+    BarcodeButton = named<QPushButton>(detailPanel, "BarcodeButton", QStringLiteral("自动获取条形码"));
+    e_gg = named<QLineEdit>(detailPanel, "e_gg");
     cb_lb = freeCombo(detailPanel, "cb_lb");
-    label(QStringLiteral("商品类别："), row, 2);
-    grid->addWidget(cb_lb, row, 3);
-    ++row;
-    e_cd = lineEdit(detailPanel, "e_cd");
-    label(QStringLiteral("商品产地："), row, 0);
-    grid->addWidget(e_cd, row, 1);
+    e_cd = named<QLineEdit>(detailPanel, "e_cd");
     cb_dw = freeCombo(detailPanel, "cb_dw");
-    label(QStringLiteral("主单位："), row, 2);
-    grid->addWidget(cb_dw, row, 3);
-    ++row;
-    e_bj = lineEdit(detailPanel, "e_bj");
-    label(QStringLiteral("商品售价："), row, 0);
-    grid->addWidget(e_bj, row, 1);
-    e_yjj = lineEdit(detailPanel, "e_yjj");
-    label(QStringLiteral("批发价格：:"), row, 2);
-    grid->addWidget(e_yjj, row, 3);
-    ++row;
-    e_vip = lineEdit(detailPanel, "e_vip");
-    label(QStringLiteral("VIP 价格："), row, 0);
-    grid->addWidget(e_vip, row, 1);
-    e_jj = lineEdit(detailPanel, "e_jj");
-    label(QStringLiteral("最新进价：:"), row, 2);
-    grid->addWidget(e_jj, row, 3);
-    e_ejj = lineEdit(detailPanel, "e_ejj");
+    e_bj = named<QLineEdit>(detailPanel, "e_bj");
+    e_yjj = named<QLineEdit>(detailPanel, "e_yjj");
+    e_vip = named<QLineEdit>(detailPanel, "e_vip");
+    e_jj = named<QLineEdit>(detailPanel, "e_jj");
+    e_ejj = named<QLineEdit>(detailPanel, "e_ejj");
     e_ejj->setVisible(false);
-    ++row;
-    e_sx = lineEdit(detailPanel, "e_sx");
-    label(QStringLiteral("上限："), row, 0);
-    grid->addWidget(e_sx, row, 1);
-    e_xx = lineEdit(detailPanel, "e_xx");
-    label(QStringLiteral("下限："), row, 2);
-    grid->addWidget(e_xx, row, 3);
-    ++row;
+    e_sx = named<QLineEdit>(detailPanel, "e_sx");
+    e_xx = named<QLineEdit>(detailPanel, "e_xx");
     cb_sdw = freeCombo(detailPanel, "cb_sdw");
-    label(QStringLiteral("散单位："), row, 0);
-    grid->addWidget(cb_sdw, row, 1);
-    e_sbl = lineEdit(detailPanel, "e_sbl");
-    label(QStringLiteral("散数比例："), row, 2);
-    grid->addWidget(e_sbl, row, 3);
-    ++row;
-    e_jsl = lineEdit(detailPanel, "e_jsl");
-    label(QStringLiteral("件数量："), row, 0);
-    grid->addWidget(e_jsl, row, 1);
+    e_sbl = named<QLineEdit>(detailPanel, "e_sbl");
+    e_jsl = named<QLineEdit>(detailPanel, "e_jsl");
     cb_bx = freeCombo(detailPanel, "cb_bx");
-    label(QStringLiteral("质量备注："), row, 2);
-    grid->addWidget(cb_bx, row, 3);
-    ++row;
-    C_dz = new QCheckBox(QStringLiteral("是否属于折扣商品"), detailPanel);
-    C_dz->setObjectName(QStringLiteral("C_dz"));
-    C_bjsf = new QCheckBox(QStringLiteral("是否报价"), detailPanel);
-    C_bjsf->setObjectName(QStringLiteral("C_bjsf"));
-    C_tmkc = new QCheckBox(QStringLiteral("是否启用条码序列号管理"), detailPanel);
-    C_tmkc->setObjectName(QStringLiteral("C_tmkc"));
-    C_ty = new QCheckBox(QStringLiteral("停用"), detailPanel);
-    C_ty->setObjectName(QStringLiteral("C_ty"));
+    layOutForm(grid, detailPanel,
+               {{{QStringLiteral("商品编号:"), e_id}, {QStringLiteral("商品名:"), e_name, hideHitButton}},
+                {{QStringLiteral("助 记 码："), e_zjm, MnemonicButton, 1, C_auto},
+                 {QStringLiteral("条 形 码："), e_tm, BarcodeButton}},
+                {{QStringLiteral("商品规格："), e_gg}, {QStringLiteral("商品类别："), cb_lb}},
+                {{QStringLiteral("商品产地："), e_cd}, {QStringLiteral("主单位："), cb_dw}},
+                {{QStringLiteral("商品售价："), e_bj}, {QStringLiteral("批发价格：:"), e_yjj}},
+                {{QStringLiteral("VIP 价格："), e_vip}, {QStringLiteral("最新进价：:"), e_jj}},
+                {{QStringLiteral("上限："), e_sx}, {QStringLiteral("下限："), e_xx}},
+                {{QStringLiteral("散单位："), cb_sdw}, {QStringLiteral("散数比例："), e_sbl}},
+                {{QStringLiteral("件数量："), e_jsl}, {QStringLiteral("质量备注："), cb_bx}}});
+    int row = grid->rowCount();
+    C_dz = named<QCheckBox>(detailPanel, "C_dz", QStringLiteral("是否属于折扣商品"));
+    C_bjsf = named<QCheckBox>(detailPanel, "C_bjsf", QStringLiteral("是否报价"));
+    C_tmkc = named<QCheckBox>(detailPanel, "C_tmkc", QStringLiteral("是否启用条码序列号管理"));
+    C_ty = named<QCheckBox>(detailPanel, "C_ty", QStringLiteral("停用"));
     {
         auto *h = new QHBoxLayout;
         for (QWidget *w : {static_cast<QWidget *>(C_dz), static_cast<QWidget *>(C_bjsf),
                            static_cast<QWidget *>(C_tmkc), static_cast<QWidget *>(C_ty)})
             h->addWidget(w);
         h->addStretch();
-        grid->addLayout(h, row, 0, 1, 4);
+        grid->addLayout(h, row++, 0, 1, 4);
     }
-    ++row;
-    e_gl = lineEdit(detailPanel, "e_gl");
-    ChooseRelatedButton = button("ChooseRelatedButton", QStringLiteral("选择关联商品，自动扣减库存"), detailPanel);
+    e_gl = named<QLineEdit>(detailPanel, "e_gl");
+    ChooseRelatedButton = named<QPushButton>(detailPanel, "ChooseRelatedButton", QStringLiteral("选择关联商品，自动扣减库存"));
     ChooseRelatedButton->setToolTip(QStringLiteral("关联的商品名称是以件为单位的商品-详细请按我进入帮助"));
-    label(QStringLiteral("关联商品："), row, 0);
-    {
-        auto *h = new QHBoxLayout;
-        h->addWidget(e_gl, 1);
-        h->addWidget(ChooseRelatedButton);
-        grid->addLayout(h, row, 1);
-    }
-    relationPanel = new QWidget(detailPanel);
-    relationPanel->setObjectName(QStringLiteral("relationPanel"));
+    relationPanel = named<QWidget>(detailPanel, "relationPanel");
     {
         auto *h = new QHBoxLayout(relationPanel);
         h->setContentsMargins(0, 0, 0, 0);
-        relName = new QLabel(relationPanel);
-        relName->setObjectName(QStringLiteral("relName"));
-        relRatio = lineEdit(relationPanel, "relRatio");
-        relUnit = lineEdit(relationPanel, "relUnit");
+        relName = named<QLabel>(relationPanel, "relName");
+        relRatio = named<QLineEdit>(relationPanel, "relRatio");
+        relUnit = named<QLineEdit>(relationPanel, "relUnit");
         relUnit->setMaxLength(4);
-        ConfirmRelationButton = button("ConfirmRelationButton", QStringLiteral("确定关联"), relationPanel);
-        UndoRelationButton = button("UndoRelationButton", QStringLiteral("撤消关联"), relationPanel);
+        ConfirmRelationButton = named<QPushButton>(relationPanel, "ConfirmRelationButton", QStringLiteral("确定关联"));
+        UndoRelationButton = named<QPushButton>(relationPanel, "UndoRelationButton", QStringLiteral("撤消关联"));
         h->addWidget(relName);
         h->addWidget(new QLabel(QStringLiteral("拆零比例："), relationPanel));
         h->addWidget(relRatio);
@@ -312,22 +228,22 @@ void ProductCatalogueScreen::buildUi()
         h->addWidget(UndoRelationButton);
     }
     relationPanel->setVisible(false);
-    grid->addWidget(relationPanel, row, 2, 1, 2);
-    ++row;
-    m_bz = new QPlainTextEdit(detailPanel);
-    m_bz->setObjectName(QStringLiteral("m_bz"));
+    m_bz = named<QPlainTextEdit>(detailPanel, "m_bz");
     m_bz->setMaximumHeight(60);
-    label(QStringLiteral("备注"), row, 0);
-    grid->addWidget(m_bz, row, 1, 1, 3);
-    ++row;
-    G_hit = new DataGrid(detailPanel);
-    G_hit->setObjectName(QStringLiteral("G_hit"));
+    // The relation panel takes the second place of its row, uncaptioned.
+    layOutForm(grid, detailPanel,
+               {{{QStringLiteral("关联商品："), e_gl, ChooseRelatedButton}},
+                {{QStringLiteral("备注"), m_bz, nullptr, 2}}},
+               row);
+    grid->addWidget(relationPanel, row, 2, 1, 2);
+    row += 2;
+    G_hit = named<DataGrid>(detailPanel, "G_hit");
     G_hit->setDataSet(Qhit);
-    G_hit->setColumns({GridColumn::text(QStringLiteral("停用"), QStringLiteral("停用"), 40),
-                       GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 180),
-                       GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 100),
-                       GridColumn::text(QStringLiteral("规格"), QStringLiteral("规格"), 100),
-                       GridColumn::number(QStringLiteral("平均价"), QStringLiteral("平均价"), QStringLiteral("0.00"))});
+    G_hit->setColumns({GridColumn::text(QStringLiteral("停用"), 40),
+                       GridColumn::text(QStringLiteral("品名"), 180),
+                       GridColumn::text(QStringLiteral("类别"), 100),
+                       GridColumn::text(QStringLiteral("规格"), 100),
+                       GridColumn::number(QStringLiteral("平均价"), QStringLiteral("0.00"))});
     G_hit->setToolTip(QStringLiteral("已有商品查询记录"));
     G_hit->setMaximumHeight(160);
     G_hit->setVisible(false);
@@ -399,23 +315,22 @@ void ProductCatalogueScreen::buildUi()
     connect(e_name, &QLineEdit::textEdited, this, &ProductCatalogueScreen::nameChanged);
 
     // ---- list
-    G_pro = new DataGrid(this);
-    G_pro->setObjectName(QStringLiteral("G_pro"));
+    G_pro = named<DataGrid>(this, "G_pro");
     G_pro->setDataSet(Qpro);
     const QString priceMask = QStringLiteral("￥,0.000;-￥,0.000");
-    G_pro->setColumns({GridColumn::text(QStringLiteral("停用"), QStringLiteral("停用"), 40),
+    G_pro->setColumns({GridColumn::text(QStringLiteral("停用"), 40),
                        GridColumn::text(QStringLiteral("报价是否"), QStringLiteral("报价"), 40),
-                       GridColumn::text(QStringLiteral("条码助记"), QStringLiteral("条码助记"), 90),
-                       GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 180),
-                       GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 90),
-                       GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
-                       GridColumn::number(QStringLiteral("件数量"), QStringLiteral("件数量"), QStringLiteral("0.##"), 50),
+                       GridColumn::text(QStringLiteral("条码助记"), 90),
+                       GridColumn::text(QStringLiteral("品名"), 180),
+                       GridColumn::text(QStringLiteral("类别"), 90),
+                       GridColumn::text(QStringLiteral("单位"), 50),
+                       GridColumn::number(QStringLiteral("件数量"), QStringLiteral("0.##"), 50),
                        GridColumn::number(QStringLiteral("现有库存"), QStringLiteral("现库存"), QStringLiteral("0.##"), 70),
                        GridColumn::number(QStringLiteral("报价"), QStringLiteral("销售报价"), priceMask),
                        GridColumn::number(QStringLiteral("一级价"), QStringLiteral("批发价格"), priceMask),
-                       GridColumn::number(QStringLiteral("贵宾价"), QStringLiteral("贵宾价"), priceMask),
-                       GridColumn::number(QStringLiteral("下限"), QStringLiteral("下限"), QStringLiteral("0.##"), 50),
-                       GridColumn::text(QStringLiteral("条形码"), QStringLiteral("条形码"), 110)});
+                       GridColumn::number(QStringLiteral("贵宾价"), priceMask),
+                       GridColumn::number(QStringLiteral("下限"), QStringLiteral("0.##"), 50),
+                       GridColumn::text(QStringLiteral("条形码"), 110)});
 
     buildListUi(bar);
 

@@ -8,6 +8,7 @@
 #include "core/login_dialog.h"
 #include "core/main_window.h"
 #include "core/screen_registry.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -58,20 +59,6 @@ void showError(const QString &text, const std::exception &e)
     desktop().messages().error(kErrorTitle, text + errorText(e));
 }
 
-QRadioButton *radio(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *r = new QRadioButton(caption, parent);
-    r->setObjectName(QLatin1String(name));
-    return r;
-}
-
-QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
 }  // namespace
 
 void openProductLabelDialog()
@@ -84,16 +71,15 @@ void openProductLabelDialog()
 void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
 {
     // Tool bar additions.
-    CostButton = pushButton(this, "CostButton", QStringLiteral("查询进价"));
-    BatchButton = pushButton(this, "BatchButton", QStringLiteral("批量修改"));
-    AveragePriceButton = pushButton(this, "AveragePriceButton", QStringLiteral("批量修改平均价"));
-    HistoryButton = pushButton(this, "HistoryButton", QStringLiteral("查询进货和库存"));
-    PrintButton = pushButton(this, "PrintButton", QStringLiteral("打印"));
-    ItButton = pushButton(this, "ItButton", QStringLiteral("IT商品库大全"));
+    CostButton = named<QPushButton>(this, "CostButton", QStringLiteral("查询进价"));
+    BatchButton = named<QPushButton>(this, "BatchButton", QStringLiteral("批量修改"));
+    AveragePriceButton = named<QPushButton>(this, "AveragePriceButton", QStringLiteral("批量修改平均价"));
+    HistoryButton = named<QPushButton>(this, "HistoryButton", QStringLiteral("查询进货和库存"));
+    PrintButton = named<QPushButton>(this, "PrintButton", QStringLiteral("打印"));
+    ItButton = named<QPushButton>(this, "ItButton", QStringLiteral("IT商品库大全"));
     ItButton->setStyleSheet(QStringLiteral("color: red"));
     ItButton->setVisible(false);
-    auto *printMenu = new QMenu(PrintButton);
-    printMenu->setObjectName(QStringLiteral("printMenu"));
+    auto *printMenu = named<QMenu>(PrintButton, "printMenu");
     A_export = printMenu->addAction(QStringLiteral("导出EXCEL报表"));
     A_quoteList = printMenu->addAction(QStringLiteral("商品报价表"));
     A_detailList = printMenu->addAction(QStringLiteral("商品明细表"));
@@ -114,26 +100,22 @@ void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
     connect(A_detailList, &QAction::triggered, this, &ProductCatalogueScreen::PrintDetailListClick);
 
     // Left panel "万能查询".
-    auto *leftPanel = new QWidget(this);
-    leftPanel->setObjectName(QStringLiteral("leftPanel"));
+    auto *leftPanel = named<QWidget>(this, "leftPanel");
     auto *left = new QVBoxLayout(leftPanel);
-    LeftPictureButton = new QToolButton(leftPanel);
-    LeftPictureButton->setObjectName(QStringLiteral("LeftPictureButton"));
+    LeftPictureButton = named<QToolButton>(leftPanel, "LeftPictureButton");
     left->addWidget(LeftPictureButton);
     left->addWidget(new QLabel(QStringLiteral("万能查询"), leftPanel));
-    e_find = new QLineEdit(leftPanel);
-    e_find->setObjectName(QStringLiteral("e_find"));
+    e_find = named<QLineEdit>(leftPanel, "e_find");
     e_find->installEventFilter(this);
-    FindButton = pushButton(leftPanel, "FindButton", QStringLiteral("查询"));
-    R_name = radio(leftPanel, "R_name", QStringLiteral("商品名称或助记条码"));
-    R_memo = radio(leftPanel, "R_memo", QStringLiteral("备注查询"));
-    R_spec = radio(leftPanel, "R_spec", QStringLiteral("规格或编号"));
+    FindButton = named<QPushButton>(leftPanel, "FindButton", QStringLiteral("查询"));
+    R_name = named<QRadioButton>(leftPanel, "R_name", QStringLiteral("商品名称或助记条码"));
+    R_memo = named<QRadioButton>(leftPanel, "R_memo", QStringLiteral("备注查询"));
+    R_spec = named<QRadioButton>(leftPanel, "R_spec", QStringLiteral("规格或编号"));
     R_name->setChecked(true);
     for (QWidget *w : {static_cast<QWidget *>(e_find), static_cast<QWidget *>(FindButton), static_cast<QWidget *>(R_name),
                        static_cast<QWidget *>(R_memo), static_cast<QWidget *>(R_spec)})
         left->addWidget(w);
-    P_small = new QLabel(leftPanel);
-    P_small->setObjectName(QStringLiteral("P_small"));
+    P_small = named<QLabel>(leftPanel, "P_small");
     P_small->setToolTip(QStringLiteral("双击可保存图片"));
     P_small->setFixedSize(120, 90);
     P_small->setScaledContents(true);
@@ -146,37 +128,31 @@ void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
     connect(e_find, &QLineEdit::textEdited, this, &ProductCatalogueScreen::searchTextChanged);
 
     // Top right: category, tick boxes, query panel, pictures.
-    searchPanel = new QWidget(this);
-    searchPanel->setObjectName(QStringLiteral("searchPanel"));
+    searchPanel = named<QWidget>(this, "searchPanel");
     auto *top = new QHBoxLayout(searchPanel);
     top->addWidget(new QLabel(QStringLiteral("商品类别查询"), searchPanel));
-    cb_find = new QComboBox(searchPanel);
-    cb_find->setObjectName(QStringLiteral("cb_find"));
+    cb_find = named<QComboBox>(searchPanel, "cb_find");
     cb_find->setEditable(true);
     cb_find->setInsertPolicy(QComboBox::NoInsert);
     top->addWidget(cb_find);
-    C_all = new QCheckBox(QStringLiteral("全部商品(包括停用)"), searchPanel);
-    C_all->setObjectName(QStringLiteral("C_all"));
-    C_quote = new QCheckBox(QStringLiteral("只显示报价"), searchPanel);
-    C_quote->setObjectName(QStringLiteral("C_quote"));
+    C_all = named<QCheckBox>(searchPanel, "C_all", QStringLiteral("全部商品(包括停用)"));
+    C_quote = named<QCheckBox>(searchPanel, "C_quote", QStringLiteral("只显示报价"));
     top->addWidget(C_all);
     top->addWidget(C_quote);
-    auto *queryPanel = new QGroupBox(searchPanel);
-    queryPanel->setObjectName(QStringLiteral("queryPanel"));
+    auto *queryPanel = named<QGroupBox>(searchPanel, "queryPanel");
     auto *q = new QHBoxLayout(queryPanel);
-    R_negative = radio(queryPanel, "R_negative", QStringLiteral("负数库存"));
-    R_disabled = radio(queryPanel, "R_disabled", QStringLiteral("停用商品查询"));
-    R_every = radio(queryPanel, "R_every", QStringLiteral("所有商品查询"));
-    R_related = radio(queryPanel, "R_related", QStringLiteral("关联散数"));
+    R_negative = named<QRadioButton>(queryPanel, "R_negative", QStringLiteral("负数库存"));
+    R_disabled = named<QRadioButton>(queryPanel, "R_disabled", QStringLiteral("停用商品查询"));
+    R_every = named<QRadioButton>(queryPanel, "R_every", QStringLiteral("所有商品查询"));
+    R_related = named<QRadioButton>(queryPanel, "R_related", QStringLiteral("关联散数"));
     R_related->setChecked(true);
-    QueryButton = pushButton(queryPanel, "QueryButton", QStringLiteral("查询"));
+    QueryButton = named<QPushButton>(queryPanel, "QueryButton", QStringLiteral("查询"));
     for (QWidget *w : {static_cast<QWidget *>(R_negative), static_cast<QWidget *>(R_disabled),
                        static_cast<QWidget *>(R_every), static_cast<QWidget *>(R_related),
                        static_cast<QWidget *>(QueryButton)})
         q->addWidget(w);
     top->addWidget(queryPanel);
-    C_pic = new QCheckBox(QStringLiteral("显示图片"), searchPanel);
-    C_pic->setObjectName(QStringLiteral("C_pic"));
+    C_pic = named<QCheckBox>(searchPanel, "C_pic", QStringLiteral("显示图片"));
     top->addWidget(C_pic);
     top->addStretch();
     connect(cb_find, &QComboBox::currentTextChanged, this, &ProductCatalogueScreen::categoryChanged);
@@ -186,34 +162,29 @@ void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
     connect(C_pic, &QCheckBox::toggled, this, &ProductCatalogueScreen::ShowPictureToggled);
 
     // Purchase history and stock of the current product.
-    Qhistory = new DataSet(this);
-    Qhistory->setObjectName(QStringLiteral("Qhistory"));
-    Qstock = new DataSet(this);
-    Qstock->setObjectName(QStringLiteral("Qstock"));
-    historyPanel = new QWidget(this);
-    historyPanel->setObjectName(QStringLiteral("historyPanel"));
+    Qhistory = named<DataSet>(this, "Qhistory");
+    Qstock = named<DataSet>(this, "Qstock");
+    historyPanel = named<QWidget>(this, "historyPanel");
     auto *h = new QHBoxLayout(historyPanel);
     auto *hl = new QVBoxLayout;
     hl->addWidget(new QLabel(QStringLiteral("商品进货历史记录<点击进入查询>"), historyPanel));
-    G_history = new DataGrid(historyPanel);
-    G_history->setObjectName(QStringLiteral("G_history"));
+    G_history = named<DataGrid>(historyPanel, "G_history");
     G_history->setDataSet(Qhistory);
     G_history->setToolTip(QStringLiteral("双击进入供货商采购单据记录"));
-    G_history->setColumns({GridColumn::text(QStringLiteral("进货日期"), QStringLiteral("进货日期"), 130),
-                           GridColumn::text(QStringLiteral("进货供应商"), QStringLiteral("进货供应商"), 160),
-                           GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##"), 60),
-                           GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
-                           GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.00"))});
+    G_history->setColumns({GridColumn::text(QStringLiteral("进货日期"), 130),
+                           GridColumn::text(QStringLiteral("进货供应商"), 160),
+                           GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##"), 60),
+                           GridColumn::text(QStringLiteral("单位"), 50),
+                           GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.00"))});
     hl->addWidget(G_history);
     auto *sl = new QVBoxLayout;
     sl->addWidget(new QLabel(QStringLiteral("商品仓库库存资料"), historyPanel));
-    G_stock = new DataGrid(historyPanel);
-    G_stock->setObjectName(QStringLiteral("G_stock"));
+    G_stock = named<DataGrid>(historyPanel, "G_stock");
     G_stock->setDataSet(Qstock);
     G_stock->setToolTip(QStringLiteral("双击进入商品跟踪/库存变动查询 （最近500条库存变动记录）"));
-    G_stock->setColumns({GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("商品编号"), 70),
-                         GridColumn::text(QStringLiteral("仓库名称"), QStringLiteral("仓库名称"), 120),
-                         GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##"), 70)});
+    G_stock->setColumns({GridColumn::text(QStringLiteral("商品编号"), 70),
+                         GridColumn::text(QStringLiteral("仓库名称"), 120),
+                         GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##"), 70)});
     sl->addWidget(G_stock);
     h->addLayout(hl, 3);
     h->addLayout(sl, 2);
@@ -223,24 +194,21 @@ void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
     connect(G_stock->view(), &QTableView::doubleClicked, this, &ProductCatalogueScreen::StockDblClick);
 
     // Pictures.
-    picturePanel = new QWidget(this);
-    picturePanel->setObjectName(QStringLiteral("picturePanel"));
+    picturePanel = named<QWidget>(this, "picturePanel");
     auto *pp = new QVBoxLayout(picturePanel);
-    P_large = new QLabel(picturePanel);
-    P_large->setObjectName(QStringLiteral("P_large"));
+    P_large = named<QLabel>(picturePanel, "P_large");
     P_large->setToolTip(QStringLiteral("双击可以关闭图片框"));
     P_large->setMinimumSize(240, 180);
     P_large->setScaledContents(true);
     P_large->installEventFilter(this);
-    DeletePictureButton = pushButton(picturePanel, "DeletePictureButton", QStringLiteral("删除图片"));
+    DeletePictureButton = named<QPushButton>(picturePanel, "DeletePictureButton", QStringLiteral("删除图片"));
     pp->addWidget(P_large, 1);
     pp->addWidget(DeletePictureButton);
     picturePanel->setVisible(false);
     connect(DeletePictureButton, &QPushButton::clicked, this, &ProductCatalogueScreen::DeletePictureClick);
 
     // The list and its pop-up.
-    groupHint = new QLabel(this);
-    groupHint->setObjectName(QStringLiteral("groupHint"));
+    groupHint = named<QLabel>(this, "groupHint");
     {
         QFont f = groupHint->font();
         f.setPointSize(10);
@@ -250,8 +218,7 @@ void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
         groupHint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     setListColumns();
-    listMenu = new QMenu(this);
-    listMenu->setObjectName(QStringLiteral("listMenu"));
+    listMenu = named<QMenu>(this, "listMenu");
     A_labels = listMenu->addAction(QStringLiteral("打印商品标签条码"));
     A_track = listMenu->addAction(QStringLiteral("跟踪商品最近500条库存变动"));
     A_oneBarcode = listMenu->addAction(QStringLiteral("自动生成单个条形码"));
@@ -297,23 +264,23 @@ void ProductCatalogueScreen::setListColumns()
     const QString priceMask = QStringLiteral("￥,0.000;-￥,0.000");
     GridColumn stock = GridColumn::number(QStringLiteral("现有库存"), QStringLiteral("现库存"), QStringLiteral("0.##"), 70);
     stock.readOnly = true;  // moved only by the stock postings
-    GridColumn id = GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("商品编号"), 0);
-    QVector<GridColumn> columns{GridColumn::text(QStringLiteral("停用"), QStringLiteral("停用"), 40),
+    GridColumn id = GridColumn::text(QStringLiteral("商品编号"), 0);
+    QVector<GridColumn> columns{GridColumn::text(QStringLiteral("停用"), 40),
                                 GridColumn::text(QStringLiteral("报价是否"), QStringLiteral("报价"), 40),
-                                GridColumn::text(QStringLiteral("条码助记"), QStringLiteral("条码助记"), 90),
-                                GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 180),
-                                GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 90),
-                                GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
-                                GridColumn::number(QStringLiteral("件数量"), QStringLiteral("件数量"), QStringLiteral("0.##"), 50),
+                                GridColumn::text(QStringLiteral("条码助记"), 90),
+                                GridColumn::text(QStringLiteral("品名"), 180),
+                                GridColumn::text(QStringLiteral("类别"), 90),
+                                GridColumn::text(QStringLiteral("单位"), 50),
+                                GridColumn::number(QStringLiteral("件数量"), QStringLiteral("0.##"), 50),
                                 stock,
                                 GridColumn::number(QStringLiteral("报价"), QStringLiteral("销售报价"), priceMask),
                                 GridColumn::number(QStringLiteral("一级价"), QStringLiteral("批发价格"), priceMask),
-                                GridColumn::number(QStringLiteral("贵宾价"), QStringLiteral("贵宾价"), priceMask),
-                                GridColumn::number(QStringLiteral("下限"), QStringLiteral("下限"), QStringLiteral("0.##"), 50),
-                                GridColumn::text(QStringLiteral("条形码"), QStringLiteral("条形码"), 110)};
+                                GridColumn::number(QStringLiteral("贵宾价"), priceMask),
+                                GridColumn::number(QStringLiteral("下限"), QStringLiteral("0.##"), 50),
+                                GridColumn::text(QStringLiteral("条形码"), 110)};
     if (m_costShown) {
         columns << GridColumn::number(QStringLiteral("进价"), QStringLiteral("最新进价"), QStringLiteral("0.00"))
-                << GridColumn::number(QStringLiteral("平均价"), QStringLiteral("平均价"), QStringLiteral("0.00"));
+                << GridColumn::number(QStringLiteral("平均价"), QStringLiteral("0.00"));
     }
     G_pro->setColumns(columns);
 }

@@ -4,6 +4,7 @@
 #include "core/login_dialog.h"
 #include "core/main_window.h"
 #include "core/screen_registry.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -123,62 +124,48 @@ ProductPickerDialog::ProductPickerDialog(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("商品查找"));
     resize(900, 560);
 
-    Q1 = new DataSet(this);
-    Q1->setObjectName(QStringLiteral("Q1"));
-    Q2 = new DataSet(this);
-    Q2->setObjectName(QStringLiteral("Q2"));
+    Q1 = named<DataSet>(this, "Q1");
+    Q2 = named<DataSet>(this, "Q2");
 
-    toolbar = new QWidget(this);
-    toolbar->setObjectName(QStringLiteral("ToolBar1"));
+    toolbar = named<QWidget>(this, "ToolBar1");
     auto *tools = new QHBoxLayout(toolbar);
-    bClose = new QPushButton(QStringLiteral("关闭"), toolbar);
-    bClose->setObjectName(QStringLiteral("bClose"));
-    f1 = new QLineEdit(toolbar);
-    f1->setObjectName(QStringLiteral("f1"));
-    bFind = new QPushButton(QStringLiteral("查询"), toolbar);
-    bFind->setObjectName(QStringLiteral("bFind"));
-    c1 = new QCheckBox(QStringLiteral("显示进货价格"), toolbar);
-    c1->setObjectName(QStringLiteral("c1"));
+    bClose = named<QPushButton>(toolbar, "bClose", QStringLiteral("关闭"));
+    f1 = named<QLineEdit>(toolbar, "f1");
+    bFind = named<QPushButton>(toolbar, "bFind", QStringLiteral("查询"));
+    c1 = named<QCheckBox>(toolbar, "c1", QStringLiteral("显示进货价格"));
     tools->addWidget(bClose);
     tools->addWidget(new QLabel(QStringLiteral("按商品助记码或商品名称查询"), toolbar));
     tools->addWidget(f1, 1);
     tools->addWidget(bFind);
     tools->addWidget(c1);
 
-    g1 = new DataGrid(this);
-    g1->setObjectName(QStringLiteral("g1"));
+    g1 = named<DataGrid>(this, "g1");
     g1->setDataSet(Q1);
-    g1->setColumns({GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 140)});
-    g4 = new DataGrid(this);
-    g4->setObjectName(QStringLiteral("g4"));
+    g1->setColumns({GridColumn::text(QStringLiteral("类别"), 140)});
+    g4 = named<DataGrid>(this, "g4");
     g4->setDataSet(Q2);
-    g4->setColumns({GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 180),
-                    GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 90),
-                    GridColumn::text(QStringLiteral("规格"), QStringLiteral("规格"), 90),
-                    GridColumn::number(QStringLiteral("现有库存"), QStringLiteral("现有库存"), QStringLiteral("0.##"), 70),
-                    GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
+    g4->setColumns({GridColumn::text(QStringLiteral("品名"), 180),
+                    GridColumn::text(QStringLiteral("类别"), 90),
+                    GridColumn::text(QStringLiteral("规格"), 90),
+                    GridColumn::number(QStringLiteral("现有库存"), QStringLiteral("0.##"), 70),
+                    GridColumn::text(QStringLiteral("单位"), 50),
                     GridColumn::number(QStringLiteral("进价"), QStringLiteral("最新进价"), QStringLiteral("0.00"), 70),
                     GridColumn::number(QStringLiteral("报价"), QStringLiteral("销售价"), QStringLiteral("0.00"), 70),
-                    GridColumn::number(QStringLiteral("贵宾价"), QStringLiteral("贵宾价"), QStringLiteral("0.00"), 70),
+                    GridColumn::number(QStringLiteral("贵宾价"), QStringLiteral("0.00"), 70),
                     GridColumn::number(QStringLiteral("一级价"), QStringLiteral("批发价"), QStringLiteral("0.00"), 70),
-                    GridColumn::text(QStringLiteral("产地"), QStringLiteral("产地"), 80)});
+                    GridColumn::text(QStringLiteral("产地"), 80)});
     g4->setToolTip(QStringLiteral("双击可以选择所选商品"));
     for (DataGrid *g : {g1, g4}) {
         g->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
         g->view()->setSelectionMode(QAbstractItemView::SingleSelection);
     }
 
-    panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    panel = named<QWidget>(this, "Panel1");
     auto *entry = new QHBoxLayout(panel);
-    pm = new QLabel(panel);
-    pm->setObjectName(QStringLiteral("pm"));
-    sl = new QLineEdit(QStringLiteral("1"), panel);
-    sl->setObjectName(QStringLiteral("sl"));
-    jg = new QLineEdit(QStringLiteral("0"), panel);
-    jg->setObjectName(QStringLiteral("jg"));
-    b8 = new QPushButton(QStringLiteral("新增"), panel);
-    b8->setObjectName(QStringLiteral("b8"));
+    pm = named<QLabel>(panel, "pm");
+    sl = named<QLineEdit>(panel, "sl", QStringLiteral("1"));
+    jg = named<QLineEdit>(panel, "jg", QStringLiteral("0"));
+    b8 = named<QPushButton>(panel, "b8", QStringLiteral("新增"));
     b8->setAutoDefault(false);
     entry->addWidget(pm, 1);
     entry->addWidget(new QLabel(QStringLiteral("数量："), panel));
@@ -197,8 +184,7 @@ ProductPickerDialog::ProductPickerDialog(QWidget *parent) : QDialog(parent)
         auto *v = new QVBoxLayout(products);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(0);
-        auto *band = new QLabel(QStringLiteral("双击可以选择所选商品"), products);
-        band->setObjectName(QStringLiteral("g4Band"));
+        auto *band = named<QLabel>(products, "g4Band", QStringLiteral("双击可以选择所选商品"));
         band->setAlignment(Qt::AlignCenter);
         band->setFrameShape(QFrame::StyledPanel);
         v->addWidget(band);

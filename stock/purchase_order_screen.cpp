@@ -6,6 +6,7 @@
 #include "core/lookup_target.h"
 #include "core/main_window.h"
 #include "core/screen_registry.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -94,32 +95,26 @@ PurchaseOrderScreen::PurchaseOrderScreen(QWidget *parent) : DocumentScreen(makeS
     QWidget *h = headerArea;
     m_headerSource = new DataSource(headerQuery(), this);
     m_headerSource->setAutoEdit(false);
-    e2 = namedLineEdit(h, "e2", true);
-    lsh = namedLineEdit(h, "lsh", true);
-    e4 = new QComboBox(h);
-    e4->setObjectName(QStringLiteral("e4"));
-    e3 = namedDateEdit(h, "e3");
-    e5 = namedDateEdit(h, "e5");
-    e11 = namedLineEdit(h, "e11", true);
-    e7 = new QComboBox(h);
-    e7->setObjectName(QStringLiteral("e7"));
+    e2 = namedReadOnly(h, "e2");
+    lsh = namedReadOnly(h, "lsh");
+    e4 = named<QComboBox>(h, "e4");
+    e3 = namedDate(h, "e3");
+    e5 = namedDate(h, "e5");
+    e11 = namedReadOnly(h, "e11");
+    e7 = named<QComboBox>(h, "e7");
     e7->setEditable(true);
     e7->addItems({QStringLiteral("现金"), QStringLiteral("月结")});
-    e10 = namedLineEdit(h, "e10");
-    m1 = namedLineEdit(h, "m1", true);
-    c_done = new QCheckBox(QStringLiteral("已完成"), h);
-    c_done->setObjectName(QStringLiteral("c_done"));
-    c_stop = new QCheckBox(QStringLiteral("终止执行"), h);
-    c_stop->setObjectName(QStringLiteral("c_stop"));
-    e9 = namedLineEdit(h, "e9", true);
-    e8 = namedLineEdit(h, "e8", true);
-    e12 = namedLineEdit(h, "e12", true);
-    e6 = namedLineEdit(h, "e6", true);
-    SB1 = new QPushButton(QStringLiteral("..."), h);
-    SB1->setObjectName(QStringLiteral("SB1"));
+    e10 = named<QLineEdit>(h, "e10");
+    m1 = namedReadOnly(h, "m1");
+    c_done = named<QCheckBox>(h, "c_done", QStringLiteral("已完成"));
+    c_stop = named<QCheckBox>(h, "c_stop", QStringLiteral("终止执行"));
+    e9 = namedReadOnly(h, "e9");
+    e8 = namedReadOnly(h, "e8");
+    e12 = namedReadOnly(h, "e12");
+    e6 = namedReadOnly(h, "e6");
+    SB1 = named<QPushButton>(h, "SB1", QStringLiteral("..."));
     SB1->setMaximumWidth(28);
-    b7 = new QPushButton(QStringLiteral("退出"), h);
-    b7->setObjectName(QStringLiteral("b7"));
+    b7 = named<QPushButton>(h, "b7", QStringLiteral("退出"));
 
     bindLineEdit(m_headerSource, e2, QStringLiteral("订单号"), true);
     bindLineEdit(m_headerSource, lsh, QStringLiteral("流水号"), true);
@@ -140,22 +135,12 @@ PurchaseOrderScreen::PurchaseOrderScreen(QWidget *parent) : DocumentScreen(makeS
     });
 
     auto *grid = new QGridLayout;
-    auto add = [&](int row, int col, const QString &label, QWidget *w, QWidget *extra = nullptr) {
-        addLabelled(grid, h, row, col, label, w, extra);
-    };
-    add(0, 0, QStringLiteral("订单单号:"), e2);
-    add(0, 1, QStringLiteral("流水号:"), lsh);
-    add(0, 2, QStringLiteral("供 应 商:"), e4, SB1);
-    add(1, 0, QStringLiteral("订单日期:"), e3);
-    add(1, 1, QStringLiteral("交货日期:"), e5);
-    add(1, 2, QStringLiteral("开单人员:"), e11);
-    add(2, 0, QStringLiteral("联 系 人:"), e9);
-    add(2, 1, QStringLiteral("联系电话:"), e8);
-    add(2, 2, QStringLiteral("传真:"), e12);
-    add(3, 0, QStringLiteral("联系地址:"), e6);
-    add(3, 1, QStringLiteral("付款方式:"), e7);
-    add(3, 2, QStringLiteral("订单备注:"), e10);
-    add(4, 0, QStringLiteral("订单金额:"), m1);
+    layOutForm(grid, h,
+               {{{QStringLiteral("订单单号:"), e2}, {QStringLiteral("流水号:"), lsh}, {QStringLiteral("供 应 商:"), e4, SB1}},
+                {{QStringLiteral("订单日期:"), e3}, {QStringLiteral("交货日期:"), e5}, {QStringLiteral("开单人员:"), e11}},
+                {{QStringLiteral("联 系 人:"), e9}, {QStringLiteral("联系电话:"), e8}, {QStringLiteral("传真:"), e12}},
+                {{QStringLiteral("联系地址:"), e6}, {QStringLiteral("付款方式:"), e7}, {QStringLiteral("订单备注:"), e10}},
+                {{QStringLiteral("订单金额:"), m1}}});
     grid->addWidget(c_done, 4, 2);
     grid->addWidget(c_stop, 4, 3);
     grid->addWidget(b7, 4, 5);
@@ -163,20 +148,17 @@ PurchaseOrderScreen::PurchaseOrderScreen(QWidget *parent) : DocumentScreen(makeS
 
     QWidget *p = entryPanel;
     E_tm->setPlaceholderText(QStringLiteral("商品编号、助记码或条形码(按回车键进入查询)"));
-    E_tmButton = new QPushButton(QStringLiteral("新"), p);
-    E_tmButton->setObjectName(QStringLiteral("E_tmButton"));
+    E_tmButton = named<QPushButton>(p, "E_tmButton", QStringLiteral("新"));
     E_tmButton->setMaximumWidth(28);
-    SpeedButton2 = new QPushButton(QStringLiteral("选择商品"), p);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    e_proname = namedLineEdit(p, "e_proname", true);
-    e_type = namedLineEdit(p, "e_type", true);
-    e_cd = namedLineEdit(p, "e_cd", true);
-    e_quantity = namedLineEdit(p, "e_quantity");
-    e_unit = namedLineEdit(p, "e_unit", true);
+    SpeedButton2 = named<QPushButton>(p, "SpeedButton2", QStringLiteral("选择商品"));
+    e_proname = namedReadOnly(p, "e_proname");
+    e_type = namedReadOnly(p, "e_type");
+    e_cd = namedReadOnly(p, "e_cd");
+    e_quantity = named<QLineEdit>(p, "e_quantity");
+    e_unit = namedReadOnly(p, "e_unit");
     e_unit->setMaximumWidth(60);
-    e_price = namedLineEdit(p, "e_price");
-    Bpos = new QPushButton(QStringLiteral("提交"), p);
-    Bpos->setObjectName(QStringLiteral("Bpos"));
+    e_price = named<QLineEdit>(p, "e_price");
+    Bpos = named<QPushButton>(p, "Bpos", QStringLiteral("提交"));
     insertAfterProductBox(*this, {E_tmButton, SpeedButton2,
                                   new QLabel(QStringLiteral("商品名称[规格]"), p), e_proname,
                                   new QLabel(QStringLiteral("所属种类名称"), p), e_type,
@@ -186,20 +168,20 @@ PurchaseOrderScreen::PurchaseOrderScreen(QWidget *parent) : DocumentScreen(makeS
                                   new QLabel(QStringLiteral("进货价"), p), e_price,
                                   Bpos});
 
-    g3->setColumns({GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("商品编号"), 70),
-                    GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 200),
-                    GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 100),
-                    GridColumn::number(QStringLiteral("进价"), QStringLiteral("进价"), QStringLiteral("0.0000"))});
+    g3->setColumns({GridColumn::text(QStringLiteral("商品编号"), 70),
+                    GridColumn::text(QStringLiteral("品名"), 200),
+                    GridColumn::text(QStringLiteral("类别"), 100),
+                    GridColumn::number(QStringLiteral("进价"), QStringLiteral("0.0000"))});
     QVector<GridColumn> cols = {
-        GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("商品编号"), 70),
-        GridColumn::text(QStringLiteral("商品类别"), QStringLiteral("商品类别"), 90),
-        GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 200),
-        GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##"), 70, FooterKind::Sum),
-        GridColumn::text(QStringLiteral("完成"), QStringLiteral("完成"), 40),
-        GridColumn::number(QStringLiteral("完成数量"), QStringLiteral("完成数量"), QStringLiteral("0.##"), 70),
-        GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
-        GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000"), 90),
-        GridColumn::number(QStringLiteral("小计"), QStringLiteral("小计"), QStringLiteral("￥0.00"), 90, FooterKind::Sum)};
+        GridColumn::text(QStringLiteral("商品编号"), 70),
+        GridColumn::text(QStringLiteral("商品类别"), 90),
+        GridColumn::text(QStringLiteral("品名"), 200),
+        GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##"), 70, FooterKind::Sum),
+        GridColumn::text(QStringLiteral("完成"), 40),
+        GridColumn::number(QStringLiteral("完成数量"), QStringLiteral("0.##"), 70),
+        GridColumn::text(QStringLiteral("单位"), 50),
+        GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000"), 90),
+        GridColumn::number(QStringLiteral("小计"), QStringLiteral("￥0.00"), 90, FooterKind::Sum)};
     for (GridColumn &c : cols)
         c.readOnly = !(c.field == QStringLiteral("数量") || c.field == QStringLiteral("商品价格"));
     lineGrid->setColumns(cols);

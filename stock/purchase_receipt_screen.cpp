@@ -7,6 +7,7 @@
 #include "core/main_window.h"
 #include "core/payment_dialog.h"
 #include "core/screen_registry.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/data_grid.h"
@@ -40,13 +41,6 @@ const QString kReceiptFormClass = formName<PurchaseReceiptScreen>();
 const QString kMovementKind = QStringLiteral("采购进仓");
 
 void info(const QString &text) { MainWindow::ShowInfo(text); }
-
-QComboBox *combo(QWidget *parent, const char *name, std::function<void(int)> toggle = {})
-{
-    auto *c = toggle ? new PopupFilterCombo(parent, std::move(toggle)) : new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
 
 }  // namespace
 
@@ -106,17 +100,14 @@ PurchaseReceiptScreen::PurchaseReceiptScreen(QWidget *parent) : DocumentScreen(m
     disconnect(PrintButton, &QPushButton::clicked, this, nullptr);
     connect(SettledStamp, &QPushButton::clicked, this, [this] { jspicClick(); });
     connect(SearchButton, &QPushButton::clicked, this, [this] { searchClick(); });
-    printMenu = new QMenu(this);
-    printMenu->setObjectName(QStringLiteral("printMenu"));
+    printMenu = named<QMenu>(this, "printMenu");
     printMenu->addAction(QStringLiteral("打印采购单"), this, [this] { printBillClick(); });
     printMenu->addAction(QStringLiteral("打印序列号"), this, [this] { printSerialsClick(); });
     printMenu->addAction(QStringLiteral("调用条码打印"), this, [this] { labelsClick(); });
     PrintButton->setMenu(printMenu);
 
-    b7 = new QPushButton(QStringLiteral("退出"), this);
-    b7->setObjectName(QStringLiteral("b7"));
-    b9 = new QPushButton(QStringLiteral("序列号录入"), this);
-    b9->setObjectName(QStringLiteral("b9"));
+    b7 = named<QPushButton>(this, "b7", QStringLiteral("退出"));
+    b9 = named<QPushButton>(this, "b9", QStringLiteral("序列号录入"));
     connect(b7, &QPushButton::clicked, this, [this] { close(); });
     connect(b9, &QPushButton::clicked, this, [this] { b9Click(); });
 
@@ -131,39 +122,37 @@ PurchaseReceiptScreen::PurchaseReceiptScreen(QWidget *parent) : DocumentScreen(m
     buildHeader();
     buildEntry();
 
-    qhist = new DataSet(this);
-    qhist->setObjectName(QStringLiteral("qhist"));
-    g4 = new DataGrid(this);
-    g4->setObjectName(QStringLiteral("g4"));
+    qhist = named<DataSet>(this, "qhist");
+    g4 = named<DataGrid>(this, "g4");
     g4->setToolTip(QStringLiteral("双击表格可以关闭查询~！"));
     g4->setReadOnly(true);
     g4->setVisible(false);
     g4->setMaximumHeight(160);
     g4->setDataSet(qhist);
-    g4->setColumns({GridColumn::text(QStringLiteral("进货供应商"), QStringLiteral("进货供应商"), 140),
-                    GridColumn::text(QStringLiteral("进货日期"), QStringLiteral("进货日期"), 100),
-                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##")),
-                    GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 60),
-                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000"))});
+    g4->setColumns({GridColumn::text(QStringLiteral("进货供应商"), 140),
+                    GridColumn::text(QStringLiteral("进货日期"), 100),
+                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##")),
+                    GridColumn::text(QStringLiteral("单位"), 60),
+                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000"))});
     connect(g4->view(), &QTableView::clicked, this, [this] { g4->setVisible(false); });
     connect(g4->view(), &QTableView::doubleClicked, this, [this] { g4->setVisible(false); });
     layout()->addWidget(g4);
 
-    g3->setColumns({GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("商品编号"), 70),
-                    GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 200),
-                    GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 100),
-                    GridColumn::number(QStringLiteral("进价"), QStringLiteral("进价"), QStringLiteral("0.0000"))});
+    g3->setColumns({GridColumn::text(QStringLiteral("商品编号"), 70),
+                    GridColumn::text(QStringLiteral("品名"), 200),
+                    GridColumn::text(QStringLiteral("类别"), 100),
+                    GridColumn::number(QStringLiteral("进价"), QStringLiteral("0.0000"))});
     g3->setToolTip(QStringLiteral("双击表格可以关闭查询~！"));
 
     QVector<GridColumn> cols = {
-        GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("商品编号"), 70),
-        GridColumn::text(QStringLiteral("商品类别"), QStringLiteral("商品类别"), 90),
-        GridColumn::text(QStringLiteral("商品名称"), QStringLiteral("商品名称"), 200),
-        GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##"), 70, FooterKind::Sum),
-        GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
-        GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.0000"), 90),
-        GridColumn::number(QStringLiteral("小计"), QStringLiteral("小计"), QStringLiteral("￥0.00"), 90, FooterKind::Sum),
-        GridColumn::text(QStringLiteral("条形码"), QStringLiteral("条形码"), 110)};
+        GridColumn::text(QStringLiteral("商品编号"), 70),
+        GridColumn::text(QStringLiteral("商品类别"), 90),
+        GridColumn::text(QStringLiteral("商品名称"), 200),
+        GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##"), 70, FooterKind::Sum),
+        GridColumn::text(QStringLiteral("单位"), 50),
+        GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000"), 90),
+        GridColumn::number(QStringLiteral("小计"), QStringLiteral("￥0.00"), 90, FooterKind::Sum),
+        GridColumn::text(QStringLiteral("条形码"), 110)};
     for (GridColumn &c : cols)
         c.readOnly = !(c.field == QStringLiteral("商品编号") || c.field == QStringLiteral("数量") ||
                        c.field == QStringLiteral("商品价格"));
@@ -172,8 +161,7 @@ PurchaseReceiptScreen::PurchaseReceiptScreen(QWidget *parent) : DocumentScreen(m
     lineGrid->view()->setItemDelegate(new LineColourDelegate(
         [this](int row) { return lineSerialsIncomplete(row) ? QColor(0x80, 0, 0) : QColor(); }, false, lineGrid->view()));
     lineGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    gridMenu = new QMenu(this);
-    gridMenu->setObjectName(QStringLiteral("gridMenu"));
+    gridMenu = named<QMenu>(this, "gridMenu");
     gridMenu->addAction(QStringLiteral("修改-本项商品"), this, [this] { editLineClick(); });
     gridMenu->addAction(QStringLiteral("删行-删除本商品"), this, [this] { removeLineClick(); });
     gridMenu->addAction(QStringLiteral("批量生成采购商品条形码"), this, [this] { batchBarcodesClick(); });
@@ -213,31 +201,28 @@ void PurchaseReceiptScreen::buildHeader()
     m_headerSource->setAutoEdit(false);
     DataModule *dm = DM();
 
-    e_id = namedLineEdit(h, "e_id", true);
-    lsh = namedLineEdit(h, "lsh", true);
-    a13 = combo(h, "a13");
-    abh = namedLineEdit(h, "abh", true);
+    e_id = namedReadOnly(h, "e_id");
+    lsh = namedReadOnly(h, "lsh");
+    a13 = named<QComboBox>(h, "a13");
+    abh = namedReadOnly(h, "abh");
     abh->setVisible(false);
-    e4 = namedDateEdit(h, "e4");
-    e1 = combo(h, "e1");
-    e5 = combo(h, "e5", [](int all) { DM()->FilterWarehouses(all); });
-    e6 = combo(h, "e6", [](int all) { DM()->FilterEmployees(all); });
-    e2 = namedLineEdit(h, "e2");
-    e8 = namedLineEdit(h, "e8");
-    a15 = namedLineEdit(h, "a15");
-    e7 = namedLineEdit(h, "e7");
-    e12 = namedLineEdit(h, "e12", true);
-    m1 = namedLineEdit(h, "m1", true);
-    m2 = namedLineEdit(h, "m2", true);
-    m3 = namedLineEdit(h, "m3", true);
-    SpeedButton1 = new QPushButton(QStringLiteral("..."), h);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    e4 = namedDate(h, "e4");
+    e1 = named<QComboBox>(h, "e1");
+    e5 = namedWith<PopupFilterCombo>(h, "e5", [](int all) { DM()->FilterWarehouses(all); });
+    e6 = namedWith<PopupFilterCombo>(h, "e6", [](int all) { DM()->FilterEmployees(all); });
+    e2 = named<QLineEdit>(h, "e2");
+    e8 = named<QLineEdit>(h, "e8");
+    a15 = named<QLineEdit>(h, "a15");
+    e7 = named<QLineEdit>(h, "e7");
+    e12 = namedReadOnly(h, "e12");
+    m1 = namedReadOnly(h, "m1");
+    m2 = namedReadOnly(h, "m2");
+    m3 = namedReadOnly(h, "m3");
+    SpeedButton1 = named<QPushButton>(h, "SpeedButton1", QStringLiteral("..."));
     SpeedButton1->setToolTip(QStringLiteral("查找供应商"));
-    e2Button = new QPushButton(QStringLiteral("..."), h);
-    e2Button->setObjectName(QStringLiteral("e2Button"));
+    e2Button = named<QPushButton>(h, "e2Button", QStringLiteral("..."));
     e2Button->setToolTip(QStringLiteral("查找未完成的采购订单"));
-    SB2 = new QPushButton(QStringLiteral("导入订单"), h);
-    SB2->setObjectName(QStringLiteral("SB2"));
+    SB2 = named<QPushButton>(h, "SB2", QStringLiteral("导入订单"));
     SB2->setToolTip(QStringLiteral("查询订单后，点击这里导入订单明细数据"));
     for (QPushButton *b : {SpeedButton1, e2Button})
         b->setMaximumWidth(28);
@@ -261,24 +246,18 @@ void PurchaseReceiptScreen::buildHeader()
     bindLineEdit(m_headerSource, e12, QStringLiteral("开单人员"), true);
 
     auto *grid = new QGridLayout;
-    auto add = [&](int row, int col, const QString &label, QWidget *w, QWidget *extra = nullptr) {
-        addLabelled(grid, h, row, col, label, w, extra);
-    };
-    add(0, 0, QStringLiteral("采购单号:"), e_id);
-    add(0, 1, QStringLiteral("流水号:"), lsh);
-    add(0, 2, QStringLiteral("供应商名:"), a13, SpeedButton1);
-    add(1, 0, QStringLiteral("采购日期:"), e4);
-    add(1, 1, QStringLiteral("进货票据:"), e1);
-    add(1, 2, QStringLiteral("进仓仓库:"), e5);
-    add(2, 0, QStringLiteral("采 购 员:"), e6);
-    add(2, 1, QStringLiteral("订单号码:"), e2, e2Button);
-    add(2, 2, QStringLiteral("折扣比例:"), e8);
-    add(3, 0, QStringLiteral("付款期限:"), a15, new QLabel(QStringLiteral("天"), h));
-    add(3, 1, QStringLiteral("备注(M):"), e7);
-    add(3, 2, QStringLiteral("制 单 人:"), e12);
-    add(4, 0, QStringLiteral("采购总额："), m1);
-    add(4, 1, QStringLiteral("折扣总额："), m2);
-    add(4, 2, QStringLiteral("应付总额："), m3);
+    layOutForm(grid, h,
+               {{{QStringLiteral("采购单号:"), e_id},
+                 {QStringLiteral("流水号:"), lsh},
+                 {QStringLiteral("供应商名:"), a13, SpeedButton1}},
+                {{QStringLiteral("采购日期:"), e4}, {QStringLiteral("进货票据:"), e1}, {QStringLiteral("进仓仓库:"), e5}},
+                {{QStringLiteral("采 购 员:"), e6},
+                 {QStringLiteral("订单号码:"), e2, e2Button},
+                 {QStringLiteral("折扣比例:"), e8}},
+                {{QStringLiteral("付款期限:"), a15, new QLabel(QStringLiteral("天"), h)},
+                 {QStringLiteral("备注(M):"), e7},
+                 {QStringLiteral("制 单 人:"), e12}},
+                {{QStringLiteral("采购总额："), m1}, {QStringLiteral("折扣总额："), m2}, {QStringLiteral("应付总额："), m3}}});
     headerLayout->addLayout(grid);
     auto *tools = new QHBoxLayout;
     tools->addWidget(SB2);
@@ -296,24 +275,21 @@ void PurchaseReceiptScreen::buildEntry()
 {
     QWidget *p = entryPanel;
     E_tm->setPlaceholderText(QStringLiteral("商品编号、助记码或条形码"));
-    E_tmButton = new QPushButton(QStringLiteral("新"), p);
-    E_tmButton->setObjectName(QStringLiteral("E_tmButton"));
+    E_tmButton = named<QPushButton>(p, "E_tmButton", QStringLiteral("新"));
     E_tmButton->setToolTip(QStringLiteral("新增商品资料"));
     E_tmButton->setMaximumWidth(28);
-    e_proname = namedLineEdit(p, "e_proname", true);
+    e_proname = namedReadOnly(p, "e_proname");
     e_proname->setPlaceholderText(QStringLiteral("商品名称[规格]"));
-    e_type = namedLineEdit(p, "e_type", true);
+    e_type = namedReadOnly(p, "e_type");
     e_type->setVisible(false);
-    e_cd = namedLineEdit(p, "e_cd", true);
+    e_cd = namedReadOnly(p, "e_cd");
     e_cd->setVisible(false);
-    e_quantity = namedLineEdit(p, "e_quantity");
-    e_unit = namedLineEdit(p, "e_unit", true);
+    e_quantity = named<QLineEdit>(p, "e_quantity");
+    e_unit = namedReadOnly(p, "e_unit");
     e_unit->setMaximumWidth(60);
-    e_price = namedLineEdit(p, "e_price");
-    Bpos = new QPushButton(QStringLiteral("提交/Enter键"), p);
-    Bpos->setObjectName(QStringLiteral("Bpos"));
-    SpeedButton2 = new QPushButton(QStringLiteral("选择商品"), p);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    e_price = named<QLineEdit>(p, "e_price");
+    Bpos = named<QPushButton>(p, "Bpos", QStringLiteral("提交/Enter键"));
+    SpeedButton2 = named<QPushButton>(p, "SpeedButton2", QStringLiteral("选择商品"));
     insertAfterProductBox(*this, {E_tmButton, SpeedButton2,
                                   new QLabel(QStringLiteral("商品名称"), p), e_proname,
                                   e_type, e_cd,

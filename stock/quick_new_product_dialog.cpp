@@ -4,6 +4,7 @@
 #include "core/lookup_dialog.h"
 #include "core/main_window.h"
 #include "core/numbering.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -37,34 +38,11 @@ const char *const kCallers[] = {
     "TWarebmlyfrm", "TSellPF_frm", "TYsellpffrm", "TSellQY_frm",
 };
 
-QLineEdit *box(QWidget *parent, const char *name, const QString &text = {})
-{
-    auto *e = new QLineEdit(text, parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
 QComboBox *choice(QWidget *parent, const char *name)
 {
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
+    auto *c = named<QComboBox>(parent, name);
     c->setEditable(true);
     return c;
-}
-
-QCheckBox *tick(QWidget *parent, const char *name, const char *text)
-{
-    auto *c = new QCheckBox(QString::fromUtf8(text), parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
-
-QPushButton *quickNewButton(QWidget *parent, const char *name, const char *text)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 void refuse(const QString &text, QWidget *focus)
@@ -107,44 +85,42 @@ QuickNewProductDialog::QuickNewProductDialog(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("商品管理系统"));
     resize(980, 560);
 
-    Qpro = new DataSet(this);
-    Qpro->setObjectName(QStringLiteral("Qpro"));
+    Qpro = named<DataSet>(this, "Qpro");
     Qpro->setMode(DataSet::Unconnected);
     Qpro->addField(QStringLiteral("商品编号"), FieldType::Integer);
     Qpro->addField(QStringLiteral("关联商品"), FieldType::Integer);
-    qSimilar = new DataSet(this);
-    qSimilar->setObjectName(QStringLiteral("qSimilar"));
+    qSimilar = named<DataSet>(this, "qSimilar");
 
     auto *tabs = new QTabWidget(this);
     auto *page = new QWidget(tabs);
     tabs->addTab(page, QStringLiteral("新增商品/产品资料"));
     auto *grid = new QGridLayout(page);
 
-    e_name = box(page, "e_name");
-    bNameButton = quickNewButton(page, "bNameButton", "…");
-    e_mnemonic = box(page, "e_mnemonic");
-    RzBitBtn1 = quickNewButton(page, "RzBitBtn1", "助记");
-    c15 = tick(page, "c15", "自动");
-    e_spec = box(page, "e_spec");
-    e_place = box(page, "e_place");
+    e_name = named<QLineEdit>(page, "e_name");
+    bNameButton = namedButton(page, "bNameButton", QStringLiteral("…"));
+    e_mnemonic = named<QLineEdit>(page, "e_mnemonic");
+    RzBitBtn1 = namedButton(page, "RzBitBtn1", QStringLiteral("助记"));
+    c15 = named<QCheckBox>(page, "c15", QStringLiteral("自动"));
+    e_spec = named<QLineEdit>(page, "e_spec");
+    e_place = named<QLineEdit>(page, "e_place");
     e_category = choice(page, "e_category");
-    e_barcode = box(page, "e_barcode");
-    e_upper = box(page, "e_upper");
-    e_lower = box(page, "e_lower");
-    e_note = box(page, "e_note");
+    e_barcode = named<QLineEdit>(page, "e_barcode");
+    e_upper = named<QLineEdit>(page, "e_upper");
+    e_lower = named<QLineEdit>(page, "e_lower");
+    e_note = named<QLineEdit>(page, "e_note");
     e_warranty = choice(page, "e_warranty");
     e_unit = choice(page, "e_unit");
-    e_price = box(page, "e_price");
+    e_price = named<QLineEdit>(page, "e_price");
     e_looseUnit = choice(page, "e_looseUnit");
-    e_looseRatio = box(page, "e_looseRatio");
-    e_cost = box(page, "e_cost");
-    e_wholesale = box(page, "e_wholesale");
-    e_vip = box(page, "e_vip");
-    c_quote = tick(page, "c_quote", "是否报价");
-    c_discount = tick(page, "c_discount", "是否属于折扣商品");
-    c_serial = tick(page, "c_serial", "是否启用条码序列号管理");
-    e_linked = box(page, "e_linked");
-    bLinked = quickNewButton(page, "bLinked", "选择关联商品，自动扣减关联商品库存");
+    e_looseRatio = named<QLineEdit>(page, "e_looseRatio");
+    e_cost = named<QLineEdit>(page, "e_cost");
+    e_wholesale = named<QLineEdit>(page, "e_wholesale");
+    e_vip = named<QLineEdit>(page, "e_vip");
+    c_quote = named<QCheckBox>(page, "c_quote", QStringLiteral("是否报价"));
+    c_discount = named<QCheckBox>(page, "c_discount", QStringLiteral("是否属于折扣商品"));
+    c_serial = named<QCheckBox>(page, "c_serial", QStringLiteral("是否启用条码序列号管理"));
+    e_linked = named<QLineEdit>(page, "e_linked");
+    bLinked = namedButton(page, "bLinked", QStringLiteral("选择关联商品，自动扣减关联商品库存"));
 
     // The column widths of 商品资料, so both engines take what the box holds.
     const struct {
@@ -196,15 +172,13 @@ QuickNewProductDialog::QuickNewProductDialog(QWidget *parent) : QDialog(parent)
     ++row;
 
     // The linked product's own loose unit and ratio.
-    linkedPanel = new QWidget(page);
-    linkedPanel->setObjectName(QStringLiteral("linkedPanel"));
+    linkedPanel = named<QWidget>(page, "linkedPanel");
     auto *linked = new QHBoxLayout(linkedPanel);
-    e27 = new QLabel(linkedPanel);
-    e27->setObjectName(QStringLiteral("e27"));
-    e29 = box(linkedPanel, "e29");
+    e27 = named<QLabel>(linkedPanel, "e27");
+    e29 = named<QLineEdit>(linkedPanel, "e29");
     e29->setMaxLength(8);
-    e30 = box(linkedPanel, "e30");
-    b15 = quickNewButton(linkedPanel, "b15", "修改关联商品资料");
+    e30 = named<QLineEdit>(linkedPanel, "e30");
+    b15 = namedButton(linkedPanel, "b15", QStringLiteral("修改关联商品资料"));
     linked->addWidget(e27, 1);
     linked->addWidget(new QLabel(QStringLiteral("拆零单位："), linkedPanel));
     linked->addWidget(e29);
@@ -214,19 +188,17 @@ QuickNewProductDialog::QuickNewProductDialog(QWidget *parent) : QDialog(parent)
     linkedPanel->setVisible(false);
     grid->addWidget(linkedPanel, row++, 0, 1, 7);
 
-    g5 = new DataGrid(page);
-    g5->setObjectName(QStringLiteral("g5"));
+    g5 = named<DataGrid>(page, "g5");
     g5->setDataSet(qSimilar);
-    g5->setColumns({GridColumn::number(QStringLiteral("停用"), QStringLiteral("停用"), QStringLiteral("0"), 40),
-                    GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 180),
-                    GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 90),
-                    GridColumn::text(QStringLiteral("规格"), QStringLiteral("规格"), 90),
-                    GridColumn::number(QStringLiteral("平均价"), QStringLiteral("平均价"), QStringLiteral("0.00"), 70)});
+    g5->setColumns({GridColumn::number(QStringLiteral("停用"), QStringLiteral("0"), 40),
+                    GridColumn::text(QStringLiteral("品名"), 180),
+                    GridColumn::text(QStringLiteral("类别"), 90),
+                    GridColumn::text(QStringLiteral("规格"), 90),
+                    GridColumn::number(QStringLiteral("平均价"), QStringLiteral("0.00"), 70)});
     showAsTick(g5, QStringLiteral("停用"));
     g5->setToolTip(QStringLiteral("已有商品查询记录"));
     // The list and its band show only while the name matches products.
-    similarPanel = new QWidget(page);
-    similarPanel->setObjectName(QStringLiteral("similarPanel"));
+    similarPanel = named<QWidget>(page, "similarPanel");
     {
         auto *v = new QVBoxLayout(similarPanel);
         v->setContentsMargins(0, 0, 0, 0);
@@ -242,8 +214,8 @@ QuickNewProductDialog::QuickNewProductDialog(QWidget *parent) : QDialog(parent)
     similarPanel->setVisible(false);
     grid->addWidget(similarPanel, row++, 0, 1, 7);
 
-    bSave = quickNewButton(this, "bSave", "保存新增商品");
-    bCancel = quickNewButton(this, "bCancel", "取消录入返回");
+    bSave = namedButton(this, "bSave", QStringLiteral("保存新增商品"));
+    bCancel = namedButton(this, "bCancel", QStringLiteral("取消录入返回"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(bSave);

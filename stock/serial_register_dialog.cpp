@@ -4,6 +4,7 @@
 #include "core/data_module.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -37,22 +38,6 @@ SerialMode serialMode(int mode, const char *caller, SerialSheet sheet, const cha
 const QString kDash = QStringLiteral("-");
 // The longest serial 商品条码库.条形码 holds.
 constexpr int kSerialLength = 50;
-
-QLineEdit *readOnlyBox(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(true);
-    return e;
-}
-
-QPushButton *serialButton(QWidget *parent, const char *name, const char *text)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QString dateText(const QVariant &v)
 {
@@ -95,27 +80,23 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("商品序列号录入管理"));
     resize(820, 520);
 
-    q1 = new DataSet(this);
-    q1->setObjectName(QStringLiteral("q1"));
-    q2 = new DataSet(this);
-    q2->setObjectName(QStringLiteral("q2"));
+    q1 = named<DataSet>(this, "q1");
+    q2 = named<DataSet>(this, "q2");
 
     sheets = new QStackedWidget(this);
 
     // Entry sheet.
-    entrySheet = new QWidget(sheets);
-    entrySheet->setObjectName(QStringLiteral("entrySheet"));
+    entrySheet = named<QWidget>(sheets, "entrySheet");
     entrySheet->setWindowTitle(QStringLiteral("商品条码序列号录入"));
     {
-        e1 = readOnlyBox(entrySheet, "e1");
-        e2 = readOnlyBox(entrySheet, "e2");
-        e4 = readOnlyBox(entrySheet, "e4");
-        e5 = readOnlyBox(entrySheet, "e5");
-        e3 = new QLineEdit(entrySheet);
-        e3->setObjectName(QStringLiteral("e3"));
+        e1 = namedReadOnly(entrySheet, "e1");
+        e2 = namedReadOnly(entrySheet, "e2");
+        e4 = namedReadOnly(entrySheet, "e4");
+        e5 = namedReadOnly(entrySheet, "e5");
+        e3 = named<QLineEdit>(entrySheet, "e3");
         e3->setMaxLength(kSerialLength);
-        bEnter = serialButton(entrySheet, "bEnter", "录入");
-        bEnterDelete = serialButton(entrySheet, "bEnterDelete", "删除");
+        bEnter = namedButton(entrySheet, "bEnter", QStringLiteral("录入"));
+        bEnterDelete = namedButton(entrySheet, "bEnterDelete", QStringLiteral("删除"));
         auto *form = new QFormLayout;
         form->addRow(QStringLiteral("进仓单号:"), e1);
         form->addRow(QStringLiteral("商品名称:"), e2);
@@ -127,11 +108,10 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
         buttons->addWidget(bEnterDelete);
         buttons->addStretch();
         form->addRow(buttons);
-        gEntry = new DataGrid(entrySheet);
-        gEntry->setObjectName(QStringLiteral("gEntry"));
+        gEntry = named<DataGrid>(entrySheet, "gEntry");
         gEntry->setDataSet(q1);
-        gEntry->setColumns({GridColumn::text(QStringLiteral("商品类别"), QStringLiteral("商品类别"), 90),
-                            GridColumn::text(QStringLiteral("商品名称"), QStringLiteral("商品名称"), 160),
+        gEntry->setColumns({GridColumn::text(QStringLiteral("商品类别"), 90),
+                            GridColumn::text(QStringLiteral("商品名称"), 160),
                             GridColumn::text(QStringLiteral("采购单号"), QStringLiteral("进仓单号"), 130),
                             GridColumn::text(QStringLiteral("条形码"), QStringLiteral("序列号条形码"), 180)});
         auto *lay = new QHBoxLayout(entrySheet);
@@ -140,21 +120,19 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
     }
 
     // Exit sheet.
-    exitSheet = new QWidget(sheets);
-    exitSheet->setObjectName(QStringLiteral("exitSheet"));
+    exitSheet = named<QWidget>(sheets, "exitSheet");
     exitSheet->setWindowTitle(QStringLiteral("商品条形码序列号出仓"));
     {
-        a1 = readOnlyBox(exitSheet, "a1");
-        a2 = readOnlyBox(exitSheet, "a2");
-        a4 = readOnlyBox(exitSheet, "a4");
-        a5 = readOnlyBox(exitSheet, "a5");
-        a3 = new QLineEdit(exitSheet);
-        a3->setObjectName(QStringLiteral("a3"));
+        a1 = namedReadOnly(exitSheet, "a1");
+        a2 = namedReadOnly(exitSheet, "a2");
+        a4 = namedReadOnly(exitSheet, "a4");
+        a5 = namedReadOnly(exitSheet, "a5");
+        a3 = named<QLineEdit>(exitSheet, "a3");
         a3->setMaxLength(kSerialLength);
-        bOut = serialButton(exitSheet, "bOut", "出仓");
-        bOutDelete = serialButton(exitSheet, "bOutDelete", "删除");
-        bInStock = serialButton(exitSheet, "bInStock", "查询");
-        bOutClose = serialButton(exitSheet, "bOutClose", "关闭");
+        bOut = namedButton(exitSheet, "bOut", QStringLiteral("出仓"));
+        bOutDelete = namedButton(exitSheet, "bOutDelete", QStringLiteral("删除"));
+        bInStock = namedButton(exitSheet, "bInStock", QStringLiteral("查询"));
+        bOutClose = namedButton(exitSheet, "bOutClose", QStringLiteral("关闭"));
         auto *form = new QFormLayout;
         form->addRow(QStringLiteral("出仓单号:"), a1);
         form->addRow(QStringLiteral("商品名称:"), a2);
@@ -165,15 +143,13 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
         for (QPushButton *b : {bOut, bOutDelete, bInStock, bOutClose})
             buttons->addWidget(b);
         form->addRow(buttons);
-        L1 = new QListWidget(exitSheet);
-        L1->setObjectName(QStringLiteral("L1"));
+        L1 = named<QListWidget>(exitSheet, "L1");
         L1->setVisible(false);
         form->addRow(L1);
-        gExit = new DataGrid(exitSheet);
-        gExit->setObjectName(QStringLiteral("gExit"));
+        gExit = named<DataGrid>(exitSheet, "gExit");
         gExit->setDataSet(q1);
-        gExit->setColumns({GridColumn::text(QStringLiteral("商品类别"), QStringLiteral("商品类别"), 90),
-                           GridColumn::text(QStringLiteral("商品名称"), QStringLiteral("商品名称"), 160),
+        gExit->setColumns({GridColumn::text(QStringLiteral("商品类别"), 90),
+                           GridColumn::text(QStringLiteral("商品名称"), 160),
                            GridColumn::text(QStringLiteral("采购单号"), QStringLiteral("进仓单号"), 130),
                            GridColumn::text(QStringLiteral("销售单号"), QStringLiteral("出仓单号"), 130),
                            GridColumn::text(QStringLiteral("条形码"), QStringLiteral("序列号条形码"), 180)});
@@ -183,37 +159,32 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
     }
 
     // Query sheet.
-    querySheet = new QWidget(sheets);
-    querySheet->setObjectName(QStringLiteral("querySheet"));
+    querySheet = named<QWidget>(sheets, "querySheet");
     querySheet->setWindowTitle(QStringLiteral("条码序列号查询"));
     {
         auto *tools = new QHBoxLayout;
-        bQuit = serialButton(querySheet, "bQuit", "退出");
-        f1 = new QComboBox(querySheet);
-        f1->setObjectName(QStringLiteral("f1"));
+        bQuit = namedButton(querySheet, "bQuit", QStringLiteral("退出"));
+        f1 = named<QComboBox>(querySheet, "f1");
         f1->addItems({QStringLiteral("按条码序号查询"), QStringLiteral("按商品类别查询"), QStringLiteral("按商品名称查询"),
                       QStringLiteral("按单据编号查询")});
         f1->setCurrentIndex(-1);
-        f2 = new QLineEdit(querySheet);
-        f2->setObjectName(QStringLiteral("f2"));
-        f3 = new QComboBox(querySheet);
-        f3->setObjectName(QStringLiteral("f3"));
+        f2 = named<QLineEdit>(querySheet, "f2");
+        f3 = named<QComboBox>(querySheet, "f3");
         f3->addItems({QStringLiteral("全部"), QStringLiteral("已完成"), QStringLiteral("未完成")});
-        bQuery = serialButton(querySheet, "bQuery", "查询");
+        bQuery = namedButton(querySheet, "bQuery", QStringLiteral("查询"));
         tools->addWidget(bQuit);
         tools->addWidget(f1);
         tools->addWidget(f2, 1);
         tools->addWidget(f3);
         tools->addWidget(bQuery);
-        gQuery = new DataGrid(querySheet);
-        gQuery->setObjectName(QStringLiteral("gQuery"));
+        gQuery = named<DataGrid>(querySheet, "gQuery");
         gQuery->setDataSet(q2);
         gQuery->setColumns({GridColumn::text(QStringLiteral("类别"), QStringLiteral("商品类别"), 90),
                             GridColumn::text(QStringLiteral("品名"), QStringLiteral("商品名称"), 160),
                             GridColumn::text(QStringLiteral("采购单号"), QStringLiteral("进仓单号"), 130),
                             GridColumn::text(QStringLiteral("销售单号"), QStringLiteral("出仓单号"), 130),
                             GridColumn::text(QStringLiteral("条形码"), QStringLiteral("序列号条形码"), 180),
-                            GridColumn::number(QStringLiteral("完成"), QStringLiteral("完成"), QStringLiteral("0"), 50)});
+                            GridColumn::number(QStringLiteral("完成"), QStringLiteral("0"), 50)});
         auto *openIn = new QAction(QStringLiteral("查看进仓单据"), gQuery);
         auto *openOut = new QAction(QStringLiteral("查看出仓单据"), gQuery);
         gQuery->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -222,17 +193,12 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
         connect(openIn, &QAction::triggered, this, [this] { openIncoming(); });
         connect(openOut, &QAction::triggered, this, [this] { openOutgoing(); });
 
-        auto label = [this](const char *name) {
-            auto *l = new QLabel(querySheet);
-            l->setObjectName(QLatin1String(name));
-            return l;
-        };
-        inNo = label("inNo");
-        outNo = label("outNo");
-        inDate = label("inDate");
-        supplier = label("supplier");
-        outDate = label("outDate");
-        customer = label("customer");
+        inNo = named<QLabel>(querySheet, "inNo");
+        outNo = named<QLabel>(querySheet, "outNo");
+        inDate = named<QLabel>(querySheet, "inDate");
+        supplier = named<QLabel>(querySheet, "supplier");
+        outDate = named<QLabel>(querySheet, "outDate");
+        customer = named<QLabel>(querySheet, "customer");
         auto *details = new QFormLayout;
         details->addRow(QStringLiteral("进仓单号:"), inNo);
         details->addRow(QStringLiteral("出仓单号:"), outNo);

@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -33,7 +34,7 @@ const QString kSupplierPictureKind = QStringLiteral("供货商");
 
 QToolButton *toolButton(const char *name, const QString &text, QWidget *parent)
 {
-    QToolButton *b = namedToolButton(name, text, parent);
+    QToolButton *b = named<QToolButton>(parent, name, text);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
 }
@@ -49,8 +50,7 @@ SupplierScreen::SupplierScreen(QWidget *parent)
     setObjectName(QStringLiteral("ProVfrm"));
     setWindowTitle(QStringLiteral("供货商档案管理"));
 
-    q2 = new DataSet(this);
-    q2->setObjectName(QStringLiteral("q2"));
+    q2 = named<DataSet>(this, "q2");
     q2->addCalculatedField(QStringLiteral("采购金额"), FieldType::Money);
     connect(q2, &DataSet::calcFields, this, [this] {
         q2->fieldByName(QStringLiteral("采购金额"))
@@ -80,17 +80,13 @@ void SupplierScreen::buildUi()
     auto *search = new QWidget(this);
     auto *searchLayout = new QHBoxLayout(search);
     searchLayout->setContentsMargins(2, 0, 2, 0);
-    E1 = namedLineEdit("E1", search);
+    E1 = named<QLineEdit>(search, "E1");
     searchButton = toolButton("searchButton", QStringLiteral("查询"), search);
-    r1 = new QRadioButton(QStringLiteral("供应商名称或联系人"), search);
-    r1->setObjectName(QStringLiteral("r1"));
+    r1 = named<QRadioButton>(search, "r1", QStringLiteral("供应商名称或联系人"));
     r1->setChecked(true);
-    r2 = new QRadioButton(QStringLiteral("地区或地址"), search);
-    r2->setObjectName(QStringLiteral("r2"));
-    r3 = new QRadioButton(QStringLiteral("备注"), search);
-    r3->setObjectName(QStringLiteral("r3"));
-    c1 = new QCheckBox(QStringLiteral("包括停用"), search);
-    c1->setObjectName(QStringLiteral("c1"));
+    r2 = named<QRadioButton>(search, "r2", QStringLiteral("地区或地址"));
+    r3 = named<QRadioButton>(search, "r3", QStringLiteral("备注"));
+    c1 = named<QCheckBox>(search, "c1", QStringLiteral("包括停用"));
     for (QWidget *w : {(QWidget *)E1, (QWidget *)searchButton, (QWidget *)r1, (QWidget *)r2, (QWidget *)r3, (QWidget *)c1})
         searchLayout->addWidget(w);
     searchLayout->addStretch();
@@ -100,67 +96,58 @@ void SupplierScreen::buildUi()
     auto *left = new QWidget(split);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    g1 = new DataGrid(left);
-    g1->setObjectName(QStringLiteral("g1"));
+    g1 = named<DataGrid>(left, "g1");
     GridColumn nameColumn = GridColumn::text(QStringLiteral("名称"), QStringLiteral("供应商名称"), 160);
     nameColumn.footer = FooterKind::Count;
-    g1->setColumns({GridColumn::text(QStringLiteral("停用"), QStringLiteral("停用"), 40), nameColumn,
-                    GridColumn::text(QStringLiteral("联系人"), QStringLiteral("联系人")),
-                    GridColumn::text(QStringLiteral("电话"), QStringLiteral("电话"), 100),
-                    GridColumn::text(QStringLiteral("传真"), QStringLiteral("传真"), 100),
-                    GridColumn::text(QStringLiteral("地区"), QStringLiteral("地区")),
-                    GridColumn::text(QStringLiteral("地址"), QStringLiteral("地址"), 180)});
+    g1->setColumns({GridColumn::text(QStringLiteral("停用"), 40), nameColumn,
+                    GridColumn::text(QStringLiteral("联系人")),
+                    GridColumn::text(QStringLiteral("电话"), 100),
+                    GridColumn::text(QStringLiteral("传真"), 100),
+                    GridColumn::text(QStringLiteral("地区")),
+                    GridColumn::text(QStringLiteral("地址"), 180)});
     g1->setDataSet(q1);
     showAsTick(g1, QStringLiteral("停用"));
     leftLayout->addWidget(g1);
-    g2 = new DataGrid(left);
-    g2->setObjectName(QStringLiteral("g2"));
-    g2->setColumns({GridColumn::text(QStringLiteral("单号"), QStringLiteral("单号"), 120),
-                    GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别")),
-                    GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 160),
-                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##")),
-                    GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
-                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("商品价格"), QStringLiteral("0.00")),
-                    GridColumn::number(QStringLiteral("采购金额"), QStringLiteral("采购金额"), QStringLiteral("0.00"), 80,
+    g2 = named<DataGrid>(left, "g2");
+    g2->setColumns({GridColumn::text(QStringLiteral("单号"), 120),
+                    GridColumn::text(QStringLiteral("类别")),
+                    GridColumn::text(QStringLiteral("品名"), 160),
+                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##")),
+                    GridColumn::text(QStringLiteral("单位"), 50),
+                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.00")),
+                    GridColumn::number(QStringLiteral("采购金额"), QStringLiteral("0.00"), 80,
                                        FooterKind::Sum)});
     g2->setDataSet(q2);
     g2->setVisible(false);
     leftLayout->addWidget(g2);
 
-    auto *detail = new QWidget(split);
-    detail->setObjectName(QStringLiteral("detailPanel"));
+    auto *detail = named<QWidget>(split, "detailPanel");
     auto *form = new QGridLayout(detail);
     int row = 0;
     auto add = [&](const QString &caption, QWidget *w, int col = 0, int span = 1) {
         form->addWidget(new QLabel(caption, detail), row, col * 2);
         form->addWidget(w, row, col * 2 + 1, 1, span);
     };
-    e_no = namedLineEdit("e_no", detail);
-    e_name = namedLineEdit("e_name", detail);
-    e_contact = namedLineEdit("e_contact", detail);
-    e_sex = new QComboBox(detail);
-    e_sex->setObjectName(QStringLiteral("e_sex"));
+    e_no = named<QLineEdit>(detail, "e_no");
+    e_name = named<QLineEdit>(detail, "e_name");
+    e_contact = named<QLineEdit>(detail, "e_contact");
+    e_sex = named<QComboBox>(detail, "e_sex");
     e_sex->addItems({QStringLiteral("男"), QStringLiteral("女")});
-    e_dept = namedLineEdit("e_dept", detail);
-    e_position = namedLineEdit("e_position", detail);
-    e_phone = namedLineEdit("e_phone", detail);
-    e_fax = namedLineEdit("e_fax", detail);
-    e_region = namedLineEdit("e_region", detail);
+    e_dept = named<QLineEdit>(detail, "e_dept");
+    e_position = named<QLineEdit>(detail, "e_position");
+    e_phone = named<QLineEdit>(detail, "e_phone");
+    e_fax = named<QLineEdit>(detail, "e_fax");
+    e_region = named<QLineEdit>(detail, "e_region");
     regionButton = toolButton("regionButton", QStringLiteral("▼"), detail);
-    regionList = new QListWidget(detail);
-    regionList->setObjectName(QStringLiteral("regionList"));
+    regionList = named<QListWidget>(detail, "regionList");
     regionList->setVisible(false);
-    e_address = namedLineEdit("e_address", detail);
-    m_account = new QPlainTextEdit(detail);
-    m_account->setObjectName(QStringLiteral("m_account"));
+    e_address = named<QLineEdit>(detail, "e_address");
+    m_account = named<QPlainTextEdit>(detail, "m_account");
     m_account->setMaximumHeight(50);
-    e_email = namedLineEdit("e_email", detail);
-    m_intro = new QPlainTextEdit(detail);
-    m_intro->setObjectName(QStringLiteral("m_intro"));
-    c_disabled = new QCheckBox(QStringLiteral("系统停用"), detail);
-    c_disabled->setObjectName(QStringLiteral("c_disabled"));
-    picture = new PictureBox(detail);
-    picture->setObjectName(QStringLiteral("picture"));
+    e_email = named<QLineEdit>(detail, "e_email");
+    m_intro = named<QPlainTextEdit>(detail, "m_intro");
+    c_disabled = named<QCheckBox>(detail, "c_disabled", QStringLiteral("系统停用"));
+    picture = named<PictureBox>(detail, "picture");
 
     add(QStringLiteral("供应商编号:"), e_no);
     form->addWidget(c_disabled, row++, 3);
@@ -312,10 +299,10 @@ DataSet *SupplierScreen::sharedList() { return DM()->Q_Provider; }
 
 bool SupplierScreen::validate()
 {
-    if (!checkRequired({{e_contact, "联系人不能为空,请重新输入"},
+    if (!passRequired({{e_contact, "联系人不能为空,请重新输入"},
                         {e_name, "供货商名不能为空,请重新输入"},
                         {e_region, "所属地区不能为空,请重新输入"},
-                        {e_address, "地址不能为空,请重新输入"}}))
+                        {e_address, "地址不能为空,请重新输入"}}, showPromptBox))
         return false;
     return checkTextLengths(DM()->main(), kSupplierTable,
                             {{"名称", QStringLiteral("供货商名称"), e_name, e_name->text()},

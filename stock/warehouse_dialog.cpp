@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -31,8 +32,7 @@ WarehouseDialog::WarehouseDialog(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("仓库资料"));
     setModal(true);
 
-    q1 = new DataSet(this);
-    q1->setObjectName(QStringLiteral("q1"));
+    q1 = named<DataSet>(this, "q1");
     q1->setUpdateTable(kWarehouseTable);
     q1->setKeyFields(QStringLiteral("仓库编号"));
     m_source = new DataSource(q1, this);
@@ -41,32 +41,29 @@ WarehouseDialog::WarehouseDialog(QWidget *parent) : QDialog(parent)
     auto *root = new QVBoxLayout(this);
     QWidget *bar = newToolbar(this);
     auto *barLayout = static_cast<QHBoxLayout *>(bar->layout());
-    b1 = namedToolButton("b1", QStringLiteral("新增"), bar);
-    b2 = namedToolButton("b2", QStringLiteral("修改"), bar);
-    b3 = namedToolButton("b3", QStringLiteral("删除"), bar);
-    b4 = namedToolButton("b4", QStringLiteral("退出"), bar);
+    b1 = named<QToolButton>(bar, "b1", QStringLiteral("新增"));
+    b2 = named<QToolButton>(bar, "b2", QStringLiteral("修改"));
+    b3 = named<QToolButton>(bar, "b3", QStringLiteral("删除"));
+    b4 = named<QToolButton>(bar, "b4", QStringLiteral("退出"));
     for (QToolButton *b : {b1, b2, b3, b4})
         barLayout->addWidget(b);
     barLayout->addStretch();
     root->addWidget(bar);
 
     auto *body = new QHBoxLayout;
-    g1 = new DataGrid(this);
-    g1->setObjectName(QStringLiteral("g1"));
-    g1->setColumns({GridColumn::number(QStringLiteral("仓库编号"), QStringLiteral("仓库编号"), QStringLiteral("0"), 70),
-                    GridColumn::text(QStringLiteral("仓库名字"), QStringLiteral("仓库名字"), 140)});
+    g1 = named<DataGrid>(this, "g1");
+    g1->setColumns({GridColumn::number(QStringLiteral("仓库编号"), QStringLiteral("0"), 70),
+                    GridColumn::text(QStringLiteral("仓库名字"), 140)});
     g1->setDataSet(q1);
     body->addWidget(g1, 1);
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("panel"));
+    auto *panel = named<QWidget>(this, "panel");
     auto *form = new QFormLayout(panel);
-    e_no = namedLineEdit("e_no", panel);
-    e_name = namedLineEdit("e_name", panel);
-    e_phone = namedLineEdit("e_phone", panel);
-    e_keeper = namedLineEdit("e_keeper", panel);
-    e_address = namedLineEdit("e_address", panel);
-    e_shop = new QComboBox(panel);
-    e_shop->setObjectName(QStringLiteral("e_shop"));
+    e_no = named<QLineEdit>(panel, "e_no");
+    e_name = named<QLineEdit>(panel, "e_name");
+    e_phone = named<QLineEdit>(panel, "e_phone");
+    e_keeper = named<QLineEdit>(panel, "e_keeper");
+    e_address = named<QLineEdit>(panel, "e_address");
+    e_shop = named<QComboBox>(panel, "e_shop");
     form->addRow(QStringLiteral("仓库编号："), e_no);
     form->addRow(QStringLiteral("仓库名称："), e_name);
     form->addRow(QStringLiteral("仓库电话："), e_phone);
@@ -152,7 +149,7 @@ void WarehouseDialog::b1Click()
 
 bool WarehouseDialog::validate()
 {
-    if (!checkRequired({{e_name, "仓库名字不能为空,请重新输入"}, {e_keeper, "仓库管理员不能为空,请重新输入"}}))
+    if (!passRequired({{e_name, "仓库名字不能为空,请重新输入"}, {e_keeper, "仓库管理员不能为空,请重新输入"}}, showPromptBox))
         return false;
     return checkTextLengths(DM()->main(), kWarehouseTable,
                             {{"仓库名字", QStringLiteral("仓库名称"), e_name, e_name->text()},

@@ -1,6 +1,7 @@
 #include "core/admin/admin_widgets.h"
 
 #include "core/main_window.h"
+#include "core/screens/form_kit.h"
 #include "platform/dataset.h"
 
 #include <QHBoxLayout>
@@ -8,21 +9,27 @@
 
 namespace tavk {
 
-QPushButton *adminButton(QWidget *parent, const char *name, const QString &text)
+QWidget *adminToolbar(QWidget *parent, std::initializer_list<AdminTool> tools, QHBoxLayout **more)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
+    auto *bar = named<QWidget>(parent, "ToolBar1");
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(4, 4, 4, 4);
+    for (const AdminTool &t : tools) {
+        *t.button = namedButton(bar, t.name, t.text);
+        layout->addWidget(*t.button);
+    }
+    if (more)
+        *more = layout;
+    else
+        layout->addStretch();
+    return bar;
 }
 
-QWidget *adminToolbar(QWidget *parent, QHBoxLayout **layout)
+void editInPlace(DataSet *list, const QString &table, const QString &key)
 {
-    auto *bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    *layout = new QHBoxLayout(bar);
-    (*layout)->setContentsMargins(4, 4, 4, 4);
-    return bar;
+    list->setMode(DataSet::Immediate);
+    list->setUpdateTable(table);
+    list->setKeyFields(key);
 }
 
 bool runShowingErrors(const QString &lead, const std::function<void()> &work)

@@ -4,6 +4,7 @@
 #include "core/data_module.h"
 #include "core/document_opener.h"
 #include "core/main_window.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -28,47 +29,28 @@ namespace {
 
 const QString kLoadFailed = QStringLiteral("读取审核业务失败");
 
-QRadioButton *radio(QWidget *parent, const char *name, const QString &text)
-{
-    auto *r = new QRadioButton(text, parent);
-    r->setObjectName(QLatin1String(name));
-    return r;
-}
-
-QDateEdit *datePicker(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
-
 }  // namespace
 
-BatchAuditScreen::BatchAuditScreen(QWidget *parent) : QWidget(parent)
+BatchAuditScreen::BatchAuditScreen(QWidget *parent) : FirstShow<QWidget>(parent)
 {
     setObjectName(QStringLiteral("Mskfrm"));
     setWindowTitle(QStringLiteral("业务审核"));
 
     QHBoxLayout *tools = nullptr;
-    toolbar = adminToolbar(this, &tools);
-    b0 = adminButton(toolbar, "b0", QStringLiteral("退出"));
-    b1 = adminButton(toolbar, "b1", QStringLiteral("审核单据"));
-    b2 = adminButton(toolbar, "b2", QStringLiteral("批量选取"));
+    toolbar = adminToolbar(this,
+        {{&b0, "b0", QStringLiteral("退出")},
+         {&b1, "b1", QStringLiteral("审核单据")},
+         {&b2, "b2", QStringLiteral("批量选取")}}, &tools);
     b2->setToolTip(QStringLiteral("你可以按批量选择进行批量选取,然后按审核键执行审核和反审核操作"));
-    for (QPushButton *b : {b0, b1, b2})
-        tools->addWidget(b);
     tools->addWidget(new QLabel(QStringLiteral("说明：选取审核单据（在审核选框上打勾/反审核不打勾）按‘审核单据’按键确认操作。"), toolbar));
     tools->addStretch();
 
     auto *filter = new QWidget(this);
     auto *fl = new QHBoxLayout(filter);
     fl->setContentsMargins(4, 2, 4, 2);
-    d1 = datePicker(filter, "d1");
-    d2 = datePicker(filter, "d2");
-    c5 = new QCheckBox(QStringLiteral("按日期范围"), filter);
-    c5->setObjectName(QStringLiteral("c5"));
+    d1 = namedDate(filter, "d1");
+    d2 = namedDate(filter, "d2");
+    c5 = named<QCheckBox>(filter, "c5", QStringLiteral("按日期范围"));
     fl->addWidget(new QLabel(QStringLiteral("开始日期"), filter));
     fl->addWidget(d1);
     fl->addWidget(new QLabel(QStringLiteral("结束日期"), filter));
@@ -77,39 +59,36 @@ BatchAuditScreen::BatchAuditScreen(QWidget *parent) : QWidget(parent)
 
     auto *statusBox = new QGroupBox(filter);
     auto *sl = new QHBoxLayout(statusBox);
-    s1 = radio(statusBox, "s1", QStringLiteral("所有业务"));
-    s2 = radio(statusBox, "s2", QStringLiteral("未审核业务"));
-    s3 = radio(statusBox, "s3", QStringLiteral("已审核业务"));
+    s1 = named<QRadioButton>(statusBox, "s1", QStringLiteral("所有业务"));
+    s2 = named<QRadioButton>(statusBox, "s2", QStringLiteral("未审核业务"));
+    s3 = named<QRadioButton>(statusBox, "s3", QStringLiteral("已审核业务"));
     for (QRadioButton *r : {s1, s2, s3})
         sl->addWidget(r);
     s2->setChecked(true);
     auto *kindBox = new QGroupBox(filter);
     auto *kl = new QHBoxLayout(kindBox);
-    v1 = radio(kindBox, "v1", QStringLiteral("单据号查询"));
-    v2 = radio(kindBox, "v2", QStringLiteral("按科目名称查询"));
-    v3 = radio(kindBox, "v3", QStringLiteral("按操作员查询"));
+    v1 = named<QRadioButton>(kindBox, "v1", QStringLiteral("单据号查询"));
+    v2 = named<QRadioButton>(kindBox, "v2", QStringLiteral("按科目名称查询"));
+    v3 = named<QRadioButton>(kindBox, "v3", QStringLiteral("按操作员查询"));
     for (QRadioButton *r : {v1, v2, v3})
         kl->addWidget(r);
     v2->setChecked(true);
     fl->addWidget(statusBox);
     fl->addWidget(kindBox);
     fl->addWidget(new QLabel(QStringLiteral("查询内容"), filter));
-    e1 = new QComboBox(filter);
-    e1->setObjectName(QStringLiteral("e1"));
+    e1 = named<QComboBox>(filter, "e1");
     e1->setEditable(true);
     e1->setMinimumWidth(140);
     fl->addWidget(e1);
-    XPButton1 = adminButton(filter, "XPButton1", QStringLiteral("执行查询"));
+    XPButton1 = namedButton(filter, "XPButton1", QStringLiteral("执行查询"));
     fl->addWidget(XPButton1);
     fl->addStretch();
 
-    q1 = new DataSet(this);
-    q1->setObjectName(QStringLiteral("q1"));
+    q1 = named<DataSet>(this, "q1");
     q1->setMode(DataSet::Batch);
     q1->setUpdateTable(QStringLiteral("财_审核"));
     q1->setKeyFields(QStringLiteral("自动编号"));
-    g1 = new DataGrid(this);
-    g1->setObjectName(QStringLiteral("g1"));
+    g1 = named<DataGrid>(this, "g1");
 
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -130,15 +109,6 @@ BatchAuditScreen::BatchAuditScreen(QWidget *parent) : QWidget(parent)
     connect(q1, &DataSet::beforePost, this, [this](bool *) { q1BeforePost(); });
 }
 
-void BatchAuditScreen::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        FormShow();
-        m_shown = true;
-    }
-}
-
 void BatchAuditScreen::FormShow()
 {
     MainWindow::StyleToolbar(toolbar);
@@ -149,15 +119,15 @@ void BatchAuditScreen::FormShow()
     g1->setDataSet(q1);
     openList(QStringLiteral("select * from 审核业务视图 where 审核=0 ") + s.gShopAndFilter +
              QStringLiteral(" order by 业务时间 desc"));
-    QVector<GridColumn> cols{GridColumn::text(QStringLiteral("单号"), QStringLiteral("单号"), 140),
+    QVector<GridColumn> cols{GridColumn::text(QStringLiteral("单号"), 140),
                              GridColumn::text(QStringLiteral("业务时间"), QStringLiteral("业务日期"), 150),
-                             GridColumn::text(QStringLiteral("业务编号"), QStringLiteral("业务编号"), 70),
-                             GridColumn::text(QStringLiteral("科目名称"), QStringLiteral("科目名称"), 120),
-                             GridColumn::text(QStringLiteral("说明"), QStringLiteral("说明"), 200),
-                             GridColumn::number(QStringLiteral("金额"), QStringLiteral("金额"), QStringLiteral(",0.00"), 90),
-                             GridColumn::checkBox(QStringLiteral("审核"), QStringLiteral("审核"), 50, kAudited),
-                             GridColumn::text(QStringLiteral("制单人员"), QStringLiteral("制单人员"), 80),
-                             GridColumn::text(QStringLiteral("审核人员"), QStringLiteral("审核人员"), 80)};
+                             GridColumn::text(QStringLiteral("业务编号"), 70),
+                             GridColumn::text(QStringLiteral("科目名称"), 120),
+                             GridColumn::text(QStringLiteral("说明"), 200),
+                             GridColumn::number(QStringLiteral("金额"), QStringLiteral(",0.00"), 90),
+                             GridColumn::checkBox(QStringLiteral("审核"), 50, kAudited),
+                             GridColumn::text(QStringLiteral("制单人员"), 80),
+                             GridColumn::text(QStringLiteral("审核人员"), 80)};
     // Only the audit box is edited in place.
     for (GridColumn &c : cols)
         c.readOnly = c.field != QStringLiteral("审核");

@@ -4,6 +4,8 @@
 
 #include "platform/db.h"
 
+#include "core/screens/form_kit.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -17,7 +19,7 @@ namespace tavk {
 class DataGrid;
 class DataSet;
 
-class BatchAuditScreen : public QWidget {
+class BatchAuditScreen : public FirstShow<QWidget> {
     Q_OBJECT
     Q_CLASSINFO("formName", "TMskfrm")
 public:
@@ -26,7 +28,7 @@ public:
     // This screen stores an audited row's flag as -1.
     static constexpr int kAudited = -1;
 
-    void FormShow();
+    void FormShow() override;
     void b0Click();          // 退出
     void b1Click();          // 审核单据
     void b2Click();          // 批量选取
@@ -45,16 +47,12 @@ public:
     QComboBox *e1 = nullptr;                                   // 查询内容
     QWidget *toolbar = nullptr;
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void q1BeforePost();
     void openList(const QString &sql, const DbParamList &params = {});
     void fillPickList(const QString &sql);
     QString m_sql;
     DbParamList m_params;
-    bool m_shown = false;
 };
 
 }  // namespace tavk

@@ -5,6 +5,7 @@
 #include "core/login_logic.h"
 #include "core/numbering.h"
 #include "core/main_window.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -34,8 +35,7 @@ int rootDepartment(Db &db)
 
 QLineEdit *box(QWidget *parent, const char *name, int maxLength)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
+    auto *e = named<QLineEdit>(parent, name);
     if (maxLength > 0)
         e->setMaxLength(maxLength);
     return e;
@@ -43,26 +43,20 @@ QLineEdit *box(QWidget *parent, const char *name, int maxLength)
 
 }  // namespace
 
-BranchDialog::BranchDialog(QWidget *parent) : QDialog(parent)
+BranchDialog::BranchDialog(QWidget *parent) : FirstShow<QDialog>(parent)
 {
     setObjectName(QStringLiteral("qyjgfrm"));
     setWindowTitle(QStringLiteral("分支机构设置"));
     resize(720, 420);
 
-    QHBoxLayout *tools = nullptr;
-    toolbar = adminToolbar(this, &tools);
-    bAdd = adminButton(toolbar, "bAdd", QStringLiteral("新增"));
-    bModify = adminButton(toolbar, "bModify", QStringLiteral("修改"));
-    bDelete = adminButton(toolbar, "bDelete", QStringLiteral("删除"));
-    bExit = adminButton(toolbar, "bExit", QStringLiteral("退出"));
-    for (QPushButton *b : {bAdd, bModify, bDelete, bExit})
-        tools->addWidget(b);
-    tools->addStretch();
+    toolbar = adminToolbar(this,
+        {{&bAdd, "bAdd", QStringLiteral("新增")},
+         {&bModify, "bModify", QStringLiteral("修改")},
+         {&bDelete, "bDelete", QStringLiteral("删除")},
+         {&bExit, "bExit", QStringLiteral("退出")}});
 
-    q1 = new DataSet(this);
-    q1->setObjectName(QStringLiteral("q1"));
-    g1 = new DataGrid(this);
-    g1->setObjectName(QStringLiteral("g1"));
+    q1 = named<DataSet>(this, "q1");
+    g1 = named<DataGrid>(this, "g1");
 
     e0 = box(this, "e0", 0);
     e0->setReadOnly(true);
@@ -71,12 +65,9 @@ BranchDialog::BranchDialog(QWidget *parent) : QDialog(parent)
     e2 = box(this, "e2", 50);
     e3 = box(this, "e3", 30);
     e4 = box(this, "e4", 20);
-    c1 = new QCheckBox(QStringLiteral("共享商品资料"), this);
-    c1->setObjectName(QStringLiteral("c1"));
-    c2 = new QCheckBox(QStringLiteral("共享客户资料"), this);
-    c2->setObjectName(QStringLiteral("c2"));
-    c3 = new QCheckBox(QStringLiteral("共享供应商资料"), this);
-    c3->setObjectName(QStringLiteral("c3"));
+    c1 = named<QCheckBox>(this, "c1", QStringLiteral("共享商品资料"));
+    c2 = named<QCheckBox>(this, "c2", QStringLiteral("共享客户资料"));
+    c3 = named<QCheckBox>(this, "c3", QStringLiteral("共享供应商资料"));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("机构编号："), e0);
     form->addRow(QString(), new QLabel(QStringLiteral("自动生成，不能修改"), this));
@@ -102,21 +93,10 @@ BranchDialog::BranchDialog(QWidget *parent) : QDialog(parent)
     connect(bExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void BranchDialog::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-}
-
 void BranchDialog::FormShow()
 {
     MainWindow::StyleToolbar(toolbar);
-    q1->setMode(DataSet::Immediate);
-    q1->setUpdateTable(QStringLiteral("企业体系"));
-    q1->setKeyFields(QStringLiteral("autoid"));
+    editInPlace(q1, QStringLiteral("企业体系"), QStringLiteral("autoid"));
     runShowingErrors(QStringLiteral("读取机构失败"),
                      [&] { DM()->OpenSQL(q1, QStringLiteral("select * from 企业体系 order by autoid")); });
     g1->setDataSet(q1);

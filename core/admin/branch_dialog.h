@@ -3,6 +3,8 @@
 // name, under the root) and its 企业状况 row in step, in one transaction.
 #pragma once
 
+#include "core/screens/form_kit.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -15,13 +17,13 @@ class DataGrid;
 class DataSet;
 class DataSource;
 
-class BranchDialog : public QDialog {
+class BranchDialog : public FirstShow<QDialog> {
     Q_OBJECT
     Q_CLASSINFO("formName", "Tqyjgfrm")
 public:
     explicit BranchDialog(QWidget *parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void bAddClick();     // 新增 / 确定
     void bModifyClick();  // 修改 / 取消
     void bDeleteClick();
@@ -36,15 +38,11 @@ public:
 
     void done(int result) override;
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void setButtons(int formMode);
     bool validate();
 
     DataSource *m_source = nullptr;
-    bool m_shown = false;
 };
 
 }  // namespace tavk

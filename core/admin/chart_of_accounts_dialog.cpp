@@ -6,6 +6,7 @@
 #include "core/admin/chart_of_accounts.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "core/screens/form_kit.h"
 #include "platform/desktop.h"
 
 #include <QComboBox>
@@ -47,23 +48,18 @@ void accountsInfo(const QString &text) { desktop().messages().information(kAccou
 
 void ChartOfAccountsDialog::setEditorHook(std::function<void(AccountSubjectDialog &)> hook) { editorHook() = std::move(hook); }
 
-ChartOfAccountsDialog::ChartOfAccountsDialog(QWidget *parent) : QDialog(parent)
+ChartOfAccountsDialog::ChartOfAccountsDialog(QWidget *parent) : FirstShow<QDialog>(parent)
 {
     setObjectName(QStringLiteral("MSubjectfrm"));
     setWindowTitle(QStringLiteral("会计科目管理"));
     resize(760, 520);
-    QHBoxLayout *tools = nullptr;
-    toolbar = adminToolbar(this, &tools);
-    b1 = adminButton(toolbar, "b1", QStringLiteral("新增同级科目"));
-    b2 = adminButton(toolbar, "b2", QStringLiteral("新增下级科目"));
-    b3 = adminButton(toolbar, "b3", QStringLiteral("修改"));
-    b4 = adminButton(toolbar, "b4", QStringLiteral("删除"));
-    b5 = adminButton(toolbar, "b5", QStringLiteral("退出"));
-    for (QPushButton *b : {b1, b2, b3, b4, b5})
-        tools->addWidget(b);
-    tools->addStretch();
-    tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("tabs"));
+    toolbar = adminToolbar(this,
+        {{&b1, "b1", QStringLiteral("新增同级科目")},
+         {&b2, "b2", QStringLiteral("新增下级科目")},
+         {&b3, "b3", QStringLiteral("修改")},
+         {&b4, "b4", QStringLiteral("删除")},
+         {&b5, "b5", QStringLiteral("退出")}});
+    tabs = named<QTabWidget>(this, "tabs");
     for (const PageDef &p : kPages) {
         auto *tree = new QTreeWidget(tabs);
         tree->setObjectName(QStringLiteral("tree%1").arg(p.subjectClass));
@@ -82,15 +78,6 @@ ChartOfAccountsDialog::ChartOfAccountsDialog(QWidget *parent) : QDialog(parent)
     connect(b3, &QPushButton::clicked, this, [this] { modifyClick(); });
     connect(b4, &QPushButton::clicked, this, [this] { deleteClick(); });
     connect(b5, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void ChartOfAccountsDialog::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void ChartOfAccountsDialog::FormShow()

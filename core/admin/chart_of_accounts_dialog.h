@@ -3,6 +3,8 @@
 // proposes the number and checks the entry.
 #pragma once
 
+#include "core/screens/form_kit.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -17,13 +19,13 @@ namespace tavk {
 
 class AccountSubjectDialog;
 
-class ChartOfAccountsDialog : public QDialog {
+class ChartOfAccountsDialog : public FirstShow<QDialog> {
     Q_OBJECT
     Q_CLASSINFO("formName", "TMSubjectfrm")
 public:
     explicit ChartOfAccountsDialog(QWidget *parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void addSiblingClick();
     void addChildClick();
     void modifyClick();
@@ -43,13 +45,9 @@ public:
     // Tests answer the editor here instead of a modal run.
     static void setEditorHook(std::function<void(AccountSubjectDialog &)> hook);
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void reload();
     void runEditor(int mode);
-    bool m_shown = false;
 };
 
 }  // namespace tavk

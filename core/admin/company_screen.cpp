@@ -6,6 +6,7 @@
 #include "core/main_window.h"
 #include "core/paths.h"
 #include "core/screen_registry.h"
+#include "core/screens/form_kit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -16,26 +17,24 @@
 
 namespace tavk {
 
-CompanyScreen::CompanyScreen(QWidget *parent) : QDialog(parent)
+CompanyScreen::CompanyScreen(QWidget *parent) : FirstShow<QDialog>(parent)
 {
     setObjectName(QStringLiteral("Mainfilefrm"));
     setWindowTitle(QStringLiteral("企业基本资料设置"));
     resize(560, 360);
 
-    picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("Image1"));
+    picture = named<QLabel>(this, "Image1");
     picture->setFixedSize(180, 240);
     picture->setScaledContents(true);
-    c1 = new QCheckBox(QStringLiteral("开启操作员代码登陆"), this);
-    c1->setObjectName(QStringLiteral("c1"));
+    c1 = named<QCheckBox>(this, "c1", QStringLiteral("开启操作员代码登陆"));
     c1->setEnabled(false);
     auto *guide = new QLabel(QStringLiteral("先按修改，选择开启代码刷卡式登陆，确定保存后便可使用代码形式登陆系统。\n\n\n"
                                             "请进入企业架构设置你的机构资料（不同地方的分支企业或分店可使用不同机构）"),
                              this);
     guide->setWordWrap(true);
-    b1 = adminButton(this, "b1", QStringLiteral("修改"));
-    b2 = adminButton(this, "b2", QStringLiteral("设置企业架构"));
-    b3 = adminButton(this, "b3", QStringLiteral("退出"));
+    b1 = namedButton(this, "b1", QStringLiteral("修改"));
+    b2 = namedButton(this, "b2", QStringLiteral("设置企业架构"));
+    b3 = namedButton(this, "b3", QStringLiteral("退出"));
 
     auto *right = new QVBoxLayout;
     right->addWidget(c1);
@@ -52,15 +51,6 @@ CompanyScreen::CompanyScreen(QWidget *parent) : QDialog(parent)
     connect(b1, &QPushButton::clicked, this, [this] { b1Click(); });
     connect(b2, &QPushButton::clicked, this, [this] { b2Click(); });
     connect(b3, &QPushButton::clicked, this, &QDialog::close);
-}
-
-void CompanyScreen::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void CompanyScreen::FormShow()

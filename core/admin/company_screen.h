@@ -2,6 +2,8 @@
 // list) and the root of the department tree; opens the branch dialog.
 #pragma once
 
+#include "core/screens/form_kit.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -10,13 +12,13 @@ class QPushButton;
 
 namespace tavk {
 
-class CompanyScreen : public QDialog {
+class CompanyScreen : public FirstShow<QDialog> {
     Q_OBJECT
     Q_CLASSINFO("formName", "TMainfilefrm")
 public:
     explicit CompanyScreen(QWidget *parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void b1Click();  // 修改 / 确定
     void b2Click();  // 设置企业架构
 
@@ -24,11 +26,7 @@ public:
     QCheckBox *c1 = nullptr;  // 开启操作员代码登陆
     QPushButton *b1 = nullptr, *b2 = nullptr, *b3 = nullptr;
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
-    bool m_shown = false;
 };
 
 }  // namespace tavk

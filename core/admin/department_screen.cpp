@@ -4,6 +4,7 @@
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/numbering.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -32,42 +33,31 @@ const QString kDepartmentBusy = QStringLiteral("部门修改中,请先保存或�
 
 }  // namespace
 
-DepartmentScreen::DepartmentScreen(QWidget *parent) : QWidget(parent)
+DepartmentScreen::DepartmentScreen(QWidget *parent) : FirstShow<QWidget>(parent)
 {
     setObjectName(QStringLiteral("Deparfrm"));
     setWindowTitle(QStringLiteral("部门管理"));
 
-    QHBoxLayout *tools = nullptr;
-    QWidget *toolbar = adminToolbar(this, &tools);
-    b1 = adminButton(toolbar, "b1", QStringLiteral("新增"));
-    b2 = adminButton(toolbar, "b2", QStringLiteral("修改"));
-    b3 = adminButton(toolbar, "b3", QStringLiteral("删除"));
-    b4 = adminButton(toolbar, "b4", QStringLiteral("退出"));
-    for (QPushButton *b : {b1, b2, b3, b4})
-        tools->addWidget(b);
-    tools->addStretch();
+    QWidget *toolbar = adminToolbar(this,
+        {{&b1, "b1", QStringLiteral("新增")},
+         {&b2, "b2", QStringLiteral("修改")},
+         {&b3, "b3", QStringLiteral("删除")},
+         {&b4, "b4", QStringLiteral("退出")}});
 
-    tree = new QTreeWidget(this);
-    tree->setObjectName(QStringLiteral("tree"));
+    tree = named<QTreeWidget>(this, "tree");
     tree->setHeaderLabels({QStringLiteral("部门名称"), QStringLiteral("部门编号"), QStringLiteral("负责人"),
                            QStringLiteral("联系电话")});
     tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
-    idLabel = new QLabel(this);
-    idLabel->setObjectName(QStringLiteral("idLabel"));
-    e1 = new QComboBox(this);
-    e1->setObjectName(QStringLiteral("e1"));
-    e2 = new QLineEdit(this);
-    e2->setObjectName(QStringLiteral("e2"));
+    idLabel = named<QLabel>(this, "idLabel");
+    e1 = named<QComboBox>(this, "e1");
+    e2 = named<QLineEdit>(this, "e2");
     e2->setMaxLength(30);
-    e3 = new QLineEdit(this);
-    e3->setObjectName(QStringLiteral("e3"));
+    e3 = named<QLineEdit>(this, "e3");
     e3->setMaxLength(20);
-    e4 = new QLineEdit(this);
-    e4->setObjectName(QStringLiteral("e4"));
+    e4 = named<QLineEdit>(this, "e4");
     e4->setMaxLength(30);
-    e5 = new QComboBox(this);
-    e5->setObjectName(QStringLiteral("e5"));
+    e5 = named<QComboBox>(this, "e5");
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("部门编号（系统自动）："), idLabel);
     form->addRow(QStringLiteral("所属部门："), e1);
@@ -82,24 +72,19 @@ DepartmentScreen::DepartmentScreen(QWidget *parent) : QWidget(parent)
     posLay->setContentsMargins(0, 0, 0, 0);
     auto *posTools = new QHBoxLayout;
     posTools->addWidget(new QLabel(QStringLiteral("设置部门职位"), posBox));
-    p1 = adminButton(posBox, "p1", QStringLiteral("新增"));
-    p2 = adminButton(posBox, "p2", QStringLiteral("修改"));
-    p3 = adminButton(posBox, "p3", QStringLiteral("删除"));
+    p1 = namedButton(posBox, "p1", QStringLiteral("新增"));
+    p2 = namedButton(posBox, "p2", QStringLiteral("修改"));
+    p3 = namedButton(posBox, "p3", QStringLiteral("删除"));
     for (QPushButton *b : {p1, p2, p3})
         posTools->addWidget(b);
     posTools->addStretch();
-    q2 = new DataSet(this);
-    q2->setObjectName(QStringLiteral("q2"));
-    g2 = new DataGrid(posBox);
-    g2->setObjectName(QStringLiteral("g2"));
-    positionPanel = new QWidget(posBox);
-    positionPanel->setObjectName(QStringLiteral("positionPanel"));
+    q2 = named<DataSet>(this, "q2");
+    g2 = named<DataGrid>(posBox, "g2");
+    positionPanel = named<QWidget>(posBox, "positionPanel");
     auto *pf = new QFormLayout(positionPanel);
-    pName = new QLineEdit(positionPanel);
-    pName->setObjectName(QStringLiteral("pName"));
+    pName = named<QLineEdit>(positionPanel, "pName");
     pName->setMaxLength(30);
-    pDepartment = new QLineEdit(positionPanel);
-    pDepartment->setObjectName(QStringLiteral("pDepartment"));
+    pDepartment = named<QLineEdit>(positionPanel, "pDepartment");
     pDepartment->setEnabled(false);
     pf->addRow(QStringLiteral("岗位名称:"), pName);
     pf->addRow(QStringLiteral("所属部门:"), pDepartment);
@@ -108,12 +93,9 @@ DepartmentScreen::DepartmentScreen(QWidget *parent) : QWidget(parent)
     posLay->addWidget(g2, 1);
     posLay->addWidget(positionPanel);
 
-    q3 = new DataSet(this);
-    q3->setObjectName(QStringLiteral("q3"));
-    g3 = new DataGrid(this);
-    g3->setObjectName(QStringLiteral("g3"));
-    countLabel = new QLabel(this);
-    countLabel->setObjectName(QStringLiteral("countLabel"));
+    q3 = named<DataSet>(this, "q3");
+    g3 = named<DataGrid>(this, "g3");
+    countLabel = named<QLabel>(this, "countLabel");
 
     auto *right = new QVBoxLayout;
     right->addLayout(form);
@@ -148,15 +130,6 @@ DepartmentScreen::DepartmentScreen(QWidget *parent) : QWidget(parent)
     connect(tree, &QTreeWidget::currentItemChanged, this, [this] { currentChanged(); });
 }
 
-void DepartmentScreen::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-}
-
 void DepartmentScreen::FormShow()
 {
     e5->clear();
@@ -169,13 +142,13 @@ void DepartmentScreen::FormShow()
     q2->setUpdateTable(QStringLiteral("工作职务"));
     q2->setCounterField(QStringLiteral("编号"));
     g2->setColumns({GridColumn::text(QStringLiteral("职务"), QStringLiteral("职位名称"), 160)});
-    g3->setColumns({GridColumn::number(QStringLiteral("编号"), QStringLiteral("编号"), QStringLiteral("0"), 50),
-                    GridColumn::text(QStringLiteral("名字"), QStringLiteral("名字"), 80),
-                    GridColumn::text(QStringLiteral("性别"), QStringLiteral("性别"), 40),
-                    GridColumn::text(QStringLiteral("职位"), QStringLiteral("职位"), 80),
-                    GridColumn::text(QStringLiteral("联系电话"), QStringLiteral("联系电话"), 100),
-                    GridColumn::text(QStringLiteral("学历"), QStringLiteral("学历"), 50),
-                    GridColumn::text(QStringLiteral("入职时间"), QStringLiteral("入职时间"), 90)});
+    g3->setColumns({GridColumn::number(QStringLiteral("编号"), QStringLiteral("0"), 50),
+                    GridColumn::text(QStringLiteral("名字"), 80),
+                    GridColumn::text(QStringLiteral("性别"), 40),
+                    GridColumn::text(QStringLiteral("职位"), 80),
+                    GridColumn::text(QStringLiteral("联系电话"), 100),
+                    GridColumn::text(QStringLiteral("学历"), 50),
+                    GridColumn::text(QStringLiteral("入职时间"), 90)});
     loadTree();
     setDeptButtons(false);
     setPosButtons(false);

@@ -3,6 +3,8 @@
 // the company setup; departments hang below a branch row.
 #pragma once
 
+#include "core/screens/form_kit.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -17,13 +19,13 @@ namespace tavk {
 class DataGrid;
 class DataSet;
 
-class DepartmentScreen : public QWidget {
+class DepartmentScreen : public FirstShow<QWidget> {
     Q_OBJECT
     Q_CLASSINFO("formName", "TDeparfrm")
 public:
     explicit DepartmentScreen(QWidget *parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void b1Click();  // 新增 / 确定
     void b2Click();  // 修改 / 取消
     void b3Click();  // 删除
@@ -58,7 +60,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
-    void showEvent(QShowEvent *e) override;
 
 private:
     struct Row {
@@ -82,7 +83,6 @@ private:
     int m_posMode = 0;   // 0 browsing, 1 adding, 2 modifying
     QString m_oldName;
     int m_editId = 0;
-    bool m_shown = false;
 };
 
 }  // namespace tavk

@@ -5,6 +5,7 @@
 #include "core/admin/database_backup.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/desktop.h"
 
@@ -30,30 +31,26 @@ std::function<void()> &programEnd()
 
 void InitialisationDialog::setProgramEnd(std::function<void()> end) { programEnd() = std::move(end); }
 
-InitialisationDialog::InitialisationDialog(QWidget *parent) : QDialog(parent)
+InitialisationDialog::InitialisationDialog(QWidget *parent) : FirstShow<QDialog>(parent)
 {
     setObjectName(QStringLiteral("ZQtywfrm"));
     setWindowTitle(QStringLiteral("系统数据初始化和局部删除数据"));
     resize(640, 420);
 
     QHBoxLayout *tools = nullptr;
-    toolbar = adminToolbar(this, &tools);
-    bBackup = adminButton(toolbar, "bBackup", QStringLiteral("备份数据库"));
-    bRestore = adminButton(toolbar, "bRestore", QStringLiteral("恢复初始化设置"));
-    bRun = adminButton(toolbar, "bRun", QStringLiteral("执行初始化操作"));
-    bExit = adminButton(toolbar, "bExit", QStringLiteral("退出"));
-    status = new QLabel(toolbar);
-    status->setObjectName(QStringLiteral("status"));
-    for (QPushButton *b : {bBackup, bRestore, bRun, bExit})
-        tools->addWidget(b);
+    toolbar = adminToolbar(this,
+        {{&bBackup, "bBackup", QStringLiteral("备份数据库")},
+         {&bRestore, "bRestore", QStringLiteral("恢复初始化设置")},
+         {&bRun, "bRun", QStringLiteral("执行初始化操作")},
+         {&bExit, "bExit", QStringLiteral("退出")}}, &tools);
+    status = named<QLabel>(toolbar, "status");
     tools->addWidget(status);
     tools->addStretch();
 
     auto *group = new QGroupBox(QStringLiteral("请选择你要保留的数据"), this);
     auto *g = new QVBoxLayout(group);
     auto box = [&](const char *name, const QString &text) {
-        auto *c = new QCheckBox(text, group);
-        c->setObjectName(QLatin1String(name));
+        auto *c = named<QCheckBox>(group, name, text);
         g->addWidget(c);
         return c;
     };
@@ -90,15 +87,6 @@ InitialisationDialog::InitialisationDialog(QWidget *parent) : QDialog(parent)
     connect(bRestore, &QPushButton::clicked, this, [this] { restoreClick(); });
     connect(bRun, &QPushButton::clicked, this, [this] { runClick(); });
     connect(bExit, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void InitialisationDialog::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void InitialisationDialog::FormShow()

@@ -3,6 +3,8 @@
 // the main database up to a file the user chooses.
 #pragma once
 
+#include "core/screens/form_kit.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -12,13 +14,13 @@ class QPushButton;
 
 namespace tavk {
 
-class InitialisationDialog : public QDialog {
+class InitialisationDialog : public FirstShow<QDialog> {
     Q_OBJECT
     Q_CLASSINFO("formName", "TZQtywfrm")
 public:
     explicit InitialisationDialog(QWidget *parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void backupClick();   // 备份数据库
     void restoreClick();  // 恢复初始化设置
     void runClick();      // 执行初始化操作
@@ -32,13 +34,9 @@ public:
     QPushButton *bBackup = nullptr, *bRestore = nullptr, *bRun = nullptr, *bExit = nullptr;
     QWidget *toolbar = nullptr;
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void keepClicked();
     void showState();
-    bool m_shown = false;
 };
 
 }  // namespace tavk

@@ -3,6 +3,7 @@
 #include "core/admin/admin_widgets.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -16,39 +17,30 @@
 
 namespace tavk {
 
-OperationLogScreen::OperationLogScreen(QWidget *parent) : QWidget(parent)
+OperationLogScreen::OperationLogScreen(QWidget *parent) : FirstShow<QWidget>(parent)
 {
     setObjectName(QStringLiteral("useractionfrm"));
     setWindowTitle(QStringLiteral("操作员操作流程"));
 
     QHBoxLayout *tools = nullptr;
-    toolbar = adminToolbar(this, &tools);
-    b3 = adminButton(toolbar, "b3", QStringLiteral("显示全部"));
-    b5 = adminButton(toolbar, "b5", QStringLiteral("删除全部记录"));
-    b6 = adminButton(toolbar, "b6", QStringLiteral("查询修改删除明细记录"));
-    b7 = adminButton(toolbar, "b7", QStringLiteral("退出"));
-    e_1 = new QLineEdit(toolbar);
-    e_1->setObjectName(QStringLiteral("e_1"));
-    RzToolButton1 = adminButton(toolbar, "RzToolButton1", QStringLiteral("查询记录"));
-    for (QPushButton *b : {b3, b5, b6, b7})
-        tools->addWidget(b);
+    toolbar = adminToolbar(this,
+        {{&b3, "b3", QStringLiteral("显示全部")},
+         {&b5, "b5", QStringLiteral("删除全部记录")},
+         {&b6, "b6", QStringLiteral("查询修改删除明细记录")},
+         {&b7, "b7", QStringLiteral("退出")}}, &tools);
+    e_1 = named<QLineEdit>(toolbar, "e_1");
+    RzToolButton1 = namedButton(toolbar, "RzToolButton1", QStringLiteral("查询记录"));
     tools->addWidget(new QLabel(QStringLiteral("请输入查找单号："), toolbar));
     tools->addWidget(e_1);
     tools->addWidget(RzToolButton1);
     tools->addStretch();
 
-    qOperators = new DataSet(this);
-    qOperators->setObjectName(QStringLiteral("qOperators"));
-    q1 = new DataSet(this);
-    q1->setObjectName(QStringLiteral("q1"));
-    q2 = new DataSet(this);
-    q2->setObjectName(QStringLiteral("q2"));
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    g1 = new DataGrid(this);
-    g1->setObjectName(QStringLiteral("g1"));
-    dxDBGrid1 = new DataGrid(this);
-    dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
+    qOperators = named<DataSet>(this, "qOperators");
+    q1 = named<DataSet>(this, "q1");
+    q2 = named<DataSet>(this, "q2");
+    DBGridEh1 = named<DataGrid>(this, "DBGridEh1");
+    g1 = named<DataGrid>(this, "g1");
+    dxDBGrid1 = named<DataGrid>(this, "dxDBGrid1");
 
     auto *logArea = new QWidget(this);
     auto *stack = new QVBoxLayout(logArea);
@@ -77,18 +69,9 @@ OperationLogScreen::OperationLogScreen(QWidget *parent) : QWidget(parent)
     connect(RzToolButton1, &QPushButton::clicked, this, [this] { RzToolButton1Click(); });
     connect(e_1, &QLineEdit::returnPressed, this, [this] { RzToolButton1Click(); });
     connect(qOperators, &DataSet::afterScroll, this, [this] {
-        if (m_shown && qOperators->isOpen() && !qOperators->isEmpty())
+        if (m_filled && qOperators->isOpen() && !qOperators->isEmpty())
             DBGridEh1CellClick();
     });
-}
-
-void OperationLogScreen::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        FormShow();
-        m_shown = true;
-    }
 }
 
 void OperationLogScreen::FormShow()
@@ -106,7 +89,7 @@ void OperationLogScreen::FormShow()
                           {{QStringLiteral("a"), s.gShopId}});
     });
     DBGridEh1->setDataSet(qOperators);
-    DBGridEh1->setColumns({GridColumn::text(QStringLiteral("操作员"), QStringLiteral("操作员"), 120)});
+    DBGridEh1->setColumns({GridColumn::text(QStringLiteral("操作员"), 120)});
     if (s.gAllBranches != 0)
         openLog(QStringLiteral("select * from 操作流程 order by 自动编号 desc limit 500"));
     else
@@ -114,13 +97,14 @@ void OperationLogScreen::FormShow()
                                "order by 自动编号 desc limit 500"),
                 {{QStringLiteral("a"), s.gShopId}});
     g1->setDataSet(q1);
-    g1->setColumns({GridColumn::number(QStringLiteral("自动编号"), QStringLiteral("自动编号"), QStringLiteral("0"), 70),
-                    GridColumn::text(QStringLiteral("操作员"), QStringLiteral("操作员"), 100),
-                    GridColumn::text(QStringLiteral("操作流程"), QStringLiteral("操作流程"), 320),
-                    GridColumn::text(QStringLiteral("操作时间"), QStringLiteral("操作时间"), 150)});
+    g1->setColumns({GridColumn::number(QStringLiteral("自动编号"), QStringLiteral("0"), 70),
+                    GridColumn::text(QStringLiteral("操作员"), 100),
+                    GridColumn::text(QStringLiteral("操作流程"), 320),
+                    GridColumn::text(QStringLiteral("操作时间"), 150)});
     dxDBGrid1->setColumns({GridColumn::text(QStringLiteral("username"), QStringLiteral("操作员"), 100),
                            GridColumn::text(QStringLiteral("notetime"), QStringLiteral("修改时间"), 150),
                            GridColumn::text(QStringLiteral("note"), QStringLiteral("修改或删除的内容"), 420)});
+    m_filled = true;
 }
 
 void OperationLogScreen::openLog(const QString &sql, const DbParamList &params)

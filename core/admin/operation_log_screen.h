@@ -4,6 +4,8 @@
 
 #include "platform/db.h"
 
+#include "core/screens/form_kit.h"
+
 #include <QWidget>
 
 class QLineEdit;
@@ -14,13 +16,13 @@ namespace tavk {
 class DataGrid;
 class DataSet;
 
-class OperationLogScreen : public QWidget {
+class OperationLogScreen : public FirstShow<QWidget> {
     Q_OBJECT
     Q_CLASSINFO("formName", "Tuseractionfrm")
 public:
     explicit OperationLogScreen(QWidget *parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void DBGridEh1CellClick();   // an operator chosen
     void b3Click();              // 显示全部
     void b5Click();              // 删除全部记录
@@ -35,15 +37,14 @@ public:
     QPushButton *b3 = nullptr, *b5 = nullptr, *b6 = nullptr, *b7 = nullptr, *RzToolButton1 = nullptr;
     QWidget *toolbar = nullptr;
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void openLog(const QString &sql, const DbParamList &params = {});
     QString m_logSql;
     DbParamList m_logParams;
-    bool m_shown = false;
     bool m_changesShown = false;
+    // The first FormShow is over: choosing an operator shows their lines
+    // only then, not while the list is first read.
+    bool m_filled = false;
 };
 
 }  // namespace tavk

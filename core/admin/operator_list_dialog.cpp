@@ -5,6 +5,7 @@
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/menu_table.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -47,30 +48,23 @@ QMap<int, QString> rightCaptions()
 
 }  // namespace
 
-OperatorListDialog::OperatorListDialog(QWidget *parent) : QDialog(parent)
+OperatorListDialog::OperatorListDialog(QWidget *parent) : FirstShow<QDialog>(parent)
 {
     setObjectName(QStringLiteral("userqxfrm"));
     setWindowTitle(QStringLiteral("操作员管理"));
     resize(760, 520);
 
-    QHBoxLayout *tools = nullptr;
-    toolbar = adminToolbar(this, &tools);
-    b3 = adminButton(toolbar, "b3", QStringLiteral("修改"));
-    b4 = adminButton(toolbar, "b4", QStringLiteral("删除"));
-    b5 = adminButton(toolbar, "b5", QStringLiteral("恢复密码为默认值"));
-    b1 = adminButton(toolbar, "b1", QStringLiteral("退出"));
-    for (QPushButton *b : {b3, b4, b5, b1})
-        tools->addWidget(b);
-    tools->addStretch();
+    toolbar = adminToolbar(this,
+        {{&b3, "b3", QStringLiteral("修改")},
+         {&b4, "b4", QStringLiteral("删除")},
+         {&b5, "b5", QStringLiteral("恢复密码为默认值")},
+         {&b1, "b1", QStringLiteral("退出")}});
 
-    q1 = new DataSet(this);
-    q1->setObjectName(QStringLiteral("q1"));
-    g1 = new DataGrid(this);
-    g1->setObjectName(QStringLiteral("g1"));
+    q1 = named<DataSet>(this, "q1");
+    g1 = named<DataGrid>(this, "g1");
 
-    rights = new QListWidget(this);
-    rights->setObjectName(QStringLiteral("rights"));
-    bRights = adminButton(this, "bRights", QStringLiteral("保存权限"));
+    rights = named<QListWidget>(this, "rights");
+    bRights = namedButton(this, "bRights", QStringLiteral("保存权限"));
     auto *side = new QVBoxLayout;
     side->addWidget(new QLabel(QStringLiteral("操作员权限（打勾为可以使用）："), this));
     side->addWidget(rights, 1);
@@ -103,29 +97,18 @@ OperatorListDialog::OperatorListDialog(QWidget *parent) : QDialog(parent)
     connect(g1, &DataGrid::errorOccurred, this, [](const QString &m) { MainWindow::ShowInfo(m); });
 }
 
-void OperatorListDialog::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-}
-
 void OperatorListDialog::FormShow()
 {
     MainWindow::StyleToolbar(toolbar);
-    q1->setMode(DataSet::Immediate);
-    q1->setUpdateTable(QStringLiteral("操作员"));
-    q1->setKeyFields(QStringLiteral("编号"));
+    editInPlace(q1, QStringLiteral("操作员"), QStringLiteral("编号"));
     runShowingErrors(QStringLiteral("读取操作员失败"), [&] {
         DM()->OpenSQL(q1, QStringLiteral("select * from 操作员 order by 编号"));
     });
     g1->setDataSet(q1);
-    GridColumn id = GridColumn::number(QStringLiteral("编号"), QStringLiteral("编号"), QStringLiteral("0"), 60);
+    GridColumn id = GridColumn::number(QStringLiteral("编号"), QStringLiteral("0"), 60);
     id.readOnly = true;
-    g1->setColumns({GridColumn::number(QStringLiteral("停用"), QStringLiteral("停用"), QStringLiteral("0"), 50), id,
-                    GridColumn::text(QStringLiteral("操作员"), QStringLiteral("操作员"), 160)});
+    g1->setColumns({GridColumn::number(QStringLiteral("停用"), QStringLiteral("0"), 50), id,
+                    GridColumn::text(QStringLiteral("操作员"), 160)});
     g1->setReadOnly(true);
     rights->setEnabled(false);
     bRights->setEnabled(false);

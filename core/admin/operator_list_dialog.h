@@ -3,6 +3,8 @@
 // password to the default, and the rights each operator is given.
 #pragma once
 
+#include "core/screens/form_kit.h"
+
 #include <QDialog>
 
 class QListWidget;
@@ -13,13 +15,13 @@ namespace tavk {
 class DataGrid;
 class DataSet;
 
-class OperatorListDialog : public QDialog {
+class OperatorListDialog : public FirstShow<QDialog> {
     Q_OBJECT
     Q_CLASSINFO("formName", "Tuserqxfrm")
 public:
     explicit OperatorListDialog(QWidget *parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void b3Click();  // 修改 / 取消
     void b4Click();  // 删除
     void b5Click();  // 恢复密码为默认值
@@ -31,15 +33,11 @@ public:
     QPushButton *b1 = nullptr, *b3 = nullptr, *b4 = nullptr, *b5 = nullptr, *bRights = nullptr;
     QWidget *toolbar = nullptr;
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void loadRights();
     void checkRow(bool *abort);
     int currentId() const;
 
-    bool m_shown = false;
 };
 
 }  // namespace tavk

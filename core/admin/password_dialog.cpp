@@ -5,6 +5,7 @@
 #include "core/data_module.h"
 #include "core/login_logic.h"
 #include "core/main_window.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 
 #include <QComboBox>
@@ -25,8 +26,7 @@ constexpr int kNameLength = 10;
 
 QLineEdit *passwordBox(QWidget *parent, const char *name)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
+    auto *e = named<QLineEdit>(parent, name);
     e->setEchoMode(QLineEdit::Password);
     e->setMaxLength(kPasswordLength);
     return e;
@@ -34,18 +34,16 @@ QLineEdit *passwordBox(QWidget *parent, const char *name)
 
 }  // namespace
 
-PasswordDialog::PasswordDialog(QWidget *parent) : QDialog(parent)
+PasswordDialog::PasswordDialog(QWidget *parent) : FirstShow<QDialog>(parent)
 {
     setObjectName(QStringLiteral("LoginChangeFrm"));
     setWindowTitle(QStringLiteral("操作员管理"));
     resize(420, 260);
 
     pages = new QStackedWidget(this);
-    auto *change = new QWidget(pages);
-    change->setObjectName(QStringLiteral("修改密码"));
+    auto *change = named<QWidget>(pages, "修改密码");
     auto *cf = new QFormLayout(change);
-    operatorLabel = new QLabel(change);
-    operatorLabel->setObjectName(QStringLiteral("operatorLabel"));
+    operatorLabel = named<QLabel>(change, "operatorLabel");
     e2 = passwordBox(change, "e2");
     e3 = passwordBox(change, "e3");
     e4 = passwordBox(change, "e4");
@@ -56,13 +54,10 @@ PasswordDialog::PasswordDialog(QWidget *parent) : QDialog(parent)
     auto *steps = new QLabel(QStringLiteral("1.请输入旧口令\n2.再输入新口令\n3.确定新口令\n4.确定修改"), change);
     cf->addRow(steps);
 
-    auto *add = new QWidget(pages);
-    add->setObjectName(QStringLiteral("新增操作员"));
+    auto *add = named<QWidget>(pages, "新增操作员");
     auto *af = new QFormLayout(add);
-    a0 = new QComboBox(add);
-    a0->setObjectName(QStringLiteral("a0"));
-    a1 = new QLineEdit(add);
-    a1->setObjectName(QStringLiteral("a1"));
+    a0 = named<QComboBox>(add, "a0");
+    a1 = named<QLineEdit>(add, "a1");
     a1->setMaxLength(kNameLength);
     a2 = passwordBox(add, "a2");
     a3 = passwordBox(add, "a3");
@@ -74,8 +69,8 @@ PasswordDialog::PasswordDialog(QWidget *parent) : QDialog(parent)
     pages->addWidget(change);
     pages->addWidget(add);
 
-    b1 = adminButton(this, "b1", QStringLiteral("确定"));
-    b2 = adminButton(this, "b2", QStringLiteral("取消"));
+    b1 = namedButton(this, "b1", QStringLiteral("确定"));
+    b2 = namedButton(this, "b2", QStringLiteral("取消"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(b1);
@@ -86,15 +81,6 @@ PasswordDialog::PasswordDialog(QWidget *parent) : QDialog(parent)
 
     connect(b1, &QPushButton::clicked, this, [this] { b1Click(); });
     connect(b2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void PasswordDialog::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void PasswordDialog::FormShow()

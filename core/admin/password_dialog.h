@@ -3,6 +3,8 @@
 // mode is shown.
 #pragma once
 
+#include "core/screens/form_kit.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -13,13 +15,13 @@ class QStackedWidget;
 
 namespace tavk {
 
-class PasswordDialog : public QDialog {
+class PasswordDialog : public FirstShow<QDialog> {
     Q_OBJECT
     Q_CLASSINFO("formName", "TLoginChangeFrm")
 public:
     explicit PasswordDialog(QWidget *parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void b1Click();  // 确定: the page of the mode
 
     int mode() const { return m_mode; }
@@ -31,15 +33,11 @@ public:
     QLineEdit *a1 = nullptr, *a2 = nullptr, *a3 = nullptr;   // name, password, confirmation
     QPushButton *b1 = nullptr, *b2 = nullptr;
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void changePassword();
     void addOperator();
 
     int m_mode = 1;
-    bool m_shown = false;
 };
 
 }  // namespace tavk

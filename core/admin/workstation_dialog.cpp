@@ -3,6 +3,7 @@
 #include "core/admin/admin_widgets.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -13,27 +14,21 @@
 
 namespace tavk {
 
-WorkstationDialog::WorkstationDialog(QWidget *parent) : QDialog(parent)
+WorkstationDialog::WorkstationDialog(QWidget *parent) : FirstShow<QDialog>(parent)
 {
     setObjectName(QStringLiteral("Ggbgfrm"));
     setWindowTitle(QStringLiteral("机构使用机器管理"));
     resize(820, 480);
 
-    QHBoxLayout *tools = nullptr;
-    toolbar = adminToolbar(this, &tools);
-    RzToolButton1 = adminButton(toolbar, "RzToolButton1", QStringLiteral("删除机器"));
-    RzToolButton4 = adminButton(toolbar, "RzToolButton4", QStringLiteral("清空所有未确认"));
-    b2 = adminButton(toolbar, "b2", switchCaption(false));
-    RzToolButton2 = adminButton(toolbar, "RzToolButton2", QStringLiteral("确认本机为 No:1 主机"));
-    b1 = adminButton(toolbar, "b1", QStringLiteral("退出"));
-    for (QPushButton *b : {RzToolButton1, RzToolButton4, b2, RzToolButton2, b1})
-        tools->addWidget(b);
-    tools->addStretch();
+    toolbar = adminToolbar(this,
+        {{&RzToolButton1, "RzToolButton1", QStringLiteral("删除机器")},
+         {&RzToolButton4, "RzToolButton4", QStringLiteral("清空所有未确认")},
+         {&b2, "b2", switchCaption(false)},
+         {&RzToolButton2, "RzToolButton2", QStringLiteral("确认本机为 No:1 主机")},
+         {&b1, "b1", QStringLiteral("退出")}});
 
-    q1 = new DataSet(this);
-    q1->setObjectName(QStringLiteral("q1"));
-    g1 = new DataGrid(this);
-    g1->setObjectName(QStringLiteral("g1"));
+    q1 = named<DataSet>(this, "q1");
+    g1 = named<DataGrid>(this, "g1");
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(toolbar);
@@ -54,21 +49,10 @@ QString WorkstationDialog::switchCaption(bool checkOn)
                    : QStringLiteral("开通网内机器验证登陆(当前登陆状态-不需要验证机器)");
 }
 
-void WorkstationDialog::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-}
-
 void WorkstationDialog::FormShow()
 {
     MainWindow::StyleToolbar(toolbar);
-    q1->setMode(DataSet::Immediate);
-    q1->setUpdateTable(QStringLiteral("jywjh"));
-    q1->setKeyFields(QStringLiteral("jqname"));
+    editInPlace(q1, QStringLiteral("jywjh"), QStringLiteral("jqname"));
     reload();
     g1->setDataSet(q1);
     GridColumn key = GridColumn::text(QStringLiteral("jqname"), QStringLiteral("机器识别码"), 260);

@@ -2,6 +2,8 @@
 // 99, machine 1 being the host) and the login's machine check.
 #pragma once
 
+#include "core/screens/form_kit.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -11,13 +13,13 @@ namespace tavk {
 class DataGrid;
 class DataSet;
 
-class WorkstationDialog : public QDialog {
+class WorkstationDialog : public FirstShow<QDialog> {
     Q_OBJECT
     Q_CLASSINFO("formName", "TGgbgfrm")
 public:
     explicit WorkstationDialog(QWidget *parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void RzToolButton1Click();  // 删除机器
     void RzToolButton2Click();  // 确认本机为 No:1 主机
     void RzToolButton4Click();  // 清空所有未确认
@@ -31,15 +33,11 @@ public:
                 *RzToolButton4 = nullptr;
     QWidget *toolbar = nullptr;
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void q1BeforePost(bool *abort);
     void reload();
 
     bool m_checkOn = false;
-    bool m_shown = false;
 };
 
 }  // namespace tavk

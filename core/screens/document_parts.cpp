@@ -24,39 +24,7 @@ void focusAll(QLineEdit *e)
     e->selectAll();
 }
 
-QLineEdit *namedLineEdit(QWidget *parent, const char *name, bool readOnly)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QDateEdit *namedDateEdit(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
-
 bool isEmptyValue(const QVariant &v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
-
-void addLabelled(QGridLayout *grid, QWidget *labelParent, int row, int col, const QString &label, QWidget *w,
-                 QWidget *extra)
-{
-    grid->addWidget(new QLabel(label, labelParent), row, col * 2);
-    if (!extra) {
-        grid->addWidget(w, row, col * 2 + 1);
-        return;
-    }
-    auto *box = new QHBoxLayout;
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(w, 1);
-    box->addWidget(extra);
-    grid->addLayout(box, row, col * 2 + 1);
-}
 
 PopupFilterCombo::PopupFilterCombo(QWidget *parent, std::function<void(int)> filter)
     : QComboBox(parent), m_filter(std::move(filter))
@@ -95,18 +63,6 @@ void LineColourDelegate::initStyleOption(QStyleOptionViewItem *option, const QMo
     option->palette.setColor(QPalette::Text, c);
     if (m_withSelection)
         option->palette.setColor(QPalette::HighlightedText, c);
-}
-
-bool passRequired(std::initializer_list<RequiredCheck> checks, const std::function<void(const QString &)> &say)
-{
-    for (const RequiredCheck &c : checks) {
-        if (c.empty) {
-            say(QString::fromUtf8(c.text));
-            c.focus->setFocus();
-            return false;
-        }
-    }
-    return true;
 }
 
 Money linesQuantityTimesPrice(DataSet *l)

@@ -1,8 +1,8 @@
-// Small pieces the purchase and sales document screens build alike: named
-// header boxes, the labelled header grid, the required-field checks, and the
-// product entry line (clear it, fill it from a hit, its keys, submit it).
+// Small pieces the purchase and sales document screens build alike (their
+// boxes and header grid come from the form kit): the product entry line (clear it, fill it from a hit, its keys, submit it).
 #pragma once
 
+#include "core/screens/form_kit.h"
 #include "platform/money.h"
 
 #include <QColor>
@@ -28,15 +28,7 @@ class DocumentScreen;
 // A box the user is sent back to: what is typed next replaces its text.
 void focusAll(QLineEdit *e);
 
-QLineEdit *namedLineEdit(QWidget *parent, const char *name, bool readOnly = false);
-QDateEdit *namedDateEdit(QWidget *parent, const char *name);
-
 bool isEmptyValue(const QVariant &v);
-
-// A caption in column 2*col and the box (with an optional button or note
-// beside it) in column 2*col+1 of a header grid.
-void addLabelled(QGridLayout *grid, QWidget *labelParent, int row, int col, const QString &label, QWidget *w,
-                 QWidget *extra = nullptr);
 
 // A drop-down whose list is filtered only while it is open: the list then
 // offers only usable rows, while the name of any stored key still shows.
@@ -64,15 +56,6 @@ private:
     std::function<QColor(int)> m_colour;
     bool m_withSelection;
 };
-
-// A field that must be filled before a save.
-struct RequiredCheck {
-    bool empty;
-    const char *text;
-    QWidget *focus;
-};
-// Says the first failing check and sends the user to its box; true when all pass.
-bool passRequired(std::initializer_list<RequiredCheck> checks, const std::function<void(const QString &)> &say);
 
 // Sum of 数量 × 商品价格 over the lines.
 Money linesQuantityTimesPrice(DataSet *lines);

@@ -4,8 +4,24 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace tavk {
+
+QLineEdit *namedReadOnly(QWidget *parent, const char *name)
+{
+    auto *e = named<QLineEdit>(parent, name);
+    e->setReadOnly(true);
+    return e;
+}
+
+QPushButton *namedButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = named<QPushButton>(parent, name, text);
+    b->setAutoDefault(false);
+    return b;
+}
 
 QDateEdit *namedDate(QWidget *parent, const char *name)
 {
@@ -36,6 +52,8 @@ void layOutForm(QGridLayout *grid, QWidget *labelParent, const QList<QList<FormC
                     pair->setContentsMargins(0, 0, 0, 0);
                     pair->addWidget(cell.box, 1);
                     pair->addWidget(cell.extra);
+                    if (cell.extra2)
+                        pair->addWidget(cell.extra2);
                     grid->addLayout(pair, row, col * 2 + 1, 1, boxColumns);
                 }
             }
@@ -43,6 +61,23 @@ void layOutForm(QGridLayout *grid, QWidget *labelParent, const QList<QList<FormC
         }
         ++row;
     }
+}
+
+RequiredCheck::RequiredCheck(QLineEdit *box, const char *text)
+    : empty(box->text().trimmed().isEmpty()), message(text), focus(box)
+{
+}
+
+bool passRequired(std::initializer_list<RequiredCheck> checks, const std::function<void(const QString &)> &say)
+{
+    for (const RequiredCheck &c : checks) {
+        if (c.empty) {
+            say(QString::fromUtf8(c.message));
+            c.focus->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace tavk

@@ -1,5 +1,6 @@
 #include "core/screens/master_record_screen.h"
 
+#include "core/screens/form_kit.h"
 #include "core/screens/owner_picture.h"
 
 #include "core/data_module.h"
@@ -126,40 +127,12 @@ bool checkTextLengths(Db &db, const QString &table, const QList<TextInput> &inpu
     return true;
 }
 
-QToolButton *namedToolButton(const char *name, const QString &text, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    return b;
-}
-
-QLineEdit *namedLineEdit(const char *name, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
 QWidget *newToolbar(QWidget *parent)
 {
-    auto *bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("toolbar"));
+    auto *bar = named<QWidget>(parent, "toolbar");
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(2, 2, 2, 2);
     return bar;
-}
-
-bool checkRequired(std::initializer_list<RequiredInput> inputs)
-{
-    for (const RequiredInput &r : inputs) {
-        if (r.box->text().trimmed().isEmpty()) {
-            showPromptBox(QString::fromUtf8(r.message));
-            r.box->setFocus();
-            return false;
-        }
-    }
-    return true;
 }
 
 bool saveRecord(DataSet *q, const QString &table, const QString &keyColumn, bool adding, int *id,
@@ -291,8 +264,7 @@ const QString kWebCaption = QStringLiteral("在线查询-");
 
 MasterRecordScreen::MasterRecordScreen(MasterTexts texts, QWidget *parent) : QWidget(parent), m_texts(std::move(texts))
 {
-    q1 = new DataSet(this);
-    q1->setObjectName(QStringLiteral("q1"));
+    q1 = named<DataSet>(this, "q1");
     q1->setUpdateTable(m_texts.table);
     q1->setKeyFields(QStringLiteral("编号"));
     m_source = new DataSource(q1, this);
@@ -316,11 +288,11 @@ MasterRecordScreen::~MasterRecordScreen()
 QWidget *MasterRecordScreen::startToolbar(const char *exitName, QToolButton **exitButton, bool textOnly)
 {
     QWidget *bar = newToolbar(this);
-    *exitButton = namedToolButton(exitName, QStringLiteral("退出"), bar);
-    b1 = namedToolButton("b1", QStringLiteral("新增"), bar);
-    b2 = namedToolButton("b2", QStringLiteral("修改"), bar);
-    b3 = namedToolButton("b3", QStringLiteral("删除"), bar);
-    b4 = namedToolButton("b4", QStringLiteral("打印"), bar);
+    *exitButton = named<QToolButton>(bar, exitName, QStringLiteral("退出"));
+    b1 = named<QToolButton>(bar, "b1", QStringLiteral("新增"));
+    b2 = named<QToolButton>(bar, "b2", QStringLiteral("修改"));
+    b3 = named<QToolButton>(bar, "b3", QStringLiteral("删除"));
+    b4 = named<QToolButton>(bar, "b4", QStringLiteral("打印"));
     if (textOnly) {
         for (QToolButton *b : {*exitButton, b1, b2, b3, b4})
             b->setToolButtonStyle(Qt::ToolButtonTextOnly);

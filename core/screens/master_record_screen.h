@@ -3,6 +3,7 @@
 // text boxes, the owner's picture in 图片库, and the public web search.
 #pragma once
 
+#include "core/screens/form_kit.h"
 #include "core/screens/owner_picture.h"
 #include "core/screens/record_usage.h"
 
@@ -80,24 +81,9 @@ void runGuarded(const std::function<void()> &action);
 void showPromptBox(const QString &text);
 
 
-// A tool button / text box carrying its object name (the name tests and the
-// shared dialogs find it by).
-QToolButton *namedToolButton(const char *name, const QString &text, QWidget *parent);
-QLineEdit *namedLineEdit(const char *name, QWidget *parent);
 // A screen's tool bar: object name "toolbar", its buttons laid out left to
 // right by its QHBoxLayout.
 QWidget *newToolbar(QWidget *parent);
-
-// A box that must not be empty (spaces count as empty) and what is said
-// when it is.
-struct RequiredInput {
-    QLineEdit *box;
-    const char *message;
-};
-
-// False (after the message and the focus on the box) at the first empty
-// box, in the order given.
-bool checkRequired(std::initializer_list<RequiredInput> inputs);
 
 // Posts the record being added or modified in one transaction: an added
 // one takes *id when still free, else the next free number (written back

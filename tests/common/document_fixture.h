@@ -1,7 +1,8 @@
-// The ground of a document screen test: a fresh main database and local
-// file behind the data module, and the session of a single-branch shop on
-// 2026-12-13 where 张三 (operator 1) works at machine 3. Each test's own
-// fixture derives from it, sets what else it needs and inserts its shop data.
+// The ground of a screen or dialog test: a fresh main database and local
+// file behind the data module, and the session of a single-branch shop run
+// standalone on 2026-12-13 where 张三 (operator 1) works at machine 3. Each
+// test's own fixture derives from it, changes what else its case needs (the
+// operator, the day) and inserts its shop data (tests/common/seed_rows.h).
 #pragma once
 
 #include "core/data_module.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QTest>
+#include <memory>
 
 namespace tavk::test {
 
@@ -30,6 +32,7 @@ struct DocumentDb {
         s.gOperatorName = "张三";
         s.gOperatorId = 1;
         s.gMachineNo = 3;
+        s.gRunMode = QStringLiteral("单机");
         s.setSingleBranch();
         s.gToday = QDate(2026, 12, 13);
         s.gTodayText = "2026-12-13";
@@ -43,7 +46,27 @@ struct DocumentDb {
 
     int count(const QString &sql, const DbParamList &params = {}) { return db->scalar(sql, params).toInt(); }
     Money money(const QString &sql, const DbParamList &params = {}) { return Money::fromVariant(db->scalar(sql, params)); }
+    // The session's day.
+    static void setToday(const QDate &day)
+    {
+        session().gToday = day;
+        session().gTodayText = day.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    static void setOperator(int id, const QString &name)
+    {
+        session().gOperatorId = id;
+        session().gOperatorName = name;
+    }
 };
+
+// A dialog made and shown as its opener does, kept for the test.
+template <class Dialog>
+std::unique_ptr<Dialog> shown()
+{
+    auto dlg = std::make_unique<Dialog>();
+    dlg->show();
+    return dlg;
+}
 
 // The user picks the row of this key from the drop-down list.
 inline void chooseCombo(QComboBox *box, int id)

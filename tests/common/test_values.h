@@ -16,11 +16,19 @@
 #include <QStringList>
 #include <QTest>
 #include <QVariant>
+#include <optional>
 
 namespace tavk::test {
 
 // An exact amount from its text ("12.5"), as a user types it.
-inline Money M(const char *text) { return *Money::parse(QString::fromUtf8(text)); }
+// A text that is no amount is a fault of the test itself.
+inline Money M(const char *text)
+{
+    const std::optional<Money> v = Money::parse(QString::fromUtf8(text));
+    if (!v)
+        qFatal("not an amount in a test: %s", text);
+    return *v;
+}
 
 // The same amount as a dataset or a report holds it.
 inline QVariant moneyValue(const char *text) { return Money::fromString(QString::fromUtf8(text)).toVariant(); }

@@ -16,7 +16,7 @@
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/dataset.h"
-#include "tests/common/shop_fixture.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -36,7 +36,7 @@ using namespace tavk;
 
 namespace {
 
-struct Fixture : test::SingleShopDb {
+struct Fixture : test::DocumentDb {
     Fixture()
     {
         dm.OpenAllLookups();

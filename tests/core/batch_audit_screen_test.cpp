@@ -3,7 +3,7 @@
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "tests/common/shop_fixture.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -22,7 +22,7 @@ const QDate kToday(2026, 3, 10);
 
 // Three audit rows: two waiting (one of them yesterday), one audited by
 // operator 2 earlier; all under one account so the default search lists them.
-struct BatchAuditFixture : test::SingleShopDb {
+struct BatchAuditFixture : test::DocumentDb {
     BatchAuditFixture()
     {
         dm.OpenAllLookups();

@@ -7,6 +7,8 @@
 #include "tests/common/testmain.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/common/test_values.h"
+#include "tests/common/document_fixture.h"
+#include "tests/common/seed_rows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,21 +26,13 @@ using test::comboItems;
 
 // Branches 1 总机构 and 2 分机构 come with the schema, as does warehouse 1
 // 默认仓库 of branch 1.
-struct BranchFilterDialogFixture {
-    DbPtr db = test::freshMainDb();
-    DataModule dm;
-
+struct BranchFilterDialogFixture : test::DocumentDb {
     BranchFilterDialogFixture()
     {
-        resetSession();
-        session().setSingleBranch();
         session().gShopName = "总机构";
-        setDM(&dm);
-        dm.Connection1 = db;
-        db->exec("insert into 仓库资料 (仓库编号,仓库名字,shopid) values (2,'分店仓库',2)");
-        db->exec("insert into 仓库资料 (仓库编号,仓库名字,shopid) values (3,'O''Neil仓',1)");
+        test::insertRows<test::WarehouseRow>(*db, {{.id = 2, .name = "分店仓库", .shop = 2},
+                                                   {.id = 3, .name = "O'Neil仓", .shop = 1}});
     }
-    ~BranchFilterDialogFixture() { setDM(nullptr); }
 };
 
 

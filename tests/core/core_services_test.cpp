@@ -28,6 +28,7 @@
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 #include "tests/common/modal_dialog.h"
+#include "tests/common/test_values.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -259,29 +260,29 @@ QList<Line> dataModuleLines()
               }};
     l << Line{"TDM.SaveOpenBill: a zero switch writes nothing, else one row per number", [](Core &f, test::TestDesktop &) {
                   const QDate d = kNow.date();
-                  QVERIFY(!f.dm.SaveOpenBill(d, d, "借", "W1", "", Money(), Money::fromString("5"), Money(), 1, -1, 90500));
+                  QVERIFY(!f.dm.SaveOpenBill(d, d, "借", "W1", "", Money(), test::M("5"), Money(), 1, -1, 90500));
                   QCOMPARE(f.count("select count(*) from 财_借贷表"), 0);
                   for (const char *amount : {"5", "8"})
-                      QVERIFY(f.dm.SaveOpenBill(d, d.addDays(30), "借", "W1", "", Money::fromString("1"),
+                      QVERIFY(f.dm.SaveOpenBill(d, d.addDays(30), "借", "W1", "", test::M("1"),
                                                 Money::fromString(amount), Money(), 1, -1, 90500));
                   QCOMPARE(f.count("select count(*) from 财_借贷表 where 单号='W1'"), 1);
-                  QCOMPARE(Money::fromVariant(f.main->scalar("select 借款 from 财_借贷表")), Money::fromString("8"));
+                  QCOMPARE(Money::fromVariant(f.main->scalar("select 借款 from 财_借贷表")), test::M("8"));
               }};
     l << Line{"TDM.SaveCashFlow: one row per number, 结算 kept", [](Core &f, test::TestDesktop &) {
-                  f.dm.SaveCashFlow("S1", "维护收费", "甲", kNow.date(), "系统管理员", 10902, 7, 1, 1, Money::fromString("10"), Money());
+                  f.dm.SaveCashFlow("S1", "维护收费", "甲", kNow.date(), "系统管理员", 10902, 7, 1, 1, test::M("10"), Money());
                   f.main->exec("update 财_现金流量表 set 结算=1");
-                  f.dm.SaveCashFlow("S1", "维护收费", "甲", kNow.date(), "系统管理员", 10902, 7, 1, 1, Money::fromString("12"), Money());
+                  f.dm.SaveCashFlow("S1", "维护收费", "甲", kNow.date(), "系统管理员", 10902, 7, 1, 1, test::M("12"), Money());
                   QCOMPARE(f.count("select count(*) from 财_现金流量表 where 单号='S1'"), 1);
                   QVERIFY(f.count("select 结算 from 财_现金流量表") != 0);
-                  QCOMPARE(Money::fromVariant(f.main->scalar("select 收入金额 from 财_现金流量表")), Money::fromString("12"));
+                  QCOMPARE(Money::fromVariant(f.main->scalar("select 收入金额 from 财_现金流量表")), test::M("12"));
               }};
     l << Line{"TDM.AddCashFlow: always a new row", [](Core &f, test::TestDesktop &) {
                   for (int i = 0; i < 2; ++i)
-                      f.dm.AddCashFlow("Y1", "预付款", "甲", kNow.date(), "系统管理员", 10101, 7, 1, 1, Money::fromString("1"), Money());
+                      f.dm.AddCashFlow("Y1", "预付款", "甲", kNow.date(), "系统管理员", 10101, 7, 1, 1, test::M("1"), Money());
                   QCOMPARE(f.count("select count(*) from 财_现金流量表 where 单号='Y1'"), 2);
               }};
     l << Line{"TDM.SaveAuditRecord: new rows unaudited in the operator's branch", [](Core &f, test::TestDesktop &) {
-                  f.dm.SaveAuditRecord("V1", "借贷借出收款", kNow.date(), 90303, 1, Money::fromString("3"));
+                  f.dm.SaveAuditRecord("V1", "借贷借出收款", kNow.date(), 90303, 1, test::M("3"));
                   QCOMPARE(f.count("select count(*) from 财_审核 where 单号='V1' and 审核=0 and shopid=1"), 1);
               }};
     l << Line{"TDM.CopyDetailRowsWithCost: from the current row on, with cost and note", [](Core &f, test::TestDesktop &) {
@@ -294,7 +295,7 @@ QList<Line> dataModuleLines()
                   for (int i = 1; i <= 2; ++i) {
                       source->append();
                       source->setValue("商品编号", i);
-                      source->setValue("进价", Money::fromString("2.5").toVariant());
+                      source->setValue("进价", test::moneyValue("2.5"));
                       source->setValue("商品备注", "保修1年");
                       source->post();
                   }
@@ -303,7 +304,7 @@ QList<Line> dataModuleLines()
                   f.dm.CopyDetailRowsWithCost(source, target);
                   QCOMPARE(target->recordCount(), 1);
                   QCOMPARE(target->value("商品编号").toInt(), 2);
-                  QCOMPARE(target->fieldByName("进价").asMoney(), Money::fromString("2.5"));
+                  QCOMPARE(target->fieldByName("进价").asMoney(), test::M("2.5"));
                   QCOMPARE(target->value("商品备注").toString(), QString("保修1年"));
               }};
     l << Line{"TDM.CheckOtherBranch", [](Core &f, test::TestDesktop &desk) {
@@ -609,8 +610,8 @@ QList<Line> sharedDialogLines()
                       return d;
                   };
                   session().gFormMode = 8;
-                  session().gPayAmount = Money::fromString("100");
-                  session().gPaidAmount = Money::fromString("30");
+                  session().gPayAmount = test::M("100");
+                  session().gPaidAmount = test::M("30");
                   PaymentDialog dlg;
                   dlg.setCaller(&caller);
                   dlg.show();

@@ -7,6 +7,7 @@
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/test_values.h"
 
 #include <QDir>
 #include <QTest>
@@ -45,7 +46,7 @@ void addProduct(Db &db, const Product &p)
 {
     db.exec("insert into 商品资料 (商品编号,品名,条形码,条码助记,类别,停用,关联商品,进价) values (:a,:b,:c,:d,:e,:f,:g,:h)",
             {{"a", p.id}, {"b", p.name}, {"c", p.barcode}, {"d", p.mnemonic}, {"e", p.category}, {"f", p.stopped},
-             {"g", p.related}, {"h", Money::fromString("12.3456").toVariant()}});
+             {"g", p.related}, {"h", test::moneyValue("12.3456")}});
 }
 
 QList<int> ids(DataSet *ds, const QString &field)
@@ -131,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(ids(f.dm.Q_foundpro, "商品编号"), expected);
         QCOMPARE(session().gRelatedProductId, related);
         if (!expected.isEmpty())
-            QCOMPARE(f.dm.Q_foundpro->fieldByName("进价").asMoney(), Money::fromString("12.3456"));
+            QCOMPARE(f.dm.Q_foundpro->fieldByName("进价").asMoney(), test::M("12.3456"));
     }
 
     // The search index follows every change of the product table: new
@@ -207,14 +208,14 @@ private Q_SLOTS:
 
         Session &s = session();
         auto setMarkers = [&] {
-            s.gUnitPrice = Money::fromString("9.99");
+            s.gUnitPrice = test::M("9.99");
             s.gParamText = "旧";
             s.gUnitId = 77;
-            s.gUnitRatio = Money::fromString("3");
+            s.gUnitRatio = test::M("3");
         };
         auto markersKept = [&] {
-            return s.gUnitPrice == Money::fromString("9.99") && s.gParamText == "旧" && s.gUnitId == 77 &&
-                   s.gUnitRatio == Money::fromString("3");
+            return s.gUnitPrice == test::M("9.99") && s.gParamText == "旧" && s.gUnitId == 77 &&
+                   s.gUnitRatio == test::M("3");
         };
         setMarkers();
         QVERIFY(!f.dm.LoadUnitPrice(0, 1));
@@ -222,18 +223,18 @@ private Q_SLOTS:
         QVERIFY(f.dm.LoadUnitPrice(2, 1));  // only a non-default unit row
         QVERIFY(markersKept());
         QVERIFY(f.dm.LoadUnitPrice(1, 1));
-        QCOMPARE(s.gUnitPrice, Money::fromString("3.5"));
+        QCOMPARE(s.gUnitPrice, test::M("3.5"));
         QCOMPARE(s.gParamText, QString("瓶"));
         QCOMPARE(s.gUnitId, 10);
-        QCOMPARE(s.gUnitRatio, Money::fromString("1"));
+        QCOMPARE(s.gUnitRatio, test::M("1"));
         QVERIFY(f.dm.Query->isOpen());  // the caller reads the row at once
         QCOMPARE(f.dm.Query->fieldByName("编号").asInt(), 10);
 
-        s.gCostPrice = Money::fromString("1");
+        s.gCostPrice = test::M("1");
         QVERIFY(!f.dm.LoadProductCost(0));
-        QCOMPARE(s.gCostPrice, Money::fromString("1"));
+        QCOMPARE(s.gCostPrice, test::M("1"));
         QVERIFY(f.dm.LoadProductCost(1));
-        QCOMPARE(s.gCostPrice, Money::fromString("12.3456"));
+        QCOMPARE(s.gCostPrice, test::M("12.3456"));
         QVERIFY(f.dm.LoadProductCost(999));
         QCOMPARE(s.gCostPrice, Money());
     }
@@ -417,7 +418,7 @@ private Q_SLOTS:
         QVariant seenShop;
         RequestHandler previous = registerRequestHandler("jytjb", [&](Db &hdb, const DbParamList &row) {
             seenShop = requestValue(row, "shopid");
-            hdb.exec("insert into 经营统计表 (说明,收入) values ('销售收入',:a)", {{"a", Money::fromString("10.5").toVariant()}});
+            hdb.exec("insert into 经营统计表 (说明,收入) values ('销售收入',:a)", {{"a", test::moneyValue("10.5")}});
             if (fail)
                 throw DbError("计算失败");
         });
@@ -449,7 +450,7 @@ private Q_SLOTS:
         f.dm.insertRequest("showrunning", {{"showid", 1}, {"shopid", 1}});
         f.dm.insertRequest("prorunning", {{"proid", 1}, {"shopid", 1}, {"bedate", QDate(2026, 1, 1)},
                                           {"enddate", QDate(2026, 1, 31)}, {"dateid", 1}});
-        f.dm.insertRequest("Quenda_会员积分表", {{"贵宾号", 8}, {"单号", "P01"}, {"金额", Money::fromString("5").toVariant()}});
+        f.dm.insertRequest("Quenda_会员积分表", {{"贵宾号", 8}, {"单号", "P01"}, {"金额", test::moneyValue("5")}});
         QCOMPARE(countOf(db, "select count(*) from jytjb"), 2);
         QCOMPARE(countOf(db, "select count(*) from 经营统计表"), 1);
     }
@@ -466,9 +467,9 @@ private Q_SLOTS:
         DataSet check(f.db);
         check.setSql("select 商品编号,现有库存 from 商品资料 order by 商品编号");
         check.open();
-        QCOMPARE(check.fieldByName("现有库存").asMoney(), Money::fromString("0.25"));
+        QCOMPARE(check.fieldByName("现有库存").asMoney(), test::M("0.25"));
         check.next();
-        QCOMPARE(check.fieldByName("现有库存").asMoney(), Money::fromString("42"));  // not recomputed
+        QCOMPARE(check.fieldByName("现有库存").asMoney(), test::M("42"));  // not recomputed
 
         db.exec("delete from 仓库库存 where 商品编号=1");
         recomputeProductStock(db, 1);

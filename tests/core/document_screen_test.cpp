@@ -6,6 +6,7 @@
 #include "core/stock_posting.h"
 #include "platform/dataset.h"
 #include "tests/common/document_fixture.h"
+#include "tests/common/seed_rows.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -115,9 +116,8 @@ struct DocumentScreenFixture : test::DocumentDb {
     DocumentScreenFixture()
     {
         Session &s = session();
-        db->exec("insert into 仓库资料 (仓库编号,仓库名字) values (2,'二号库')");
-        db->exec("insert into 商品资料 (商品编号,品名,单位) values (1,'螺丝','个')");
-        db->exec("insert into 商品资料 (商品编号,品名,单位) values (2,'螺母','个')");
+        test::insertRow(*db, test::WarehouseRow{.id = 2, .name = "二号库"});
+        test::insertRows<test::ProductRow>(*db, {{.id = 1, .name = "螺丝", .unit = "个"}, {.id = 2, .name = "螺母", .unit = "个"}});
         // Stock there before the transfer, so taking back is seen exactly.
         postStockMovements(*db, {{"期初", 1, 1, s.gToday, Money(20), Money(), "期初", Money()}});
     }

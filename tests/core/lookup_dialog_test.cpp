@@ -10,6 +10,9 @@
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/document_fixture.h"
+#include "tests/common/seed_rows.h"
+#include "tests/common/test_values.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -24,15 +27,27 @@ namespace {
 // One row of each kind of partner, product and document the lookups list.
 void seedLookupRows(Db &db)
 {
-    db.exec("insert into 商品资料 (商品编号,品名,类别,规格,单位,产地,条形码,条码助记,平均价,报价,现有库存,停用) "
-            "values (101,'蓝色圆珠笔','文具','0.5mm','支','上海','6901234567890','lsyzb',:p,:q,:s,0)",
-            {{"p", Money::fromString("1.25").toVariant()},
-             {"q", Money::fromString("2.5").toVariant()},
-             {"s", Money::fromString("40").toVariant()}});
+    test::insertRow(db, test::ProductRow{.id = 101,
+                                         .name = "蓝色圆珠笔",
+                                         .mnemonic = "lsyzb",
+                                         .category = "文具",
+                                         .spec = "0.5mm",
+                                         .origin = "上海",
+                                         .unit = "支",
+                                         .barcode = "6901234567890",
+                                         .price = test::M("2.5"),
+                                         .average = test::M("1.25"),
+                                         .stock = test::M("40"),
+                                         .stopped = 0});
     db.exec("insert into Quenda_客户资料 (编号,名称,拼音助记,联系人,电话,地址,卡号,所属业务员,公私,身份证号,停用) "
             "values (21,'华兴商贸','hxsm','王明','13800000001','北京路8号',8801,3,1,'110101199001011234',0)");
-    db.exec("insert into 供货商资料 (编号,名称,拼音助记,联系人,电话,地址,停用) "
-            "values (31,'宏达文具厂','hdwjc','李强','020-1234','广州',0)");
+    test::insertRow(db, test::SupplierRow{.id = 31,
+                                          .name = "宏达文具厂",
+                                          .mnemonic = "hdwjc",
+                                          .contact = "李强",
+                                          .phone = "020-1234",
+                                          .address = "广州",
+                                          .stopped = 0});
     db.exec("insert into 联系记录 (编号,公司,名字,停用) values (41,'远大贸易','赵六',0)");
     db.exec("insert into 雇员资料 (编号,名字,部门代码,离职,shopid) values (51,'张三丰',2,0,1)");
     db.exec("insert into 销售订单主表 (订单号,客户,客户订单号,交货日期,订单金额,完成,终止,shopid) "
@@ -46,21 +61,10 @@ void seedLookupRows(Db &db)
 }
 
 // A data module on a fresh main database with the rows above, and the dialog.
-struct LookupDialogFixture {
-    DbPtr db = test::freshMainDb();
-    DataModule dm;
+struct LookupDialogFixture : test::DocumentDb {
     LookupDialog dlg;
 
-    LookupDialogFixture()
-    {
-        resetSession();
-        session().gRunMode = "单机";
-        session().setSingleBranch();
-        setDM(&dm);
-        dm.Connection1 = db;
-        seedLookupRows(*db);
-    }
-    ~LookupDialogFixture() { setDM(nullptr); }
+    LookupDialogFixture() { seedLookupRows(*db); }
 
     // Shows the dialog for a kind without blocking, as a caller's button does.
     void show(int kind, LookupTarget *caller)
@@ -307,11 +311,9 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         LookupDialogFixture f;
-        f.db->exec("insert into 商品资料 (商品编号,品名,类别,停用) values (201,'满50%''折扣笔','文具',0)");
-        f.db->exec("insert into 商品资料 (商品编号,品名,类别,停用) values (202,'满500折扣笔','文具',0)");
-        f.db->exec("insert into 商品资料 (商品编号,品名,类别,停用) values (203,'A_B笔','文具',0)");
-        f.db->exec("insert into 商品资料 (商品编号,品名,类别,停用) values (204,'AXB笔','文具',0)");
-        f.db->exec("insert into 商品资料 (商品编号,品名,类别,停用) values (205,'axb笔','文具',0)");
+        int id = 201;
+        for (const char *name : {"满50%'折扣笔", "满500折扣笔", "A_B笔", "AXB笔", "axb笔"})
+            test::insertRow(*f.db, test::ProductRow{.id = id++, .name = name, .category = "文具", .stopped = 0});
         StandIn caller({"f2=x"});
         f.show(11, &caller.target);
         const QList<QPair<QString, QStringList>> cases = {

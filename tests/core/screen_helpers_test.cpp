@@ -498,11 +498,11 @@ private:
     // The id hidden, the amount moved before the name, footers on both.
     static void setUpGrid(DataGrid &grid, DataSet &ds)
     {
-        GridColumn name = GridColumn::text("品名", "品名");
+        GridColumn name = GridColumn::text("品名");
         name.footer = FooterKind::Text;
         name.footerText = "合计";
-        grid.setColumns({GridColumn::text("编号", "编号"), name,
-                         GridColumn::number("金额", "金额", "0.00", 80, FooterKind::Sum)});
+        grid.setColumns({GridColumn::text("编号"), name,
+                         GridColumn::number("金额", "0.00", 80, FooterKind::Sum)});
         grid.setDataSet(&ds);
         grid.view()->setColumnHidden(0, true);
         grid.view()->horizontalHeader()->moveSection(2, 1);

@@ -14,6 +14,8 @@
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 #include "tests/common/modal_dialog.h"
+#include "tests/common/document_fixture.h"
+#include "tests/common/seed_rows.h"
 #include "tests/common/test_values.h"
 
 #include <QApplication>
@@ -40,28 +42,19 @@ using test::typeText;
 
 // A logged-in session on fresh databases: the main one of the engine under
 // test and a local file, with a few more rows to choose from.
-struct SettingsDialogFixture {
-    DbPtr main = test::freshMainDb();
-    DbPtr local = test::freshLocalDb();
-    DataModule dm;
+struct SettingsDialogFixture : test::DocumentDb {
+    DbPtr &main = db;
 
     SettingsDialogFixture()
     {
-        resetSession();
         Session &s = session();
-        s.gOperatorId = 1;
-        s.gOperatorName = "系统管理员";
-        s.gMachineNo = 3;
-        s.gToday = QDate(2026, 3, 14);
-        s.gTodayText = "2026-03-14";
-        setDM(&dm);
-        dm.Connection1 = main;
-        dm.Connection2 = local;
-        main->exec("insert into 仓库资料 (仓库编号,仓库名字,shopid) values (2,'二号仓',1)");
-        main->exec("insert into Quenda_客户资料 (编号,名称,停用,shopid) values (2,'老王',0,1)");
-        main->exec("insert into Quenda_客户资料 (编号,名称,停用,shopid) values (3,'停用客户',1,1)");
+        setOperator(1, "系统管理员");
+        setToday(QDate(2026, 3, 14));
+        test::insertRow(*main, test::WarehouseRow{.id = 2, .name = "二号仓", .shop = 1});
+        test::insertRows<test::CustomerRow>(*main, {{.id = 2, .name = "老王", .stopped = 0, .shop = 1},
+                                                    {.id = 3, .name = "停用客户", .stopped = 1, .shop = 1}});
         main->exec("insert into 雇员资料 (编号,名字,标志,离职,shopid) values (4,'小李',1,0,1)");
-        main->exec("insert into 供货商资料 (编号,名称,停用,删除,shopid) values (2,'二号供应商',0,0,1)");
+        test::insertRow(*main, test::SupplierRow{.id = 2, .name = "二号供应商", .stopped = 0, .deleted = 0, .shop = 1});
         main->exec("insert into 部门资料 (编号,部门名称,所属部门,删除,shopid) values (5,'门市部',2,0,1)");
         // A second settings row: the rounding switch goes into every row.
         local->exec("insert into 一般数据表 (编号,type,comid) values (2,'单机',0)");
@@ -71,7 +64,6 @@ struct SettingsDialogFixture {
         s.gSqlServer = "本机";  // the data module's replacement in 单机 mode
         s.gCompanyName = "登录时的名称";
     }
-    ~SettingsDialogFixture() { setDM(nullptr); }
 
     int num(Db &db, const QString &sql) { return db.scalar(sql).toInt(); }
 };
@@ -165,7 +157,7 @@ private Q_SLOTS:
 
         // The next bill is due after the new period.
         const QDate due = s.gToday.addDays(s.gReceivableDays);
-        QVERIFY(f.dm.SaveOpenBill(s.gToday, due, "借", "X0320260314100", "", Money::fromString("1"), Money::fromString("10"), Money(),
+        QVERIFY(f.dm.SaveOpenBill(s.gToday, due, "借", "X0320260314100", "", test::M("1"), test::M("10"), Money(),
                                   2, -1, 90202));
         const auto stored = values::toDateTime(main.scalar("select 期限日期 from 财_借贷表 where 单号='X0320260314100'"));
         QVERIFY(stored);

@@ -3,7 +3,7 @@
 #include "core/type_lists_dialog.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "tests/common/shop_fixture.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -18,7 +18,7 @@ using namespace tavk;
 
 namespace {
 
-struct TypeListsDialogFixture : test::SingleShopDb {
+struct TypeListsDialogFixture : test::DocumentDb {
     TypeListsDialogFixture() { dm.OpenAllLookups(); }
 
     // 公共数据表 rows of a kind as "name|position", by position.

@@ -4,7 +4,7 @@
 #include "core/screens/record_usage.h"
 #include "finance/employee_register.h"
 #include "finance/finance_screens.h"
-#include "tests/common/shop_fixture.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 
@@ -63,7 +63,7 @@ private Q_SLOTS:
     void numbering()
     {
         test::TestDesktop desk;
-        test::SingleShopDb f;
+        test::DocumentDb f;
         seedOrganisation(*f.db);
         EmployeeRegister reg(*f.db);
         QCOMPARE(reg.proposedNumber(), 1);
@@ -85,7 +85,7 @@ private Q_SLOTS:
     void saveAndModify()
     {
         test::TestDesktop desk;
-        test::SingleShopDb f;
+        test::DocumentDb f;
         seedOrganisation(*f.db);
         EmployeeRegister reg(*f.db);
         EmployeeInput in = valid(1);
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, focus);
         test::TestDesktop desk;
-        test::SingleShopDb f;
+        test::DocumentDb f;
         seedOrganisation(*f.db);
         EmployeeRegister reg(*f.db);
         EmployeeInput in = valid(1);
@@ -180,7 +180,7 @@ private Q_SLOTS:
     void failedSaveRollsBackLog()
     {
         test::TestDesktop desk;
-        test::SingleShopDb f;
+        test::DocumentDb f;
         seedOrganisation(*f.db);
         EmployeeRegister reg(*f.db);
         QVERIFY(reg.save(valid(1), true, nullptr));
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(QString, column);
         test::TestDesktop desk;
-        test::SingleShopDb f;
+        test::DocumentDb f;
         seedOrganisation(*f.db);
         EmployeeRegister reg(*f.db);
         QVERIFY(reg.save(valid(1), true, nullptr));
@@ -244,7 +244,7 @@ private Q_SLOTS:
     void deleteFreeEmployee()
     {
         test::TestDesktop desk;
-        test::SingleShopDb f;
+        test::DocumentDb f;
         seedOrganisation(*f.db);
         EmployeeRegister reg(*f.db);
         QVERIFY(reg.save(valid(1), true, nullptr));

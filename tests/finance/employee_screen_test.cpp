@@ -6,7 +6,7 @@
 #include "finance/employee_screen.h"
 #include "finance/finance_screens.h"
 #include "platform/dataset.h"
-#include "tests/common/shop_fixture.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 
@@ -23,7 +23,7 @@ using namespace tavk;
 
 namespace {
 
-struct Fixture : test::SingleShopDb {
+struct Fixture : test::DocumentDb {
     Fixture()
     {
         Session &s = session();

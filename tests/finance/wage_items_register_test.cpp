@@ -4,7 +4,7 @@
 #include "finance/wage_item_register.h"
 #include "platform/db.h"
 #include "platform/money.h"
-#include "tests/common/shop_fixture.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 
@@ -58,7 +58,7 @@ private Q_SLOTS:
         QFETCH(QString, amount);
         QFETCH(QString, message);
         test::TestDesktop desk;
-        test::SingleShopDb f;
+        test::DocumentDb f;
         WageItemRegister reg(*f.db);
         const auto why = reg.check(item(bonus, category, name, amount));
         QCOMPARE(why ? why->message.left(message.size()) : QString(), message);
@@ -69,7 +69,7 @@ private Q_SLOTS:
     void saveModifyDelete()
     {
         test::TestDesktop desk;
-        test::SingleShopDb f;
+        test::DocumentDb f;
         WageItemRegister reg(*f.db);
         const int id = reg.save(item(true, 2, "全勤", "100.5"));
         QVERIFY(id > 3);
@@ -98,7 +98,7 @@ private Q_SLOTS:
     void guards()
     {
         test::TestDesktop desk;
-        test::SingleShopDb f;
+        test::DocumentDb f;
         WageItemRegister reg(*f.db);
         const QString system = "系统数据,不能删除或修改！";
         QCOMPARE(reg.mayModify(3, false).value_or(WageRefusal{}).message, system);
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QFETCH(QString, price);
         QFETCH(QString, message);
         test::TestDesktop desk;
-        test::SingleShopDb f;
+        test::DocumentDb f;
         PieceWorkProcesses reg(*f.db);
         ProcessInput in;
         in.name = name;
@@ -168,7 +168,7 @@ private Q_SLOTS:
     void saveAndGuard()
     {
         test::TestDesktop desk;
-        test::SingleShopDb f;
+        test::DocumentDb f;
         PieceWorkProcesses reg(*f.db);
         ProcessInput in;
         in.name = "缝纫";

@@ -9,7 +9,7 @@
 #include "platform/dataset.h"
 #include "platform/dataset_model.h"
 #include "platform/money.h"
-#include "tests/common/shop_fixture.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 
@@ -43,7 +43,7 @@ private Q_SLOTS:
     void items()
     {
         test::TestDesktop desk;
-        test::SingleShopDb f;
+        test::DocumentDb f;
         WageItemsScreen w;
         w.show();
         QCOMPARE(w.penalty.q->recordCount(), 1);
@@ -75,7 +75,7 @@ private Q_SLOTS:
     void processes()
     {
         test::TestDesktop desk;
-        test::SingleShopDb f;
+        test::DocumentDb f;
         f.db->exec("insert into 部门资料 (编号,部门名称,所属部门,删除,shopid) values (3,'车间',2,1,1)");
         WageItemsScreen w;
         w.show();
@@ -126,7 +126,7 @@ private Q_SLOTS:
     void closeRefusedWhileEditingThenHidden()
     {
         test::TestDesktop desk;
-        test::SingleShopDb f;
+        test::DocumentDb f;
         WageItemsScreen w;
         w.show();
         w.penalty.add->click();

@@ -55,10 +55,10 @@ std::unique_ptr<DataSet> lines(const DbPtr &db)
 
 QVector<GridColumn> columns()
 {
-    GridColumn name = GridColumn::text("品名", "品名", 120);
+    GridColumn name = GridColumn::text("品名", 120);
     name.footer = FooterKind::Text;
     name.footerText = "合计";
-    GridColumn qty = GridColumn::number("数量", "数量", "0.00", 90, FooterKind::Sum);
+    GridColumn qty = GridColumn::number("数量", "0.00", 90, FooterKind::Sum);
     GridColumn count = GridColumn::number("id", "行数", "", 60, FooterKind::Count);
     GridColumn most = GridColumn::number("数量", "最多", "", 60, FooterKind::Max);
     return {name, qty, count, most};
@@ -111,6 +111,24 @@ private Q_SLOTS:
     // Number columns are as wide as their widest value and their footer,
     // also after an edit, and a user can't make them narrower than that;
     // text columns keep the width given.
+    // The forms without a caption must not take the mask or width for one.
+    void columnsWithoutCaptionAreHeadedByTheirField()
+    {
+        const GridColumn text = GridColumn::text("品名", 120);
+        QCOMPARE(text.caption, "品名");
+        QCOMPARE(text.width, 120);
+        const GridColumn number = GridColumn::number("数量", "0.00", 90, FooterKind::Sum);
+        QCOMPARE(number.caption, "数量");
+        QCOMPARE(number.mask, "0.00");
+        QCOMPARE(number.width, 90);
+        QCOMPARE(number.footer, FooterKind::Sum);
+        const GridColumn tick = GridColumn::checkBox("停用", 40, -1);
+        QCOMPARE(tick.caption, "停用");
+        QVERIFY(tick.check);
+        QCOMPARE(tick.width, 40);
+        QCOMPARE(tick.checkedValue, -1);
+    }
+
     void numberColumnsFitTheirWidestValue()
     {
         auto db = linesDb();
@@ -214,7 +232,7 @@ private Q_SLOTS:
         QHeaderView *h = grid.view()->horizontalHeader();
         const int name = ds->fieldIndex("品名");
         QVERIFY(h->sectionSize(name) >= grid.view()->fontMetrics().horizontalAdvance("K01202612141001广州电子"));
-        grid.setColumns({GridColumn::text("备注", "备注"), GridColumn::text("品名", "品名"), GridColumn::number("id", "id", "")});
+        grid.setColumns({GridColumn::text("备注"), GridColumn::text("品名"), GridColumn::number("id", "")});
         QCOMPARE(h->logicalIndex(0), 0);
         QCOMPARE(h->logicalIndex(1), 1);
         QCOMPARE(h->logicalIndex(2), 2);

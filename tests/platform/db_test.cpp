@@ -2,6 +2,7 @@
 #include "platform/money.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testmain.h"
+#include "tests/common/test_values.h"
 
 #include <QTest>
 
@@ -187,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(db->scalar("select count(*) from r").toInt(), 100);
         QCOMPARE(db->scalar("select count(*) from r where t is null").toInt(), 34);
         QCOMPARE(db->scalar("select t from r where n=98").toString(), QString("O'B \"98\" %_"));
-        QCOMPARE(Money::fromVariant(db->scalar("select m from r where n=99")), Money::fromString("99.2345"));
+        QCOMPARE(Money::fromVariant(db->scalar("select m from r where n=99")), test::M("99.2345"));
         QCOMPARE(db->insertRows("r", {"n"}, {{1000}}), 1);
         QCOMPARE(db->insertRows("r", {"n"}, {}), 0);
         QVERIFY_THROWS_EXCEPTION(DbError, db->insertRows("r", {"n", "t"}, {{1}}));

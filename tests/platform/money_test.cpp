@@ -1,5 +1,6 @@
 #include "platform/money.h"
 #include "tests/common/testmain.h"
+#include "tests/common/test_values.h"
 
 #include <QTest>
 
@@ -11,13 +12,7 @@ static char *toString(const Money &v) { return qstrdup(qPrintable(v.toPlainStrin
 }  // namespace tavk
 
 namespace {
-Money m(const char *text)
-{
-    auto v = Money::parse(QString::fromUtf8(text));
-    if (!v)
-        qFatal("bad money literal in test: %s", text);
-    return *v;
-}
+using test::M;
 }  // namespace
 
 class MoneyTest : public QObject {
@@ -92,20 +87,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<Money>("got");
         QTest::addColumn<Money>("expected");
-        QTest::newRow("price x quantity") << m("12.3456") * m("2.5") << m("30.864");
-        QTest::newRow("product rounds half up") << m("1.0001") * m("0.5") << m("0.5001");
-        QTest::newRow("negative product rounds away") << m("-1.0001") * m("0.5") << m("-0.5001");
-        QTest::newRow("times int") << m("0.3333") * 3 << m("0.9999");
-        QTest::newRow("large product") << m("99999999.99") * m("9999.9999") << m("999999989900");
-        QTest::newRow("10/3") << Money(10) / Money(3) << m("3.3333");
-        QTest::newRow("2/3") << Money(2) / Money(3) << m("0.6667");
-        QTest::newRow("-2/3") << Money(-2) / Money(3) << m("-0.6667");
-        QTest::newRow("2/-3") << Money(2) / Money(-3) << m("-0.6667");
+        QTest::newRow("price x quantity") << M("12.3456") * M("2.5") << M("30.864");
+        QTest::newRow("product rounds half up") << M("1.0001") * M("0.5") << M("0.5001");
+        QTest::newRow("negative product rounds away") << M("-1.0001") * M("0.5") << M("-0.5001");
+        QTest::newRow("times int") << M("0.3333") * 3 << M("0.9999");
+        QTest::newRow("large product") << M("99999999.99") * M("9999.9999") << M("999999989900");
+        QTest::newRow("10/3") << Money(10) / Money(3) << M("3.3333");
+        QTest::newRow("2/3") << Money(2) / Money(3) << M("0.6667");
+        QTest::newRow("-2/3") << Money(-2) / Money(3) << M("-0.6667");
+        QTest::newRow("2/-3") << Money(2) / Money(-3) << M("-0.6667");
         QTest::newRow("divide by zero") << Money(5) / Money() << Money();
-        QTest::newRow("divide by int") << Money(10) / 3 << m("3.3333");
-        QTest::newRow("percent") << m("199.99").percent(m("8.5")) << m("16.9992");
-        QTest::newRow("sum minus") << m("0.1") + m("0.2") - m("0.3") << Money();
-        QTest::newRow("negate and abs") << (-m("5.5")).abs() << m("5.5");
+        QTest::newRow("divide by int") << Money(10) / 3 << M("3.3333");
+        QTest::newRow("percent") << M("199.99").percent(M("8.5")) << M("16.9992");
+        QTest::newRow("sum minus") << M("0.1") + M("0.2") - M("0.3") << Money();
+        QTest::newRow("negate and abs") << (-M("5.5")).abs() << M("5.5");
     }
     void arithmetic()
     {
@@ -119,7 +114,7 @@ private Q_SLOTS:
     {
         Money total;
         for (int i = 0; i < 100; ++i)
-            total += m("0.1");
+            total += M("0.1");
         QCOMPARE(total, Money(10));
     }
 
@@ -128,10 +123,10 @@ private Q_SLOTS:
     // double gives 2.67).
     void fromDoubleRecoversDecimals()
     {
-        QCOMPARE(Money::fromDouble(2.675), m("2.675"));
-        QCOMPARE(Money::fromDouble(2.675).rounded(2), m("2.68"));
-        QCOMPARE(Money::fromDouble(0.1 + 0.2), m("0.3"));
-        QCOMPARE(Money::fromDouble(-1234.56789), m("-1234.5679"));
+        QCOMPARE(Money::fromDouble(2.675), M("2.675"));
+        QCOMPARE(Money::fromDouble(2.675).rounded(2), M("2.68"));
+        QCOMPARE(Money::fromDouble(0.1 + 0.2), M("0.3"));
+        QCOMPARE(Money::fromDouble(-1234.56789), M("-1234.5679"));
         QCOMPARE(Money::fromDouble(qQNaN()), Money());
     }
 
@@ -141,21 +136,21 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(QVariant(QMetaType::fromType<double>())), Money());
         QCOMPARE(Money::fromVariant(5), Money(5));
         QCOMPARE(Money::fromVariant(qint64(-7)), Money(-7));
-        QCOMPARE(Money::fromVariant(1.1), m("1.1"));
-        QCOMPARE(Money::fromVariant(QStringLiteral("12.5")), m("12.5"));
+        QCOMPARE(Money::fromVariant(1.1), M("1.1"));
+        QCOMPARE(Money::fromVariant(QStringLiteral("12.5")), M("12.5"));
         QCOMPARE(Money::fromVariant(QStringLiteral("abc")), Money());
-        QCOMPARE(Money::fromVariant(m("3.1416").toVariant()), m("3.1416"));
+        QCOMPARE(Money::fromVariant(M("3.1416").toVariant()), M("3.1416"));
     }
 
     void text()
     {
-        QCOMPARE(m("1234.5").toString(2), QStringLiteral("1234.50"));
-        QCOMPARE(m("1234.5").toString(0), QStringLiteral("1235"));
-        QCOMPARE(m("-0.004").toString(2), QStringLiteral("0.00"));
-        QCOMPARE(m("-0.005").toString(2), QStringLiteral("-0.01"));
-        QCOMPARE(m("1234.5").toPlainString(), QStringLiteral("1234.5"));
+        QCOMPARE(M("1234.5").toString(2), QStringLiteral("1234.50"));
+        QCOMPARE(M("1234.5").toString(0), QStringLiteral("1235"));
+        QCOMPARE(M("-0.004").toString(2), QStringLiteral("0.00"));
+        QCOMPARE(M("-0.005").toString(2), QStringLiteral("-0.01"));
+        QCOMPARE(M("1234.5").toPlainString(), QStringLiteral("1234.5"));
         QCOMPARE(Money(12).toPlainString(), QStringLiteral("12"));
-        QCOMPARE(m("-0.0001").toPlainString(), QStringLiteral("-0.0001"));
+        QCOMPARE(M("-0.0001").toPlainString(), QStringLiteral("-0.0001"));
     }
 };
 

@@ -321,8 +321,8 @@ private Q_SLOTS:
         QTest::newRow("unknown dataset") << "[不存在.字段]" << "" << "";
         QTest::newRow("empty entry") << "[空数据.字段]" << "" << "";
         QTest::newRow("amount") << "[进货明细.金额]" << "" << "0.1";
-        QTest::newRow("masked amount") << "[进货明细.金额]" << "0.00" << formatNumber(Money::fromString("0.1"), "0.00");
-        QTest::newRow("masked variable") << "[总金额]" << "0.00" << formatNumber(Money::fromString("1234.5"), "0.00");
+        QTest::newRow("masked amount") << "[进货明细.金额]" << "0.00" << formatNumber(test::M("0.1"), "0.00");
+        QTest::newRow("masked variable") << "[总金额]" << "0.00" << formatNumber(test::M("1234.5"), "0.00");
         QTest::newRow("mask leaves text") << "[操作员]" << "0.00" << "王五";
         QTest::newRow("sum") << "[SUM(进货明细.金额)]" << "" << "301.50";
         QTest::newRow("sum lower case") << "[sum( 进货明细.数量 )]" << "" << "6.00";
@@ -366,14 +366,14 @@ private Q_SLOTS:
         const ReportDocument doc = layoutReport(ReportTemplate::fromJson(BillTemplate), b);
         QCOMPARE(doc.pageCount(), 1);
         const QStringList texts = doc.pages[0].texts();
-        const QString zero3 = formatNumber(Money::fromString("0.3"), "0.00");
-        const QString big = formatNumber(Money::fromString("301.2"), "0.00");
-        const QString total = formatNumber(Money::fromString("301.5"), "0.00");
+        const QString zero3 = formatNumber(test::M("0.3"), "0.00");
+        const QString big = formatNumber(test::M("301.2"), "0.00");
+        const QString total = formatNumber(test::M("301.5"), "0.00");
         const QStringList expected{"采购单",
                                    "商品名称",
                                    "类别：工具（2 种）",
-                                   "1. 螺丝刀", formatNumber(Money::fromString("0.1"), "0.00"),
-                                   "2. 扳手", formatNumber(Money::fromString("0.2"), "0.00"),
+                                   "1. 螺丝刀", formatNumber(test::M("0.1"), "0.00"),
+                                   "2. 扳手", formatNumber(test::M("0.2"), "0.00"),
                                    "小计：" + zero3,
                                    "类别：电料（1 种）",
                                    "3. 插座", big,
@@ -432,7 +432,7 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 100);
         QCOMPARE(rows.first(), QString("商品1"));
         QCOMPARE(rows.last(), QString("商品100"));
-        QVERIFY(allTexts(doc).contains("合计" + formatNumber(Money::fromString("125"), "0.00")));
+        QVERIFY(allTexts(doc).contains("合计" + formatNumber(test::M("125"), "0.00")));
     }
 
     // The stand-in layout: title, variables, the first dataset as a table, totals, page numbers.
@@ -460,7 +460,7 @@ private Q_SLOTS:
         QVERIFY(texts.contains("螺丝刀"));
         QVERIFY(texts.contains("扳手"));
         QVERIFY(texts.contains("合计"));
-        QVERIFY(texts.contains(formatNumber(Money::fromString("0.3"), "0.00")));  // 金额, double and Money mixed
+        QVERIFY(texts.contains(formatNumber(test::M("0.3"), "0.00")));  // 金额, double and Money mixed
         QVERIFY(texts.contains("3"));  // 数量, as quantities show
         QVERIFY(!texts.contains("23"));  // ids are not totalled
         QCOMPARE(texts.last(), QString("第 1 页，共 1 页"));
@@ -540,7 +540,7 @@ private Q_SLOTS:
         const QString text = pdfText(pdf);
         for (QString s : {QString("测试公司采购单"), QString("供货商名称：测试供货商"), QString("进货单号："),
                           QString("商品名称"), QString("螺丝刀1号"), QString("螺丝刀60号"), QString("合计"),
-                          formatNumber(Money::fromString("150"), "0.00")}) {
+                          formatNumber(test::M("150"), "0.00")}) {
             s = s.normalized(QString::NormalizationForm_KC);
             QVERIFY2(text.contains(s), qPrintable(s + " not in: " + text.left(400)));
         }

@@ -10,6 +10,7 @@
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 #include "tests/common/modal_dialog.h"
+#include "tests/common/seed_rows.h"
 #include "tests/stock/master_test_support.h"
 
 #include <QCheckBox>
@@ -30,8 +31,13 @@ namespace {
 
 void addCustomer(test::MasterFixture &f, int id, const QString &name, const QString &more = {})
 {
-    f.main->exec("insert into Quenda_客户资料 (编号,名称,联系人,地区,地址,停用,shopid) values (:a,:b,'x','华南','y',0,1)",
-                 {{"a", id}, {"b", name}});
+    test::insertRow(*f.main, test::CustomerRow{.id = id,
+                                               .name = name,
+                                               .contact = "x",
+                                               .region = "华南",
+                                               .address = "y",
+                                               .stopped = 0,
+                                               .shop = 1});
     if (!more.isEmpty())
         f.main->exec("update Quenda_客户资料 set " + more + " where 编号=:a", {{"a", id}});
 }
@@ -356,49 +362,6 @@ private Q_SLOTS:
         typeNewRecord(w, "丙", "x", "y");
         desk.messages().expectInformation("尚有数据未保存，请先保存数据！");
         w.searchButton->click();
-        w.b2->click();
-    }
-
-    // Mnemonics are kept in capitals; the user types them in small letters
-    // (or mixed) and finds the customer; a name's own letters match as typed.
-    void mnemonicFoundInSmallLetters()
-    {
-        test::TestDesktop desk;
-        test::MasterFixture f;
-        CustomerScreen w;
-        w.show();
-        typeNewRecord(w, "王五五金店", "王五", "深圳");
-        w.b1->click();
-        QCOMPARE(f.main->scalar("select 拼音助记 from Quenda_客户资料 where 名称='王五五金店'").toString(),
-                 QString("WWWJD"));
-        addCustomer(f, 7, "TCL专卖店", "拼音助记='TCLZMD'");
-        for (const char *text : {"wwwjd", "Wwj", "WWWJD"}) {
-            typeText(w.E1, QString::fromLatin1(text));
-            QCOMPARE(w.q1->recordCount(), 1);
-            QCOMPARE(w.q1->value("名称").toString(), QString("王五五金店"));
-        }
-        typeText(w.E1, "zmd");
-        QCOMPARE(w.q1->recordCount(), 1);
-        QCOMPARE(w.q1->value("编号").toInt(), 7);
-    }
-
-    // While editing, Tab walks the boxes in the order they are read and
-    // leaves the remarks instead of typing a tab into them, so every box is
-    // reached from the keyboard.
-    void tabWalksTheBoxes()
-    {
-        test::TestDesktop desk;
-        test::MasterFixture f;
-        CustomerScreen w;
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.b1->click();
-        QCOMPARE(test::tabWalk(w.e_name, 20),
-                 QString("e_contact,e_phone,e_region,regionButton,e_fax,e_address,e_zip,e_email,e_qq,e_idcard,e_card,"
-                         "cb_cardKind,cb_type,b8,cb_pay,cb_staff,cb_shop,e_prepaid,e_points,m_note")
-                     .split(','));
-        QVERIFY(!w.m_note->toPlainText().contains('\t'));
         w.b2->click();
     }
 

@@ -19,6 +19,7 @@
 #include "stock/serial_register_dialog.h"
 #include "stock/stock_screens.h"
 #include "tests/common/document_fixture.h"
+#include "tests/common/seed_rows.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
@@ -61,21 +62,24 @@ struct DialogIntegrationFixture : test::DocumentDb {
         s.gDefaultWarehouseId = 1;
         s.gDefaultCustomerId = 101;
         s.gDefaultAccountId = 1;
-        s.gRunMode = "单机";
         s.gCompanyName = "宏图电脑";
         Db &d = *db;
-        d.exec("insert into 供货商资料 (编号,名称) values (7,'宏达五金厂')");
+        test::insertRow(d, test::SupplierRow{.id = 7, .name = "宏达五金厂"});
         d.exec("insert into 雇员资料 (编号,名字,标志,离职) values (5,'李四',-1,0)");
         d.exec("insert into 雇员资料 (编号,名字,标志,离职) values (6,'王五',1,0)");
-        d.exec("insert into Quenda_客户资料 (编号,名称,卡号) values (101,'老王商店',0)");
-        d.exec("insert into Quenda_客户资料 (编号,名称,卡号) values (102,'贵宾李',8801)");
-        d.exec("insert into 商品资料 (商品编号,品名,类别,产地,单位,条形码,条码助记,报价,贵宾价,一级价,进价,平均价,"
-               "保修备注,条码库存,停用) values (1,'螺丝','五金','广州','个','0','LS',2.5,2.2,2,1.5,1.4,'一年',-1,0)");
-        d.exec("insert into 商品资料 (商品编号,品名,类别,产地,单位,条形码,条码助记,报价,贵宾价,一级价,进价,平均价,"
-               "保修备注,条码库存,停用) values (2,'螺母','五金','佛山','个','0','LM',1.2,1,1.1,0.6,0.5,'-',0,0)");
-        d.exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (11,1,'个',2.5,1,1)");
-        d.exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (13,1,'盒',28,12,0)");
-        d.exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (12,2,'个',1.2,1,1)");
+        test::insertRows<test::CustomerRow>(d, {{.id = 101, .name = "老王商店", .card = 0},
+                                                {.id = 102, .name = "贵宾李", .card = 8801}});
+        using test::M;
+        test::insertRows<test::ProductRow>(
+            d, {{.id = 1, .name = "螺丝", .mnemonic = "LS", .category = "五金", .origin = "广州", .unit = "个",
+                 .barcode = "0", .warranty = "一年", .price = M("2.5"), .vipPrice = M("2.2"), .wholesale = M("2"),
+                 .cost = M("1.5"), .average = M("1.4"), .stopped = 0, .serialStock = -1,
+                 .units = {{.id = 11, .unit = "个", .price = M("2.5")},
+                           {.id = 13, .unit = "盒", .price = M("28"), .ratio = Money(12), .main = false}}},
+                {.id = 2, .name = "螺母", .mnemonic = "LM", .category = "五金", .origin = "佛山", .unit = "个",
+                 .barcode = "0", .warranty = "-", .price = M("1.2"), .vipPrice = M("1"), .wholesale = M("1.1"),
+                 .cost = M("0.6"), .average = M("0.5"), .stopped = 0, .serialStock = 0,
+                 .units = {{.id = 12, .unit = "个", .price = M("1.2")}}}});
         postStockMovements(d, {{"期初", 1, 1, s.gToday, Money(20), Money(), "期初", Money()},
                                {"期初", 2, 1, s.gToday, Money(30), Money(), "期初", Money()}});
         dm.OpenAllLookups();

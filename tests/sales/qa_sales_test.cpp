@@ -9,6 +9,7 @@
 #include "platform/dataset.h"
 #include "sales/sales_bill_screen.h"
 #include "tests/common/document_fixture.h"
+#include "tests/common/seed_rows.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
@@ -36,14 +37,19 @@ struct QaSalesFixture : test::DocumentDb {
         s.gDefaultWarehouseId = 1;
         s.gDefaultCustomerId = 101;
         s.gReceivableDays = 30;
-        s.gRunMode = "单机";
         Db &d = *db;
-        d.exec("insert into Quenda_客户资料 (编号,名称,卡号) values (101,'老王商店',0)");
+        test::insertRow(d, test::CustomerRow{.id = 101, .name = "老王商店", .card = 0});
         d.exec("insert into 雇员资料 (编号,名字,标志,离职) values (5,'李四',-1,0)");
         d.exec("insert into 雇员资料 (编号,名字,标志,离职) values (6,'王五',-1,0)");
-        d.exec("insert into 商品资料 (商品编号,品名,类别,单位,条形码,条码助记,平均价,报价) values "
-               "(1,'矿泉水','饮料','瓶','6900000000035','KQS',1,2)");
-        d.exec("insert into 商品价格 (商品编号,单位,销售价,比例,默认单位) values (1,'瓶',2,1,1)");
+        test::insertRow(d, test::ProductRow{.id = 1,
+                                            .name = "矿泉水",
+                                            .mnemonic = "KQS",
+                                            .category = "饮料",
+                                            .unit = "瓶",
+                                            .barcode = "6900000000035",
+                                            .price = test::M("2"),
+                                            .average = test::M("1"),
+                                            .units = {{.unit = "瓶", .price = test::M("2")}}});
         postStockMovements(d, {{"期初", 1, 1, s.gToday, Money(50), Money(), "期初", Money()}});
         dm.OpenAllLookups();
     }

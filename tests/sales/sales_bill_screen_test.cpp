@@ -12,6 +12,7 @@
 #include "sales/sales_bill_screen.h"
 #include "tests/common/shipped_templates.h"
 #include "tests/common/document_fixture.h"
+#include "tests/common/seed_rows.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -50,21 +51,25 @@ struct SalesBillScreenFixture : test::DocumentDb {
         s.gDefaultWarehouseId = 1;
         s.gDefaultCustomerId = 101;
         s.gReceivableDays = 30;
-        s.gRunMode = "单机";
         Db &d = *db;
-        d.exec("insert into Quenda_客户资料 (编号,名称,卡号) values (101,'老王商店',0)");
-        d.exec("insert into Quenda_客户资料 (编号,名称,卡号) values (102,'贵宾李',8801)");
-        d.exec("insert into Quenda_客户资料 (编号,名称,卡号,停用) values (103,'已停用客户',0,1)");
-        d.exec("insert into Quenda_客户资料 (编号,名称,卡号,预付款) values (104,'预付客户',0,50)");
+        using test::CustomerRow;
+        test::insertRows<CustomerRow>(d, {{.id = 101, .name = "老王商店", .card = 0},
+                                          {.id = 102, .name = "贵宾李", .card = 8801},
+                                          {.id = 103, .name = "已停用客户", .card = 0, .stopped = 1},
+                                          {.id = 104, .name = "预付客户", .card = 0, .prepaid = M("50")}});
         d.exec("insert into 雇员资料 (编号,名字,标志,离职) values (5,'李四',1,0)");
-        d.exec("insert into 商品资料 (商品编号,品名,类别,单位,条形码,条码助记,平均价,报价,一级价,贵宾价,打折) values "
-               "(1,'可口可乐','饮料','瓶','6900000000011','KKKL',6,10,8.5,7.25,0)");
-        d.exec("insert into 商品资料 (商品编号,品名,类别,单位,条形码,条码助记,平均价,报价,一级价,贵宾价,打折) values "
-               "(2,'雪碧','饮料','瓶','6900000000028','XB',2,4,3.5,3,1)");
-        d.exec("insert into 商品资料 (商品编号,品名,类别,单位,条形码,条码助记,平均价,报价,一级价,贵宾价) values "
-               "(3,'矿泉水','饮料','瓶','6900000000035','KQS',1,2,1.8,1.5)");
-        for (int p : {1, 2, 3})
-            d.exec("insert into 商品价格 (商品编号,单位,销售价,比例,默认单位) values (:a,'瓶',10,1,1)", {{"a", p}});
+        const test::UnitRow bottle{.unit = "瓶", .price = M("10")};
+        using test::ProductRow;
+        test::insertRows<ProductRow>(
+            d, {{.id = 1, .name = "可口可乐", .mnemonic = "KKKL", .category = "饮料", .unit = "瓶",
+                 .barcode = "6900000000011", .price = M("10"), .vipPrice = M("7.25"), .wholesale = M("8.5"),
+                 .average = M("6"), .discounted = 0, .units = {bottle}},
+                {.id = 2, .name = "雪碧", .mnemonic = "XB", .category = "饮料", .unit = "瓶",
+                 .barcode = "6900000000028", .price = M("4"), .vipPrice = M("3"), .wholesale = M("3.5"),
+                 .average = M("2"), .discounted = 1, .units = {bottle}},
+                {.id = 3, .name = "矿泉水", .mnemonic = "KQS", .category = "饮料", .unit = "瓶",
+                 .barcode = "6900000000035", .price = M("2"), .vipPrice = M("1.5"), .wholesale = M("1.8"),
+                 .average = M("1"), .units = {bottle}}});
         postStockMovements(d, {{"期初", 1, 1, s.gToday, Money(20), Money(), "期初", Money()},
                                {"期初", 2, 1, s.gToday, Money(4), Money(), "期初", Money()},
                                {"期初", 3, 1, s.gToday, Money(50), Money(), "期初", Money()}});

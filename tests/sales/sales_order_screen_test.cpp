@@ -11,6 +11,8 @@
 #include "sales/sales_order_screen.h"
 #include "tests/common/shipped_templates.h"
 #include "tests/common/document_fixture.h"
+#include "tests/common/seed_rows.h"
+#include "tests/common/test_values.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -30,6 +32,8 @@ using namespace tavk;
 
 namespace {
 
+using test::M;
+
 struct SalesOrderScreenFixture : test::DocumentDb {
     MainWindow mainfrm;
 
@@ -38,18 +42,37 @@ struct SalesOrderScreenFixture : test::DocumentDb {
         Session &s = session();
         s.gCompanyName = "好运商行";
         setMainfrm(&mainfrm);
-        db->exec("insert into Quenda_客户资料 (编号,名称,联系人,电话,传真,地址,预付款,停用) values "
-                 "(11,'甲公司','张经理','0755-1','0755-2','深圳南山',100,0)");
-        db->exec("insert into Quenda_客户资料 (编号,名称,停用) values (12,'停用客户',-1)");
-        db->exec("insert into Quenda_客户资料 (编号,名称,联系人) values (13,'长名客户','欧阳一二三四五六七八九')");
+        using test::CustomerRow;
+        test::insertRows<CustomerRow>(*db, {{.id = 11,
+                                             .name = "甲公司",
+                                             .contact = "张经理",
+                                             .phone = "0755-1",
+                                             .fax = "0755-2",
+                                             .address = "深圳南山",
+                                             .prepaid = M("100"),
+                                             .stopped = 0},
+                                            {.id = 12, .name = "停用客户", .stopped = -1},
+                                            {.id = 13, .name = "长名客户", .contact = "欧阳一二三四五六七八九"}});
         db->exec("insert into 雇员资料 (编号,名字,标志,离职) values (5,'李四',1,0)");
-        db->exec("insert into 商品资料 (商品编号,品名,类别,产地,单位,平均价,保修备注,停用) values "
-                 "(1,'螺丝','五金','广州','个',2,'一年',0)");
-        db->exec("insert into 商品资料 (商品编号,品名,类别,单位,平均价,停用) values (2,'螺母','五金','个',1,0)");
-        db->exec("insert into 商品资料 (商品编号,品名,类别,停用) values (3,'无单位件','五金',0)");
-        db->exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (11,1,'个',3.5,1,1)");
-        db->exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (12,1,'盒',30,12,0)");
-        db->exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (21,2,'个',5,1,1)");
+        using test::ProductRow;
+        test::insertRows<ProductRow>(*db, {{.id = 1,
+                                            .name = "螺丝",
+                                            .category = "五金",
+                                            .origin = "广州",
+                                            .unit = "个",
+                                            .warranty = "一年",
+                                            .average = M("2"),
+                                            .stopped = 0,
+                                            .units = {{.id = 11, .unit = "个", .price = M("3.5")},
+                                                      {.id = 12, .unit = "盒", .price = M("30"), .ratio = Money(12), .main = false}}},
+                                           {.id = 2,
+                                            .name = "螺母",
+                                            .category = "五金",
+                                            .unit = "个",
+                                            .average = M("1"),
+                                            .stopped = 0,
+                                            .units = {{.id = 21, .unit = "个", .price = M("5")}}},
+                                           {.id = 3, .name = "无单位件", .category = "五金", .stopped = 0}});
         dm.OpenAllLookups();
     }
     ~SalesOrderScreenFixture()

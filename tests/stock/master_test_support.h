@@ -1,5 +1,5 @@
-// What the supplier, warehouse and customer screen tests share: a
-// logged-in session on fresh databases, typing into boxes, and picture
+// What the supplier, warehouse and customer screen tests share: the test
+// ground with the administrator logged in, typing into boxes, and picture
 // files to choose.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "platform/dataset.h"
 #include "platform/dataset_model.h"
 #include "core/screens/master_record_screen.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/test_values.h"
 
@@ -23,29 +24,15 @@
 
 namespace tavk::test {
 
-struct MasterFixture {
-    DbPtr main = freshMainDb();
-    DbPtr local = freshLocalDb();
-    DataModule dm;
+struct MasterFixture : DocumentDb {
+    DbPtr &main = db;
 
     MasterFixture()
     {
-        resetSession();
-        Session &s = session();
-        s.gOperatorId = 1;
-        s.gOperatorName = QStringLiteral("系统管理员");
-        s.gMachineNo = 3;
-        s.gShopId = 1;
-        s.gAllBranches = 1;
-        s.gRunMode = QStringLiteral("单机");
-        s.gCompanyName = QStringLiteral("测试公司");
-        s.gToday = QDate(2026, 3, 14);
-        s.gTodayText = QStringLiteral("2026-03-14");
-        setDM(&dm);
-        dm.Connection1 = main;
-        dm.Connection2 = local;
+        setOperator(1, QStringLiteral("系统管理员"));
+        session().gCompanyName = QStringLiteral("测试公司");
+        setToday(QDate(2026, 3, 14));
     }
-    ~MasterFixture() { setDM(nullptr); }
 
     int num(const QString &sql, const DbParamList &params = {}) { return main->scalar(sql, params).toInt(); }
     QString text(const QString &sql, const DbParamList &params = {}) { return main->scalar(sql, params).toString(); }

@@ -10,6 +10,7 @@
 #include "stock/product_catalogue_screen.h"
 #include "stock/stock_screens.h"
 #include "tests/common/shipped_templates.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -37,25 +38,12 @@ using test::typeText;
 // The catalogue the list tests search: two categories, a disabled product,
 // negative stock, a loose product and its package, texts that hold LIKE's
 // own characters.
-struct ProductCatalogueScreenListFixture {
-    DbPtr db = test::freshMainDb();
-    DbPtr local = test::freshLocalDb();
-    DataModule dm;
-
+struct ProductCatalogueScreenListFixture : test::DocumentDb {
     ProductCatalogueScreenListFixture()
     {
-        resetSession();
         Session &s = session();
-        s.gOperatorName = "张三";
-        s.gOperatorId = 1;
-        s.gMachineNo = 3;
-        s.setSingleBranch();
         s.gAutoMnemonic = 1;
         s.gBarcodePrefix = "200";
-        s.gToday = QDate(2026, 12, 13);
-        setDM(&dm);
-        dm.Connection1 = db;
-        dm.Connection2 = local;
         const char *rows[] = {
             "1,'啤酒整箱','PJZX','酒水','500ml*12','夏季促销','6901',1,0,0,60,48,0",
             "2,'矿泉水','KQS','酒水','550ml','','0',0,0,3,1,0.8,0",
@@ -73,9 +61,6 @@ struct ProductCatalogueScreenListFixture {
                          .arg(QString::fromUtf8(r)));
         db->exec("insert into 商品价格 (商品编号,单位,销售价,比例,默认单位) values (1,'个',10,1,1)");
     }
-    ~ProductCatalogueScreenListFixture() { setDM(nullptr); }
-
-    int count(const QString &sql, const DbParamList &params = {}) { return db->scalar(sql, params).toInt(); }
     QVariant column(int id, const QString &column)
     {
         return Db::fromDb(db->scalar("select " + column + " from 商品资料 where 商品编号=:a", {{"a", id}}));

@@ -6,6 +6,7 @@
 #include "platform/dataset.h"
 #include "stock/product_catalogue_screen.h"
 #include "core/screens/master_record_screen.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -25,24 +26,10 @@ namespace {
 
 using test::typeText;
 
-struct ProductCatalogueScreenFixture {
-    DbPtr db = test::freshMainDb();
-    DbPtr local = test::freshLocalDb();
-    DataModule dm;
-
+struct ProductCatalogueScreenFixture : test::DocumentDb {
     explicit ProductCatalogueScreenFixture(int autoMnemonic = 1)
     {
-        resetSession();
-        Session &s = session();
-        s.gOperatorName = "张三";
-        s.gOperatorId = 1;
-        s.gMachineNo = 3;
-        s.setSingleBranch();
-        s.gAutoMnemonic = autoMnemonic;
-        s.gToday = QDate(2026, 12, 13);
-        setDM(&dm);
-        dm.Connection1 = db;
-        dm.Connection2 = local;
+        session().gAutoMnemonic = autoMnemonic;
         // A package product (12 bottles to the case) and a product with
         // stock, each with its main-unit row; the second also sells by the
         // bottle.
@@ -54,9 +41,7 @@ struct ProductCatalogueScreenFixture {
         db->exec("insert into 商品价格 (商品编号,单位,销售价,比例,默认单位) values (1,'瓶',7,0.08,0)");
         db->exec("insert into 商品价格 (商品编号,单位,销售价,比例,默认单位) values (2,'瓶',2,1,1)");
     }
-    ~ProductCatalogueScreenFixture() { setDM(nullptr); }
 
-    int count(const QString &sql, const DbParamList &params = {}) { return db->scalar(sql, params).toInt(); }
     int products() { return count("select count(*) from 商品资料"); }
     QVariant column(int id, const QString &column)
     {

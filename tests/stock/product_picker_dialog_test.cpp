@@ -5,7 +5,8 @@
 #include "platform/dataset.h"
 #include "stock/product_picker_dialog.h"
 #include "stock/stock_screens.h"
-#include "tests/common/shop_fixture.h"
+#include "tests/common/document_fixture.h"
+#include "tests/common/seed_rows.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -32,29 +33,29 @@ using test::M;
 // Two active pens, a pencil in another category and a disabled notebook.
 void seedProducts(Db &db)
 {
-    const char *sql = "insert into 商品资料 (商品编号,品名,类别,规格,产地,单位,条码助记,条形码,进价,平均价,报价,贵宾价,一级价,"
-                      "保修备注,现有库存,停用) values (:id,:n,:c,'-',:p,:u,:mn,'0',:in,:avg,:q,:vip,:ws,:w,0,:off)";
-    struct P {
-        int id;
-        const char *name, *cat, *place, *unit, *mn, *in, *avg, *quote, *vip, *wholesale, *warranty;
-        int off;
+    // Each with spec '-', barcode '0' and no stock.
+    auto pen = [](test::ProductRow row) {
+        row.spec = "-";
+        row.barcode = "0";
+        row.stock = Money();
+        return row;
     };
-    const P rows[] = {
-        {12, "蓝色圆珠笔", "文具", "上海", "支", "lsyzb", "1.2", "1.1", "2.5", "2.3", "2.0", "一年", 0},
-        {15, "黑色圆珠笔", "文具", "广州", "支", "hsyzb", "1.4", "1.3", "2.8", "2.6", "2.2", "半年", 0},
-        {20, "铅笔", "绘图", "北京", "支", "qb", "0.5", "0.5", "1", "0.9", "0.8", "-", 0},
-        {30, "旧笔记本", "文具", "天津", "本", "jbjb", "3", "3", "6", "5", "4", "-", 1},
-    };
-    for (const P &p : rows)
-        db.exec(QString::fromUtf8(sql),
-                {{"id", p.id}, {"n", QString::fromUtf8(p.name)}, {"c", QString::fromUtf8(p.cat)},
-                 {"p", QString::fromUtf8(p.place)}, {"u", QString::fromUtf8(p.unit)}, {"mn", QString::fromUtf8(p.mn)},
-                 {"in", M(p.in).toVariant()}, {"avg", M(p.avg).toVariant()}, {"q", M(p.quote).toVariant()},
-                 {"vip", M(p.vip).toVariant()}, {"ws", M(p.wholesale).toVariant()},
-                 {"w", QString::fromUtf8(p.warranty)}, {"off", p.off}});
+    test::insertRows<test::ProductRow>(
+        db, {pen({.id = 12, .name = "蓝色圆珠笔", .mnemonic = "lsyzb", .category = "文具", .origin = "上海", .unit = "支",
+                  .warranty = "一年", .price = M("2.5"), .vipPrice = M("2.3"), .wholesale = M("2.0"), .cost = M("1.2"),
+                  .average = M("1.1"), .stopped = 0}),
+             pen({.id = 15, .name = "黑色圆珠笔", .mnemonic = "hsyzb", .category = "文具", .origin = "广州", .unit = "支",
+                  .warranty = "半年", .price = M("2.8"), .vipPrice = M("2.6"), .wholesale = M("2.2"), .cost = M("1.4"),
+                  .average = M("1.3"), .stopped = 0}),
+             pen({.id = 20, .name = "铅笔", .mnemonic = "qb", .category = "绘图", .origin = "北京", .unit = "支",
+                  .warranty = "-", .price = M("1"), .vipPrice = M("0.9"), .wholesale = M("0.8"), .cost = M("0.5"),
+                  .average = M("0.5"), .stopped = 0}),
+             pen({.id = 30, .name = "旧笔记本", .mnemonic = "jbjb", .category = "文具", .origin = "天津", .unit = "本",
+                  .warranty = "-", .price = M("6"), .vipPrice = M("5"), .wholesale = M("4"), .cost = M("3"),
+                  .average = M("3"), .stopped = 1})});
 }
 
-struct ProductPickerDialogFixture : test::SingleShopDb {
+struct ProductPickerDialogFixture : test::DocumentDb {
     ProductPickerDialogFixture()
     {
         seedProducts(*db);

@@ -10,8 +10,10 @@
 #include "platform/dataset.h"
 #include "stock/purchase_receipt_screen.h"
 #include "tests/common/document_fixture.h"
+#include "tests/common/seed_rows.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
+#include "tests/common/test_values.h"
 
 #include <QLineEdit>
 
@@ -32,16 +34,28 @@ struct PurchaseFixture : DocumentDb {
         s.gDefaultAccountId = 1;
         s.gCompanyName = "宏图电脑";
         Db &d = *db;
-        d.exec("insert into 仓库资料 (仓库编号,仓库名字) values (2,'二号库')");
-        d.exec("insert into 供货商资料 (编号,名称) values (7,'宏达文具厂')");
+        insertRow(d, WarehouseRow{.id = 2, .name = "二号库"});
+        insertRow(d, SupplierRow{.id = 7, .name = "宏达文具厂"});
         d.exec("insert into 雇员资料 (编号,名字,标志,离职) values (5,'李四',-1,0)");
-        d.exec("insert into 商品资料 (商品编号,品名,类别,单位,条形码,报价,贵宾价,进价) "
-               "values (1,'螺丝','五金','个','0',2.5,2.2,9)");
-        d.exec("insert into 商品资料 (商品编号,品名,类别,单位,条形码,报价,贵宾价,进价) "
-               "values (2,'螺母','五金','个','6901',1.2,1,4)");
-        d.exec("insert into 商品资料 (商品编号,品名,类别,单位,条形码) values (3,'垫片','五金','个','0')");
-        d.exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (11,1,'个',2.5,1,1)");
-        d.exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (12,2,'个',1.2,1,1)");
+        insertRows<ProductRow>(d, {{.id = 1,
+                                    .name = "螺丝",
+                                    .category = "五金",
+                                    .unit = "个",
+                                    .barcode = "0",
+                                    .price = M("2.5"),
+                                    .vipPrice = M("2.2"),
+                                    .cost = M("9"),
+                                    .units = {{.id = 11, .unit = "个", .price = M("2.5")}}},
+                                   {.id = 2,
+                                    .name = "螺母",
+                                    .category = "五金",
+                                    .unit = "个",
+                                    .barcode = "6901",
+                                    .price = M("1.2"),
+                                    .vipPrice = M("1"),
+                                    .cost = M("4"),
+                                    .units = {{.id = 12, .unit = "个", .price = M("1.2")}}},
+                                   {.id = 3, .name = "垫片", .category = "五金", .unit = "个", .barcode = "0"}});
         // An earlier receipt: the last purchase price of product 1 is 9.
         d.exec("insert into 进货主表 (进货单号,进货日期,进货商编号,仓库编号,收货人编号,进货票据,订单编号) "
                "values ('J01202612010001','2026-12-01',7,1,5,1,'-')");

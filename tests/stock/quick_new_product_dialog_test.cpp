@@ -3,7 +3,7 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "stock/quick_new_product_dialog.h"
-#include "tests/common/shop_fixture.h"
+#include "tests/common/document_fixture.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -24,7 +24,7 @@ namespace {
 
 using test::M;
 
-struct QuickNewProductDialogFixture : test::SingleShopDb {
+struct QuickNewProductDialogFixture : test::DocumentDb {
     QuickNewProductDialogFixture()
     {
         session().gOperatorName = "张三";

@@ -2,7 +2,8 @@
 #include "core/session.h"
 #include "platform/dataset.h"
 #include "stock/serial_register_dialog.h"
-#include "tests/common/shop_fixture.h"
+#include "tests/common/document_fixture.h"
+#include "tests/common/seed_rows.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -20,12 +21,13 @@ using namespace tavk;
 
 namespace {
 
-struct SerialRegisterDialogFixture : test::SingleShopDb {
+struct SerialRegisterDialogFixture : test::DocumentDb {
     SerialRegisterDialogFixture()
     {
-        db->exec("insert into 商品资料 (商品编号,品名,类别,单位,条码库存,停用) values (12,'笔记本电脑','电脑','台',1,0)");
-        db->exec("insert into 商品资料 (商品编号,品名,类别,单位,条码库存,停用) values (15,'液晶显示器','配件','台',1,0)");
-        db->exec("insert into 供货商资料 (编号,名称) values (31,'宏达电子')");
+        test::insertRows<test::ProductRow>(
+            *db, {{.id = 12, .name = "笔记本电脑", .category = "电脑", .unit = "台", .stopped = 0, .serialStock = 1},
+                  {.id = 15, .name = "液晶显示器", .category = "配件", .unit = "台", .stopped = 0, .serialStock = 1}});
+        test::insertRow(*db, test::SupplierRow{.id = 31, .name = "宏达电子"});
         db->exec("insert into 进货主表 (进货单号,进货日期,进货商编号) values ('J1','2026-02-10 00:00:00',31)");
     }
 

@@ -8,6 +8,7 @@
 #include "stock/stock_screens.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/seed_rows.h"
 #include "tests/stock/master_test_support.h"
 
 #include <QCheckBox>
@@ -19,6 +20,16 @@
 using namespace tavk;
 using test::typeText;
 using test::typeNewRecord;
+
+namespace {
+
+// A supplier of this shop as the screen lists it (not stopped).
+test::SupplierRow supplierSeed(int id, const QString &name, const QString &region = "y")
+{
+    return {.id = id, .name = name, .contact = "x", .region = region, .address = "z", .stopped = 0, .deleted = 1, .shop = 1};
+}
+
+}  // namespace
 
 class SuppliersTest : public QObject {
     Q_OBJECT
@@ -64,7 +75,7 @@ private Q_SLOTS:
         QCOMPARE(w.q1->value("编号").toInt(), 2);  // the new one is current, at the top
 
         // A typed % or _ matches only itself: the other supplier stays out.
-        f.main->exec("insert into 供货商资料 (编号,名称,联系人,地区,地址,停用,删除,shopid) values (3,'华东五金商行','x','y','z',0,1,1)");
+        test::insertRow(*f.main, supplierSeed(3, "华东五金商行"));
         typeText(w.E1, "'五金\"%_");
         QCOMPARE(w.q1->recordCount(), 1);
         QCOMPARE(w.q1->value("名称").toString(), name);
@@ -105,7 +116,7 @@ private Q_SLOTS:
         w.show();
         typeNewRecord(w, "甲", "老张", "华东");
         QCOMPARE(w.e_no->text(), QString("2"));
-        f.main->exec("insert into 供货商资料 (编号,名称,联系人,地区,地址,停用,删除,shopid) values (2,'别处的','x','y','z',0,1,1)");
+        test::insertRow(*f.main, supplierSeed(2, "别处的"));
         w.b1->click();
         QCOMPARE(w.b1->text(), QString("新增"));
         QCOMPARE(f.text("select 名称 from 供货商资料 where 编号=2"), QString("别处的"));
@@ -119,7 +130,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         test::MasterFixture f;
-        f.main->exec("insert into 供货商资料 (编号,名称,联系人,地区,地址,停用,删除,shopid) values (5,'五号','x','y','z',0,1,1)");
+        test::insertRow(*f.main, supplierSeed(5, "五号"));
         SupplierScreen w;
         w.show();
         QVERIFY(w.q1->locate("编号", 5));
@@ -168,7 +179,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         test::TestDesktop desk;
         test::MasterFixture f;
-        f.main->exec("insert into 供货商资料 (编号,名称,联系人,地区,地址,停用,删除,shopid) values (5,'五号','x','y','z',0,1,1)");
+        test::insertRow(*f.main, supplierSeed(5, "五号"));
         f.main->exec("insert into 图片库 (类别,图片编号) values ('供货商',5)");
         if (!use.isEmpty())
             f.main->exec(use);
@@ -192,7 +203,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         test::MasterFixture f;
-        f.main->exec("insert into 供货商资料 (编号,名称,联系人,地区,地址,停用,删除,shopid) values (5,'五号','x','y','z',0,1,1)");
+        test::insertRow(*f.main, supplierSeed(5, "五号"));
         SupplierScreen w;
         w.show();
         QVERIFY(w.q1->locate("编号", 5));
@@ -297,7 +308,7 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         test::MasterFixture f;
-        f.main->exec("insert into 供货商资料 (编号,名称,联系人,地区,地址,停用,删除,shopid) values (5,'五号','x','华北','z',0,1,1)");
+        test::insertRow(*f.main, supplierSeed(5, "五号", "华北"));
         SupplierScreen w;
         w.show();
         w.b1->click();
@@ -334,8 +345,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         test::TestDesktop desk;
         test::MasterFixture f;
-        f.main->exec("insert into 供货商资料 (编号,名称,联系人,地区,地址,停用,删除,shopid) values (5,:n,'x','y','z',0,1,1)",
-                     {{"n", name}});
+        test::insertRow(*f.main, supplierSeed(5, name));
         SupplierScreen w;
         w.show();
         QVERIFY(w.q1->locate("编号", 5));
@@ -355,45 +365,6 @@ private Q_SLOTS:
         QCOMPARE(QUrlQuery(start).queryItemValue("tn"), QString("baidu"));
     }
 
-    // Mnemonics are kept in capitals; the user types them in small letters
-    // and finds the supplier.
-    void mnemonicFoundInSmallLetters()
-    {
-        test::TestDesktop desk;
-        test::MasterFixture f;
-        SupplierScreen w;
-        w.show();
-        typeNewRecord(w, "华南电子有限公司", "张三", "广州");
-        w.b1->click();
-        QCOMPARE(f.main->scalar("select 拼音助记 from 供货商资料 where 名称='华南电子有限公司'").toString(),
-                 QString("HNDZYXGS"));
-        for (const char *text : {"hn", "dzYx", "HNDZ"}) {
-            typeText(w.E1, QString::fromLatin1(text));
-            QCOMPARE(w.q1->recordCount(), 1);
-            QCOMPARE(w.q1->value("名称").toString(), QString("华南电子有限公司"));
-        }
-    }
-
-    // While editing, Tab walks the boxes in the order they are read and
-    // leaves the memos instead of typing a tab into them, so every box is
-    // reached from the keyboard.
-    void tabWalksTheBoxes()
-    {
-        test::TestDesktop desk;
-        test::MasterFixture f;
-        SupplierScreen w;
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.b1->click();
-        QCOMPARE(test::tabWalk(w.e_name, 12),
-                 QString("e_contact,e_sex,e_dept,e_position,e_phone,e_fax,e_region,regionButton,e_email,e_address,"
-                         "m_account,m_intro")
-                     .split(','));
-        QVERIFY(!w.m_account->toPlainText().contains('\t'));
-        w.b2->click();
-    }
-
     // "备注" searches the remarks without the branch filter; the others
     // keep it; stopped suppliers only with "包括停用".
     void searchModes()
@@ -401,10 +372,13 @@ private Q_SLOTS:
         test::TestDesktop desk;
         test::MasterFixture f;
         session().gSupplierShopFilter = " and shopid=1 ";
-        f.main->exec("insert into 供货商资料 (编号,名称,联系人,地区,地址,简介,停用,删除,shopid) values "
-                     "(5,'五号','x','华南','z','长期合作',0,1,2)");
-        f.main->exec("insert into 供货商资料 (编号,名称,联系人,地区,地址,简介,停用,删除,shopid) values "
-                     "(6,'六号','x','华南','z','长期合作',1,1,1)");
+        test::SupplierRow fifth = supplierSeed(5, "五号", "华南");
+        fifth.note = "长期合作";
+        fifth.shop = 2;
+        test::SupplierRow sixth = supplierSeed(6, "六号", "华南");
+        sixth.note = "长期合作";
+        sixth.stopped = 1;
+        test::insertRows<test::SupplierRow>(*f.main, {fifth, sixth});
         SupplierScreen w;
         w.show();
         w.r3->setChecked(true);
