@@ -425,10 +425,10 @@ for name, ds, who, open_caption, now_caption, signs in (
          "未付金额", "本次付款", ["付款员：[付款员]", "供货商签收", "审核"])):
     templates[name] = bill(
         "A4", False, "[单据标题]", who, ds,
-        [Col("序号", None, 10, "center"), Col("单据号", "单据号", 34), Col("业务日期", "业务日期", 24, "center"),
-         Col("摘要", "备注", -1), Col("单据金额", "总金额", 28, "right", MONEY, True),
-         Col("已结算", "结算金额", 28, "right", MONEY, True), Col(open_caption, "未收金额", 28, "right", MONEY, True),
-         Col(now_caption, "本次款项", 28, "right", MONEY, True)],
+        [Col("序号", None, 9, "center"), Col("单据号", "单据号", 31), Col("业务日期", "业务日期", 19, "center"),
+         Col("摘要", "备注", -1), Col("单据金额", "总金额", 25, "right", MONEY, True),
+         Col("已结算", "结算金额", 25, "right", MONEY, True), Col(open_caption, "未收金额", 25, "right", MONEY, True),
+         Col(now_caption, "本次款项", 25, "right", MONEY, True)],
         [("本单合计", "[SUM(%s.本次款项)]" % ds)], signs)
     templates[name]["bands"][-2]["items"][0]["mask"] = "￥,0.00"
 
