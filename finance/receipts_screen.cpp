@@ -399,6 +399,11 @@ void ReceiptsScreen::setEntering(bool on)
                        static_cast<QWidget *>(s.printButton), static_cast<QWidget *>(s.searchButton)})
         w->setEnabled(!on);
     s.partnerLookup->setEnabled(on);
+    // A saved document is never changed: its boxes only show it.
+    for (QWidget *w : {static_cast<QWidget *>(s.partner), static_cast<QWidget *>(s.method),
+                       static_cast<QWidget *>(s.account), static_cast<QWidget *>(s.remark),
+                       static_cast<QWidget *>(s.date)})
+        w->setEnabled(on);
     s.datePanel->setVisible(on);
     s.grid->setDataSet(on ? q3 : q2);
     s.grid->setColumns(receiptLineColumns(m_receipt));
