@@ -269,6 +269,48 @@ private Q_SLOTS:
         QCOMPARE(f.count("select count(*) from 财_借贷表 where 结算金额<>0 or 结算<>0"), 0);
     }
 
+    // The menu entries open their sheet; a report opens a payment by its
+    // number, and the opener refuses while a document is being entered.
+    void opensFromMenuAndByNumber()
+    {
+        test::TestDesktop desk;
+        ReceiptsScreenFixture f;
+        ManyBillSettlement d;
+        d.receipt = false;
+        d.no = "F03202612131001";
+        d.date = QDate(2026, 12, 13);
+        d.partnerId = 31;
+        d.partnerName = "宏达文具厂";
+        d.handlerId = 1;
+        d.method = 5002;
+        d.methodName = "银行转账";
+        d.account = 2;
+        d.lines = {{"J03202612041001", Money(500), Money(), Money(200)}};
+        postManyBillSettlement(*f.db, d);
+
+        bool seen = false;
+        test::whenModal<ReceiptsScreen>([&](ReceiptsScreen *w) {
+            seen = w->tabs()->isTabVisible(0) && !w->tabs()->isTabVisible(1);
+            w->close();
+        });
+        screenRegistry().open("Tkfskfrm", {.setBefore = [] { session().gSettleMode = 2; }});
+        QVERIFY(seen);
+
+        QString shown;
+        test::whenModal<ReceiptsScreen>([&](ReceiptsScreen *w) {
+            shown = w->sheet().number->text() + "|" + QString::number(w->q2->recordCount()) + "|" +
+                    w->sheet().partner->currentText();
+            // While entering, the opener refuses and the screen can't close.
+            w->AddClick();
+            desk.messages().expectInformation("业务正在进行中,请先保存单据!");
+            QVERIFY(!DocumentOpener::OpenDocument(d.no));
+            w->DeleteClick();
+            w->close();
+        });
+        QVERIFY(DocumentOpener::OpenDocument(d.no));
+        QCOMPARE(shown, QString("F03202612131001|1|宏达文具厂"));
+    }
+
     // The print hands the lines and the header's texts to the shipped
     // template.
     void printsTheReceipt()
