@@ -12,6 +12,9 @@
 #include "platform/dataset_values.h"
 
 #include <QTest>
+#include <QThread>
+#include <atomic>
+#include <memory>
 
 using namespace tavk;
 
@@ -277,6 +280,55 @@ private Q_SLOTS:
         QCOMPARE(f.settled(kSettleBillB), Money(200));
         QVERIFY(f.isSettled(kSettleBillB));
         QCOMPARE(f.money("select 结算金额 from 财_结算明细 where 单号=:a", {{"a", third.no}}), Money(50));
+    }
+
+    // Two PostgreSQL sessions at the same moment: the second waits on the
+    // first's row lock and, once the first commits, finds the bill settled
+    // and is refused as a whole.
+    void simultaneousSessionsSettleOnce()
+    {
+        SettlementPostingFixture f;
+        if (!f.db->isPostgres())
+            QSKIP("SQLite lets one writer in at a time; the test above covers it");
+        DbPtr watcher = test::secondConnection(*f.db);
+        const DbParams params = f.db->params();
+        ManyBillSettlement first = f.receipt({"300"});
+        ManyBillSettlement second = f.receipt({"200"});
+        second.no = "S04202612131001";
+        std::atomic<int> outcome{0};  // 1 refused, 2 saved, 3 another error
+        QString why;
+        std::unique_ptr<QThread> other;
+        {
+            Transaction tx(*f.db);
+            postManyBillSettlement(*f.db, first);
+            other.reset(QThread::create([&] {
+                try {
+                    DbPtr db = Db::open(QStringLiteral("fn1_simultaneous"), params);
+                    postManyBillSettlement(*db, second);
+                    outcome = 2;
+                } catch (const SettlementConflict &e) {
+                    why = e.message();
+                    outcome = 1;
+                } catch (const std::exception &e) {
+                    why = QString::fromUtf8(e.what());
+                    outcome = 3;
+                }
+            }));
+            other->start();
+            // The other session is waiting for this one's row.
+            QTRY_VERIFY_WITH_TIMEOUT(watcher->scalar("select count(*) from pg_stat_activity where wait_event_type='Lock' "
+                                                     "and datname=current_database()")
+                                             .toInt() > 0,
+                                     20000);
+            QCOMPARE(outcome.load(), 0);
+            tx.commit();
+        }
+        QVERIFY(other->wait(20000));
+        QVERIFY2(outcome == 1, qPrintable(why));
+        QVERIFY(why.contains(kSettleBillA));
+        QCOMPARE(f.settled(kSettleBillA), Money(300));
+        QCOMPARE(f.count("select count(*) from 财_结算明细 where 单据号=:a", {{"a", kSettleBillA}}), 1);
+        QCOMPARE(f.count("select count(*) from 财_结账主表 where 单号=:a", {{"a", second.no}}), 0);
     }
 
     // A statement failing in the middle of a posting (the prepaid offset,
