@@ -22,7 +22,9 @@
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QTableView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -133,6 +135,20 @@ private Q_SLOTS:
         desk.messages().expectInformation("输入款项金额有误,请重新输入!");
         ReceiptsScreenFixture::typeAmount(*w, 0, "-1");
         QCOMPARE(w->q3->fieldByName("本次款项").asMoney(), Money());
+
+        // Typed into the grid: text that is no amount.
+        {
+            QAbstractItemModel *m = w->sheet().grid->view()->model();
+            int col = -1;
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (m->headerData(c, Qt::Horizontal).toString() == "本次收款")
+                    col = c;
+            QVERIFY(col >= 0);
+            desk.messages().expectInformation("输入款项金额有误,请重新输入!");
+            m->setData(m->index(1, col), "十块", Qt::EditRole);
+            QCOMPARE(Money::fromVariant(w->q3->valueAt(1, w->q3->fieldIndex("本次款项"))), Money());
+            QVERIFY(!w->q3->isEditing());
+        }
 
         w->AutoFill();
         QCOMPARE(w->sheet().totalAmount->text(), w->sheet().totalOpen->text());
