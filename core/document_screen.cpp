@@ -3,6 +3,7 @@
 #include "core/column_limits.h"
 #include "core/column_ranges.h"
 #include "core/data_module.h"
+#include "core/ledger_service.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
 #include "core/numbering.h"
@@ -774,7 +775,7 @@ void DocumentScreen::save()
                       params);
         }
         if (m_spec.auditCode != 0) {
-            dm->SaveAuditRecord(no, auditNote(), s.gTodayText, m_spec.auditCode, s.gOperatorId, auditAmount());
+            LedgerService(main).saveAudit(no, auditNote(), s.gTodayText, m_spec.auditCode, s.gOperatorId, auditAmount());
         }
         writeSideRecords(main, no);
         refuseNegativeStock(main, received);
@@ -845,7 +846,7 @@ void DocumentScreen::DeleteButtonClick()
             received = incomingStock(main, no);
             dm->DeleteQueryRows(QStringLiteral("select * from 商品流通表 where 单号=:a"), {{QStringLiteral("a"), no}});
         }
-        dm->DeleteWhere(QStringLiteral("财_借贷表"), QStringLiteral("单号"), no);
+        LedgerService(main).removeBill(no);
         dm->DeleteWhere(QStringLiteral("财_审核"), QStringLiteral("单号"), no);
         deleteSideRecords(main, no);
         dm->DeleteWhere(m_spec.lineTable, m_spec.lineNumberColumn, no);

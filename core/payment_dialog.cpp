@@ -1,6 +1,7 @@
 #include "core/payment_dialog.h"
 
 #include "core/data_module.h"
+#include "core/ledger_service.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
 #include "core/screens/form_kit.h"
@@ -596,18 +597,21 @@ void postAuditAndCashFlow(const ModeRules &rules, const QString &no, const QStri
 {
     const Session &s = session();
     const QString kind = u(rules.kind);
-    DM()->main().exec(QStringLiteral("insert into 财_审核(业务编号,业务时间,单号,说明,金额,操作员,shopid)"
-                                     "values(:a,:b,:c,:d,:e,:f,:g)"),
-                      {{QStringLiteral("a"), rules.auditCode},
-                       {QStringLiteral("b"), isoDateParam(bizDate)},
-                       {QStringLiteral("c"), no},
-                       {QStringLiteral("d"), billNo + QStringLiteral("-") + kind},
-                       {QStringLiteral("e"), amount.toVariant()},
-                       {QStringLiteral("f"), s.gOperatorId},
-                       {QStringLiteral("g"), s.gShopId}});
+    LedgerService ledger(DM()->main());
+    ledger.addAudit(no, billNo + QStringLiteral("-") + kind, bizDate, rules.auditCode, s.gOperatorId, amount, s.gShopId);
+    CashFlow cash;
+    cash.no = no;
+    cash.kind = kind;
     // 款项说明 holds 30 characters; partner names may be longer.
-    DM()->SaveCashFlow(no, kind, partnerName.left(30), bizDate, s.gOperatorName, rules.category, s.gMachineNo,
-                       s.gOperatorId, accountId, rules.income ? amount : Money(), rules.income ? Money() : amount);
+    cash.note = partnerName.left(30);
+    cash.bizDate = bizDate;
+    cash.operatorName = s.gOperatorName;
+    cash.category = rules.category;
+    cash.machineNo = s.gMachineNo;
+    cash.operatorId = s.gOperatorId;
+    cash.account = accountId;
+    (rules.income ? cash.income : cash.expense) = amount;
+    ledger.saveCashFlow(cash);
 }
 
 // The settlement document and its line (modes 1, 3, 4, 6, 7).
@@ -615,34 +619,22 @@ void postSettlement(const ModeRules &rules, const QString &no, const QString &bi
                     int partnerId, const Money &total, const Money &paidBefore, const Money &amount, int accountId)
 {
     const Session &s = session();
-    Db &db = DM()->main();
-    const QVariant day = isoDateParam(today());
-    DbParamList params = {{QStringLiteral("a"), no},
-                          {QStringLiteral("b"), day},
-                          {QStringLiteral("c"), partnerId},
-                          {QStringLiteral("d"), amount.toVariant()},
-                          {QStringLiteral("e"), 5001},
-                          {QStringLiteral("f"), accountId},
-                          {QStringLiteral("g"), remark},
-                          {QStringLiteral("h"), s.gOperatorId},
-                          {QStringLiteral("i"), s.gOperatorName},
-                          {QStringLiteral("k"), s.gShopId}};
-    if (rules.receiptKind >= 0) {
-        params.append({QStringLiteral("j"), rules.receiptKind});
-        db.exec(QStringLiteral("insert into 财_结账主表(单号,日期,输入日期,单位,金额,方式,账户,备注,经手人,开单人,收付,shopid)"
-                               "values(:a,:b,:b,:c,:d,:e,:f,:g,:h,:i,:j,:k)"),
-                params);
-    } else {
-        db.exec(QStringLiteral("insert into 财_结账主表(单号,日期,输入日期,单位,金额,方式,账户,备注,经手人,开单人,shopid)"
-                               "values(:a,:b,:b,:c,:d,:e,:f,:g,:h,:i,:k)"),
-                params);
-    }
-    db.exec(QStringLiteral("insert into 财_结算明细(单号,单据号,总金额,本次款项,结算金额)values(:a,:b,:c,:d,:e)"),
-            {{QStringLiteral("a"), no},
-             {QStringLiteral("b"), billNo},
-             {QStringLiteral("c"), total.toVariant()},
-             {QStringLiteral("d"), amount.toVariant()},
-             {QStringLiteral("e"), paidBefore.toVariant()}});
+    LedgerService ledger(DM()->main());
+    SettlementHeader h;
+    h.no = no;
+    h.date = today();
+    h.partnerId = partnerId;
+    h.amount = amount;
+    h.method = 5001;
+    h.account = accountId;
+    h.remark = remark;
+    h.handlerId = s.gOperatorId;
+    h.enteredBy = s.gOperatorName;
+    if (rules.receiptKind >= 0)
+        h.kind = rules.receiptKind;
+    h.shopId = s.gShopId;
+    ledger.addSettlement(h);
+    ledger.addSettlementLines(no, {{billNo, total, paidBefore, amount}});
 }
 
 }  // namespace
@@ -686,9 +678,11 @@ void PaymentDialog::postBill(const QString &no, const Money &amount, int account
     const QString billNo = l0->text();
     const QString remark =
         (mode == 3 || mode == 7) ? billNo + QStringLiteral("-") + u(rules.kind) : l1->text();
-    postSettlement(rules, no, billNo, remark, m_doc.partnerId, m_total, m_paid, amount, accountId);
-    DM()->main().exec(QStringLiteral("update 财_借贷表 set 结算金额=round(结算金额+:b,4),结算=:c where 单号=:a"),
-                      {{QStringLiteral("a"), billNo}, {QStringLiteral("b"), amount.toVariant()}, {QStringLiteral("c"), m_settled}});
+    // Settled first: the bill refuses an amount it no longer has open (paid
+    // meanwhile at another workstation), and then nothing is written.
+    const BillSettlement settled = LedgerService(DM()->main()).settleBill(billNo, amount);
+    m_settled = settled.full ? -1 : 0;
+    postSettlement(rules, no, billNo, remark, m_doc.partnerId, settled.total, settled.before, amount, accountId);
     postAuditAndCashFlow(rules, no, billNo, m_doc.businessDate, m_doc.partnerName, amount, accountId);
 }
 
@@ -702,8 +696,7 @@ void PaymentDialog::PostServiceFee(const QString &no, const Money &amount, int a
     Db &db = DM()->main();
     // The job's received total, set rather than added: the job row is the
     // authority for what the customer has paid.
-    db.exec(QStringLiteral("update 财_借贷表 set 结算金额=:b,结算=:c where 单号=:a"),
-            {{QStringLiteral("a"), jobNo}, {QStringLiteral("b"), received.toVariant()}, {QStringLiteral("c"), m_settled}});
+    LedgerService(db).setBillSettled(jobNo, received, m_settled != 0);
     postAuditAndCashFlow(rules, no, jobNo, m_doc.businessDate, m_doc.partnerName, amount, accountId);
     const DbParamList jobParams = {{QStringLiteral("a"), jobNo}, {QStringLiteral("b"), received.toVariant()}};
     if (m_settled != 0)

@@ -4,6 +4,8 @@
 // open; none begins one.
 #include "core/data_module.h"
 
+#include "core/ledger_codes.h"
+#include "core/ledger_service.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 
@@ -13,36 +15,6 @@
 namespace tavk {
 
 namespace {
-
-// The business day: the main window's clock, or the desktop's clock before
-// the first tick.
-QDate businessToday()
-{
-    const QDate today = session().gToday;
-    return today.isValid() ? today : desktop().clock().today();
-}
-
-DbParamList cashFlowParams(const QString &no, const QString &kind, const QString &note, const QVariant &bizDate,
-                           const QString &operatorName, int categoryNo, int machineNo, int operatorId, int accountId,
-                           const Money &income, const Money &expense)
-{
-    return {{QStringLiteral("a"), no},
-            {QStringLiteral("b"), categoryNo},
-            {QStringLiteral("c"), kind},
-            {QStringLiteral("d"), note},
-            {QStringLiteral("e"), machineNo},
-            {QStringLiteral("f"), isoDateParam(businessToday())},
-            {QStringLiteral("g"), isoDateParam(bizDate)},
-            {QStringLiteral("h"), operatorId},
-            {QStringLiteral("i"), operatorName},
-            {QStringLiteral("j"), income.toVariant()},
-            {QStringLiteral("k"), expense.toVariant()},
-            {QStringLiteral("l"), accountId}};
-}
-
-const QString kInsertCashFlow = QStringLiteral(
-    "insert into 财_现金流量表(单号,类别编号,款项类别,款项说明,机号,输入日期,业务日期,操作员编号,操作员,收入金额,支出金额,账户)"
-    "values(:a,:b,:c,:d,:e,:f,:g,:h,:i,:j,:k,:l)");
 
 void copyLines(DataSet *source, DataSet *target, const QStringList &fields)
 {
@@ -69,60 +41,52 @@ bool DataModule::SubtractStock(int productId, int warehouseId, const Money &qty)
     return adjustWarehouseStock(main(), productId, warehouseId, -qty);
 }
 
-// ---- Cash flow -------------------------------------------------------------
+// ---- Ledger rows: through the ledger service ---------------------------------
+
+namespace {
+
+CashFlow cashFlowRow(const QString &no, const QString &kind, const QString &note, const QVariant &bizDate,
+                     const QString &operatorName, int categoryNo, int machineNo, int operatorId, int accountId,
+                     const Money &income, const Money &expense)
+{
+    CashFlow r;
+    r.no = no;
+    r.kind = kind;
+    r.note = note;
+    r.bizDate = bizDate;
+    r.operatorName = operatorName;
+    r.category = categoryNo;
+    r.machineNo = machineNo;
+    r.operatorId = operatorId;
+    r.account = accountId;
+    r.income = income;
+    r.expense = expense;
+    return r;
+}
+
+}  // namespace
 
 void DataModule::SaveCashFlow(const QString &no, const QString &kind, const QString &note, const QVariant &bizDate,
                        const QString &operatorName, int categoryNo, int machineNo, int operatorId, int accountId,
                        const Money &income, const Money &expense)
 {
-    const DbParamList params = cashFlowParams(no, kind, note, bizDate, operatorName, categoryNo, machineNo, operatorId,
-                                              accountId, income, expense);
-    Db &db = main();
-    const bool exists = !db.select(QStringLiteral("select 单号 from 财_现金流量表 where 单号=:a limit 1"),
-                                   {{QStringLiteral("a"), no}})
-                             .isEmpty();
-    if (!exists) {
-        db.exec(kInsertCashFlow, params);
-        return;
-    }
-    db.exec(QStringLiteral("update 财_现金流量表 set 类别编号=:b,款项类别=:c,款项说明=:d,机号=:e,输入日期=:f,业务日期=:g,"
-                           "操作员编号=:h,操作员=:i,收入金额=:j,支出金额=:k,账户=:l where 单号=:a"),
-            params);
+    LedgerService(main()).saveCashFlow(
+        cashFlowRow(no, kind, note, bizDate, operatorName, categoryNo, machineNo, operatorId, accountId, income, expense));
 }
 
 void DataModule::AddCashFlow(const QString &no, const QString &kind, const QString &note, const QVariant &bizDate,
                       const QString &operatorName, int categoryNo, int machineNo, int operatorId, int accountId,
                       const Money &income, const Money &expense)
 {
-    main().exec(kInsertCashFlow, cashFlowParams(no, kind, note, bizDate, operatorName, categoryNo, machineNo,
-                                                operatorId, accountId, income, expense));
+    LedgerService(main()).addCashFlow(
+        cashFlowRow(no, kind, note, bizDate, operatorName, categoryNo, machineNo, operatorId, accountId, income, expense));
 }
-
-// ---- Audit row -------------------------------------------------------------
 
 void DataModule::SaveAuditRecord(const QString &no, const QString &note, const QVariant &bizTime, int bizCode, int operatorId,
                           const Money &amount)
 {
-    const DbParamList params = {{QStringLiteral("a"), no},
-                                {QStringLiteral("b"), bizCode},
-                                {QStringLiteral("c"), isoDateParam(bizTime)},
-                                {QStringLiteral("d"), note},
-                                {QStringLiteral("e"), amount.toVariant()},
-                                {QStringLiteral("f"), operatorId},
-                                {QStringLiteral("i"), session().gShopId}};
-    Db &db = main();
-    const bool exists =
-        !db.select(QStringLiteral("select 单号 from 财_审核 where 单号=:a limit 1"), {{QStringLiteral("a"), no}}).isEmpty();
-    if (exists) {
-        // 审核, 审核人 and shopid stay: an audited document stays audited.
-        db.exec(QStringLiteral("update 财_审核 set 业务编号=:b,业务时间=:c,说明=:d,金额=:e,操作员=:f where 单号=:a"), params);
-    } else {
-        db.exec(QStringLiteral("insert into 财_审核(单号,业务编号,业务时间,说明,金额,操作员,shopid)values(:a,:b,:c,:d,:e,:f,:i)"),
-                params);
-    }
+    LedgerService(main()).saveAudit(no, note, bizTime, bizCode, operatorId, amount);
 }
-
-// ---- Open bill -------------------------------------------------------------
 
 bool DataModule::SaveOpenBill(const QVariant &bizDate, const QVariant &dueDate, const QString &kind, const QString &no,
                        const QString &note, const Money &flag, const Money &debit, const Money &credit, int partnerId,
@@ -130,21 +94,17 @@ bool DataModule::SaveOpenBill(const QVariant &bizDate, const QVariant &dueDate, 
 {
     if (flag.isZero())
         return false;
-    // Dates are checked before the old row goes.
-    const DbParamList params = {{QStringLiteral("a"), no},
-                                {QStringLiteral("b"), partnerId},
-                                {QStringLiteral("j"), partnerId1},
-                                {QStringLiteral("c"), note},
-                                {QStringLiteral("d"), debit.toVariant()},
-                                {QStringLiteral("e"), credit.toVariant()},
-                                {QStringLiteral("f"), kind},
-                                {QStringLiteral("g"), item},
-                                {QStringLiteral("h"), isoDateParam(bizDate)},
-                                {QStringLiteral("i"), isoDateParam(dueDate)}};
-    DeleteWhere(QStringLiteral("财_借贷表"), QStringLiteral("单号"), no);
-    main().exec(QStringLiteral("insert into 财_借贷表(单号,单位编号,单位编号1,备注,借款,贷款,类别,项目,业务日期,期限日期)"
-                               "values(:a,:b,:j,:c,:d,:e,:f,:g,:h,:i)"),
-                params);
+    OpenBill bill;
+    bill.no = no;
+    bill.side = kind;
+    bill.item = item;
+    bill.bizDate = bizDate;
+    bill.dueDate = dueDate;
+    bill.note = note;
+    bill.amount = kind == QString::fromUtf8(ledger::kOwedToUs) ? debit : credit;
+    bill.customerId = partnerId;
+    bill.supplierId = partnerId1;
+    LedgerService(main()).openBill(bill);
     return true;
 }
 

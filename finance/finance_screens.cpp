@@ -3,6 +3,7 @@
 #include "core/screen_registry.h"
 #include "core/screens/record_usage.h"
 #include "finance/employee_screen.h"
+#include "finance/receipts_screen.h"
 #include "finance/wage_items_screen.h"
 
 namespace tavk {
@@ -31,6 +32,7 @@ void registerFinanceScreens()
 
     ScreenRegistry &r = screenRegistry();
     registerScreen<EmployeeScreen>(r);
+    registerScreen<ReceiptsScreen>(r);
     // A separate window that outlives its closing: the registry shows the
     // hidden one again.
     registerScreen<WageItemsScreen>(r);

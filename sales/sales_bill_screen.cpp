@@ -1,6 +1,8 @@
 #include "sales/sales_bill_screen.h"
 
 #include "core/data_module.h"
+#include "core/ledger_codes.h"
+#include "core/ledger_service.h"
 #include "core/lookup_dialog.h"
 #include "core/lookup_target.h"
 #include "core/login_dialog.h"
@@ -770,9 +772,18 @@ void SalesBillScreen::writeSideRecords(Db &main, const QString &no)
     }
     postStockMovements(main, moves);
 
-    DM()->SaveAuditRecord(no, QStringLiteral("商品销售开单"), saleDate, 90202, s.gOperatorId, m_m3);
-    DM()->SaveOpenBill(saleDate, s.gToday.addDays(s.gReceivableDays), QStringLiteral("借"), no,
-                       QStringLiteral("销售未收款项"), Money(1), m_m3, Money(), customer, -1, 10901);
+    LedgerService ledger(main);
+    ledger.saveAudit(no, QStringLiteral("商品销售开单"), saleDate, ledger::audit::SalesBill, s.gOperatorId, m_m3);
+    OpenBill bill;
+    bill.no = no;
+    bill.side = QString::fromUtf8(ledger::kOwedToUs);
+    bill.item = ledger::item::SalesBill;
+    bill.bizDate = saleDate;
+    bill.dueDate = s.gToday.addDays(s.gReceivableDays);
+    bill.note = QStringLiteral("销售未收款项");
+    bill.amount = m_m3;
+    bill.customerId = customer;
+    ledger.openBill(bill);
 
     // The lines are written by now: the orders they deliver against, and
     // those the bill delivered against before its change, are derived

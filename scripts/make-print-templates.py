@@ -465,6 +465,25 @@ templates["员工计件工序明细表"] = listing(
     [Col("序号", None, 12, "center"), Col("工序名称", "工序名称", -4), Col("助记码", "助记码", -2),
      Col("计件价格", "计件价格", 30, "right", PRICE)])
 
+# Receipts and payments of many bills: the settled bills of one document.
+for name, ds, who, open_caption, now_caption, signs in (
+        ("收款明细表", "收款明细", [("收款单号", "[收款单号]"), ("收款日期", "[收款日期]"), ("收款方式", "[收款方式]"),
+                                ("借款单位", "[借款单位]", 2), ("收款去向", "[收款去向]"), ("备注", "[备注]", 2),
+                                ("收款员", "[收款员]")],
+         "未收金额", "本次收款", ["收款员：[收款员]", "客户签收", "审核"]),
+        ("付款明细表", "付款明细", [("付款单号", "[付款单号]"), ("付款日期", "[付款日期]"), ("付款方式", "[付款方式]"),
+                                ("付款单位", "[付款单位]", 2), ("付款来源", "[付款来源]"), ("备注", "[备注]", 2),
+                                ("付款员", "[付款员]")],
+         "未付金额", "本次付款", ["付款员：[付款员]", "供货商签收", "审核"])):
+    templates[name] = bill(
+        "A4", False, "[单据标题]", who, ds,
+        [Col("序号", None, 9, "center"), Col("单据号", "单据号", 31), Col("业务日期", "业务日期", 19, "center"),
+         Col("摘要", "备注", -1), Col("单据金额", "总金额", 25, "right", MONEY, True),
+         Col("已结算", "结算金额", 25, "right", MONEY, True), Col(open_caption, "未收金额", 25, "right", MONEY, True),
+         Col(now_caption, "本次款项", 25, "right", MONEY, True)],
+        [("本单合计", "[SUM(%s.本次款项)]" % ds)], signs)
+    templates[name]["bands"][-2]["items"][0]["mask"] = "￥,0.00"
+
 for name, t in templates.items():
     with open(os.path.join(OUT, name + ".apt"), "w", encoding="utf-8") as f:
         json.dump(t, f, ensure_ascii=False, indent=1)

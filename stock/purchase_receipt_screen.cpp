@@ -1,6 +1,8 @@
 #include "stock/purchase_receipt_screen.h"
 
 #include "core/data_module.h"
+#include "core/ledger_codes.h"
+#include "core/ledger_service.h"
 #include "core/lookup_dialog.h"
 #include "core/login_dialog.h"
 #include "core/lookup_target.h"
@@ -747,9 +749,16 @@ void PurchaseReceiptScreen::writeSideRecords(Db &main, const QString &no)
         }
     }
     // The payable, replacing the bill's earlier one.
-    DM()->SaveOpenBill(date, s.gToday.addDays(s.gPayableDays), QStringLiteral("贷"), no, QStringLiteral("采购未付款项"),
-                       Money(1), Money(), m_net, -1,
-                       h->value(QStringLiteral("进货商编号")).toInt(), 20301);
+    OpenBill bill;
+    bill.no = no;
+    bill.side = QString::fromUtf8(ledger::kOwedByUs);
+    bill.item = ledger::item::PurchaseReceipt;
+    bill.bizDate = date;
+    bill.dueDate = s.gToday.addDays(s.gPayableDays);
+    bill.note = QStringLiteral("采购未付款项");
+    bill.amount = m_net;
+    bill.supplierId = h->value(QStringLiteral("进货商编号")).toInt();
+    LedgerService(main).openBill(bill);
     for (const QString &o : std::as_const(orders))
         refreshPurchaseOrderProgress(main, o);
 }

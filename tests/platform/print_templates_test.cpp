@@ -117,6 +117,26 @@ QList<Case> cases()
     QList<ReportVariable> employeeVars = Common;
     employeeVars << ReportVariable{"所属部门", "销售部"} << ReportVariable{"工作职务", "店员"};
 
+    // The settled bills of a receipt or payment of many bills.
+    const QStringList settleColumns{"单号", "单据号", "业务日期", "备注", "总金额", "结算金额", "未收金额", "本次款项"};
+    const auto settled = rows(settleColumns,
+                              {{{"单号", "S01202603010001"}, {"单据号", "X01202602011001"}, {"业务日期", "2026-02-01"},
+                                {"备注", "销售未收款项"}, {"总金额", moneyValue("99999899")}, {"结算金额", moneyValue("100")},
+                                {"未收金额", moneyValue("99999799")}, {"本次款项", moneyValue("99999799")}},
+                               {{"单号", "S01202603010001"}, {"单据号", "X01202602021001"}, {"业务日期", "2026-02-02"},
+                                {"备注", "销售未收款项"}, {"总金额", moneyValue("300")}, {"结算金额", moneyValue("0")},
+                                {"未收金额", moneyValue("300")}, {"本次款项", moneyValue("120.5")}}});
+    QList<ReportVariable> receiptSlipVars = Common;
+    receiptSlipVars << ReportVariable{"单据标题", "宏图电脑客户应收款明细"} << ReportVariable{"借款单位", "顺发商行"}
+                    << ReportVariable{"收款员", "张三"} << ReportVariable{"收款方式", "现金"}
+                    << ReportVariable{"收款去向", "现金"} << ReportVariable{"备注", "顺发商行-收款结算"}
+                    << ReportVariable{"收款单号", "S01202603010001"} << ReportVariable{"收款日期", "2026-03-01"};
+    QList<ReportVariable> paymentSlipVars = Common;
+    paymentSlipVars << ReportVariable{"单据标题", "宏图电脑供货商应付款明细"} << ReportVariable{"付款单位", "宏达文具厂"}
+                    << ReportVariable{"付款员", "张三"} << ReportVariable{"付款方式", "银行转账"}
+                    << ReportVariable{"付款来源", "银行存款"} << ReportVariable{"备注", "宏达文具厂-付款结算"}
+                    << ReportVariable{"付款单号", "F01202603010001"} << ReportVariable{"付款日期", "2026-03-01"};
+
     QList<ReportVariable> receiptVars = Common;
     receiptVars << ReportVariable{"供货商名称", "宏达文具厂"} << ReportVariable{"进货单号", "J01202603010001"}
                 << ReportVariable{"进货时间", "2026-03-01"} << ReportVariable{"总金额", "99999923"}
@@ -230,6 +250,10 @@ QList<Case> cases()
         {"产品拆分单", {{"产品拆分明细", stockLines}}, splitVars,
          {"宏图电脑商品拆分单", "整箱螺丝", "螺丝", "99999899.00", "￥99,999,953.00"}},
         {"员工计件工序明细表", {{"计件工序明细", processes}}, Common, {"宏图电脑计件工序明细表", "主板安装", "ZBAZ", "2.50"}},
+        {"收款明细表", {{"收款明细", settled}}, receiptSlipVars,
+         {"应收款明细", "顺发商行", "销售未收款项", "99999799.00", "120.50", "￥99,999,919.50", "签收"}},
+        {"付款明细表", {{"付款明细", settled}}, paymentSlipVars,
+         {"应付款明细", "宏达文具厂", "银行存款", "99999799.00", "供货商签收"}},
     };
 }
 
