@@ -50,6 +50,9 @@ void runSalesBillTimings(Db &db, int products, Floor &floor)
     s.gRunMode = QStringLiteral("单机");
     if (db.scalar(QStringLiteral("select count(*) from Quenda_客户资料 where 编号=1")).toInt() == 0)
         db.exec(QStringLiteral("insert into Quenda_客户资料 (编号,名称) values (1,'零售客户')"));
+    // A bill is saved only with its salesperson.
+    if (db.scalar(QStringLiteral("select count(*) from 雇员资料 where 编号=1")).toInt() == 0)
+        db.exec(QStringLiteral("insert into 雇员资料 (编号,名字) values (1,'店员')"));
 
     // Barcodes of active products spread over the catalogue (a few
     // generated products are discontinued and can't be sold).
@@ -113,6 +116,7 @@ void runSalesBillTimings(Db &db, int products, Floor &floor)
     bool saved = true;
     for (int run = 0; run < 11; ++run) {
         w.AddButton->click();
+        w.headerQuery()->setValue(QStringLiteral("销售员"), 1);
         const QString no = w.headerQuery()->value(QStringLiteral("销售单号")).toString();
         DataSet *q2 = w.lineQuery();
         q2->disableControls();
