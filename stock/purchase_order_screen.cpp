@@ -327,14 +327,7 @@ void PurchaseOrderScreen::onProductName()
     }
     const int product = E_tm->text().trimmed().toInt();
     try {
-        Db &db = DM()->main();
-        e_price->setText(Money::fromVariant(db.scalar(QStringLiteral("select 进价 from 商品资料 where 商品编号=:a"),
-                                                      {{QStringLiteral("a"), product}}))
-                             .toString(4));
-        const DbRows unit = db.select(QStringLiteral("select 编号,单位 from 商品价格 where 商品编号=:a and 默认单位=1"),
-                                      {{QStringLiteral("a"), product}});
-        e_unit->setText(unit.isEmpty() ? QString() : unit.value(0, QStringLiteral("单位")).toString());
-        m_entryUnitId = unit.isEmpty() ? 0 : unit.value(0, QStringLiteral("编号")).toInt();
+        m_entryUnitId = fillEntryPriceAndUnit(DM()->main(), entry(), product, "进价", 4);
     } catch (const std::exception &e) {
         say(errorMessage(e));
     }

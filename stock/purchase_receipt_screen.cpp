@@ -465,17 +465,7 @@ void PurchaseReceiptScreen::onProductName()
         qhist->first();
         m_lastPrice = qhist->isEmpty() ? Money() : Money::fromVariant(qhist->value(QStringLiteral("商品价格")));
 
-        const QVariant cost = db.scalar(QStringLiteral("select 进价 from 商品资料 where 商品编号=:a"), {{QStringLiteral("a"), product}});
-        e_price->setText(Money::fromVariant(cost).toString(4));
-        const DbRows unit = db.select(QStringLiteral("select 编号,单位 from 商品价格 where 商品编号=:a and 默认单位=1"),
-                                      {{QStringLiteral("a"), product}});
-        if (unit.isEmpty()) {
-            e_unit->clear();
-            m_entryUnitId = 0;
-        } else {
-            e_unit->setText(unit.value(0, QStringLiteral("单位")).toString());
-            m_entryUnitId = unit.value(0, QStringLiteral("编号")).toInt();
-        }
+        m_entryUnitId = fillEntryPriceAndUnit(db, entry(), product, "进价", 4);
     } catch (const std::exception &e) {
         info(errorMessage(e));
     }

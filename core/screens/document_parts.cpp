@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
+#include "platform/db.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -63,6 +64,18 @@ void LineColourDelegate::initStyleOption(QStyleOptionViewItem *option, const QMo
     option->palette.setColor(QPalette::Text, c);
     if (m_withSelection)
         option->palette.setColor(QPalette::HighlightedText, c);
+}
+
+int fillEntryPriceAndUnit(Db &db, const ProductEntry &entry, int product, const char *priceColumn, int decimals)
+{
+    const DbParamList byProduct{{QStringLiteral("a"), product}};
+    const QVariant price = db.scalar(
+        QStringLiteral("select %1 from 商品资料 where 商品编号=:a").arg(QString::fromUtf8(priceColumn)), byProduct);
+    entry.price->setText(Money::fromVariant(price).toString(decimals));
+    const DbRows unit =
+        db.select(QStringLiteral("select 编号,单位 from 商品价格 where 商品编号=:a and 默认单位=1"), byProduct);
+    entry.unit->setText(unit.isEmpty() ? QString() : unit.value(0, QStringLiteral("单位")).toString());
+    return unit.isEmpty() ? 0 : unit.value(0, QStringLiteral("编号")).toInt();
 }
 
 Money linesQuantityTimesPrice(DataSet *l)

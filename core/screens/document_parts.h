@@ -23,6 +23,7 @@ class QWidget;
 namespace tavk {
 
 class DataSet;
+class Db;
 class DocumentScreen;
 
 // A box the user is sent back to: what is typed next replaces its text.
@@ -73,6 +74,11 @@ struct ProductEntry {
 // Puts the widgets, in order, right after the product box E_tm in the
 // entry panel (the base laid out E_tm and a stretch).
 void insertAfterProductBox(DocumentScreen &screen, std::initializer_list<QWidget *> widgets);
+
+// Fills the entry line's price from the product's priceColumn (a column
+// of 商品资料, shown with the decimals given) and its unit from the
+// product's main unit; returns the main unit's row (0: it has none).
+int fillEntryPriceAndUnit(Db &db, const ProductEntry &entry, int product, const char *priceColumn, int decimals);
 
 // Empties the entry line: quantity 1, price 0, the hits hidden.
 void clearProductEntry(DocumentScreen &screen, const ProductEntry &entry);
