@@ -2,6 +2,7 @@
 
 #include "core/admin/admin_screens.h"
 
+#include "core/navigation_screen.h"
 #include "core/settings_dialog.h"
 #include "core/type_lists_dialog.h"
 
@@ -14,6 +15,7 @@ void registerCoreScreens()
     registerSettingsScreens();
     registerTypeListScreens();
     registerAdminScreens();
+    registerNavigationScreens();
 }
 
 }  // namespace tavk

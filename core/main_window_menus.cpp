@@ -83,6 +83,11 @@ QIcon toolIcon(const QString &item)
         {QStringLiteral("toolHelp"), QStyle::SP_DialogHelpButton},
         {QStringLiteral("toolPos"), QStyle::SP_DialogApplyButton},
         {QStringLiteral("toolCustomers"), QStyle::SP_FileDialogInfoView},
+        {QStringLiteral("toolNavWarehouse"), QStyle::SP_DirIcon},
+        {QStringLiteral("toolNavPurchase"), QStyle::SP_ArrowDown},
+        {QStringLiteral("toolNavPayroll"), QStyle::SP_FileDialogListView},
+        {QStringLiteral("toolNavFinance"), QStyle::SP_BrowserReload},
+        {QStringLiteral("toolNavSales"), QStyle::SP_ArrowUp},
     };
     return QApplication::style()->standardIcon(icons.value(item, QStyle::SP_FileIcon));
 }

@@ -230,13 +230,14 @@ const std::vector<MenuEntry> &toolBarEntries()
          .hint = "本操作页面在线网上帮助，快捷键 F1\n当你想知道打开页面的操作说明，请按我。"},
         {.item = "toolPos", .caption = "POS销售", .does = D::RunEntry, .runs = "MenuItem102", .hint = "POS现金销售管理"},
         {.item = "toolCustomers", .caption = "客户查询", .does = D::RunEntry, .runs = "k2_5", .hint = "客户信息管理操作"},
-        // Reached only from code.
-        {.item = "toolNavWarehouse", .caption = "仓库管理", .screen = "TMu3frm", .how = Child, .hidden = true},
+        // The navigation pages of the areas whose menus are not on the bar.
+        {.item = "toolNavWarehouse", .caption = "仓库管理", .screen = "TMu3frm", .how = Child},
+        {.item = "toolNavPurchase", .caption = "采购管理", .screen = "TMu1frm", .how = Child},
+        {.item = "toolNavPayroll", .caption = "工资管理", .screen = "TMu5frm", .how = Child},
+        {.item = "toolNavFinance", .caption = "财务管理", .screen = "TMu6frm", .how = Child},
+        {.item = "toolNavSales", .caption = "销售管理", .screen = "TMu2frm", .how = Child},
+        // Its screen is not part of the program.
         {.item = "b6", .caption = "经营决策", .right = 11, .screen = "TZHhglfrm", .how = Child, .hidden = true},
-        {.item = "toolNavPurchase", .caption = "采购管理", .screen = "TMu1frm", .how = Child, .hidden = true},
-        {.item = "toolNavPayroll", .caption = "工资管理", .screen = "TMu5frm", .how = Child, .hidden = true},
-        {.item = "toolNavFinance", .caption = "财务管理", .screen = "TMu6frm", .how = Child, .hidden = true},
-        {.item = "toolNavSales", .caption = "销售管理", .screen = "TMu2frm", .how = Child, .hidden = true},
     };
     return entries;
 }

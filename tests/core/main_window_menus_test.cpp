@@ -440,7 +440,8 @@ private Q_SLOTS:
             if (a->isVisible())
                 shown << a->text();
         QCOMPARE(shown, QStringList({"商品查询", "业务管理", "销售出仓", "基本资料", "访问我们", "操作帮助",
-                                     "POS销售", "客户查询"}));
+                                     "POS销售", "客户查询", "仓库管理", "采购管理", "工资管理", "财务管理",
+                                     "销售管理"}));
 
         struct Button {
             const char *caption;
@@ -457,12 +458,12 @@ private Q_SLOTS:
             {"基本资料", "进入管理系统所有基本资料", false, {}, "TMu4frm", "child"},
             {"POS销售", "POS现金销售管理", false, {23}, "TPossellfrm", "child"},
             {"客户查询", "客户信息管理操作", false, {49}, "TCusfrm", "child"},
-            {"仓库管理", nullptr, true, {}, "TMu3frm", "child"},
+            {"仓库管理", nullptr, false, {}, "TMu3frm", "child"},
             {"经营决策", nullptr, true, {11}, "TZHhglfrm", "child"},
-            {"采购管理", nullptr, true, {}, "TMu1frm", "child"},
-            {"工资管理", nullptr, true, {}, "TMu5frm", "child"},
-            {"财务管理", nullptr, true, {}, "TMu6frm", "child"},
-            {"销售管理", nullptr, true, {}, "TMu2frm", "child"},
+            {"采购管理", nullptr, false, {}, "TMu1frm", "child"},
+            {"工资管理", nullptr, false, {}, "TMu5frm", "child"},
+            {"财务管理", nullptr, false, {}, "TMu6frm", "child"},
+            {"销售管理", nullptr, false, {}, "TMu2frm", "child"},
         };
         for (const Button &b : buttons) {
             QAction *a = toolButton(f.w, b.caption);
