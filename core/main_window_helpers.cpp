@@ -68,8 +68,15 @@ void setButtonPicture(QWidget *w, const QString &file)
     const QPixmap picture(file);
     if (auto *b = qobject_cast<QAbstractButton *>(w)) {
         b->setIcon(QIcon(picture));
-        if (!picture.isNull())
-            b->setIconSize(picture.size());
+        if (!picture.isNull()) {
+            // A picture larger than a button of fixed size (the stamps) is
+            // shown whole, scaled down, rather than cut at its edges.
+            QSize size = picture.size();
+            const QSize room = b->maximumSize() - QSize(8, 8);
+            if (size.width() > room.width() || size.height() > room.height())
+                size.scale(room, Qt::KeepAspectRatio);
+            b->setIconSize(size);
+        }
     } else if (auto *l = qobject_cast<QLabel *>(w)) {
         l->setPixmap(picture);
     }

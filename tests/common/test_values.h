@@ -53,7 +53,11 @@ inline QString pdfText(const QString &path)
 inline QImage rgbImage(const QImage &i) { return i.convertToFormat(QImage::Format_RGB32); }
 
 // The picture a stamp button shows.
-inline QImage stampImage(const QPushButton &b) { return rgbImage(b.icon().pixmap(b.iconSize()).toImage()); }
+// The stamp's picture as it was set (the button may show it scaled down).
+inline QImage stampImage(const QPushButton &b)
+{
+    return rgbImage(b.icon().pixmap(b.icon().availableSizes().value(0, b.iconSize())).toImage());
+}
 
 // What typing does to a box (QTest types Latin-1 keys only): the text and
 // the signal of an edit by the user.

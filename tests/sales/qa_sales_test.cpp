@@ -113,6 +113,9 @@ private Q_SLOTS:
         QCOMPARE(w.headerQuery()->value("销售单号").toString(), no);
         QVERIFY(!picture("yjs.bmp").isNull() && picture("yjs.bmp") != picture("wjs.bmp"));
         QCOMPARE(stampImage(*w.SettledStamp), picture("yjs.bmp"));
+        // The whole stamp fits its button.
+        QVERIFY(w.SettledStamp->iconSize().width() < w.SettledStamp->width());
+        QVERIFY(w.SettledStamp->iconSize().height() < w.SettledStamp->height());
         w.AddButton->click();
         QVERIFY(w.headerQuery()->value("销售单号").toString() != no);
         QCOMPARE(stampImage(*w.SettledStamp), picture("wjs.bmp"));
