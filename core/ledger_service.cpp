@@ -140,6 +140,19 @@ DbRows LedgerService::openBillsOf(BillOwner owner, int partnerId, std::optional<
     return m_db.select(sql, params);
 }
 
+QList<int> LedgerService::partnersWithOpenBills(BillOwner owner)
+{
+    const DbRows rows = m_db.select(
+        owner == BillOwner::Customer
+            ? QStringLiteral("select distinct 单位编号 from 财_借贷表 where 结算=0 and 类别='借' order by 单位编号")
+            : QStringLiteral("select distinct 单位编号1 from 财_借贷表 where 结算=0 and 类别='贷' order by 单位编号1"));
+    QList<int> ids;
+    ids.reserve(rows.size());
+    for (const QVariantList &row : rows.rows)
+        ids << row.value(0).toInt();
+    return ids;
+}
+
 void LedgerService::settleByNumber(const QString &no, const Money &amount, bool full)
 {
     const DbParamList p = {{QStringLiteral("a"), amount.toVariant()}, {QStringLiteral("b"), full ? 1 : 0},

@@ -122,6 +122,9 @@ public:
     // first, optionally within business dates from..to (whole days).
     DbRows openBillsOf(BillOwner owner, int partnerId, std::optional<QDate> from = std::nullopt,
                        std::optional<QDate> to = std::nullopt);
+    // The customers with open receivables, or the suppliers with open
+    // payables.
+    QList<int> partnersWithOpenBills(BillOwner owner);
 
     // The repair job and the customer credit entry that carry a settled
     // bill's number follow it (nothing when there is none).

@@ -8,6 +8,7 @@
 #include "core/lookup_target.h"
 #include "core/main_window.h"
 #include "core/numbering.h"
+#include "core/screens/document_parts.h"
 #include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "core/settlement_posting.h"
@@ -182,7 +183,8 @@ void ReceiptsScreen::buildSheet(Sheet &s, bool receipt)
     bar->addWidget(s.searchButton);
 
     // Header boxes, bound to the header row.
-    s.partner = named<QComboBox>(p, n("a1", "e1"));
+    s.partner = namedWith<PopupFilterCombo>(p, n("a1", "e1"),
+                                            [this, receipt](int showAll) { narrowPartners(receipt, showAll); });
     s.partner->setMinimumWidth(220);
     s.partnerLookup = receiptsButton(p, n("sb3", "sb4"), QStringLiteral("…"));
     s.partnerLookup->setMinimumWidth(24);
@@ -548,6 +550,31 @@ void ReceiptsScreen::LoadCustomerBills()
         desktop().messages().error(QStringLiteral("温馨提示 "), QStringLiteral("读取欠款单据失败：") + errorMessage(e));
     }
     updateTotals();
+}
+
+void ReceiptsScreen::narrowPartners(bool customer, int showAll)
+{
+    DataModule *dm = DM();
+    DataSet *list = customer ? dm->Q_Customer : dm->Q_Provider;
+    if (!list)
+        return;
+    if (showAll != 0) {
+        list->setFiltered(false);
+        return;
+    }
+    try {
+        const QList<int> ids =
+            LedgerService(dm->main()).partnersWithOpenBills(customer ? BillOwner::Customer : BillOwner::Supplier);
+        QStringList terms;
+        terms.reserve(ids.size());
+        for (int id : ids)
+            terms << QStringLiteral("编号=%1").arg(id);
+        list->setFilter(terms.isEmpty() ? QStringLiteral("编号=-1") : terms.join(QStringLiteral(" or ")));
+        list->setFiltered(true);
+    } catch (const std::exception &) {
+        // Without the narrowing the whole list still serves.
+        list->setFiltered(false);
+    }
 }
 
 void ReceiptsScreen::LoadSupplierBills()

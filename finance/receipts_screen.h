@@ -114,6 +114,9 @@ private:
     bool confirmEntry();
     bool refuse(const QString &text, QWidget *focus);
     void loadBills(bool customer);
+    // While the partner list is open it offers only the partners with
+    // open bills (showAll 0); closing it gives the whole list back.
+    void narrowPartners(bool customer, int showAll);
     QString partnerName(int id) const;
     QString currentNumber() const;
     void info(const QString &text);

@@ -50,6 +50,7 @@ struct ReceiptsScreenFixture : test::DocumentDb {
         db->exec("insert into Quenda_客户资料 (编号,名称,停用) values (21,'华兴商贸',0)");
         db->exec("insert into Quenda_客户资料 (编号,名称,停用) values (22,'无欠款客户',0)");
         db->exec("insert into 供货商资料 (编号,名称,停用) values (31,'宏达文具厂',0)");
+        db->exec("insert into 供货商资料 (编号,名称,停用) values (32,'无欠款供应商',0)");
         bill("X03202612011001", "借", "300", "2026-12-01", 21, -1);
         bill("X03202612021001", "借", "200", "2026-12-02", 21, -1);
         bill("X03202612031001", "借", "100", "2026-12-03", 21, -1);
@@ -219,6 +220,42 @@ private Q_SLOTS:
         test::chooseCombo(w->sheet().partner, 22);
         QCOMPARE(w->q3->recordCount(), 0);
         QCOMPARE(w->sheet().remark->text(), QString("无欠款客户-收款结算"));
+        w->DeleteClick();
+    }
+
+    // While the partner list is open it offers only the partners with open
+    // bills; closed, it holds every partner again.
+    void openPartnerListOffersPartnersWithBills_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("withBills");
+        QTest::addColumn<QString>("withoutBills");
+        QTest::newRow("customers") << 2 << "华兴商贸" << "无欠款客户";
+        QTest::newRow("suppliers") << 3 << "宏达文具厂" << "无欠款供应商";
+    }
+    void openPartnerListOffersPartnersWithBills()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, withBills);
+        QFETCH(QString, withoutBills);
+        test::TestDesktop desk;
+        ReceiptsScreenFixture f;
+        std::unique_ptr<ReceiptsScreen> w(openReceipts(mode));
+        w->AddClick();
+        QComboBox *box = w->sheet().partner;
+        auto items = [box] {
+            QStringList names;
+            for (int i = 0; i < box->count(); ++i)
+                names << box->itemText(i);
+            return names;
+        };
+        QVERIFY(items().contains(withoutBills));
+        box->showPopup();
+        QVERIFY(items().contains(withBills));
+        QVERIFY(!items().contains(withoutBills));
+        box->hidePopup();
+        QTRY_VERIFY_WITH_TIMEOUT(items().contains(withoutBills), 5000);
+        QVERIFY(items().contains(withBills));
         w->DeleteClick();
     }
 
