@@ -84,14 +84,11 @@ private:
     // Refuses a change of a completed order, after the guards that come
     // first; true when the action must stop.
     bool refuseCompleted(int right, const QString &text);
-    const QVariantList &productInfo(int product);
-    QString unitName(int unitId);
 
     DataSource *m_headerSource = nullptr;
     int m_entryUnitId = 0;
     bool m_firstShow = true;
-    QHash<int, QVariantList> m_products;  // 品名, 类别, 规格
-    QHash<int, QString> m_units;
+    LineProductCache m_lineProducts{"品名,类别,规格"};
 };
 
 }  // namespace tavk

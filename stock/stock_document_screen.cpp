@@ -106,13 +106,13 @@ StockDocumentScreen::StockDocumentScreen(const DocumentSpec &spec, const StockEn
         const Money qty = Money::fromVariant(l->value(QStringLiteral("数量")));
         const Money price = Money::fromVariant(l->value(QStringLiteral("商品价格")));
         l->fieldByName(QStringLiteral("小计")).setValue((qty * price).toVariant());
-        const QVariantList &info = productInfo(l->value(QStringLiteral("商品编号")).toInt());
+        const QVariantList &info = m_lineProducts.product(l->value(QStringLiteral("商品编号")).toInt());
         l->fieldByName(QStringLiteral("商品名称")).setValue(info.value(0));
         l->fieldByName(QStringLiteral("品名")).setValue(info.value(0));
         l->fieldByName(QStringLiteral("商品类别")).setValue(info.value(1));
         l->fieldByName(QStringLiteral("条形码")).setValue(info.value(2));
         l->fieldByName(QStringLiteral("条码库存")).setValue(info.value(3).toInt());
-        l->fieldByName(QStringLiteral("单位")).setValue(unitName(l->value(QStringLiteral("单位编号")).toInt()));
+        l->fieldByName(QStringLiteral("单位")).setValue(m_lineProducts.unitName(l->value(QStringLiteral("单位编号")).toInt()));
     });
     for (auto sig : {&DataSet::afterPost, &DataSet::afterDelete, &DataSet::afterOpen, &DataSet::reset})
         connect(l, sig, this, [this] { recomputeTotals(); });
@@ -221,8 +221,7 @@ void StockDocumentScreen::addBarButton(QWidget *button, bool beforeSearch)
 
 void StockDocumentScreen::declareLineFields(DataSet &l, bool editing)
 {
-    m_products.clear();
-    m_units.clear();
+    m_lineProducts.reload(spec().lineTable, spec().lineNumberColumn, currentNumber());
     for (const char *f : {"商品名称", "品名", "商品类别", "条形码", "单位"})
         l.addCalculatedField(QString::fromUtf8(f), FieldType::String);
     l.addCalculatedField(QStringLiteral("条码库存"), FieldType::Integer);
@@ -231,40 +230,6 @@ void StockDocumentScreen::declareLineFields(DataSet &l, bool editing)
         clearEntry();
         loadSerialCounts();
     }
-}
-
-const QVariantList &StockDocumentScreen::productInfo(int product)
-{
-    auto it = m_products.find(product);
-    if (it == m_products.end()) {
-        QVariantList info;
-        try {
-            const DbRows r = DM()->main().select(
-                QStringLiteral("select 品名,类别,条形码,条码库存,产地 from 商品资料 where 商品编号=:a"),
-                {{QStringLiteral("a"), product}});
-            if (!r.isEmpty())
-                info = r.rows[0];
-        } catch (const std::exception &) {
-        }
-        it = m_products.insert(product, info);
-    }
-    return *it;
-}
-
-QString StockDocumentScreen::unitName(int unitId)
-{
-    auto it = m_units.find(unitId);
-    if (it == m_units.end()) {
-        QString name;
-        try {
-            name = DM()->main()
-                       .scalar(QStringLiteral("select 单位 from 商品价格 where 编号=:a"), {{QStringLiteral("a"), unitId}})
-                       .toString();
-        } catch (const std::exception &) {
-        }
-        it = m_units.insert(unitId, name);
-    }
-    return *it;
 }
 
 ProductEntry StockDocumentScreen::entry() const { return {e_proname, e_type, e_cd, e_quantity, e_unit, e_price}; }

@@ -132,15 +132,12 @@ protected:
 
 private:
     void onProductName();
-    const QVariantList &productInfo(int product);
-    QString unitName(int unitId);
     void loadSerialCounts();
 
     int m_entryUnitId = 0;
     bool m_firstShow = true;
     Money m_total;
-    QHash<int, QVariantList> m_products;  // 品名, 类别, 条形码, 条码库存, 产地
-    QHash<int, QString> m_units;
+    LineProductCache m_lineProducts{"品名,类别,条形码,条码库存,产地"};
     QHash<int, Money> m_serialCounts;
     QHash<int, Money> m_ratios;  // unit row → 比例, per save
 };

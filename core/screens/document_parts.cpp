@@ -5,6 +5,7 @@
 #include "core/screen_registry.h"
 #include "core/document_screen.h"
 #include "core/session.h"
+#include "core/sql_name.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/db.h"
@@ -64,6 +65,64 @@ void LineColourDelegate::initStyleOption(QStyleOptionViewItem *option, const QMo
     option->palette.setColor(QPalette::Text, c);
     if (m_withSelection)
         option->palette.setColor(QPalette::HighlightedText, c);
+}
+
+void LineProductCache::reload(const QString &lineTable, const QString &numberColumn, const QString &no)
+{
+    m_products.clear();
+    m_units.clear();
+    if (no.isEmpty() || !DM() || !DM()->Connection1)
+        return;
+    checkSqlName(lineTable);
+    checkSqlName(numberColumn);
+    try {
+        read(QStringLiteral("商品编号 in (select 商品编号 from ") + lineTable + QStringLiteral(" where ") + numberColumn +
+                 QStringLiteral("=:a)"),
+             no);
+    } catch (const std::exception &) {
+        // Each product is then read when a line shows it.
+    }
+}
+
+void LineProductCache::read(const QString &condition, const QVariant &value)
+{
+    const DbRows r = DM()->main().select(
+        QStringLiteral("select 商品编号,") + m_columns + QStringLiteral(" from 商品资料 where ") + condition,
+        {{QStringLiteral("a"), value}});
+    for (int i = 0; i < r.size(); ++i)
+        m_products.insert(r.rows[i].value(0).toInt(), r.rows[i].mid(1));
+}
+
+const QVariantList &LineProductCache::product(int id)
+{
+    auto it = m_products.find(id);
+    if (it == m_products.end()) {
+        try {
+            read(QStringLiteral("商品编号=:a"), id);
+        } catch (const std::exception &) {
+        }
+        it = m_products.find(id);
+        // Missing products are read once too.
+        if (it == m_products.end())
+            it = m_products.insert(id, QVariantList());
+    }
+    return *it;
+}
+
+QString LineProductCache::unitName(int unitId)
+{
+    auto it = m_units.find(unitId);
+    if (it == m_units.end()) {
+        QString name;
+        try {
+            name = DM()->main()
+                       .scalar(QStringLiteral("select 单位 from 商品价格 where 编号=:a"), {{QStringLiteral("a"), unitId}})
+                       .toString();
+        } catch (const std::exception &) {
+        }
+        it = m_units.insert(unitId, name);
+    }
+    return *it;
 }
 
 int fillEntryPriceAndUnit(Db &db, const ProductEntry &entry, int product, const char *priceColumn, int decimals)

@@ -6,6 +6,7 @@
 #include "platform/money.h"
 
 #include <QColor>
+#include <QHash>
 #include <QComboBox>
 #include <QStyledItemDelegate>
 #include <QString>
@@ -79,6 +80,27 @@ void insertAfterProductBox(DocumentScreen &screen, std::initializer_list<QWidget
 // of 商品资料, shown with the decimals given) and its unit from the
 // product's main unit; returns the main unit's row (0: it has none).
 int fillEntryPriceAndUnit(Db &db, const ProductEntry &entry, int product, const char *priceColumn, int decimals);
+
+// What a document's lines show of their products (the columns given, of
+// 商品资料) and of their units, read once per document: the products of
+// the saved lines in one select, a product added later on its own.
+class LineProductCache {
+public:
+    explicit LineProductCache(const char *columns) : m_columns(QString::fromUtf8(columns)) {}
+    // Forgets what was read and reads the products the lines of the number
+    // carry (lineTable / numberColumn: the document's line table).
+    void reload(const QString &lineTable, const QString &numberColumn, const QString &no);
+    // The product's values in the order of the columns (empty when missing).
+    const QVariantList &product(int id);
+    QString unitName(int unitId);
+
+private:
+    void read(const QString &condition, const QVariant &value);
+
+    QString m_columns;
+    QHash<int, QVariantList> m_products;
+    QHash<int, QString> m_units;
+};
 
 // Empties the entry line: quantity 1, price 0, the hits hidden.
 void clearProductEntry(DocumentScreen &screen, const ProductEntry &entry);
