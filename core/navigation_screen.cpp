@@ -127,7 +127,7 @@ const std::vector<NavPage> &navigationPages()
                      {"b8", "常用电话本", "k2_4"},
                      {"b9", "系 统 设 置", "MU12"},
                      {"b10", "默 认 设 置", "k2_13"},
-                     {"b11", "部门/职位管理", "MenuItem52"},
+                     {"b11", "部 门 管 理", "MenuItem52", "职 位 管 理"},
                      {"b13", "岗 位 工 种", "MenuItem54"},
                      {"b14", "查 看 公 告", "MenuItem74"},
                      {"b15", "日 常 事 务", "MenuItem73"},

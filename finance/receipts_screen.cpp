@@ -565,11 +565,12 @@ void ReceiptsScreen::narrowPartners(bool customer, int showAll)
     try {
         const QList<int> ids =
             LedgerService(dm->main()).partnersWithOpenBills(customer ? BillOwner::Customer : BillOwner::Supplier);
-        QStringList terms;
-        terms.reserve(ids.size());
+        QStringList values;
+        values.reserve(ids.size());
         for (int id : ids)
-            terms << QStringLiteral("编号=%1").arg(id);
-        list->setFilter(terms.isEmpty() ? QStringLiteral("编号=-1") : terms.join(QStringLiteral(" or ")));
+            values << QString::number(id);
+        list->setFilter(values.isEmpty() ? QStringLiteral("编号=-1")
+                                         : QStringLiteral("编号 in (%1)").arg(values.join(QLatin1Char(','))));
         list->setFiltered(true);
     } catch (const std::exception &) {
         // Without the narrowing the whole list still serves.

@@ -7,13 +7,14 @@
 namespace tavk {
 
 struct FilterExpression::Node {
-    enum Kind { Literal, FieldRef, And, Or, Not, Compare, IsNull } kind = Literal;
+    enum Kind { Literal, FieldRef, And, Or, Not, Compare, IsNull, In } kind = Literal;
     enum Op { Eq, Ne, Lt, Gt, Le, Ge } op = Eq;
     QVariant literal;
     QString field;
     int column = -1;
     bool negate = false;  // "is not null"
     std::unique_ptr<Node> left, right;
+    QVariantList list;  // In: the values of the list
 };
 
 namespace {
@@ -21,7 +22,7 @@ namespace {
 using Node = FilterExpression::Node;
 
 struct FilterToken {
-    enum Type { End, Name, Number, Text, LParen, RParen, Op } type = End;
+    enum Type { End, Name, Number, Text, LParen, RParen, Comma, Op } type = End;
     QString text;
     int pos = 0;
 };
@@ -44,8 +45,10 @@ std::vector<FilterToken> tokenize(const QString &s)
         }
         FilterToken t;
         t.pos = i;
-        if (c == QLatin1Char('(') || c == QLatin1Char(')')) {
-            t.type = c == QLatin1Char('(') ? FilterToken::LParen : FilterToken::RParen;
+        if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char(',')) {
+            t.type = c == QLatin1Char('(')   ? FilterToken::LParen
+                     : c == QLatin1Char(')') ? FilterToken::RParen
+                                             : FilterToken::Comma;
             t.text = c;
             ++i;
         } else if (c == QLatin1Char('\'')) {
@@ -200,6 +203,8 @@ private:
             n->negate = negate;
             return n;
         }
+        if (isKeyword(t, "in"))
+            return parseIn(std::move(left));
         if (t.type != FilterToken::Op || t.text == QLatin1String("-"))
             return left;  // a bare value counts as true when not zero
         const QString op = take().text;
@@ -228,6 +233,31 @@ private:
         else
             n->op = Node::Ge;
         return n;
+    }
+    // "x in (1, 2, 'a')": a list of values, however long, tested without
+    // one nested comparison per value.
+    std::unique_ptr<Node> parseIn(std::unique_ptr<Node> left)
+    {
+        take();
+        if (peek().type != FilterToken::LParen)
+            fail(peek(), QStringLiteral("“in”后面应为括号中的值"));
+        take();
+        auto n = binary(Node::In, std::move(left), nullptr);
+        while (true) {
+            const FilterToken &at = peek();
+            auto value = parseOperand();
+            if (value->kind != Node::Literal || !value->literal.isValid())
+                fail(at, QStringLiteral("“in”的括号中只能是值"));
+            n->list << value->literal;
+            if (peek().type == FilterToken::Comma) {
+                take();
+                continue;
+            }
+            if (peek().type != FilterToken::RParen)
+                fail(peek(), QStringLiteral("缺少右括号"));
+            take();
+            return n;
+        }
     }
     std::unique_ptr<Node> parseOperand()
     {
@@ -273,6 +303,8 @@ private:
             return n;
         case FilterToken::RParen:
             fail(t, QStringLiteral("多余的右括号"));
+        case FilterToken::Comma:
+            fail(t, QStringLiteral("此处不应有逗号"));
         case FilterToken::End:
             fail(t, QStringLiteral("条件不完整"));
         }
@@ -311,6 +343,15 @@ bool truth(const Node &n, const QVariantList &row)
         return !truth(*n.left, row);
     case Node::IsNull:
         return values::isNull(valueOf(*n.left, row)) != n.negate;
+    case Node::In: {
+        const QVariant a = valueOf(*n.left, row);
+        if (values::isNull(a))
+            return false;
+        for (const QVariant &b : n.list)
+            if (values::compare(a, b) == 0)
+                return true;
+        return false;
+    }
     case Node::Compare: {
         const QVariant a = valueOf(*n.left, row), b = valueOf(*n.right, row);
         if (values::isNull(a) || values::isNull(b))

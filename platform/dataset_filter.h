@@ -1,5 +1,6 @@
 // In-memory filter texts of the datasets, such as "停用=0 and 标志<>0":
-// comparisons (= <> != < > <= >=), and / or / not, brackets, numbers,
+// comparisons (= <> != < > <= >=), lists (编号 in (1, 2)), and / or / not,
+// brackets, numbers,
 // quoted texts ('it''s'), true/false, null tests (is null, is not null,
 // = null), field names in any script (case-insensitive) or in [brackets].
 #pragma once

@@ -74,6 +74,10 @@ private Q_SLOTS:
         QTest::newRow("!=") << "标志!=1" << QList<int>{2, 4};
         QTest::newRow("number as text") << "标志='2'" << QList<int>{4};
         QTest::newRow("empty") << "  " << QList<int>{1, 2, 3, 4};
+        QTest::newRow("in numbers") << "ID in (1, 3,4)" << QList<int>{1, 3, 4};
+        QTest::newRow("in texts") << "名称 in ('梨', 'O''Neil')" << QList<int>{2, 3};
+        QTest::newRow("not in") << "not ID in (2) and 停用=0" << QList<int>{1, 4};
+        QTest::newRow("in one value") << "金额 in (10.5)" << QList<int>{1};
     }
     void filters()
     {
@@ -101,6 +105,11 @@ private Q_SLOTS:
         QTest::newRow("double op") << "停用 = = 1";
         QTest::newRow("or or") << "停用=0 or or 标志=1";
         QTest::newRow("stray char") << "停用=0 # 1";
+        QTest::newRow("in without brackets") << "ID in 1";
+        QTest::newRow("in empty list") << "ID in ()";
+        QTest::newRow("in field in list") << "ID in (停用)";
+        QTest::newRow("in open list") << "ID in (1, 2";
+        QTest::newRow("stray comma") << "ID=1, 2";
         QTest::newRow("null order") << "金额 > null";
         QTest::newRow("glued") << "停用=0and 标志=1";
     }
