@@ -1,6 +1,7 @@
 #include "core/startup.h"
 #include "finance/finance_screens.h"
 #include "sales/sales_screens.h"
+#include "service/service_screens.h"
 #include "stock/stock_screens.h"
 
 int main(int argc, char **argv)
@@ -9,5 +10,6 @@ int main(int argc, char **argv)
         tavk::registerStockScreens();
         tavk::registerSalesScreens();
         tavk::registerFinanceScreens();
+        tavk::registerServiceScreens();
     });
 }

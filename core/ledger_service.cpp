@@ -272,15 +272,37 @@ void LedgerService::addAudit(const QString &no, const QString &note, const QVari
 // ---- Statement entries and prepayments ----------------------------------------------
 
 void LedgerService::addStatementEntry(int customerId, const QString &no, const QVariant &bizDate, int code,
-                                      const Money &amount, const QString &note)
+                                      const Money &amount, const QString &note, std::optional<int> shopId)
 {
+    DbParamList params = {{QStringLiteral("a"), customerId},
+                          {QStringLiteral("b"), no},
+                          {QStringLiteral("c"), isoDateParam(bizDate)},
+                          {QStringLiteral("d"), code},
+                          {QStringLiteral("e"), amount.toVariant()},
+                          {QStringLiteral("f"), note}};
+    if (shopId) {
+        params.append({QStringLiteral("g"), *shopId});
+        m_db.exec(QStringLiteral("insert into 财_客户对账表(客户编号,单号,业务日期,业务编号,借出金额,备注,shopid)"
+                                 "values(:a,:b,:c,:d,:e,:f,:g)"),
+                  params);
+        return;
+    }
     m_db.exec(QStringLiteral("insert into 财_客户对账表(客户编号,单号,业务日期,业务编号,借出金额,备注)values(:a,:b,:c,:d,:e,:f)"),
-              {{QStringLiteral("a"), customerId},
-               {QStringLiteral("b"), no},
-               {QStringLiteral("c"), isoDateParam(bizDate)},
-               {QStringLiteral("d"), code},
-               {QStringLiteral("e"), amount.toVariant()},
-               {QStringLiteral("f"), note}});
+              params);
+}
+
+void LedgerService::removeStatementEntries(const QString &no)
+{
+    m_db.exec(QStringLiteral("delete from 财_客户对账表 where 单号=:a"), {{QStringLiteral("a"), no}});
+}
+
+void LedgerService::movePartner(const QString &no, int customerId, const QVariant &bizDate)
+{
+    const DbParamList params = {{QStringLiteral("a"), no},
+                                {QStringLiteral("b"), customerId},
+                                {QStringLiteral("c"), isoDateParam(bizDate)}};
+    m_db.exec(QStringLiteral("update 财_客户对账表 set 客户编号=:b,业务日期=:c where 单号=:a"), params);
+    m_db.exec(QStringLiteral("update 财_借贷表 set 业务日期=:c,单位编号=:b where 单号=:a"), params);
 }
 
 void LedgerService::addPrepaidRow(int customerId, const QString &no, const QVariant &entryDate, const QVariant &bizDate,

@@ -153,7 +153,13 @@ public:
 
     // ---- Customer statement entries and prepayments.
     void addStatementEntry(int customerId, const QString &no, const QVariant &bizDate, int code, const Money &amount,
-                           const QString &note);
+                           const QString &note, std::optional<int> shopId = std::nullopt);
+    // Deletes the statement entries of the number.
+    void removeStatementEntries(const QString &no);
+    // The open bill and the statement entries of the number move to this
+    // customer and business date; amounts and settled state stay (a repair
+    // job that has taken money).
+    void movePartner(const QString &no, int customerId, const QVariant &bizDate);
     void addPrepaidRow(int customerId, const QString &no, const QVariant &entryDate, const QVariant &bizDate,
                        const Money &amount, int handlerId, int operatorId, int account, const QString &note, int kind);
     // The sum of the customer's 预收金额 (0 when none).

@@ -484,6 +484,54 @@ for name, ds, who, open_caption, now_caption, signs in (
         [("本单合计", "[SUM(%s.本次款项)]" % ds)], signs)
     templates[name]["bands"][-2]["items"][0]["mask"] = "￥,0.00"
 
+# ---- repair service: the job's slips (variables only) and its bill with parts.
+REPAIR_JOB = [("报障单号", "[报障单号]"), ("维护单号", "[维护单号]"), ("报障日期", "[报障日期]"),
+              ("客户名称", "[客户名称]", 2), ("联系人", "[联系人]"), ("联系电话", "[电话]"),
+              ("联系地址", "[地址]", 2), ("品牌型号", "[品牌型号]", 2), ("机器编号", "[机器编号]"),
+              ("故障类别", "[故障类别]"), ("服务类别", "[服务类别]"), ("规定完成", "[规定日期]"),
+              ("回执单号", "[回执单号]"), ("维护单位", "[维护单位]"), ("维护人员", "[维护人员]")]
+REPAIR_CHARGES = [("上门服务费", "[上门服务费]"), ("维护收费", "[维护收费]"), ("配件收费", "[配件收费]"),
+                  ("合共收费", "[合共收费]"), ("已收金额", "[已收金额]"), ("尚欠款", "[尚欠款]")]
+
+
+def repair_card(title_expr, info, texts, signs, charges=None):
+    width = content_width("A5", True)
+    items, y = heading(width, title_expr)
+    grid, y = fields_grid(info, width, top=y + 1)
+    items += grid
+    for label, expr in texts:
+        items.append(text([0, y + 1, 22, 12], label, frame=True, fill="#f2f2f2"))
+        items.append(text([22, y + 1, width - 22, 12], expr, frame=True, wrap=True, valign="top"))
+        y += 12
+    if charges:
+        cg, y2 = fields_grid(charges, width, top=y + 2)
+        items += cg
+        y = y2
+    items += signatures(width, signs, top=y + 3)
+    return {"format": "tavk-report", "version": 1, "page": page("A5", True),
+            "font": {"family": "Noto Sans CJK SC", "size": 10},
+            "bands": [band("title", y + 12, items), footer(width)]}
+
+
+templates["报障派单"] = repair_card("[单据标题]", REPAIR_JOB, [("故障原因", "[故障原因]"), ("备    注", "[备注]")],
+                                  ["接单：[操作员]", "维护人员", "客户签名"])
+templates["报障回执"] = repair_card(
+    "[单据标题]", REPAIR_JOB, [("故障原因", "[故障原因]"),
+                              ("说    明", "凭本回执取机；请在规定时间后来电查询维修进度。")],
+    ["接单：[操作员]", "客户签名"])
+templates["维护单据1"] = repair_card(
+    "[单据标题]", REPAIR_JOB, [("故障原因", "[故障原因]"), ("解决办法", "[解决办法]")],
+    ["维护人员：[维护人员]", "客户验收", "审核"], REPAIR_CHARGES)
+templates["维护单据"] = bill(
+    "A4", False, "[单据标题]", REPAIR_JOB + [("故障原因", "[故障原因]", 3), ("解决办法", "[解决办法]", 3),
+                                            ("配件单号", "[配件单号]")],
+    "维护配件",
+    [Col("序号", None, 10, "center"), Col("配件名称", "品名", -3), Col("规格", "规格", -1),
+     Col("单位", "单位", 14, "center"), Col("数量", "数量", 18, "right", QTY, True),
+     Col("单价", "商品价格", 24, "right", PRICE), Col("金额", "商品小计", 28, "right", MONEY, True),
+     Col("备注", "商品备注", -1)],
+    REPAIR_CHARGES, ["维护人员：[维护人员]", "客户验收", "审核"])
+
 for name, t in templates.items():
     with open(os.path.join(OUT, name + ".apt"), "w", encoding="utf-8") as f:
         json.dump(t, f, ensure_ascii=False, indent=1)
