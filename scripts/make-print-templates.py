@@ -532,6 +532,53 @@ templates["维护单据"] = bill(
      Col("备注", "商品备注", -1)],
     REPAIR_CHARGES, ["维护人员：[维护人员]", "客户验收", "审核"])
 
+# ---- brand PCs sold: one card per record, and the list.
+def brand_pc_card(title, rows, texts, signs):
+    w = content_width("A5", True)
+    card, y = [], 0
+    for a, fa, b, fb in rows:
+        card.append(text([0, y, 24, 7], a, frame=True, fill="#f2f2f2"))
+        card.append(text([24, y, w / 2 - 24, 7], "[新购机资料.%s]" % fa, frame=True))
+        card.append(text([w / 2, y, 24, 7], b, frame=True, fill="#f2f2f2"))
+        card.append(text([w / 2 + 24, y, w / 2 - 24, 7], "[新购机资料.%s]" % fb, frame=True))
+        y += 7
+    for label, expr, h in texts:
+        card.append(text([0, y, 24, h], label, frame=True, fill="#f2f2f2"))
+        card.append(text([24, y, w - 24, h], expr, frame=True, wrap=True, valign="top"))
+        y += h
+    card += signatures(w, signs, top=y + 3)
+    items, hy = heading(w, "[单据标题]" + title)
+    return {"format": "tavk-report", "version": 1, "page": page("A5", True),
+            "font": {"family": "Noto Sans CJK SC", "size": 10},
+            "bands": [band("title", hy + 2, items), band("detail", y + 14, card, "新购机资料"), footer(w)]}
+
+
+templates["新装电脑保修卡"] = brand_pc_card(
+    "电脑保修卡",
+    [("客户名称", "客户名称", "联系人", "联系人"), ("联系电话", "电话", "回执单号", "回执单号"),
+     ("机器型号", "商品名称", "购买日期", "销售日期"), ("序列号1", "序号1", "序列号2", "序号2"),
+     ("保修期限", "保修", "销售单号", "销售单号")],
+    [("联系地址", "[新购机资料.地址]", 7),
+     ("保修说明", "凭本卡及购机回执在保修期内享受免费软件维护与硬件保修；人为损坏、私自拆修不在保修范围。", 14)],
+    ["销售：[新购机资料.销售员工]", "调试：[新购机资料.调试员工]", "客户签名"])
+templates["新装电脑登记资料"] = brand_pc_card(
+    "客户资料登记卡",
+    [("客户名称", "客户名称", "联系人", "联系人"), ("联系电话", "电话", "回执单号", "回执单号"),
+     ("机器型号", "商品名称", "销售价格", "销售金额"), ("购买日期", "销售日期", "保修期限", "保修"),
+     ("序列号1", "序号1", "序列号2", "序号2"), ("销售员工", "销售员工", "调试员工", "调试员工")],
+    [("联系地址", "[新购机资料.地址]", 7), ("备    注", "[新购机资料.备注]", 10)],
+    ["经办人", "客户签名"])
+for n in templates["新装电脑登记资料"]["bands"][1]["items"]:
+    if n["text"] == "[新购机资料.销售金额]":
+        n["mask"] = "￥,0.00"
+templates["新装电脑明细资料"] = listing(
+    "A4", True, "[单据标题]购新机资料明细", "新购机资料",
+    [Col("序号", None, 10, "center"), Col("销售单号", "销售单号", 30), Col("销售日期", "销售日期", 22),
+     Col("机器型号", "商品名称", -3), Col("销售价格", "销售金额", 26, "right", MONEY, True),
+     Col("客户名称", "客户名称", -3), Col("联系人", "联系人", -1), Col("电话", "电话", -2),
+     Col("回执单号", "回执单号", -2), Col("序列号", "序号1", -2), Col("保修", "保修", 14, "center")],
+    totals=True)
+
 for name, t in templates.items():
     with open(os.path.join(OUT, name + ".apt"), "w", encoding="utf-8") as f:
         json.dump(t, f, ensure_ascii=False, indent=1)

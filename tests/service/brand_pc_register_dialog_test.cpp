@@ -1,0 +1,223 @@
+// The brand-PC register as the shop uses it: a record added, changed and
+// deleted with its log lines; the checks as a table; a failed save that
+// keeps what was typed; the newest-500 search; the menu entry; the prints.
+#include "core/main_window.h"
+#include "core/screen_registry.h"
+#include "core/session.h"
+#include "platform/dataset.h"
+#include "platform/print_device_fake.h"
+#include "service/brand_pc_register_dialog.h"
+#include "service/service_screens.h"
+#include "tests/common/document_fixture.h"
+#include "tests/common/modal_dialog.h"
+#include "tests/common/seed_rows.h"
+#include "tests/common/shipped_templates.h"
+#include "tests/common/test_values.h"
+#include "tests/common/testdesktop.h"
+#include "tests/common/testmain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QTest>
+#include <QToolButton>
+
+using namespace tavk;
+using test::M;
+using test::typeText;
+
+namespace {
+
+struct BrandPcRegisterFixture : test::DocumentDb {
+    BrandPcRegisterFixture()
+    {
+        test::insertRows<test::CustomerRow>(*db, {{.id = 12, .name = "华南科技", .contact = "李工", .phone = "8801"}});
+        db->exec("insert into 雇员资料(编号,名字,部门代码,离职) values (7,'陈师傅',2,0)");
+        test::insertRows<test::ProductRow>(*db, {{.id = 2, .name = "品牌台式机", .unit = "台", .price = M("4999")}});
+        dm.OpenAllLookups();
+    }
+
+    // The boxes of a complete record, as the lookups and drop-downs fill them.
+    static void fill(BrandPcRegisterDialog &d, const QString &skip = QString())
+    {
+        DataSet *q = d.Q1;
+        if (skip != "sale")
+            q->setValue("销售单号", "X0001");
+        if (skip != "customer")
+            q->setValue("客户编号", 12);
+        if (skip != "contact")
+            q->setValue("联系人", "李工");
+        if (skip != "seller")
+            q->setValue("销售员", 7);
+        if (skip != "tech")
+            q->setValue("调试员", 7);
+        if (skip != "product")
+            q->setValue("销售型号", 2);
+        if (skip != "warranty")
+            test::chooseItem(d.CB_warranty, "一年");
+        if (skip != "date")
+            q->setValue("销售日期", "2026-12-10");
+        if (skip != "amount")
+            q->setValue("销售金额", M("4999").toVariant());
+        q->setValue("回执单号", "HZ-77");
+    }
+};
+
+}  // namespace
+
+class BrandPcRegisterDialogTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void addChangeDelete()
+    {
+        test::TestDesktop desk;
+        BrandPcRegisterFixture f;
+        BrandPcRegisterDialog d;
+        d.show();
+        d.b1->click();
+        QCOMPARE(d.editState(), 1);
+        BrandPcRegisterFixture::fill(d);
+        desk.messages().expectQuestion("是否保存 品牌台式机 的商品录入记录？", true);
+        d.b1->click();
+        QCOMPARE(d.editState(), 0);
+        const int id = f.count("select 编号 from Quenda_新机记录 where 回执单号='HZ-77' and 保修='一年' and 销售金额=4999");
+        QVERIFY(id > 0);
+        QCOMPARE(f.count("select count(*) from 操作流程 where 操作流程=:a", {{"a", "品牌资料库新增-NO:" + QString::number(id)}}), 1);
+        QCOMPARE(d.Q1->value("客户名称").toString(), QString("华南科技"));
+
+        d.b2->click();
+        QCOMPARE(d.editState(), 2);
+        typeText(d.E_phone, "9999");
+        desk.messages().expectQuestion("是否保存 品牌台式机", true);
+        d.b1->click();
+        QCOMPARE(f.count("select count(*) from Quenda_新机记录 where 电话='9999'"), 1);
+        QCOMPARE(f.count("select count(*) from 操作流程 where 操作流程=:a", {{"a", "品牌资料库修改-NO:" + QString::number(id)}}), 1);
+
+        desk.messages().expectQuestion("数据被删除后将不能恢复", false);
+        d.b3->click();
+        QCOMPARE(f.count("select count(*) from Quenda_新机记录"), 1);
+        desk.messages().expectQuestion("数据被删除后将不能恢复", true).expectInformation("数据删除成功");
+        d.b3->click();
+        QCOMPARE(f.count("select count(*) from Quenda_新机记录"), 0);
+        QCOMPARE(f.count("select count(*) from 操作流程 where 操作流程=:a", {{"a", "品牌资料库删除-NO:" + QString::number(id)}}), 1);
+    }
+
+    void checks_data()
+    {
+        QTest::addColumn<QString>("skip");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sale") << "sale" << "请输入录入商品的销售单号!";
+        QTest::newRow("customer") << "customer" << "客户名称不能为零,请重新输入!";
+        QTest::newRow("contact") << "contact" << "联系人不能为空,请重新输入!";
+        QTest::newRow("seller") << "seller" << "销售人员不能为空,请重新输入!";
+        QTest::newRow("technician") << "tech" << "调试人员不能为空,请重新输入!";
+        QTest::newRow("product") << "product" << "录入商品不能为空,请重新输入!";
+        QTest::newRow("warranty") << "warranty" << "保修期限不能为空,请重新输入!";
+        QTest::newRow("amount") << "amount" << "销售金额不能为空,请重新输入!";
+    }
+
+    void checks()
+    {
+        QFETCH(QString, skip);
+        QFETCH(QString, message);
+        test::TestDesktop desk;
+        BrandPcRegisterFixture f;
+        BrandPcRegisterDialog d;
+        d.show();
+        d.b1->click();
+        BrandPcRegisterFixture::fill(d, skip);
+        desk.messages().expectInformation(message);
+        d.b1->click();
+        QCOMPARE(d.editState(), 1);
+        QCOMPARE(f.count("select count(*) from Quenda_新机记录"), 0);
+    }
+
+    // The log line fails after the row went in: both go back, the screen
+    // stays in adding with what was typed.
+    void failedSaveKeepsInput()
+    {
+        test::TestDesktop desk;
+        BrandPcRegisterFixture f;
+        BrandPcRegisterDialog d;
+        d.show();
+        d.b1->click();
+        BrandPcRegisterFixture::fill(d);
+        typeText(d.E_serial1, "SN-123");
+        f.db->exec("drop table 操作流程");
+        desk.messages().expectQuestion("是否保存", true).expectInformation("品牌商品资料没有保存");
+        d.b1->click();
+        QCOMPARE(f.count("select count(*) from Quenda_新机记录"), 0);
+        QCOMPARE(d.editState(), 1);
+        QCOMPARE(d.Q1->state(), DataSet::Insert);
+        QCOMPARE(d.E_serial1->text(), QString("SN-123"));
+        QCOMPARE(d.Q1->value("回执单号").toString(), QString("HZ-77"));
+    }
+
+    // "最近500条记录" lists the newest whatever the text; the other fields
+    // search with the text bound.
+    void search()
+    {
+        test::TestDesktop desk;
+        BrandPcRegisterFixture f;
+        for (int i = 0; i < 3; ++i)
+            f.db->exec("insert into Quenda_新机记录(销售单号,回执单号,序号1,销售型号,客户编号,shopid) values (:a,:b,'S',2,12,1)",
+                       {{"a", QString("X%1").arg(i)}, {"b", QString("R'%1").arg(i)}});
+        BrandPcRegisterDialog d;
+        d.show();
+        QCOMPARE(d.Q1->recordCount(), 3);
+        test::chooseItem(d.CB_field, "回执单号或序列号");
+        d.E_search->setText("R'1");
+        d.b6->click();
+        QCOMPARE(d.Q1->recordCount(), 1);
+        test::chooseItem(d.CB_field, "最近500条记录");
+        d.E_search->setText("随便");
+        d.b6->click();
+        QCOMPARE(d.Q1->recordCount(), 3);
+        test::chooseItem(d.CB_field, "客户名称或地址");
+        d.E_search->setText("华南");
+        d.b6->click();
+        QCOMPARE(d.Q1->recordCount(), 3);
+    }
+
+    // The menu entry opens the register modally; the prints hand over the
+    // list as 新购机资料 under the shipped templates.
+    void menuAndPrints()
+    {
+        test::TestDesktop desk;
+        BrandPcRegisterFixture f;
+        f.db->exec("insert into Quenda_新机记录(销售单号,回执单号,销售型号,客户编号,销售金额,销售员,调试员,保修,shopid) "
+                   "values ('X1','R1',2,12,4999,7,7,'一年',1)");
+        MainWindow *before = Mainfrm();
+        MainWindow mainfrm;
+        setMainfrm(&mainfrm);
+        auto noMain = qScopeGuard([before] {
+            setMainfrm(before);
+            screenRegistry().clearFactories();
+        });
+        auto device = std::make_shared<FakePrintDevice>();
+        mainfrm.setPrintDevice(device);
+        registerServiceScreens();
+        bool opened = false;
+        test::whenModal<BrandPcRegisterDialog>([&opened](BrandPcRegisterDialog *d) {
+            opened = d->Q1->recordCount() == 1;
+            for (int k = 0; k < 3; ++k)
+                d->print(k);
+            d->close();
+        });
+        mainfrm.menuClick("k6_3");
+        QVERIFY(opened);
+        QCOMPARE(device->jobs.size(), 3);
+        const QStringList names = {"新装电脑保修卡", "新装电脑登记资料", "新装电脑明细资料"};
+        for (int i = 0; i < 3; ++i) {
+            const PrintJob &job = device->jobs[i].job;
+            QVERIFY2(job.templatePath.endsWith("/" + names[i] + ".apt"), qPrintable(job.templatePath));
+            QCOMPARE(job.datasets[0].name, QString("新购机资料"));
+            QVERIFY2(test::unknownInShippedTemplate(names[i], job).isEmpty(),
+                     qPrintable(test::unknownInShippedTemplate(names[i], job).join(',')));
+        }
+    }
+};
+
+TAVK_DB_TEST_CLASS(BrandPcRegisterDialogTest)
+#include "brand_pc_register_dialog_test.moc"
