@@ -83,14 +83,14 @@ BrandPcRegisterDialog::BrandPcRegisterDialog(QWidget *parent) : QDialog(parent)
 
     auto *body = new QHBoxLayout;
     g1 = named<DataGrid>(this, "g1");
-    g1->setColumns({GridColumn::text(QStringLiteral("销售单号"), 120), GridColumn::text(QStringLiteral("销售日期"), 90),
+    g1->setColumns({GridColumn::text(QStringLiteral("销售单号"), 135), GridColumn::text(QStringLiteral("销售日期"), 80),
                     GridColumn::text(QStringLiteral("商品名称"), 150),
                     GridColumn::number(QStringLiteral("销售金额"), QStringLiteral(",0.00"), 80),
                     GridColumn::text(QStringLiteral("客户名称"), 140), GridColumn::text(QStringLiteral("联系人"), 60),
-                    GridColumn::text(QStringLiteral("电话"), 90), GridColumn::text(QStringLiteral("地址"), 160)});
+                    GridColumn::text(QStringLiteral("电话"), 110), GridColumn::text(QStringLiteral("地址"), 160)});
     g1->setReadOnly(true);
     g1->setDataSet(Q1);
-    body->addWidget(g1, 3);
+    body->addWidget(g1, 5);
 
     auto *panel = named<QWidget>(this, "panel");
     auto *grid = new QGridLayout(panel);
@@ -115,6 +115,8 @@ BrandPcRegisterDialog::BrandPcRegisterDialog(QWidget *parent) : QDialog(parent)
     CB_seller = named<QComboBox>(panel, "CB_seller");
     CB_tech = named<QComboBox>(panel, "CB_tech");
     E_note = named<QLineEdit>(panel, "E_note");
+    for (QPushButton *b : {B_sale, B_product, B_customer})
+        b->setFixedWidth(32);
     L_picture = named<QLabel>(panel, "L_picture");
     L_picture->setFixedSize(160, 120);
     L_picture->setAlignment(Qt::AlignCenter);
@@ -138,7 +140,7 @@ BrandPcRegisterDialog::BrandPcRegisterDialog(QWidget *parent) : QDialog(parent)
                 {{QStringLiteral("备注Note:"), E_note}}});
     grid->addWidget(L_picture, 16, 1, Qt::AlignLeft);
     grid->setRowStretch(17, 1);
-    body->addWidget(panel, 2);
+    body->addWidget(panel, 3);
     root->addLayout(body, 1);
 
     bindLineEdit(m_source, E_saleNo, QStringLiteral("销售单号"));
@@ -179,7 +181,7 @@ BrandPcRegisterDialog::BrandPcRegisterDialog(QWidget *parent) : QDialog(parent)
     connect(B_customer, &QPushButton::clicked, this, [this] { runGuarded([this] { lookup(70); }); });
     connect(B_product, &QPushButton::clicked, this, [this] { runGuarded([this] { lookup(69); }); });
     setEditing(0);
-    resize(1100, 680);
+    resize(1240, 700);
 }
 
 BrandPcRegisterDialog::~BrandPcRegisterDialog()

@@ -114,7 +114,7 @@ RepairJobDialog::RepairJobDialog(QWidget *parent) : QDialog(parent)
     connect(B_print1, &QPushButton::clicked, this, [this] { runGuarded([this] { printSlip(0); }); });
     connect(B_print2, &QPushButton::clicked, this, [this] { runGuarded([this] { printSlip(1); }); });
     connect(B_print3, &QPushButton::clicked, this, [this] { runGuarded([this] { printSlip(2); }); });
-    resize(1180, 720);
+    resize(1240, 720);
 }
 
 RepairJobDialog::~RepairJobDialog()
@@ -269,11 +269,13 @@ void RepairJobDialog::buildPartsArea(QWidget *page)
     bv->addLayout(bb);
 
     G_parts = named<DataGrid>(box, "G_parts");
-    G_parts->setColumns({GridColumn::text(QStringLiteral("品名"), 150), GridColumn::text(QStringLiteral("单位"), 40),
-                         GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##"), 50, FooterKind::Sum),
-                         GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.00"), 70),
-                         GridColumn::number(QStringLiteral("商品小计"), QStringLiteral("0.00"), 80, FooterKind::Sum),
-                         GridColumn::text(QStringLiteral("商品备注"), 80)});
+    auto priceColumn = GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.00"), 60);
+    priceColumn.caption = QStringLiteral("售价");
+    auto amountColumn = GridColumn::number(QStringLiteral("商品小计"), QStringLiteral("0.00"), 64, FooterKind::Sum);
+    amountColumn.caption = QStringLiteral("小计");
+    G_parts->setColumns({GridColumn::text(QStringLiteral("品名"), 168), GridColumn::text(QStringLiteral("单位"), 34),
+                         GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##"), 40, FooterKind::Sum),
+                         priceColumn, amountColumn, GridColumn::text(QStringLiteral("商品备注"), QStringLiteral("备注"), 64)});
     G_parts->setReadOnly(true);
     G_parts->setDataSet(q2);
     G_parts->view()->setContextMenuPolicy(Qt::CustomContextMenu);
