@@ -1,7 +1,9 @@
 // The brand-PC register as the shop uses it: a record added, changed and
 // deleted with its log lines; the checks as a table; a failed save that
 // keeps what was typed; the newest-500 search; the menu entry; the prints.
+#include "core/lookup_dialog.h"
 #include "core/main_window.h"
+#include "core/navigation_screen.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/dataset.h"
@@ -19,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
@@ -180,6 +183,41 @@ private Q_SLOTS:
         QCOMPARE(d.Q1->recordCount(), 3);
     }
 
+    // The lookups write into the row being entered: a customer empties the
+    // sale number and brings contact and phone; a product its id.
+    void lookupsWriteIntoTheRow()
+    {
+        test::TestDesktop desk;
+        BrandPcRegisterFixture f;
+        MainWindow *before = Mainfrm();
+        MainWindow mainfrm;
+        setMainfrm(&mainfrm);
+        auto noMain = qScopeGuard([before] { setMainfrm(before); });
+        LookupDialog dlg(&mainfrm);
+        BrandPcRegisterDialog d;
+        d.show();
+        d.b1->click();
+        d.Q1->setValue("销售单号", "旧单号");
+        test::whenModal<LookupDialog>(&dlg, [&dlg](LookupDialog *) {
+            dlg.E_found->setText("华南");
+            dlg.BtnOKClick();
+        });
+        d.B_customer->click();
+        QCOMPARE(d.Q1->value("客户编号").toInt(), 12);
+        QCOMPARE(d.Q1->value("联系人").toString(), QString("李工"));
+        QVERIFY(d.Q1->value("销售单号").toString().isEmpty());
+        QCOMPARE(d.CB_customer->currentText(), QString("华南科技"));
+        test::whenModal<LookupDialog>(&dlg, [&dlg](LookupDialog *) {
+            dlg.E_found->setText("台式机");
+            dlg.BtnOKClick();
+        });
+        d.B_product->click();
+        QCOMPARE(d.Q1->value("销售型号").toInt(), 2);
+        QCOMPARE(d.E_product->text(), QString("品牌台式机"));
+        d.b2->click();  // 取消
+        QCOMPARE(d.editState(), 0);
+    }
+
     // The menu entry opens the register modally; the prints hand over the
     // list as 新购机资料 under the shipped templates.
     void menuAndPrints()
@@ -207,6 +245,18 @@ private Q_SLOTS:
         });
         mainfrm.menuClick("k6_3");
         QVERIFY(opened);
+        // The business navigation page's button runs the same entry.
+        NavBusinessScreen page;
+        page.show();
+        auto *button = page.findChild<QPushButton *>("q8");
+        QVERIFY(button);
+        bool again = false;
+        test::whenModal<BrandPcRegisterDialog>([&again](BrandPcRegisterDialog *d) {
+            again = true;
+            d->close();
+        });
+        button->click();
+        QVERIFY(again);
         QCOMPARE(device->jobs.size(), 3);
         const QStringList names = {"新装电脑保修卡", "新装电脑登记资料", "新装电脑明细资料"};
         for (int i = 0; i < 3; ++i) {
