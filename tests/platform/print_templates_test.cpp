@@ -211,6 +211,32 @@ QList<Case> cases()
               << ReportVariable{"拆分数量", "2"} << ReportVariable{"成本价格", "50"}
               << ReportVariable{"成本总金额", "100"} << ReportVariable{"拆分总金额", "99999953"};
 
+    const auto repairParts = rows({"品名", "规格", "单位", "数量", "商品价格", "商品小计", "商品备注"},
+                                  {{{"品名", "内存条 DDR4"}, {"规格", "16G"}, {"单位", "条"}, {"数量", moneyValue("2")},
+                                    {"商品价格", moneyValue("399")}, {"商品小计", moneyValue("798")}, {"商品备注", "保修1年"}}});
+    QList<ReportVariable> repairVars = Common;
+    for (const auto &v : QList<QPair<const char *, const char *>>{
+             {"报障单号", "B01202603010001"}, {"维护单号", "W01202603010001"}, {"报障日期", "2026-03-01 09:00"},
+             {"规定日期", "2026-03-03 09:00"}, {"完成日期", "2026-03-01 16:00"}, {"客户名称", "顺发商行"},
+             {"联系人", "赵六"}, {"电话", "13800138000"}, {"地址", "广州市天河区"}, {"品牌型号", "联想 M920"},
+             {"机器编号", "SN0012345"}, {"故障类别", "硬件故障"}, {"服务类别", "上门服务"}, {"回执单号", "HZ-77"},
+             {"维护单位", "维修部"}, {"维护人员", "陈师傅"}, {"故障原因", "开机无显示"}, {"解决办法", "更换内存条"},
+             {"备注", "加急"}, {"配件单号", "A01202603010001"}, {"上门服务费", "￥50.00"}, {"维护收费", "￥100.00"},
+             {"配件收费", "￥798.00"}, {"合共收费", "￥948.00"}, {"已收金额", "￥0.00"}, {"尚欠款", "￥948.00"}})
+        repairVars << ReportVariable{QString::fromUtf8(v.first), QString::fromUtf8(v.second)};
+    QList<ReportVariable> repairSlipVars = repairVars;
+    repairSlipVars << ReportVariable{"单据标题", "宏图电脑维修报障派单"};
+    QList<ReportVariable> repairBillVars = repairVars;
+    repairBillVars << ReportVariable{"单据标题", "宏图电脑维修结算单"};
+    const auto brandPcs = rows({"销售单号", "销售日期", "商品名称", "销售金额", "客户名称", "联系人", "电话", "地址", "回执单号",
+                                "序号1", "序号2", "保修", "销售员工", "调试员工", "备注"},
+                               {{{"销售单号", "X01202603010001"}, {"销售日期", "2026-03-01"}, {"商品名称", "品牌台式机"},
+                                 {"销售金额", moneyValue("4999")}, {"客户名称", "顺发商行"}, {"联系人", "赵六"},
+                                 {"电话", "13800138000"}, {"地址", "广州市天河区"}, {"回执单号", "HZ-77"},
+                                 {"序号1", "PC0A1B2C3"}, {"序号2", ""}, {"保修", "一年"}, {"销售员工", "李四"},
+                                 {"调试员工", "王五"}, {"备注", "送键盘"}}});
+    QList<ReportVariable> brandPcVars = Common;
+    brandPcVars << ReportVariable{"单据标题", "宏图电脑"};
     const QList<ReportDataset> receiptData{{"进货明细", receipt}, {"序列号明细", serials}};
     const QList<ReportDataset> saleData{{"POS销售", sale}, {"序列号明细", serials}};
     const QList<ReportDataset> productData{{"商品基本资料", products}, {"报价商品资料", products}};
@@ -250,6 +276,14 @@ QList<Case> cases()
         {"产品拆分单", {{"产品拆分明细", stockLines}}, splitVars,
          {"宏图电脑商品拆分单", "整箱螺丝", "螺丝", "99999899.00", "￥99,999,953.00"}},
         {"员工计件工序明细表", {{"计件工序明细", processes}}, Common, {"宏图电脑计件工序明细表", "主板安装", "ZBAZ", "2.50"}},
+        {"报障派单", {}, repairSlipVars, {"宏图电脑维修报障派单", "B01202603010001", "顺发商行", "开机无显示"}},
+        {"报障回执", {}, repairSlipVars, {"B01202603010001", "顺发商行", "凭本回执取机"}},
+        {"维护单据1", {}, repairBillVars, {"宏图电脑维修结算单", "W01202603010001", "更换内存条", "￥948.00"}},
+        {"维护单据", {{"维护配件", repairParts}}, repairBillVars,
+         {"宏图电脑维修结算单", "内存条 DDR4", "399.00", "798.00", "￥948.00", "陈师傅"}},
+        {"新装电脑保修卡", {{"新购机资料", brandPcs}}, brandPcVars, {"宏图电脑电脑保修卡", "顺发商行", "一年"}},
+        {"新装电脑登记资料", {{"新购机资料", brandPcs}}, brandPcVars, {"资料登记卡", "4,999.00", "送键盘"}},
+        {"新装电脑明细资料", {{"新购机资料", brandPcs}}, brandPcVars, {"宏图电脑购新机资料明细", "品牌台式机", "4999.00"}},
         {"收款明细表", {{"收款明细", settled}}, receiptSlipVars,
          {"应收款明细", "顺发商行", "销售未收款项", "99999799.00", "120.50", "￥99,999,919.50", "签收"}},
         {"付款明细表", {{"付款明细", settled}}, paymentSlipVars,
