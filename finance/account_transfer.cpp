@@ -30,7 +30,7 @@ QDate transferToday()
 
 // Refuses a transfer that is audited (or has no unaudited audit row, as the
 // screens' audit guard does), checked inside the writing transaction.
-void refuseAudited(Db &db, const QString &no)
+void refuseAuditedTransfer(Db &db, const QString &no)
 {
     if (db.select(QStringLiteral("select 单号 from 财_转账业务 where 单号=:a"), {{QStringLiteral("a"), no}}).isEmpty())
         throw DbError(QStringLiteral("转账单 %1 已不存在（可能已在其它电脑上删除），数据没有改变。").arg(no));
@@ -117,7 +117,7 @@ QString saveAccountTransfer(Db &db, const AccountTransfer &t)
                 p);
         logTransfer(db, QStringLiteral("新增转账-") + no);
     } else {
-        refuseAudited(db, no);
+        refuseAuditedTransfer(db, no);
         DbParamList p = values;
         p.append({QStringLiteral("a"), no});
         db.exec(QStringLiteral("update 财_转账业务 set 输入日期=:i,转账日期=:b,转出账户=:c,转入账户=:d,经手人=:e,金额=:f,"
@@ -134,7 +134,7 @@ QString saveAccountTransfer(Db &db, const AccountTransfer &t)
 void deleteAccountTransfer(Db &db, const QString &no)
 {
     Transaction tx(db);
-    refuseAudited(db, no);
+    refuseAuditedTransfer(db, no);
     LedgerService ledger(db);
     logTransfer(db, QStringLiteral("转账删除-单号：") + no);
     ledger.removeCashFlow(no);

@@ -41,7 +41,7 @@ const QString kTransferListSql = QStringLiteral(
     "select * from 财_转账业务 where 流水号 in (select 流水号 from 财_转账业务 where 转入账户 in (select 账户编号 from 财_账户) "
     "or 转出账户 in (select 账户编号 from 财_账户) order by 流水号 desc limit 30) order by 流水号");
 
-void selectData(QComboBox *box, const QVariant &id)
+void selectTransferChoice(QComboBox *box, const QVariant &id)
 {
     const int i = id.isNull() ? -1 : box->findData(id.toInt());
     box->setCurrentIndex(i);
@@ -137,8 +137,8 @@ AccountTransferScreen::AccountTransferScreen(QWidget *parent) : FirstShow<QDialo
     connect(allBanks, &QCheckBox::toggled, this, [this] {
         const QVariant from = e_from->currentData(), to = e_to->currentData();
         fillChoices();
-        selectData(e_from, from);
-        selectData(e_to, to);
+        selectTransferChoice(e_from, from);
+        selectTransferChoice(e_to, to);
     });
     connect(skpic, &QToolButton::clicked, this, [this] {
         if (!e_no->text().isEmpty())
@@ -209,9 +209,9 @@ void AccountTransferScreen::showCurrent()
     const bool any = q1->isOpen() && !q1->isEmpty();
     e_no->setText(any ? q1->value(QStringLiteral("单号")).toString() : QString());
     e_date->setDate(any ? q1->fieldByName(QStringLiteral("转账日期")).asDate() : session().gToday);
-    selectData(e_from, any ? q1->value(QStringLiteral("转出账户")) : QVariant());
-    selectData(e_to, any ? q1->value(QStringLiteral("转入账户")) : QVariant());
-    selectData(e_handler, any ? q1->value(QStringLiteral("经手人")) : QVariant());
+    selectTransferChoice(e_from, any ? q1->value(QStringLiteral("转出账户")) : QVariant());
+    selectTransferChoice(e_to, any ? q1->value(QStringLiteral("转入账户")) : QVariant());
+    selectTransferChoice(e_handler, any ? q1->value(QStringLiteral("经手人")) : QVariant());
     e_amount->setText(any ? Money::fromVariant(q1->value(QStringLiteral("金额"))).toString(2) : QString());
     e_remark->setText(any ? q1->value(QStringLiteral("备注")).toString() : QString());
     MainWindow::ShowAuditStamp(skpic, e_no->text());

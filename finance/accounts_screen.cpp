@@ -40,10 +40,10 @@ QToolButton *accountsButton(QWidget *parent, const char *name, const QString &te
 
 QVector<GridColumn> accountColumns()
 {
-    return {GridColumn::text(QStringLiteral("账户编号"), QStringLiteral("编号"), 60),
-            GridColumn::text(QStringLiteral("账户号码"), 160), GridColumn::text(QStringLiteral("账户名称"), 140),
-            GridColumn::number(QStringLiteral("金额"), QStringLiteral("￥,0.00"), 120, FooterKind::Sum),
-            GridColumn::text(QStringLiteral("账户说明"), 200)};
+    return {GridColumn::text(QStringLiteral("账户编号"), QStringLiteral("编号"), 45),
+            GridColumn::text(QStringLiteral("账户号码"), 130), GridColumn::text(QStringLiteral("账户名称"), 100),
+            GridColumn::number(QStringLiteral("金额"), QStringLiteral("￥,0.00"), 110, FooterKind::Sum),
+            GridColumn::text(QStringLiteral("账户说明"), 120)};
 }
 
 QVector<GridColumn> accountFlowColumns()
@@ -112,7 +112,7 @@ AccountsScreen::AccountsScreen(QWidget *parent) : FirstShow<QWidget>(parent)
     m_series = new QPieSeries(this);
     auto *pie = new QChart;
     pie->addSeries(m_series);
-    pie->legend()->setAlignment(Qt::AlignRight);
+    pie->legend()->setAlignment(Qt::AlignBottom);
     chart = new QChartView(pie, this);
     chart->setObjectName(QStringLiteral("Chart1"));
     chart->setRenderHint(QPainter::Antialiasing);
@@ -125,7 +125,8 @@ AccountsScreen::AccountsScreen(QWidget *parent) : FirstShow<QWidget>(parent)
     g2->setLayoutKey(QStringLiteral("TMBankfrm/g2"));
 
     auto *top = new QHBoxLayout;
-    top->addWidget(g1, 3);
+    g1->setMinimumWidth(540);
+    top->addWidget(g1, 4);
     top->addWidget(detail, 2);
     top->addWidget(chart, 3);
     auto *v = new QVBoxLayout(this);
@@ -149,7 +150,12 @@ AccountsScreen::~AccountsScreen() = default;
 
 void AccountsScreen::FormShow()
 {
-    const DbRows shops = DM()->main().select(QStringLiteral("select autoid,shop from 企业体系 order by autoid"));
+    // A new account belongs to the operator's branch unless he sees them all.
+    const Session &s = session();
+    const DbRows shops = DM()->main().select(
+        s.gAllBranches == 1 ? QStringLiteral("select autoid,shop from 企业体系 order by autoid")
+                            : QStringLiteral("select autoid,shop from 企业体系 where autoid=:a order by autoid"),
+        {{QStringLiteral("a"), s.gShopId}});
     e6->clear();
     for (int i = 0; i < shops.size(); ++i)
         e6->addItem(shops.value(i, QStringLiteral("shop")).toString(), shops.value(i, QStringLiteral("autoid")).toInt());
@@ -213,7 +219,9 @@ void AccountsScreen::drawChart()
             // an empty one, still named.
             QPieSlice *slice = m_series->append(name + QStringLiteral(" ") + formatNumber(amount, QStringLiteral("0.00")),
                                                 amount.isNegative() ? 0.0 : amount.toDouble());
-            slice->setLabelVisible(!amount.isZero() && !amount.isNegative());
+            // The legend names each slice with its amount; labels beside the
+            // slices would crowd a small pie.
+            slice->setLabelVisible(false);
         }
     }
     chart->chart()->setTitle(QStringLiteral("账户现有资金总值：￥") + total.toPlainString());

@@ -65,6 +65,18 @@ QVector<GridColumn> cashBookColumns()
             GridColumn::text(QStringLiteral("收支账户"), 100)};
 }
 
+QString &cashBookModeText()
+{
+    static QString text;
+    return text;
+}
+
+QString &cashBookStateText()
+{
+    static QString text;
+    return text;
+}
+
 const char *const kCountCaptions[] = {"100元", "50元", "20元", "10元", "5元", "2元", "1元", "5角", "2角", "1角"};
 
 }  // namespace
@@ -271,6 +283,9 @@ CashBookScreen::CashBookScreen(QWidget *parent) : FirstShow<QWidget>(parent)
 
 CashBookScreen::~CashBookScreen() = default;
 
+QString CashBookScreen::modeText() { return cashBookModeText(); }
+QString CashBookScreen::stateText() { return cashBookStateText(); }
+
 void CashBookScreen::FormShow()
 {
     fillContentBox();
@@ -353,10 +368,10 @@ QString CashBookScreen::bandCaption() const
 
 void CashBookScreen::queryClick()
 {
-    m_modeText = m1->isChecked() ? QStringLiteral("按交易账户查询")
+    cashBookModeText() = m1->isChecked() ? QStringLiteral("按交易账户查询")
                  : m2->isChecked() ? QStringLiteral("按交易款项类别查询")
                                    : QStringLiteral("按操作员查询");
-    m_stateText = r1->isChecked() ? QStringLiteral("全部") : r2->isChecked() ? QStringLiteral("未结算") : QStringLiteral("已结算");
+    cashBookStateText() = r1->isChecked() ? QStringLiteral("全部") : r2->isChecked() ? QStringLiteral("未结算") : QStringLiteral("已结算");
     m_modeWords = m1->isChecked() ? QStringLiteral("按账户查询")
                   : m2->isChecked() ? QStringLiteral("按款项类别查询")
                                     : QStringLiteral("按操作员编号查询");
@@ -408,9 +423,9 @@ void CashBookScreen::showAllOpen()
     cb1->setEditText(QString());
     cb2->setCurrentIndex(-1);
     cb2->setEditText(QString());
-    m_modeText = QStringLiteral("按全部未结算款项查询");
-    m_stateText = QStringLiteral("未结算");
-    m_modeWords = m_modeText;
+    cashBookModeText() = QStringLiteral("按全部未结算款项查询");
+    cashBookStateText() = QStringLiteral("未结算");
+    m_modeWords = cashBookModeText();
     m_stateWords = QStringLiteral("未结算单据");
     openList(QStringLiteral("select c.*, a.账户名称 as 收支账户 from 财_现金流量表 c join 财_账户 a on a.账户编号=c.账户 "
                             "where c.结算=0 and c.账户 in (") + cashBookAccounts() +
@@ -548,8 +563,8 @@ void CashBookScreen::print(int which)
                              {{QStringLiteral("公司标题"), s.gCompanyName + QStringLiteral("现金流量报表")},
                               {QStringLiteral("公司标题1"), s.gCompanyName + QStringLiteral("收款结算表")},
                               {QStringLiteral("开单人员"), s.gOperatorName},
-                              {QStringLiteral("报表查询方式"), m_modeText},
-                              {QStringLiteral("报表结算方式"), m_stateText},
+                              {QStringLiteral("报表查询方式"), cashBookModeText()},
+                              {QStringLiteral("报表结算方式"), cashBookStateText()},
                               {QStringLiteral("查询内容"), cb1->currentText()},
                               {QStringLiteral("查询机号"), cb2->currentText()},
                               {QStringLiteral("查询单数"), t1->text()},

@@ -40,8 +40,10 @@ public:
     void print(int which);   // 0 常用报表, 1 结算报表, 2 账户点算
     void exportGrid(int kind);
 
-    QString modeText() const { return m_modeText; }
-    QString stateText() const { return m_stateText; }
+    // The query's mode and state words of the prints; they outlive the
+    // screen (a reopened cash book prints the last query's words).
+    static QString modeText();
+    static QString stateText();
     QString bandCaption() const;
 
     QToolButton *b1 = nullptr, *b2 = nullptr, *b3 = nullptr, *b4 = nullptr, *b5 = nullptr;
@@ -77,7 +79,6 @@ private:
     void checkDates();
 
     Money m_income, m_expense, m_counted;
-    QString m_modeText, m_stateText;
     QString m_modeWords, m_stateWords;
 };
 

@@ -64,11 +64,14 @@ protected:
             option->palette.setColor(QPalette::Text, selected ? QColor(Qt::white) : text);
         if (text.isValid() && selected)
             option->palette.setColor(QPalette::HighlightedText, Qt::white);
-        const QString field = m_screen->g1->columns().value(index.column()).field;
-        if (!selected && field == QLatin1String("结余金额")) {
+        if (!selected && index.column() == m_screen->g1->model()->columnOfField(QStringLiteral("结余金额"))) {
             const QColor back = m_screen->balanceBackground(index.row());
-            if (back.isValid())
+            if (back.isValid()) {
                 option->backgroundBrush = back;
+                option->features |= QStyleOptionViewItem::Alternate;
+                option->palette.setColor(QPalette::Base, back);
+                option->palette.setColor(QPalette::AlternateBase, back);
+            }
         }
     }
 

@@ -14,7 +14,9 @@
 #include "finance/open_bills_ledger_screen.h"
 #include "platform/dataset.h"
 #include "tests/common/document_fixture.h"
+#include "platform/print_device_fake.h"
 #include "tests/common/modal_dialog.h"
+#include "tests/common/shipped_templates.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 #include "tests/common/test_values.h"
@@ -83,7 +85,7 @@ struct MoneyScreensFixture : test::DocumentDb {
 };
 
 template <class Screen>
-std::unique_ptr<Screen> shownScreen()
+std::unique_ptr<Screen> shownMoneyScreen()
 {
     auto w = std::make_unique<Screen>();
     w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -104,7 +106,7 @@ private Q_SLOTS:
     void transferScreenSavesAndRefuses()
     {
         MoneyScreensFixture f;
-        auto w = shownScreen<AccountTransferScreen>();
+        auto w = shownMoneyScreen<AccountTransferScreen>();
         w->b1->click();
         test::chooseCombo(w->e_from, 1);
         test::chooseCombo(w->e_to, 1);
@@ -142,7 +144,7 @@ private Q_SLOTS:
     {
         MoneyScreensFixture f;
         saveAccountTransfer(*f.db, {QString(), QDate(2026, 12, 13), 1, 3, 5, test::M("800"), "存入"});
-        auto w = shownScreen<AccountsScreen>();
+        auto w = shownMoneyScreen<AccountsScreen>();
         QCOMPARE(w->q1->recordCount(), 3);
         QCOMPARE(w->sliceCount(), 3);
         QCOMPARE(w->chartTitle(), QString("账户现有资金总值：￥0"));
@@ -181,7 +183,7 @@ private Q_SLOTS:
         f.cashRow("S03202612131001", 1, "100", "0", 3, "2026-12-13");
         f.cashRow("S03202612131002", 1, "50", "0", 7, "2026-12-13");
         f.cashRow("S03202612121001", 1, "30", "0", 3, "2026-12-12", 1);
-        auto w = shownScreen<CashBookScreen>();
+        auto w = shownMoneyScreen<CashBookScreen>();
         QCOMPARE(w->q1->recordCount(), 2);  // every open row, whatever its date
         QCOMPARE(w->t2->text(), QString("￥150.00"));
 
@@ -217,7 +219,7 @@ private Q_SLOTS:
     {
         MoneyScreensFixture f;
         f.db->exec("update 财_账户 set 金额=1234.5 where 账户编号=1");
-        auto w = shownScreen<CashBookScreen>();
+        auto w = shownMoneyScreen<CashBookScreen>();
         w->b5->click();
         QVERIFY(w->countPanel->isVisible());
         const QStringList counts = {"12", "0", "1", "1", "0", "2", "0", "1", "0", "0"};
@@ -246,7 +248,7 @@ private Q_SLOTS:
         f.bill("X03202611011001", "借", "50", "2026-11-01", 21, -1, "50", -1);  // settled, stored as -1
         f.bill("J03202612041001", "贷", "700", "2026-12-20", -1, 31);
         session().gFormMode = 1;
-        auto w = shownScreen<OpenBillsLedgerScreen>();
+        auto w = shownMoneyScreen<OpenBillsLedgerScreen>();
         QCOMPARE(w->q1->recordCount(), 3);
         QCOMPARE(w->owedToUs(), test::M("1300"));
         QCOMPARE(w->owedByUs(), test::M("-300"));
@@ -271,6 +273,50 @@ private Q_SLOTS:
         QCOMPARE(w->q1->recordCount(), 1);
         QCOMPARE(w->owedByUs(), test::M("-700"));
         w->close();
+    }
+
+    // Every print hands its rows and variables to its shipped template; an
+    // empty list prints nothing.
+    void printsUseTheirTemplates()
+    {
+        MoneyScreensFixture f;
+        auto device = std::make_shared<FakePrintDevice>();
+        f.mainfrm.setPrintDevice(device);
+        const QString no = saveAccountTransfer(*f.db, {QString(), QDate(2026, 12, 13), 1, 3, 5, test::M("800"), "存入"});
+        f.bill("X03202612011001", "借", "1000", "2026-12-12", 21, -1);
+        {
+            auto w = shownMoneyScreen<AccountTransferScreen>();
+            w->b5->click();
+            w->close();
+        }
+        auto book = shownMoneyScreen<CashBookScreen>();
+        for (int which = 0; which < 3; ++which)
+            book->print(which);
+        auto ledgerScreen = shownMoneyScreen<OpenBillsLedgerScreen>();
+        ledgerScreen->printSummary();
+        QCOMPARE(device->jobs.size(), 5);
+        const QStringList names = {"转账凭证", "现金流量常用报表", "现金结算报表", "账户点算报表", "欠付款汇总表-客户"};
+        for (int i = 0; i < names.size(); ++i) {
+            const PrintJob &job = device->jobs[i].job;
+            QVERIFY2(job.templatePath.endsWith("/" + names[i] + ".apt"), qPrintable(job.templatePath));
+            TAVK_VERIFY_SHIPPED_TEMPLATE(names[i], job);
+        }
+        QHash<QString, QString> vars;
+        for (const ReportVariable &v : device->jobs[0].job.variables)
+            vars.insert(v.name, v.value);
+        QCOMPARE(vars.value("转账单号"), no);
+        QCOMPARE(vars.value("转出账户"), QString("现金"));
+        QCOMPARE(device->jobs[1].job.datasets[0].name, QString("现金流量资料"));
+        QCOMPARE(device->jobs[1].job.datasets[0].data->rowCount(), 2);
+
+        book->showAllOpen();
+        f.db->exec("update 财_现金流量表 set 结算=1");
+        book->showAllOpen();
+        f.desk.messages().expectInformation("没有数据可以进行操作");
+        book->print(0);
+        QCOMPARE(device->jobs.size(), 5);
+        book->close();
+        ledgerScreen->close();
     }
 
     void screensOpenFromTheirMenuEntries()
