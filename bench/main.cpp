@@ -7,11 +7,12 @@
 // for the screens that have no bare counterpart. It is a report: the exit
 // code is 0 whatever the figures (1 only when the run fails).
 //
-//     tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--pg "host=.. user=.. password=.."]
+//     tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--pg "host=.. user=.. password=.."]
 #include "bench/floor.h"
 #include "bench/generator.h"
 #include "bench/sales_bill_bench.h"
 #include "bench/stock_document_bench.h"
+#include "bench/cash_book_bench.h"
 #include "bench/settlement_bench.h"
 #include "core/data_module.h"
 #include "core/session.h"
@@ -112,7 +113,7 @@ double receiptSaveMs(Db &db, int products, int runs, Floor &floor, double *floor
 
 void usage()
 {
-    std::printf("tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--pg KEYWORDS]\n"
+    std::printf("tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--pg KEYWORDS]\n"
                 "  Makes a fresh database with N synthetic products (default 1000000), B sales\n"
                 "  bills (default N/20) of which W belong to the walk-in customer (default\n"
                 "  2B/5), M bill lines and movement rows (default N), L open-bill rows\n"
@@ -140,7 +141,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietOffscreen);
     QApplication app(argc, argv);
-    int products = 1000000, bills = -1, walkIn = -1, movements = -1, ledger = -1;
+    int products = 1000000, bills = -1, walkIn = -1, movements = -1, ledger = -1, cashFlow = -1;
     QString pg;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -149,6 +150,7 @@ int main(int argc, char **argv)
                       : args[i] == QLatin1String("--walk-in")   ? &walkIn
                       : args[i] == QLatin1String("--movements") ? &movements
                       : args[i] == QLatin1String("--ledger")    ? &ledger
+                      : args[i] == QLatin1String("--cashflow")  ? &cashFlow
                                                                 : nullptr;
         if (target && i + 1 < args.size()) {
             bool ok = false;
@@ -173,6 +175,8 @@ int main(int argc, char **argv)
         movements = products;
     if (ledger < 0)
         ledger = products;
+    if (cashFlow < 0)
+        cashFlow = products;
 
     QTemporaryDir dir;
     DbParams server;
@@ -303,6 +307,7 @@ int main(int argc, char **argv)
         bench::runSalesBillTimings(db, products, floor);
         bench::runStockDocumentTimings(db, products);
         bench::runSettlementTimings(db, ledger, floor);
+        bench::runCashBookTimings(db, cashFlow, floor);
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.

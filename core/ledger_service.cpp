@@ -218,15 +218,50 @@ void LedgerService::saveCashFlow(const CashFlow &row)
                                      {{QStringLiteral("a"), row.no}})
                              .isEmpty();
     if (!exists) {
-        m_db.exec(kInsertCashFlowRow, params);
+        addCashFlow(row);
         return;
     }
+    // The old rows' amounts leave their accounts, the new ones enter.
+    moveBalances(row.no, false);
     m_db.exec(QStringLiteral("update 财_现金流量表 set 类别编号=:b,款项类别=:c,款项说明=:d,机号=:e,输入日期=:f,业务日期=:g,"
                              "操作员编号=:h,操作员=:i,收入金额=:j,支出金额=:k,账户=:l where 单号=:a"),
               params);
+    moveBalances(row.no, true);
 }
 
-void LedgerService::addCashFlow(const CashFlow &row) { m_db.exec(kInsertCashFlowRow, cashFlowValues(row)); }
+void LedgerService::addCashFlow(const CashFlow &row)
+{
+    m_db.exec(kInsertCashFlowRow, cashFlowValues(row));
+    const Money change = row.income - row.expense;
+    if (change != Money())
+        m_db.exec(QStringLiteral("update 财_账户 set 金额=round(coalesce(金额,0)+:a,4) where 账户编号=:b"),
+                  {{QStringLiteral("a"), change.toVariant()}, {QStringLiteral("b"), row.account}});
+}
+
+int LedgerService::removeCashFlow(const QString &no)
+{
+    moveBalances(no, false);
+    return m_db.exec(QStringLiteral("delete from 财_现金流量表 where 单号=:a"), {{QStringLiteral("a"), no}});
+}
+
+void LedgerService::moveBalances(const QString &no, bool add)
+{
+    // One relative update per account the number's rows name, so two
+    // workstations moving one account never lose each other's change.
+    const DbRows sums = m_db.select(
+        QStringLiteral("select 账户, sum(coalesce(收入金额,0)-coalesce(支出金额,0)) as 变动 from 财_现金流量表 "
+                       "where 单号=:a group by 账户"),
+        {{QStringLiteral("a"), no}});
+    for (int i = 0; i < sums.size(); ++i) {
+        Money change = Money::fromVariant(sums.value(i, QStringLiteral("变动")));
+        if (change == Money())
+            continue;
+        if (!add)
+            change = Money() - change;
+        m_db.exec(QStringLiteral("update 财_账户 set 金额=round(coalesce(金额,0)+:a,4) where 账户编号=:b"),
+                  {{QStringLiteral("a"), change.toVariant()}, {QStringLiteral("b"), sums.value(i, QStringLiteral("账户"))}});
+    }
+}
 
 // ---- Audit rows -------------------------------------------------------------------
 

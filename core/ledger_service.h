@@ -8,6 +8,11 @@
 // It never begins or commits a transaction: inside a save it is part of
 // that save's transaction.
 //
+// The balance rule: an account's 财_账户.金额 is its opening amount plus
+// the income less the expense of its cash-flow rows, at all times. Every
+// cash-flow row is written, changed and deleted here, and each of those
+// moves the balance of the accounts concerned in the same transaction.
+//
 // Settling is relative and conditional: one statement raises a bill's
 // settled amount only while what is still open covers the amount, and the
 // settled flag is decided by the same statement from the row as it is
@@ -141,6 +146,8 @@ public:
     void saveCashFlow(const CashFlow &row);
     // Always a new row.
     void addCashFlow(const CashFlow &row);
+    // Deletes every row of the number; returns how many went.
+    int removeCashFlow(const QString &no);
 
     // ---- Audit rows.
     // The row of the number: inserted (not audited, shopid = gShopId) when
@@ -168,6 +175,10 @@ public:
     Db &db() { return m_db; }
 
 private:
+    // Adds (or takes back) the number's rows' income less expense to the
+    // balance of each account they name.
+    void moveBalances(const QString &no, bool add);
+
     Db &m_db;
 };
 

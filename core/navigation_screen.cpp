@@ -35,7 +35,7 @@ const std::vector<NavPage> &navigationPages()
                      {"c4", "退 货 收 款", "MenuItem112"},
                      {"c5", "产 品 报 溢", "MenuItem46"},
                      {"c6", "采 购 付 款", "k4_2"},
-                     {"c8", "查询供应商欠款", "k4_6", "多少采购款未结算给供应商"},
+                     {"c8", "查询供应商欠款", "k4_6", "多少采购款未结算给供应商", S::OwedToSuppliers},
                      {"c9", "采 购 查 询", "k3_13"},
                      {"c10", "进销商品查询", "k3_15"},
                      {"c11", "货存上下限", "MenuItem47"},
@@ -64,7 +64,7 @@ const std::vector<NavPage> &navigationPages()
                      {"v5", "现金POS销售", "MenuItem102"},
                      {"v6", "收回销售款", "k4_1"},
                      {"v7", "预收销售款", "MenuItem100"},
-                     {"v8", "查询客户欠款", "k4_6"},
+                     {"v8", "查询客户欠款", "k4_6", nullptr, S::OwedByCustomers},
                      {"v15", "客 户 对 账", "MenuItem101"},
                      {"v16", "清点结算资金", "MenuItem88"},
                      {"v17", "业 务 审 核", "k4_9"},
@@ -475,6 +475,12 @@ void NavigationScreen::buttonClick(const NavButton &b)
     case NavSpecial::IncomeSubjects:
         openSettingsScreen(2);
         return;
+    case NavSpecial::OwedByCustomers:
+        session().gFormMode = 1;
+        break;
+    case NavSpecial::OwedToSuppliers:
+        session().gFormMode = 2;
+        break;
     case NavSpecial::None:
         break;
     }

@@ -18,6 +18,8 @@ namespace tavk {
 enum class NavSpecial {
     None,
     IncomeSubjects,  // the settings dialog on its income subjects (mode 2)
+    OwedByCustomers,  // the open-bill ledger on the customers' side (gFormMode 1)
+    OwedToSuppliers,  // the open-bill ledger on the suppliers' side (gFormMode 2)
 };
 
 struct NavButton {

@@ -154,7 +154,8 @@ void deleteManyBillSettlement(Db &db, const QString &no, bool receipt)
         ledger.reverseBill(bill, amount);
         ledger.reverseByNumber(bill, amount);
     }
-    QStringList tables = {QStringLiteral("财_现金流量表"), QStringLiteral("财_结算明细"), QStringLiteral("财_审核"),
+    ledger.removeCashFlow(no);
+    QStringList tables = {QStringLiteral("财_结算明细"), QStringLiteral("财_审核"),
                           QStringLiteral("财_客户对账表"), QStringLiteral("财_客户预收")};
     if (receipt)
         tables << QStringLiteral("Quenda_业务员业绩表");

@@ -2,7 +2,11 @@
 
 #include "core/screen_registry.h"
 #include "core/screens/record_usage.h"
+#include "finance/account_transfer_screen.h"
+#include "finance/accounts_screen.h"
+#include "finance/cash_book_screen.h"
 #include "finance/employee_screen.h"
+#include "finance/open_bills_ledger_screen.h"
 #include "finance/receipts_screen.h"
 #include "finance/wage_items_screen.h"
 
@@ -33,6 +37,10 @@ void registerFinanceScreens()
     ScreenRegistry &r = screenRegistry();
     registerScreen<EmployeeScreen>(r);
     registerScreen<ReceiptsScreen>(r);
+    registerScreen<AccountTransferScreen>(r);
+    registerScreen<AccountsScreen>(r);
+    registerScreen<CashBookScreen>(r);
+    registerScreen<OpenBillsLedgerScreen>(r);
     // A separate window that outlives its closing: the registry shows the
     // hidden one again.
     registerScreen<WageItemsScreen>(r);

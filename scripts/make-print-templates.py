@@ -578,6 +578,58 @@ templates["新装电脑明细资料"] = listing(
      Col("客户名称", "客户名称", -3), Col("联系人", "联系人", -1), Col("电话", "电话", -2),
      Col("回执单号", "回执单号", -2), Col("序列号", "序号1", -2), Col("保修", "保修", 14, "center")],
     totals=True)
+# Transfers between accounts: the voucher of one transfer (variables only).
+w = content_width("A5", True)
+items, y = heading(w, "[公司名称]转账凭证")
+grid, y = fields_grid([("转账单号", "[转账单号]"), ("转账日期", "[转账日期]"), ("经手人", "[经手人]"),
+                       ("转出账户", "[转出账户]", 2), ("转账金额", "[转账金额]"),
+                       ("转入账户", "[转入账户]", 2), ("备注", "[转账备注]")], w, top=y + 2, h=8, font=11)
+items += grid
+items += signatures(w, ["制单：[操作员]", "出纳", "审核", "财务主管"], top=y + 8)
+templates["转账凭证"] = {"format": "tavk-report", "version": 1, "page": page("A5", True),
+                        "font": {"family": "Noto Sans CJK SC", "size": 10},
+                        "bands": [band("title", y + 18, items), footer(w)]}
+
+# The cash book: the listed cash-flow rows.
+CASH_COLS = [Col("序号", None, 10, "center"), Col("单号", "单号", 31), Col("业务日期", "业务日期", 20, "center"),
+             Col("款项类别", "款项类别", 22), Col("款项说明", "款项说明", -1), Col("机号", "机号", 9, "center"),
+             Col("操作员", "操作员", 16), Col("收入金额", "收入金额", 24, "right", MONEY, True),
+             Col("支出金额", "支出金额", 24, "right", MONEY, True), Col("账户", "收支账户", 20)]
+for name, title, extra in (
+        ("现金流量常用报表", "[公司标题]",
+         [("查询方式", "[报表查询方式]"), ("状态", "[报表结算方式]"), ("查询内容", "[查询内容]"),
+          ("开始日期", "[开始日期]"), ("结束日期", "[结束日期]"), ("查询机号", "[查询机号]")]),
+        ("现金结算报表", "[公司标题1]",
+         [("结算人员", "[开单人员]"), ("开始日期", "[开始日期]"), ("结束日期", "[结束日期]"),
+          ("查询方式", "[报表查询方式]"), ("查询内容", "[查询内容]"), ("查询机号", "[查询机号]")])):
+    t = bill("A4", True, title, extra, "现金流量资料", CASH_COLS,
+             [("业务单数", "[查询单数]"), ("收入总额", "[总收入]"), ("开支总额", "[总开支]"), ("结余总额", "[余额]")],
+             ["结算人：[开单人员]", "出纳", "审核"], per_row=4)
+    t["bands"][0]["items"] = [i for i in t["bands"][0]["items"] if "单据地址" not in i["text"]]
+    templates[name] = t
+
+# The cash count of one account, with the accounts' book amounts.
+t = bill("A4", False, "[公司名称]账户资金点算表",
+         [("清点账户号码", "[清点账户号码]"), ("清点账户名称", "[清点账户名称]", 2),
+          ("账面金额", "[现有账户金额]"), ("清点金额", "[清点账户金额]"), ("误差金额", "[清点误差金额]")],
+         "账户资料", [Col("编号", "账户编号", 16, "center"), Col("账户号码", "账户号码", -1), Col("账户名称", "账户名称", -1),
+                    Col("账面金额", "金额", 34, "right", MONEY, True)],
+         [], ["点算人：[开单人员]", "交班人", "接班人"])
+t["bands"][0]["items"] = [i for i in t["bands"][0]["items"] if "单据地址" not in i["text"]]
+templates["账户点算报表"] = t
+
+# The receivables and payables ledger: the listed open bills.
+for name, partner, due in (("欠付款汇总表-客户", "未收款单位", "收款期限"), ("欠付款汇总表-供应商", "未付款单位", "付款期限")):
+    t = bill("A4", True, "[公司名称][标题]",
+             [("打印日期", "[打印日期]"), ("操作员", "[操作员]")], "欠付款结算明细",
+             [Col("序号", None, 10, "center"), Col("单号", "单号", 31), Col("业务日期", "业务日期", 20, "center"),
+              Col("单位", partner, -2), Col("备注", "备注", -1), Col("借款", "借款", 24, "right", MONEY, True),
+              Col("贷款", "贷款", 24, "right", MONEY, True), Col("已结算", "结算金额", 24, "right", MONEY, True),
+              Col("结余金额", "结余金额", 24, "right", MONEY, True), Col(due, "期限日期", 20, "center")],
+             [("未收款项", "[结算总金额]"), ("未付款项", "[已结算金额]"), ("借贷差额", "[结算余额]")],
+             ["制表：[操作员]", "审核"], per_row=3)
+    t["bands"][0]["items"] = [i for i in t["bands"][0]["items"] if "单据地址" not in i["text"]]
+    templates[name] = t
 
 for name, t in templates.items():
     with open(os.path.join(OUT, name + ".apt"), "w", encoding="utf-8") as f:

@@ -59,6 +59,8 @@ QStringList initialisationStatements(const KeepOptions &keep)
     // figures belong to the old books.
     s << QStringLiteral("update 财_业务总结 set 借方金额=0,贷方金额=0");
     s << QStringLiteral("delete from 财_账户 where 删除<>0");
+    // The cash flow is gone, so the kept accounts start again from nothing.
+    s << QStringLiteral("update 财_账户 set 金额=0");
     addEmptied(s, kEmptiedStock);
     s << QStringLiteral("delete from 仓库资料 where 删除<>0");
     s << QStringLiteral("delete from 操作员 where 编号<>1") << QStringLiteral("delete from 操作流程")

@@ -1,0 +1,81 @@
+#include "bench/cash_book_bench.h"
+
+#include "bench/floor.h"
+
+#include "core/data_module.h"
+#include "core/session.h"
+#include "finance/cash_book_screen.h"
+#include "platform/dataset.h"
+#include "platform/desktop_fake.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QRadioButton>
+#include <cstdio>
+
+namespace tavk::bench {
+
+void runCashBookTimings(Db &db, int cashRows, Floor &floor)
+{
+    Session &s = session();
+    const QDate today = s.gToday.isValid() ? s.gToday : QDate::currentDate();
+    const int days = 365;
+    const QStringList columns = {QStringLiteral("单号"), QStringLiteral("类别编号"), QStringLiteral("款项类别"),
+                                 QStringLiteral("款项说明"), QStringLiteral("机号"), QStringLiteral("输入日期"),
+                                 QStringLiteral("业务日期"), QStringLiteral("操作员编号"), QStringLiteral("操作员"),
+                                 QStringLiteral("账户"), QStringLiteral("收入金额"), QStringLiteral("支出金额"),
+                                 QStringLiteral("结算")};
+    QElapsedTimer t;
+    t.start();
+    {
+        Transaction tx(db);
+        QVector<QVariantList> rows;
+        rows.reserve(4096);
+        for (int i = 0; i < cashRows; ++i) {
+            const int day = i % days;
+            const QString date = today.addDays(day - days + 1).toString(QStringLiteral("yyyy-MM-dd"));
+            const bool income = i % 3 != 0;
+            rows.append({QStringLiteral("S01%1").arg(i, 12, 10, QLatin1Char('0')), income ? 10901 : 20301,
+                         income ? QStringLiteral("销售收款") : QStringLiteral("采购付款"), QStringLiteral("往来款项"),
+                         1 + i % 5, date, date, 1 + i % 4, QStringLiteral("操作员%1").arg(1 + i % 4), 1 + i % 2,
+                         income ? 10 + i % 90 : 0, income ? 0 : 10 + i % 90, day == days - 1 ? 0 : 1});
+            if (rows.size() == 4096) {
+                db.insertRows(QStringLiteral("财_现金流量表"), columns, rows);
+                rows.clear();
+            }
+        }
+        db.insertRows(QStringLiteral("财_现金流量表"), columns, rows);
+        tx.commit();
+    }
+    db.execScript(QStringLiteral("ANALYZE;"));
+    std::printf("generate %d cash-flow rows: %.1f ms\n", cashRows, t.nsecsElapsed() / 1e6);
+    std::fflush(stdout);
+
+    // One operator's day of every state, as a shift close lists it.
+    FakeDesktop desk;
+    CashBookScreen w;
+    w.m3->setChecked(true);
+    w.r1->setChecked(true);
+    w.cb1->setEditText(QStringLiteral("操作员2"));
+    const QDate day = today.addDays(-10);
+    w.d1->setDate(day);
+    w.d2->setDate(day);
+    const double ms = medianOf(10, [&] { w.queryClick(); });
+    const int listed = w.q1->recordCount();
+    if (listed == 0)
+        throw DbError(QStringLiteral("cash book listed nothing"));
+    const QString sql = QStringLiteral(
+        "select c.*, a.账户名称 as 收支账户 from 财_现金流量表 c join 财_账户 a on a.账户编号=c.账户 "
+        "where c.账户 in (select 账户编号 from 财_账户) and c.操作员 like :c and c.输入日期>=:a and c.输入日期<:b "
+        "order by c.输入日期 desc, c.单号");
+    const DbParamList params = {{QStringLiteral("c"), QStringLiteral("%操作员2%")},
+                                {QStringLiteral("a"), day.toString(QStringLiteral("yyyy-MM-dd"))},
+                                {QStringLiteral("b"), day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))}};
+    printTiming(QStringLiteral("cash book: list one operator's day (%1 rows) among %2 cash-flow rows (limit 300 ms)")
+                    .arg(listed)
+                    .arg(cashRows),
+                ms, medianOf(10, [&] { floor.select(sql, params); }));
+}
+
+}  // namespace tavk::bench
