@@ -103,17 +103,26 @@ SalesReturnScreen::SalesReturnScreen(QWidget *parent) : ReturnScreen(makeSpec(),
 
     q4 = named<DataSet>(this, "q4");
     q5 = named<DataSet>(this, "q5");
-    k1 = named<QLineEdit>(entryPanel, "k1");
-    k1->setMaximumWidth(80);
-    e_pjj = namedReadOnly(entryPanel, "e_pjj");
-    e_pjj->setMaximumWidth(80);
-    b8 = named<QPushButton>(entryPanel, "b8", QStringLiteral("客户退货记录"));
-    const int at = entryLayout->indexOf(Bpos);
-    entryLayout->insertWidget(at, new QLabel(QStringLiteral("原销售价格"), entryPanel));
-    entryLayout->insertWidget(at + 1, k1);
-    entryLayout->insertWidget(at + 2, new QLabel(QStringLiteral("参考进价"), entryPanel));
-    entryLayout->insertWidget(at + 3, e_pjj);
-    entryLayout->insertWidget(entryLayout->indexOf(Bpos) + 1, b8);
+    // The second line of the entry: the sold price and cost of the goods,
+    // and the customer's returns; shown with the entry line.
+    P_2 = named<QWidget>(this, "P_2");
+    auto *row2 = new QHBoxLayout(P_2);
+    row2->setContentsMargins(0, 0, 0, 0);
+    k1 = named<QLineEdit>(P_2, "k1");
+    k1->setMaximumWidth(90);
+    e_pjj = namedReadOnly(P_2, "e_pjj");
+    e_pjj->setMaximumWidth(90);
+    b8 = named<QPushButton>(P_2, "b8", QStringLiteral("客户退货记录"));
+    row2->addWidget(new QLabel(QStringLiteral("原销售价格"), P_2));
+    row2->addWidget(k1);
+    row2->addWidget(new QLabel(QStringLiteral("参考进价"), P_2));
+    row2->addWidget(e_pjj);
+    row2->addWidget(b8);
+    row2->addStretch();
+    P_2->setVisible(false);
+    entryPanel->installEventFilter(this);
+    if (auto *lay = qobject_cast<QVBoxLayout *>(layout()))
+        lay->insertWidget(lay->indexOf(entryPanel) + 1, P_2);
 
     g2 = named<DataGrid>(this, "g2");
     g2->setReadOnly(true);
@@ -149,6 +158,13 @@ SalesReturnScreen::SalesReturnScreen(QWidget *parent) : ReturnScreen(makeSpec(),
     connect(k1, &QLineEdit::returnPressed, this, [this] { BposClick(); });
     connect(e_bz, &QLineEdit::textChanged, this, [this] { remarkChanged(); });
     entryProductChanged(0);
+}
+
+bool SalesReturnScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == entryPanel && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        P_2->setVisible(event->type() == QEvent::Show);
+    return ReturnScreen::eventFilter(watched, event);
 }
 
 void SalesReturnScreen::entryProductChanged(int product)

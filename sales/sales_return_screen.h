@@ -23,6 +23,7 @@ public:
     QLineEdit *k1 = nullptr;      // 原销售价格
     QLineEdit *e_pjj = nullptr;   // 参考进价
     QPushButton *b8 = nullptr;    // 客户退货记录
+    QWidget *P_2 = nullptr;       // the entry's second line (k1, e_pjj, b8)
     DataGrid *g2 = nullptr;       // the customer's purchases of the product (q5)
     DataGrid *g4 = nullptr;       // earlier returns (q4)
     DataSet *q4 = nullptr, *q5 = nullptr;
@@ -35,6 +36,7 @@ protected:
     void setEntryExtras(DataSet &line) override;
     void entryProductChanged(int product) override;
     void checkSavedLines(Db &main, const QString &no) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void remarkChanged();

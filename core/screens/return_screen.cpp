@@ -201,11 +201,11 @@ void ReturnScreen::buildHeader()
                  {QStringLiteral("制单人员:"), a5}},
                 {{QStringLiteral("退回商品总额:"), m1}}});
     headerLayout->addLayout(grid);
-    auto *tools = new QHBoxLayout;
-    tools->addWidget(b10);
-    tools->addStretch();
-    tools->addWidget(ExitButton);
-    headerLayout->addLayout(tools);
+    toolsLayout = new QHBoxLayout;
+    toolsLayout->addWidget(b10);
+    toolsLayout->addStretch();
+    toolsLayout->addWidget(ExitButton);
+    headerLayout->addLayout(toolsLayout);
 
     connect(ExitButton, &QPushButton::clicked, this, [this] { close(); });
     connect(b10, &QPushButton::clicked, this, [this] { b10Click(); });
@@ -215,6 +215,7 @@ void ReturnScreen::buildEntry()
 {
     QWidget *p = entryPanel;
     E_tm->setPlaceholderText(QStringLiteral("品名、助记码或条形码(按Enter键查找)"));
+    E_tm->setMinimumWidth(110);
     NewProductButton = named<QPushButton>(p, "NewProductButton", QStringLiteral("新"));
     NewProductButton->setToolTip(QStringLiteral("新增商品资料"));
     NewProductButton->setMaximumWidth(28);
@@ -227,13 +228,17 @@ void ReturnScreen::buildEntry()
     e_cd = namedReadOnly(p, "e_cd");
     e_cd->setVisible(false);
     e_quantity = named<QLineEdit>(p, "e_quantity");
+    e_quantity->setMinimumWidth(50);
     e_quantity->setMaximumWidth(70);
     e_unit = namedReadOnly(p, "e_unit");
+    e_unit->setMinimumWidth(40);
     e_unit->setMaximumWidth(50);
     e_price = named<QLineEdit>(p, "e_price");
+    e_price->setMinimumWidth(70);
     e_price->setMaximumWidth(90);
     e_bz = named<QLineEdit>(p, "e_bz");
     e_bz->setMaxLength(30);
+    e_bz->setMinimumWidth(130);  // a sales bill's number whole
     Bpos = named<QPushButton>(p, "Bpos", QStringLiteral("提交"));
     insertAfterProductBox(*this, {NewProductButton, PickerButton, new QLabel(QStringLiteral("商品名称"), p), e_proname,
                                   e_type, e_cd, new QLabel(QStringLiteral("数量"), p), e_quantity,

@@ -19,6 +19,7 @@
 #include <QHash>
 
 class QComboBox;
+class QHBoxLayout;
 class QDateEdit;
 class QLabel;
 class QMenu;
@@ -122,6 +123,9 @@ protected:
     // Inside the saving transaction, after the lines are written: refuse
     // (refuseChange) what the saved lines may not be.
     virtual void checkSavedLines(Db &main, const QString &no) { Q_UNUSED(main); Q_UNUSED(no); }
+
+    // The row of the header's buttons (serial numbers ... exit).
+    QHBoxLayout *toolsLayout = nullptr;
 
     bool hasPartner() const;
     // Says the text and puts the focus on the partner box.
