@@ -10,6 +10,7 @@
 //     tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--pg "host=.. user=.. password=.."]
 #include "bench/floor.h"
 #include "bench/generator.h"
+#include "bench/return_bench.h"
 #include "bench/sales_bill_bench.h"
 #include "bench/stock_document_bench.h"
 #include "bench/cash_book_bench.h"
@@ -306,6 +307,7 @@ int main(int argc, char **argv)
         }
         bench::runSalesBillTimings(db, products, floor);
         bench::runStockDocumentTimings(db, products);
+        bench::runReturnTimings(db, products);
         bench::runSettlementTimings(db, ledger, floor);
         bench::runCashBookTimings(db, cashFlow, floor);
         setDM(nullptr);

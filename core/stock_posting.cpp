@@ -4,7 +4,9 @@
 
 #include "platform/dataset_values.h"
 
+#include <QHash>
 #include <QMap>
+#include <QPair>
 #include <set>
 
 namespace tavk {
@@ -218,6 +220,37 @@ Money postCountedStock(Db &db, const QString &no, int productId, int warehouseId
     recomputeProductStock(db, productId);
     tx.commit();
     return difference;
+}
+
+QString postStockMovementsWithinStock(Db &db, const QVector<StockMovement> &movements,
+                                      const std::function<Money(int product, int warehouse)> &stockBefore)
+{
+    // Where the document takes out: the stock before, to compare after.
+    QHash<QPair<int, int>, Money> net;
+    for (const StockMovement &m : movements)
+        net[{m.productId, m.warehouseId}] += m.inQty - m.outQty;
+    QHash<QPair<int, int>, Money> before;
+    for (auto it = net.cbegin(); it != net.cend(); ++it)
+        if (it.value().isNegative())
+            before.insert(it.key(), stockBefore(it.key().first, it.key().second));
+    postStockMovements(db, movements);
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const Money after = warehouseStock(db, it.key().first, it.key().second);
+        if (!after.isNegative() || after >= it.value())
+            continue;
+        const QString name =
+            db.scalar(QStringLiteral("select 品名 from 商品资料 where 商品编号=:a"), {{QStringLiteral("a"), it.key().first}})
+                .toString();
+        const QString warehouse = db.scalar(QStringLiteral("select 仓库名字 from 仓库资料 where 仓库编号=:a"),
+                                            {{QStringLiteral("a"), it.key().second}})
+                                      .toString();
+        return QStringLiteral("商品“") + (name.isEmpty() ? QString::number(it.key().first) : name) +
+               QStringLiteral("”在") + (warehouse.isEmpty() ? QString::number(it.key().second) : warehouse) +
+               QStringLiteral("的库存不足：现有库存") + it.value().toPlainString() +
+               QStringLiteral("，本单保存后库存将为") + after.toPlainString() +
+               QStringLiteral("。系统不允许负数库存，操作取消！(如要负数库存请设置系统基本参数)");
+    }
+    return QString();
 }
 
 }  // namespace tavk

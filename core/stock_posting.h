@@ -23,6 +23,7 @@
 
 #include <QMap>
 #include <QVector>
+#include <functional>
 
 namespace tavk {
 
@@ -87,5 +88,14 @@ Money warehouseStock(Db &db, int productId, int warehouseId);
 // null or empty → NULL. Any other text is refused with DbError, so no
 // unreadable date is ever stored.
 QVariant isoDateParam(const QVariant &date);
+
+// A document that takes stock out posts through this when negative stock is
+// not allowed: the movements are posted as by postStockMovements, and the
+// text returned names the first product and warehouse they left below zero
+// and lower than before (stockBefore: its stock before the document, as the
+// caller knew it before taking back the document's earlier movements).
+// Empty when all is well; the caller refuses the save, which rolls back.
+QString postStockMovementsWithinStock(Db &db, const QVector<StockMovement> &movements,
+                                      const std::function<Money(int product, int warehouse)> &stockBefore);
 
 }  // namespace tavk

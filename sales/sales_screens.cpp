@@ -5,6 +5,7 @@
 #include "sales/customer_screen.h"
 #include "sales/sales_bill_screen.h"
 #include "sales/sales_order_screen.h"
+#include "sales/sales_return_screen.h"
 
 namespace tavk {
 
@@ -24,6 +25,7 @@ void registerSalesScreens()
     registerScreen<CustomerScreen>(r);
     registerScreen<SalesOrderScreen>(r);
     registerScreen<SalesBillScreen>(r);
+    registerScreen<SalesReturnScreen>(r);
 }
 
 }  // namespace tavk

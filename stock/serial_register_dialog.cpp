@@ -38,6 +38,8 @@ SerialMode serialMode(int mode, const char *caller, SerialSheet sheet, const cha
 const QString kDash = QStringLiteral("-");
 // The longest serial 商品条码库.条形码 holds.
 constexpr int kSerialLength = 50;
+// The purchase return's mode: its serials must be in stock.
+constexpr int kSupplierReturnMode = 6;
 
 QString dateText(const QVariant &v)
 {
@@ -429,6 +431,19 @@ void SerialRegisterDialog::takeOut()
                                                  "and 条形码=:s"),
                                   key + P{{QStringLiteral("f"), kSerialOut}});
         if (moved == 0) {
+            // Goods going back to their supplier must have come in under
+            // that serial and still be here: the register names no other.
+            if (m_mode->mode == kSupplierReturnMode) {
+                const bool known = db.scalar(QStringLiteral("select autoid from 商品条码库 where 条形码=:s and 商品编号=:a "
+                                                            "limit 1"),
+                                             key)
+                                       .isValid();
+                MainWindow::ShowInfo(known ? QStringLiteral("该序列号已经出仓或已退货,不能再次退回供应商~!")
+                                           : QStringLiteral("该序列号没有进仓记录,不能退回供应商~!"));
+                a3->setFocus();
+                a3->selectAll();
+                return;
+            }
             if (MainWindow::AskDeclined(m_productName + QStringLiteral("没有进仓序列号录入记录,是否继续录入?")))
                 return;
             db.exec(QStringLiteral("insert into 商品条码库 (条形码,销售单号,采购单号,商品编号,完成) values (:s,:d,:b,:a,:f)"),

@@ -412,37 +412,14 @@ void StockDocumentScreen::writeSideRecords(Db &main, const QString &no)
 {
     m_ratios.clear();
     const QVector<StockMovement> moves = movements(main, no);
-    // Where the document takes out: the stock before, to refuse going
-    // below zero when that is not allowed.
-    QHash<QPair<int, int>, Money> before;
-    QHash<QPair<int, int>, Money> net;
-    for (const StockMovement &m : moves)
-        net[{m.productId, m.warehouseId}] += m.inQty - m.outQty;
-    const bool checkNegative = session().gAllowNegativeStock == 0;
-    if (checkNegative) {
-        for (auto it = net.cbegin(); it != net.cend(); ++it)
-            if (it.value().isNegative())
-                before.insert(it.key(), stockBeforeChange(main, it.key().first, it.key().second));
-    }
-    postStockMovements(main, moves);
-    if (!checkNegative)
+    if (session().gAllowNegativeStock != 0) {
+        postStockMovements(main, moves);
         return;
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        const Money after = warehouseStock(main, it.key().first, it.key().second);
-        if (!after.isNegative() || after >= it.value())
-            continue;
-        const QString name = main.scalar(QStringLiteral("select 品名 from 商品资料 where 商品编号=:a"),
-                                         {{QStringLiteral("a"), it.key().first}})
-                                 .toString();
-        const QString warehouse = main.scalar(QStringLiteral("select 仓库名字 from 仓库资料 where 仓库编号=:a"),
-                                              {{QStringLiteral("a"), it.key().second}})
-                                      .toString();
-        refuseChange(QStringLiteral("商品“") + (name.isEmpty() ? QString::number(it.key().first) : name) +
-                     QStringLiteral("”在") + (warehouse.isEmpty() ? QString::number(it.key().second) : warehouse) +
-                     QStringLiteral("的库存不足：现有库存") + it.value().toPlainString() +
-                     QStringLiteral("，本单保存后库存将为") + after.toPlainString() +
-                     QStringLiteral("。系统不允许负数库存，操作取消！(如要负数库存请设置系统基本参数)"));
     }
+    const QString shortage = postStockMovementsWithinStock(
+        main, moves, [&](int product, int warehouse) { return stockBeforeChange(main, product, warehouse); });
+    if (!shortage.isEmpty())
+        refuseChange(shortage);
 }
 
 void StockDocumentScreen::searchClick()

@@ -11,6 +11,7 @@
 #include "stock/product_picker_dialog.h"
 #include "stock/purchase_order_screen.h"
 #include "stock/purchase_receipt_screen.h"
+#include "stock/purchase_return_screen.h"
 #include "stock/quick_new_product_dialog.h"
 #include "stock/serial_register_dialog.h"
 #include "stock/supplier_screen.h"
@@ -57,6 +58,7 @@ void registerStockScreens()
     registerScreen<WarehouseDialog>(r, modalFactory<WarehouseDialog>());
     registerScreen<PurchaseReceiptScreen>(r);
     registerScreen<PurchaseOrderScreen>(r);
+    registerScreen<PurchaseReturnScreen>(r);
     registerScreen<LossOverageScreen>(r);
     registerScreen<TransferScreen>(r);
     registerScreen<WarehousingReceiptScreen>(r);

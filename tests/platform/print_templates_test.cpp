@@ -237,6 +237,27 @@ QList<Case> cases()
                                  {"调试员工", "王五"}, {"备注", "送键盘"}}});
     QList<ReportVariable> brandPcVars = Common;
     brandPcVars << ReportVariable{"单据标题", "宏图电脑"};
+    // The lines of a return: the product, its price and the bill or remark.
+    const auto returnLines =
+        rows({"自动编号", "单号", "商品编号", "单位编号", "数量", "商品价格", "进价", "商品备注", "品名", "单位", "商品类别",
+              "小计"},
+             {{{"品名", "螺丝"}, {"商品类别", "五金"}, {"单位", "个"}, {"数量", moneyValue("36")},
+               {"商品价格", moneyValue("1.5")}, {"小计", moneyValue("54")}, {"商品备注", "X01202602011001"}},
+              {{"品名", "不锈钢内六角螺丝M8x40"}, {"商品类别", "五金配件"}, {"单位", "盒"},
+               {"数量", moneyValue("999999.99")}, {"商品价格", moneyValue("99.99")}, {"小计", moneyValue("99999899.00")},
+               {"商品备注", "X01202602021001"}}});
+    QList<ReportVariable> purchaseReturnVars = Common;
+    purchaseReturnVars << ReportVariable{"供货商名称", "宏达文具厂"} << ReportVariable{"退回单号", "L01202603010001"}
+                       << ReportVariable{"退回日期", "2026-03-01"} << ReportVariable{"总金额", "99999953"}
+                       << ReportVariable{"经办人员", "李四"} << ReportVariable{"出库仓库", "二号库"}
+                       << ReportVariable{"单据标题", "宏图电脑采购退货单"}
+                       << ReportVariable{"序号单据标题", "宏图电脑出仓商品序列号条码明细表"};
+    QList<ReportVariable> salesReturnVars = Common;
+    salesReturnVars << ReportVariable{"退货客户名称", "顺发商行"} << ReportVariable{"退回单号", "T01202603010001"}
+                    << ReportVariable{"退回日期", "2026-03-01"} << ReportVariable{"总金额", "99999953"}
+                    << ReportVariable{"经办人员", "李四"} << ReportVariable{"回收仓库", "一号库"}
+                    << ReportVariable{"单据标题", "宏图电脑销售退货单"}
+                    << ReportVariable{"序号单据标题", "宏图电脑入仓商品序列号条码明细表"};
     const QList<ReportDataset> receiptData{{"进货明细", receipt}, {"序列号明细", serials}};
     const QList<ReportDataset> saleData{{"POS销售", sale}, {"序列号明细", serials}};
     const QList<ReportDataset> productData{{"商品基本资料", products}, {"报价商品资料", products}};
@@ -284,6 +305,10 @@ QList<Case> cases()
         {"新装电脑保修卡", {{"新购机资料", brandPcs}}, brandPcVars, {"宏图电脑电脑保修卡", "顺发商行", "一年"}},
         {"新装电脑登记资料", {{"新购机资料", brandPcs}}, brandPcVars, {"资料登记卡", "4,999.00", "送键盘"}},
         {"新装电脑明细资料", {{"新购机资料", brandPcs}}, brandPcVars, {"宏图电脑购新机资料明细", "品牌台式机", "4999.00"}},
+        {"商品采购退货单", {{"进货明细", returnLines}, {"序列号明细", serials}}, purchaseReturnVars,
+         {"宏图电脑采购退货单", "宏达文具厂", "二号库", "螺丝", "99999899.00", "￥99,999,953.00"}},
+        {"商品销售退货单", {{"退货明细", returnLines}, {"序列号明细", serials}}, salesReturnVars,
+         {"宏图电脑销售退货单", "顺发商行", "一号库", "X01202602011001", "99999899.00", "￥99,999,953.00"}},
         {"收款明细表", {{"收款明细", settled}}, receiptSlipVars,
          {"应收款明细", "顺发商行", "销售未收款项", "99999799.00", "120.50", "￥99,999,919.50", "签收"}},
         {"付款明细表", {{"付款明细", settled}}, paymentSlipVars,
