@@ -11,6 +11,7 @@
 #include "bench/floor.h"
 #include "bench/generator.h"
 #include "bench/sales_bill_bench.h"
+#include "bench/stock_taking_bench.h"
 #include "bench/stock_document_bench.h"
 #include "bench/settlement_bench.h"
 #include "core/data_module.h"
@@ -302,6 +303,7 @@ int main(int argc, char **argv)
         }
         bench::runSalesBillTimings(db, products, floor);
         bench::runStockDocumentTimings(db, products);
+        bench::runStockTakingTimings(db, products);
         bench::runSettlementTimings(db, ledger, floor);
         setDM(nullptr);
     } catch (const std::exception &e) {
