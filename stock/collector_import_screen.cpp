@@ -61,17 +61,17 @@ CollectorImportScreen::CollectorImportScreen(QWidget *parent) : FirstShow<QWidge
 
     DBGridEh1 = named<DataGrid>(this, "DBGridEh1");
     DBGridEh1->setDataSet(barcodes);
-    DBGridEh1->setColumns({GridColumn::text(QStringLiteral("条形码"), 150),
-                           GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0"), 60,
+    DBGridEh1->setColumns({GridColumn::text(QStringLiteral("条形码"), 120),
+                           GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0"), 50,
                                               FooterKind::Sum),
-                           GridColumn::text(QStringLiteral("商品名"), 200), GridColumn::text(QStringLiteral("单位"), 50)});
+                           GridColumn::text(QStringLiteral("商品名"), 150), GridColumn::text(QStringLiteral("单位"), 40)});
     G_1 = named<DataGrid>(this, "G_1");
     G_1->setDataSet(lines);
-    G_1->setColumns({GridColumn::text(QStringLiteral("条形码"), 150), GridColumn::text(QStringLiteral("品名"), 220),
-                     GridColumn::text(QStringLiteral("单位"), 50),
-                     GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##"), 70,
+    G_1->setColumns({GridColumn::text(QStringLiteral("条形码"), 120), GridColumn::text(QStringLiteral("品名"), 170),
+                     GridColumn::text(QStringLiteral("单位"), 40),
+                     GridColumn::number(QStringLiteral("数量"), QStringLiteral("数量"), QStringLiteral("0.##"), 60,
                                         FooterKind::Sum),
-                     GridColumn::number(QStringLiteral("现存数量"), QStringLiteral("现存数量"), QStringLiteral("0.##"), 80),
+                     GridColumn::number(QStringLiteral("现存数量"), QStringLiteral("现存数量"), QStringLiteral("0.##"), 70),
                      GridColumn::number(QStringLiteral("成本价格"), QStringLiteral("成本价格"), QStringLiteral("0.00"), 80)});
     for (DataGrid *g : {DBGridEh1, G_1})
         g->setReadOnly(true);
@@ -81,6 +81,7 @@ CollectorImportScreen::CollectorImportScreen(QWidget *parent) : FirstShow<QWidge
     split->addWidget(G_1);
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
+    split->setSizes({400, 600});
     auto *v = new QVBoxLayout(this);
     v->addLayout(bar);
     v->addWidget(split, 1);
@@ -134,7 +135,9 @@ void CollectorImportScreen::showImport()
         barcodes->post();
         lines->append();
         lines->setValue(QStringLiteral("条形码"), l.barcode);
-        lines->setValue(QStringLiteral("品名"), l.productId == 0 ? QStringLiteral("（无此条码商品）") : l.name);
+        lines->setValue(QStringLiteral("品名"), l.productId == 0 ? QStringLiteral("（无此条码商品）")
+                                               : l.unitId == 0 ? l.name + QStringLiteral("（没有商品主单位）")
+                                                               : l.name);
         lines->setValue(QStringLiteral("单位"), l.unit);
         lines->setValue(QStringLiteral("商品编号"), l.productId);
         lines->setValue(QStringLiteral("数量"), Money(l.count).toVariant());

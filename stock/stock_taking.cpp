@@ -95,7 +95,7 @@ SheetUpdate updateStockFromSheet(Db &main, const QString &no, const QVariant &mo
                                       {{QStringLiteral("n"), no}})
                               .toInt();
     const DbRows lines = main.select(
-        QStringLiteral("select 商品编号,数量,平均价 from 仓库盘点明细 where 单号=:n order by 自动编号"),
+        QStringLiteral("select 商品编号,数量,平均价,现存数量,自动编号 from 仓库盘点明细 where 单号=:n order by 自动编号"),
         {{QStringLiteral("n"), no}});
     if (lines.isEmpty())
         return SheetUpdate::NoLines;  // rolled back: the flag stays 0
@@ -104,7 +104,23 @@ SheetUpdate updateStockFromSheet(Db &main, const QString &no, const QVariant &mo
     for (const QVariantList &r : lines.rows)
         counted.append({r[0].toInt(), Money::fromVariant(r[1]), Money::fromVariant(r[2])});
     logStockTaking(main, actor, QStringLiteral("更新仓库盘点单-") + no);
-    postCountedStockLines(main, no, warehouse, counted, moveDate);
+    const QVector<Money> booked = postCountedStockLines(main, no, warehouse, counted, moveDate);
+    // Sales since the sheet was made: the sheet keeps the stock it really
+    // replaced, so its gain or loss is the movement rows' one.
+    bool changed = false;
+    Money total;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QVariantList &r = lines.rows[i];
+        if (booked[i] != Money::fromVariant(r[3])) {
+            main.exec(QStringLiteral("update 仓库盘点明细 set 现存数量=:a where 自动编号=:b"),
+                      {{QStringLiteral("a"), booked[i].toVariant()}, {QStringLiteral("b"), r[4]}});
+            changed = true;
+        }
+        total += (counted[i].counted - booked[i]) * counted[i].price;
+    }
+    if (changed)
+        main.exec(QStringLiteral("update 仓库盘点主表 set 盈亏金额=:a where 盘点单号=:n"),
+                  {{QStringLiteral("a"), total.toVariant()}, {QStringLiteral("n"), no}});
     tx.commit();
     return SheetUpdate::Updated;
 }

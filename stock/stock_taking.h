@@ -50,6 +50,8 @@ enum class SheetUpdate { Updated, AlreadyUpdated, NoLines, NotFound };
 // Sets the warehouse's stock of every product on the sheet to its count
 // through the stock posting (one movement row per line, dated moveDate),
 // marks the sheet updated (更新, 盘点日期 = today, 开单人员) and logs it.
+// A line whose booked stock moved since it was made (a sale meanwhile)
+// keeps the figure the update replaced as its 现存数量, and 盈亏金额 follows.
 // ONE transaction: the sheet's 更新 flag is claimed first by a conditional
 // update, so of two workstations updating one sheet at once the second
 // waits and then finds it updated; nothing else is written then.

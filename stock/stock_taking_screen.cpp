@@ -133,7 +133,9 @@ StockTakingScreen::StockTakingScreen(QWidget *parent)
     headerLayout->addWidget(steps2);
     addBarButton(XPButton1, false);
 
-    setLineColumns({GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("商品编号"), 70),
+    GridColumn productColumn = GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("商品编号"), 70);
+    productColumn.footer = FooterKind::Count;  // the number of lines
+    setLineColumns({productColumn,
                     GridColumn::text(QStringLiteral("商品类别"), QStringLiteral("商品类别"), 100),
                     GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 220),
                     GridColumn::number(QStringLiteral("数量"), QStringLiteral("盘点数量"), QStringLiteral("0.##"), 90,

@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace tavk;
@@ -191,6 +192,9 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(m.value(0, "价格")), *Money::parse("2.5"));
         QVERIFY(m.value(0, "日期").toString().startsWith("2026-12-12"));
         QCOMPARE(Money::fromVariant(m.value(1, "出数量")), Money(0));
+        // The sheet shows what the update replaced: 5 − 7 at 2.50, 4 − 0 at 1.
+        QCOMPARE(f.money("select 现存数量 from 仓库盘点明细 where 单号=:a and 商品编号=1", {{"a", no}}), Money(7));
+        QCOMPARE(f.money("select 盈亏金额 from 仓库盘点主表 where 盘点单号=:a", {{"a", no}}), Money(-1));
         QVERIFY(f.db->scalar("select 盘点日期 from 仓库盘点主表 where 盘点单号=:a", {{"a", no}}).toString().startsWith("2026-12-13"));
         QCOMPARE(f.count("select 更新 from 仓库盘点主表 where 盘点单号=:a", {{"a", no}}), 1);
         QVERIFY(f.stockIsItsMovements());
@@ -230,29 +234,49 @@ private Q_SLOTS:
         std::atomic<int> other{-1};
         std::atomic<bool> saleDone{false};
         {
-            Transaction tx(*f.db);
+            std::optional<Transaction> tx(std::in_place, *f.db);
+            std::thread second, sale;
+            // On a failed check: end the transaction first, so the others
+            // can finish and be joined.
+            auto joinAll = qScopeGuard([&] {
+                tx.reset();
+                if (second.joinable())
+                    second.join();
+                if (sale.joinable())
+                    sale.join();
+            });
             QCOMPARE(updateStockFromSheet(*f.db, no, QDate(2026, 12, 13), actor), SheetUpdate::Updated);
-            std::thread second([&] {
-                auto db2 = Db::open(QStringLiteral("stocktaking-second"), params);
-                other = int(updateStockFromSheet(*db2, no, QDate(2026, 12, 13), actor));
+            second = std::thread([&] {
+                try {
+                    auto db2 = Db::open(QStringLiteral("stocktaking-second"), params);
+                    other = int(updateStockFromSheet(*db2, no, QDate(2026, 12, 13), actor));
+                } catch (const std::exception &) {
+                    other = -2;
+                }
             });
-            std::thread sale([&] {
-                auto db3 = Db::open(QStringLiteral("stocktaking-sale"), params);
-                postStockMovements(*db3, {{"X9", 1, 1, QDate(2026, 12, 13), Money(), Money(1), "销售出仓", Money(3)}});
-                saleDone = true;
+            sale = std::thread([&] {
+                try {
+                    auto db3 = Db::open(QStringLiteral("stocktaking-sale"), params);
+                    postStockMovements(*db3,
+                                       {{"X9", 1, 1, QDate(2026, 12, 13), Money(), Money(1), "销售出仓", Money(3)}});
+                    saleDone = true;
+                } catch (const std::exception &) {
+                }
             });
-            // Both wait on the rows this update holds.
-            const QString kWaiting = "select count(*) from pg_stat_activity where datname=current_database() "
-                                     "and wait_event_type='Lock'";
+            // Both wait on the rows this update holds (the activity view is
+            // read afresh each time: inside a transaction it is kept).
+            auto waiting = [&] {
+                f.db->scalar("select pg_stat_clear_snapshot()");
+                return f.count("select count(*) from pg_stat_activity where datname=current_database() "
+                               "and wait_event_type='Lock'");
+            };
             QDeadlineTimer limit(30000);
-            while (f.count(kWaiting) < 2 && !limit.hasExpired())
+            while (waiting() < 2 && !limit.hasExpired())
                 QThread::msleep(20);
-            QCOMPARE(f.count(kWaiting), 2);
+            QCOMPARE(waiting(), 2);
             QCOMPARE(other.load(), -1);
             QVERIFY(!saleDone.load());
-            tx.commit();
-            second.join();
-            sale.join();
+            tx->commit();
         }
         QCOMPARE(other.load(), int(SheetUpdate::AlreadyUpdated));
         QVERIFY(saleDone.load());
