@@ -12,6 +12,7 @@
 #include "bench/generator.h"
 #include "bench/return_bench.h"
 #include "bench/sales_bill_bench.h"
+#include "bench/stock_taking_bench.h"
 #include "bench/stock_document_bench.h"
 #include "bench/cash_book_bench.h"
 #include "bench/settlement_bench.h"
@@ -308,6 +309,7 @@ int main(int argc, char **argv)
         bench::runSalesBillTimings(db, products, floor);
         bench::runStockDocumentTimings(db, products);
         bench::runReturnTimings(db, products);
+        bench::runStockTakingTimings(db, products);
         bench::runSettlementTimings(db, ledger, floor);
         bench::runCashBookTimings(db, cashFlow, floor);
         setDM(nullptr);

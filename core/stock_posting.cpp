@@ -251,6 +251,62 @@ QString postStockMovementsWithinStock(Db &db, const QVector<StockMovement> &move
                QStringLiteral("。系统不允许负数库存，操作取消！(如要负数库存请设置系统基本参数)");
     }
     return QString();
+QVector<Money> postCountedStockLines(Db &db, const QString &no, int warehouseId, const QVector<CountedStock> &lines,
+                                     const QVariant &date, const QString &kind)
+{
+    QVector<Money> replaced(lines.size());
+    if (warehouseId == 0)
+        return replaced;
+    const QVariant isoDate = isoDateParam(date);
+    std::set<int> products;
+    for (const CountedStock &l : lines)
+        if (l.productId != 0)
+            products.insert(l.productId);
+    if (products.empty())
+        return replaced;
+
+    Transaction tx(db);
+    // Make every row and hold it (an update, also of an existing row, takes
+    // the row lock on PostgreSQL; SQLite's transaction holds the write lock).
+    QVector<QVariantList> zeroRows;
+    zeroRows.reserve(int(products.size()));
+    for (int p : products)
+        zeroRows.append({p, warehouseId, Money().toVariant()});
+    db.insertRows(QStringLiteral("仓库库存"), {QStringLiteral("商品编号"), QStringLiteral("仓库编号"), QStringLiteral("数量")},
+                  zeroRows,
+                  QStringLiteral(" on conflict (商品编号,仓库编号) do update "
+                                 "set 数量=round(coalesce(仓库库存.数量,0)+excluded.数量,4)"));
+    // Read after the locks are held: a posting that committed meanwhile is
+    // in these figures.
+    QHash<int, Money> booked;
+    const DbRows rows = db.select(QStringLiteral("select 商品编号,数量 from 仓库库存 where 仓库编号=:a"),
+                                  {{QStringLiteral("a"), warehouseId}});
+    booked.reserve(rows.size());
+    for (const QVariantList &r : rows.rows)
+        if (products.count(r[0].toInt()))
+            booked.insert(r[0].toInt(), Money::fromVariant(r[1]));
+
+    QVector<QVariantList> moves;
+    moves.reserve(lines.size());
+    QMap<StockKey, Money> changes;
+    for (int i = 0; i < lines.size(); ++i) {
+        const CountedStock &l = lines[i];
+        if (l.productId == 0)
+            continue;
+        Money &current = booked[l.productId];
+        replaced[i] = current;
+        moves.append({no, l.productId, isoDate, warehouseId, l.counted.toVariant(), current.toVariant(), kind,
+                      l.price.toVariant()});
+        changes[{l.productId, warehouseId}] += l.counted - current;
+        current = l.counted;
+    }
+    db.insertRows(QStringLiteral("商品流通表"),
+                  {QStringLiteral("单号"), QStringLiteral("商品编号"), QStringLiteral("日期"), QStringLiteral("进出仓"),
+                   QStringLiteral("进数量"), QStringLiteral("出数量"), QStringLiteral("类型"), QStringLiteral("价格")},
+                  moves);
+    applyStockChanges(db, changes, true);
+    tx.commit();
+    return replaced;
 }
 
 }  // namespace tavk

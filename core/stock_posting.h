@@ -79,6 +79,24 @@ int reverseStockMovementsWhere(Db &db, const QString &whereClause, const DbParam
 Money postCountedStock(Db &db, const QString &no, int productId, int warehouseId, const Money &counted,
                        const QVariant &date, const Money &price, const QString &kind = kStockTakingKind);
 
+// One counted product of a stock-taking sheet.
+struct CountedStock {
+    int productId = 0;
+    Money counted;  // main unit
+    Money price;    // 价格 of its movement row
+};
+
+// Stock-taking of a whole sheet in one warehouse: for each line, in order,
+// one movement row of the counted quantity in against the stock booked at
+// that moment out, and the stock set to the count. The stock rows of the
+// sheet's products are made and locked first, in key order, before the
+// booked figures are read, so a posting saved at the same moment lands
+// wholly before (and is in the booked figure) or wholly after. A product
+// standing twice is set to its last count. Returns the booked figure each
+// line replaced (0 for lines of product 0, which write nothing).
+QVector<Money> postCountedStockLines(Db &db, const QString &no, int warehouseId, const QVector<CountedStock> &lines,
+                                     const QVariant &date, const QString &kind = kStockTakingKind);
+
 // The stock of the product in the warehouse (0 when there is no row).
 Money warehouseStock(Db &db, int productId, int warehouseId);
 

@@ -104,7 +104,7 @@ StockDocumentScreen::StockDocumentScreen(const DocumentSpec &spec, const StockEn
     DataSet *l = lineQuery();
     connect(l, &DataSet::calcFields, this, [this, l] {
         const Money qty = Money::fromVariant(l->value(QStringLiteral("数量")));
-        const Money price = Money::fromVariant(l->value(QStringLiteral("商品价格")));
+        const Money price = Money::fromVariant(l->value(m_rules.priceField));
         l->fieldByName(QStringLiteral("小计")).setValue((qty * price).toVariant());
         const QVariantList &info = m_lineProducts.product(l->value(QStringLiteral("商品编号")).toInt());
         l->fieldByName(QStringLiteral("商品名称")).setValue(info.value(0));
@@ -297,7 +297,7 @@ void StockDocumentScreen::BposClick()
     // A quantity below zero would turn the document's direction round
     // (a loss into an overage): refused like an empty one.
     const std::optional<Money> qty = parseAmount(entryQuantityText());
-    if (!qty || qty->isZero() || qty->isNegative()) {
+    if (!qty || (qty->isZero() && !m_rules.zeroQuantityAllowed) || qty->isNegative()) {
         say(m_rules.quantityRefusal);
         focusAll(e_quantity);
         return;
@@ -311,6 +311,11 @@ void StockDocumentScreen::BposClick()
     if (!price || price->isNegative()) {
         say(m_rules.priceCaption + QStringLiteral("必须是不小于0的数字,请重新输入!"));
         focusAll(e_price);
+        return;
+    }
+    if (mergeIntoLine(product, m_entryUnitId, *qty)) {
+        clearEntry();
+        E_tm->setFocus();
         return;
     }
     if (!m_rules.duplicateRefusal.isEmpty()) {
@@ -330,7 +335,7 @@ void StockDocumentScreen::BposClick()
         l->setValue(QStringLiteral("商品编号"), product);
         l->setValue(QStringLiteral("数量"), qty->toVariant());
         l->setValue(QStringLiteral("单位编号"), m_entryUnitId);
-        l->setValue(QStringLiteral("商品价格"), price->toVariant());
+        l->setValue(m_rules.priceField, price->toVariant());
         fillNewLine(*l);
         l->post();
     } catch (const DataSetAbort &) {
@@ -374,9 +379,11 @@ bool StockDocumentScreen::linesHaveQuantities()
     return true;
 }
 
+Money StockDocumentScreen::computeLinesTotal() { return linesQuantityTimesPrice(lineQuery()); }
+
 void StockDocumentScreen::recomputeTotals()
 {
-    m_total = MainWindow::RoundMoney(linesQuantityTimesPrice(lineQuery()));
+    m_total = MainWindow::RoundMoney(computeLinesTotal());
     m1->setText(formatNumber(m_total, QStringLiteral("￥,0.00")));
     DataSet *l = lineQuery();
     if (!Mainfrm() || !l->isOpen())

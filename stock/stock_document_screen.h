@@ -34,6 +34,8 @@ struct StockEntryRules {
     QString noUnitRefusal = QStringLiteral("请重新选择产品或更新商品资料-没有商品主单位!");
     QString duplicateRefusal;         // a second line of one product and unit; empty: allowed
     QString priceCaption = QStringLiteral("商品价格");
+    QString priceField = QStringLiteral("商品价格");  // the line column the entry's price goes to
+    bool zeroQuantityAllowed = false;                 // a count of nothing is a count
     int quickNewProductCode = 0;      // the quick new-product dialog's caller code
     // Serial numbers: the right, the register's mode for this document (0:
     // no serials) and the serial column that names the document.
@@ -85,6 +87,17 @@ protected:
     virtual QString entryQuantityText() const;
     // The entry line was emptied (the document's own boxes too).
     virtual void entryCleared() {}
+    // A submitted product that the document takes into a line it has
+    // already (true: handled, nothing appended).
+    virtual bool mergeIntoLine(int product, int unit, const Money &quantity)
+    {
+        Q_UNUSED(product);
+        Q_UNUSED(unit);
+        Q_UNUSED(quantity);
+        return false;
+    }
+    // The total the header shows (default: 数量 × 商品价格 of the lines).
+    virtual Money computeLinesTotal();
     // The main window's second and third status panes for the lines (their
     // count and the sum of 数量); empty: the document leaves them alone.
     virtual QPair<QString, QString> statusPanes(int lines, const Money &quantity) const

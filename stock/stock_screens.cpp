@@ -3,6 +3,7 @@
 #include "core/screen_registry.h"
 #include "core/screens/record_usage.h"
 #include "stock/barcode_labels.h"
+#include "stock/collector_import_screen.h"
 #include "stock/loss_overage_screen.h"
 #include "stock/product_split_screen.h"
 #include "stock/transfer_screen.h"
@@ -14,6 +15,7 @@
 #include "stock/purchase_return_screen.h"
 #include "stock/quick_new_product_dialog.h"
 #include "stock/serial_register_dialog.h"
+#include "stock/stock_taking_screen.h"
 #include "stock/supplier_screen.h"
 #include "stock/warehouse_dialog.h"
 
@@ -63,6 +65,8 @@ void registerStockScreens()
     registerScreen<TransferScreen>(r);
     registerScreen<WarehousingReceiptScreen>(r);
     registerScreen<ProductSplitScreen>(r);
+    registerScreen<StockTakingScreen>(r);
+    registerScreen<CollectorImportScreen>(r);
     // The catalogue's label-count dialog: shown without blocking.
     r.declare(formName<LabelCountDialog>(), ScreenHow::Window, QStringLiteral("询问"));
     registerScreen<LabelCountDialog>(r);

@@ -42,6 +42,9 @@ const QStringList SaleOrderLineColumns{"自动编号", "单号", "商品编号",
 // warehousing receipt, split): the table's columns and the calculated ones.
 const QStringList StockDocLineColumns{"自动编号", "单号", "商品编号", "单位编号", "商品价格", "数量", "件数量", "件规格",
                                       "件单位", "商品名称", "品名", "商品类别", "条形码", "单位", "条码库存", "小计"};
+// The lines of a stock-taking sheet: the table's columns and the calculated ones.
+const QStringList StockTakingLineColumns{"自动编号", "单号", "商品编号", "单位编号", "数量", "现存数量", "平均价",
+                                         "商品名称", "品名", "商品类别", "条形码", "单位", "条码库存", "小计", "差价"};
 const QStringList SerialColumns{"autoid", "条形码", "商品编号", "采购单号", "销售单号", "完成",
                                 "品名", "类别", "商品名称", "商品类别", "规格", "单位"};
 const QStringList EmployeeColumns{"编号", "名字", "性别", "出生日期", "身份证号", "籍贯", "婚姻状况", "学历", "联系电话",
@@ -182,6 +185,22 @@ QList<Case> cases()
                                    {"商品类别", "五金配件"}, {"单位", "盒"}, {"数量", moneyValue("999999.99")},
                                    {"件数量", moneyValue("99999")}, {"件规格", moneyValue("10")}, {"件单位", "公斤"},
                                    {"商品价格", moneyValue("99.99")}, {"小计", moneyValue("99999899.00")}}});
+    const auto countedLines = rows(StockTakingLineColumns,
+                                   {{{"品名", "螺丝"}, {"商品类别", "五金"}, {"单位", "个"}, {"数量", moneyValue("999999.99")},
+                                     {"现存数量", moneyValue("8")}, {"平均价", moneyValue("99.99")},
+                                     {"差价", moneyValue("99999199.21")}},
+                                    {{"品名", "扳手"}, {"商品类别", "工具"}, {"单位", "把"}, {"数量", moneyValue("2")},
+                                     {"现存数量", moneyValue("5")}, {"平均价", moneyValue("10")},
+                                     {"差价", moneyValue("-30")}}});
+    QList<ReportVariable> countListVars = Common;
+    countListVars << ReportVariable{"仓库名字", "二号库"} << ReportVariable{"盘点时间", "2026-12-13"}
+                  << ReportVariable{"标题", "宏图电脑-仓库盘点清单"};
+    QList<ReportVariable> countSheetVars = Common;
+    countSheetVars << ReportVariable{"仓库编号", "2"} << ReportVariable{"仓库名字", "二号库"}
+                   << ReportVariable{"盘点日期", "2026-12-13"} << ReportVariable{"点算员工", "李四"}
+                   << ReportVariable{"盘点单号", "G01202612131001"} << ReportVariable{"盈亏总额", "￥99,999,169.21"}
+                   << ReportVariable{"备注", "年终盘点"} << ReportVariable{"制单员", "张三"}
+                   << ReportVariable{"标题", "宏图电脑仓库盘点明细表"};
     QList<ReportVariable> lossVars = Common;
     lossVars << ReportVariable{"单据类型", "报损"} << ReportVariable{"所属仓库", "二号库"}
              << ReportVariable{"业务日期", "2026-03-01"} << ReportVariable{"所属部门", "生产部"}
@@ -290,6 +309,11 @@ QList<Case> cases()
          {"宏图电脑员工资料报填表", "孙七", "1990-05-01", "110101199005011234", "销售部", "3500.00", "深圳市南山区"}},
         {"产品报溢报损单", {{"产品报溢报损明细", stockLines}}, lossVars,
          {"宏图电脑商品报损单", "报损", "二号库", "螺丝", "999999.99", "99999899.00", "￥99,999,953.00", "受潮"}},
+        {"仓库盘点表", {{"仓库盘点明细", countedLines}}, countListVars,
+         {"宏图电脑-仓库盘点清单", "二号库", "螺丝", "999999.99", "扳手"}},
+        {"仓库盘点明细表", {{"仓库盘点明细", countedLines}}, countSheetVars,
+         {"宏图电脑仓库盘点明细表", "G01202612131001", "李四", "999999.99", "99999199.21", "99999169.21",
+          "￥99,999,169.21", "年终盘点"}},
         {"仓库调拨单1", {{"商品调货明细", stockLines}}, transferVars,
          {"宏图电脑调仓单", "默认仓库", "二号库", "螺丝", "54.00", "99999899.00", "￥99,999,953.00"}},
         {"仓库进仓单", {{"产品进仓明细", stockLines}}, warehousingVars,

@@ -1,0 +1,240 @@
+#include "stock/stock_taking.h"
+
+#include "core/data_module.h"
+#include "core/ledger_service.h"
+#include "core/numbering.h"
+#include "core/stock_posting.h"
+#include "platform/gbk.h"
+
+#include <QStringDecoder>
+
+namespace tavk {
+
+namespace {
+
+const QString kSheetHeaderTable = QStringLiteral("仓库盘点主表");
+
+void logStockTaking(Db &main, const StockTakingActor &actor, const QString &text)
+{
+    main.exec(QStringLiteral("insert into 操作流程(操作员,操作流程,操作时间)values(:a,:b,:c)"),
+              {{QStringLiteral("a"), actor.operatorName},
+               {QStringLiteral("b"), gbkLeft(text, 40)},
+               {QStringLiteral("c"), actor.now}});
+}
+
+QString todayText(const StockTakingActor &actor) { return actor.today.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// The header of a new sheet (branch: the counted warehouse's, or the
+// operator's) and its
+// unaudited audit row; returns the number, drawn inside the transaction.
+QString insertSheetHeader(Db &main, int warehouseId, const StockTakingActor &actor, bool operatorsBranch)
+{
+    const QString no = nextDocumentNo(main, QStringLiteral("G"), kSheetHeaderTable, QStringLiteral("盘点单号"),
+                                      actor.today, actor.machineNo);
+    const QVariant shop = main.scalar(QStringLiteral("select shopid from 仓库资料 where 仓库编号=:a"),
+                                      {{QStringLiteral("a"), warehouseId}});
+    main.exec(QStringLiteral("insert into 仓库盘点主表 (盘点单号,输入日期,盘点日期,盘点仓库,盈亏金额,开单人员,更新,shopid)"
+                             "values(:a,:b,:b,:d,0,:e,0,:f)"),
+              {{QStringLiteral("a"), no},
+               {QStringLiteral("b"), todayText(actor)},
+               {QStringLiteral("d"), warehouseId},
+               {QStringLiteral("e"), actor.operatorName},
+               {QStringLiteral("f"), operatorsBranch || !shop.isValid() || shop.isNull() ? actor.shopId : shop.toInt()}});
+    LedgerService(main).saveAudit(no, QStringLiteral("仓库盘点单"), todayText(actor), kStockTakingAuditCode,
+                                  actor.operatorId, Money());
+    return no;
+}
+
+}  // namespace
+
+QString generateStockTakingSheet(Db &main, const SheetRequest &request, const StockTakingActor &actor)
+{
+    Transaction tx(main);
+    const QString no = insertSheetHeader(main, request.warehouseId, actor, false);
+    QString sql = QStringLiteral(
+        "insert into 仓库盘点明细 (单号,商品编号,单位编号,数量,现存数量,平均价) "
+        "select :n,m.商品编号,u.单位,m.数量,m.数量,p.平均价 from 仓库库存 m "
+        "join 商品资料 p on p.商品编号=m.商品编号 "
+        "join (select 商品编号,min(编号) as 单位 from 商品价格 where 默认单位<>0 group by 商品编号) u "
+        "on u.商品编号=m.商品编号 "
+        "where m.仓库编号=:w and p.停用=0");
+    DbParamList params{{QStringLiteral("n"), no}, {QStringLiteral("w"), request.warehouseId}};
+    const QString category = request.category.trimmed();
+    if (!category.isEmpty()) {
+        sql += QStringLiteral(" and p.类别 like :c escape '!'");
+        params.append({QStringLiteral("c"), containsPattern(category)});
+    }
+    switch (request.filter) {
+    case StockFilter::Positive: sql += QStringLiteral(" and m.数量>0"); break;
+    case StockFilter::Zero: sql += QStringLiteral(" and m.数量=0"); break;
+    case StockFilter::Negative: sql += QStringLiteral(" and m.数量<0"); break;
+    case StockFilter::All: break;
+    }
+    sql += QStringLiteral(" order by p.类别,p.品名,m.商品编号");
+    main.exec(sql, params);
+    logStockTaking(main, actor, QStringLiteral("生成盘点单-") + no);
+    tx.commit();
+    return no;
+}
+
+SheetUpdate updateStockFromSheet(Db &main, const QString &no, const QVariant &moveDate, const StockTakingActor &actor)
+{
+    Transaction tx(main);
+    // Claiming the flag first holds the header row: a second workstation
+    // waits here and then finds the sheet updated.
+    const int claimed = main.exec(
+        QStringLiteral("update 仓库盘点主表 set 盘点日期=:d,更新=1,开单人员=:o where 盘点单号=:n and 更新=0"),
+        {{QStringLiteral("d"), todayText(actor)}, {QStringLiteral("o"), actor.operatorName}, {QStringLiteral("n"), no}});
+    if (claimed == 0) {
+        const bool exists = main.scalar(QStringLiteral("select count(*) as c from 仓库盘点主表 where 盘点单号=:n"),
+                                        {{QStringLiteral("n"), no}})
+                                .toInt() > 0;
+        return exists ? SheetUpdate::AlreadyUpdated : SheetUpdate::NotFound;
+    }
+    const int warehouse = main.scalar(QStringLiteral("select 盘点仓库 from 仓库盘点主表 where 盘点单号=:n"),
+                                      {{QStringLiteral("n"), no}})
+                              .toInt();
+    const DbRows lines = main.select(
+        QStringLiteral("select 商品编号,数量,平均价,现存数量,自动编号 from 仓库盘点明细 where 单号=:n order by 自动编号"),
+        {{QStringLiteral("n"), no}});
+    if (lines.isEmpty())
+        return SheetUpdate::NoLines;  // rolled back: the flag stays 0
+    QVector<CountedStock> counted;
+    counted.reserve(lines.size());
+    for (const QVariantList &r : lines.rows)
+        counted.append({r[0].toInt(), Money::fromVariant(r[1]), Money::fromVariant(r[2])});
+    logStockTaking(main, actor, QStringLiteral("更新仓库盘点单-") + no);
+    const QVector<Money> booked = postCountedStockLines(main, no, warehouse, counted, moveDate);
+    // Sales since the sheet was made: the sheet keeps the stock it really
+    // replaced, so its gain or loss is the movement rows' one.
+    bool changed = false;
+    Money total;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QVariantList &r = lines.rows[i];
+        if (booked[i] != Money::fromVariant(r[3])) {
+            main.exec(QStringLiteral("update 仓库盘点明细 set 现存数量=:a where 自动编号=:b"),
+                      {{QStringLiteral("a"), booked[i].toVariant()}, {QStringLiteral("b"), r[4]}});
+            changed = true;
+        }
+        total += (counted[i].counted - booked[i]) * counted[i].price;
+    }
+    if (changed)
+        main.exec(QStringLiteral("update 仓库盘点主表 set 盈亏金额=:a where 盘点单号=:n"),
+                  {{QStringLiteral("a"), total.toVariant()}, {QStringLiteral("n"), no}});
+    tx.commit();
+    return SheetUpdate::Updated;
+}
+
+// ---- The collector's file
+
+CollectorParse parseCollectorFile(const QByteArray &bytes)
+{
+    CollectorParse out;
+    const QString notText = QStringLiteral("所选文件不是盘点机生成的文本文件,请重新选择!");
+    if (bytes.contains('\0')) {
+        out.error = notText;
+        return out;
+    }
+    QStringDecoder decoder("GBK");
+    if (!decoder.isValid())
+        decoder = QStringDecoder("GB18030");
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        out.error = notText;
+        return out;
+    }
+    QHash<QString, int> at;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        const QStringList fields = line.split(QLatin1Char('~'));
+        const QString barcode = fields[0].trimmed();
+        if (fields.size() > 1 && !fields[1].trimmed().isEmpty()) {
+            bool ok = false;
+            const double n = fields[1].trimmed().toDouble(&ok);
+            if (!ok || n < 0) {
+                out.scans.clear();
+                out.error = QStringLiteral("盘点文件第%1行的数量“%2”不是有效数字,请检查文件后重新导入!")
+                                .arg(i + 1)
+                                .arg(fields[1].trimmed().left(20));
+                return out;
+            }
+        }
+        auto it = at.find(barcode);
+        if (it == at.end()) {
+            at.insert(barcode, out.scans.size());
+            out.scans.append({barcode, 1});
+        } else {
+            ++out.scans[*it].count;
+        }
+    }
+    return out;
+}
+
+QVector<CollectorLine> prepareCollectorLines(Db &main, const QVector<CollectorScan> &scans, int warehouseId)
+{
+    QVector<CollectorLine> out;
+    out.reserve(scans.size());
+    Transaction tx(main);
+    for (const CollectorScan &s : scans) {
+        CollectorLine l;
+        l.barcode = s.barcode;
+        l.count = s.count;
+        if (!s.barcode.isEmpty()) {
+            const DbRows p = main.select(
+                QStringLiteral("select 商品编号,品名,平均价 from 商品资料 where 条形码=:a order by 停用,商品编号 limit 1"),
+                {{QStringLiteral("a"), s.barcode}});
+            if (!p.isEmpty()) {
+                l.productId = p.rows[0][0].toInt();
+                l.name = p.rows[0][1].toString();
+                l.cost = Money::fromVariant(p.rows[0][2]);
+                const DbRows u = main.select(QStringLiteral("select 编号,单位 from 商品价格 where 商品编号=:a and 默认单位<>0 "
+                                                            "order by 编号 limit 1"),
+                                             {{QStringLiteral("a"), l.productId}});
+                if (!u.isEmpty()) {
+                    l.unitId = u.rows[0][0].toInt();
+                    l.unit = u.rows[0][1].toString();
+                }
+            }
+        }
+        if (l.productId != 0) {
+            const DbRows st = main.select(QStringLiteral("select 数量 from 仓库库存 where 商品编号=:a and 仓库编号=:b"),
+                                          {{QStringLiteral("a"), l.productId}, {QStringLiteral("b"), warehouseId}});
+            if (st.isEmpty())
+                main.exec(QStringLiteral("insert into 仓库库存(商品编号,仓库编号,数量) values(:a,:b,0) "
+                                         "on conflict (商品编号,仓库编号) do nothing"),
+                          {{QStringLiteral("a"), l.productId}, {QStringLiteral("b"), warehouseId}});
+            else
+                l.stock = Money::fromVariant(st.rows[0][0]);
+        }
+        out.append(l);
+    }
+    tx.commit();
+    // Lines without a product last, as the list shows them.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const CollectorLine &a, const CollectorLine &b) { return a.productId > b.productId; });
+    return out;
+}
+
+QString generateCollectorSheet(Db &main, const QVector<CollectorLine> &lines, int warehouseId,
+                               const StockTakingActor &actor)
+{
+    Transaction tx(main);
+    const QString no = insertSheetHeader(main, warehouseId, actor, true);
+    QVector<QVariantList> rows;
+    for (const CollectorLine &l : lines)
+        if (l.valid())
+            rows.append({no, l.productId, l.unitId, Money(l.count).toVariant(), l.stock.toVariant(), l.cost.toVariant()});
+    main.insertRows(QStringLiteral("仓库盘点明细"),
+                    {QStringLiteral("单号"), QStringLiteral("商品编号"), QStringLiteral("单位编号"), QStringLiteral("数量"),
+                     QStringLiteral("现存数量"), QStringLiteral("平均价")},
+                    rows);
+    tx.commit();
+    return no;
+}
+
+}  // namespace tavk

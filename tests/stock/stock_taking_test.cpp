@@ -1,0 +1,513 @@
+// Stock-taking sheets and the collector's import: generating a sheet,
+// entering counts, the update (stock set to the counts, one movement row
+// per line, the stock still the sum of its movement rows), its one-time
+// lock across workstations, and the collector's file turned into a sheet.
+#include "core/data_module.h"
+#include "core/main_window.h"
+#include "core/session.h"
+#include "core/stock_posting.h"
+#include "platform/dataset.h"
+#include "platform/gbk.h"
+#include "platform/print_device_fake.h"
+#include "stock/collector_import_screen.h"
+#include "stock/stock_taking.h"
+#include "stock/stock_taking_screen.h"
+#include "tests/common/document_fixture.h"
+#include "tests/common/shipped_templates.h"
+#include "tests/common/testdesktop.h"
+#include "tests/common/testhome.h"
+#include "tests/common/testmain.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <optional>
+#include <thread>
+
+using namespace tavk;
+
+namespace {
+
+// Warehouses 1 (默认仓库) and 2 (二号库); employee 5 李四. Products (类别,
+// 平均价, barcode): 1 螺丝 (五金, 2.5, 6901) stock 8 in 1; 2 螺母 (五金, 1,
+// 6902) stock 0 in 1; 3 扳手 (工具, 10, 6903) stock -2 in 1 and 4 in 2;
+// 4 旧钳子 (工具, disabled) stock 3 in 1; 5 胶带 (五金, no unit row) stock
+// 6 in 1; 6 电线 (电料, 3, 6906) with no stock row. Main units 11..16
+// (none for 5).
+struct StockTakingFixture : test::DocumentDb {
+    StockTakingFixture()
+    {
+        Session &s = session();
+        s.gCompanyName = "宏图电脑";
+        Db &d = *db;
+        d.exec("insert into 仓库资料 (仓库编号,仓库名字) values (2,'二号库')");
+        d.exec("insert into 雇员资料 (编号,名字,标志,离职) values (5,'李四',-1,0)");
+        const char *products[][6] = {{"1", "螺丝", "五金", "2.5", "6901", "0"}, {"2", "螺母", "五金", "1", "6902", "0"},
+                                     {"3", "扳手", "工具", "10", "6903", "0"},  {"4", "旧钳子", "工具", "4", "6904", "1"},
+                                     {"5", "胶带", "五金", "1", "6905", "0"},   {"6", "电线", "电料", "3", "6906", "0"}};
+        for (const auto &p : products)
+            d.exec("insert into 商品资料 (商品编号,品名,类别,单位,平均价,条形码,停用) values (:a,:b,:c,'个',:d,:e,:f)",
+                   {{"a", p[0]}, {"b", p[1]}, {"c", p[2]}, {"d", Money::parse(p[3])->toVariant()}, {"e", p[4]},
+                    {"f", QString(p[5]).toInt()}});
+        for (int id : {1, 2, 3, 4, 6})
+            d.exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (:a,:b,'个',1,1,1)",
+                   {{"a", 10 + id}, {"b", id}});
+        postStockMovements(d, {{"OPEN", 1, 1, QDate(2026, 12, 1), Money(8), Money(), "期初", Money()},
+                               {"OPEN", 2, 1, QDate(2026, 12, 1), Money(), Money(), "期初", Money()},
+                               {"OPEN", 3, 1, QDate(2026, 12, 1), Money(), Money(2), "期初", Money()},
+                               {"OPEN", 3, 2, QDate(2026, 12, 1), Money(4), Money(), "期初", Money()},
+                               {"OPEN", 4, 1, QDate(2026, 12, 1), Money(3), Money(), "期初", Money()},
+                               {"OPEN", 5, 1, QDate(2026, 12, 1), Money(6), Money(), "期初", Money()}});
+        dm.OpenAllLookups();
+    }
+
+    StockTakingActor actor() const
+    {
+        const Session &s = session();
+        return {s.gOperatorName, s.gOperatorId, s.gMachineNo, s.gToday, QDateTime(s.gToday, QTime(9, 0)), s.gShopId};
+    }
+    Money stock(int product, int warehouse) { return warehouseStock(*db, product, warehouse); }
+    // Σ(进数量 − 出数量) of every movement row of the product in the warehouse.
+    Money movedSum(int product, int warehouse)
+    {
+        return money("select coalesce(sum(进数量-出数量),0) as n from 商品流通表 where 商品编号=:a and 进出仓=:b",
+                     {{"a", product}, {"b", warehouse}});
+    }
+    QList<int> sheetProducts(const QString &no)
+    {
+        QList<int> out;
+        const DbRows r = db->select("select 商品编号 from 仓库盘点明细 where 单号=:a order by 自动编号", {{"a", no}});
+        for (const QVariantList &row : r.rows)
+            out << row[0].toInt();
+        return out;
+    }
+    void setCount(const QString &no, int product, const char *counted)
+    {
+        db->exec("update 仓库盘点明细 set 数量=:q where 单号=:a and 商品编号=:p",
+                 {{"q", Money::parse(counted)->toVariant()}, {"a", no}, {"p", product}});
+    }
+    // The stock of every stock row equals the sum of its movement rows.
+    bool stockIsItsMovements()
+    {
+        const DbRows r = db->select("select 商品编号,仓库编号,数量 from 仓库库存");
+        for (const QVariantList &row : r.rows)
+            if (Money::fromVariant(row[2]) != movedSum(row[0].toInt(), row[1].toInt()))
+                return false;
+        return true;
+    }
+};
+
+QString stockTakingFile(QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(bytes);
+    return path;
+}
+
+}  // namespace
+
+class StockTakingTest : public QObject {
+    Q_OBJECT
+    test::ProgramHome m_home{QStringLiteral("stocktakinghome")};
+
+private Q_SLOTS:
+    void initTestCase() { m_home.enter(); }
+    void cleanupTestCase() { m_home.leave(); }
+
+    // Which stock rows a generated sheet takes: disabled products and those
+    // without a main unit never; the category is contained in 类别; each
+    // line starts counted as booked, in the order of 类别 and 品名.
+    void generatedSheets()
+    {
+        StockTakingFixture f;
+        struct Case {
+            int warehouse;
+            QString category;
+            StockFilter filter;
+            QList<int> products;
+        };
+        const QList<Case> cases = {
+            {1, "", StockFilter::All, {1, 2, 3}},   // 五金 before 工具, 螺丝 before 螺母 (code order)
+            {1, "五金", StockFilter::All, {1, 2}},
+            {1, "", StockFilter::Positive, {1}},
+            {1, "", StockFilter::Zero, {2}},
+            {1, "", StockFilter::Negative, {3}},
+            {2, "", StockFilter::All, {3}},
+            {1, "没有这类", StockFilter::All, {}},
+            {1, "%", StockFilter::All, {}},  // typed text, not a pattern
+        };
+        for (const Case &c : cases) {
+            const QString no = generateStockTakingSheet(*f.db, {c.warehouse, c.category, c.filter}, f.actor());
+            QVERIFY(no.startsWith("G03"));
+            QCOMPARE(f.sheetProducts(no), c.products);
+            QCOMPARE(f.count("select count(*) from 仓库盘点明细 where 单号=:a and 数量<>现存数量", {{"a", no}}), 0);
+            QCOMPARE(f.count("select 更新 from 仓库盘点主表 where 盘点单号=:a", {{"a", no}}), 0);
+            QCOMPARE(f.count("select count(*) from 财_审核 where 单号=:a and 审核=0", {{"a", no}}), 1);
+        }
+        QCOMPARE(f.count("select count(*) from 操作流程 where 操作流程 like '生成盘点单-%'"), int(cases.size()));
+        // 现存数量 and 平均价 as they stood.
+        const QString no = generateStockTakingSheet(*f.db, {1, "", StockFilter::All}, f.actor());
+        QCOMPARE(f.money("select 现存数量 from 仓库盘点明细 where 单号=:a and 商品编号=3", {{"a", no}}), Money(-2));
+        QCOMPARE(f.money("select 平均价 from 仓库盘点明细 where 单号=:a and 商品编号=1", {{"a", no}}), *Money::parse("2.5"));
+        QCOMPARE(f.count("select 单位编号 from 仓库盘点明细 where 单号=:a and 商品编号=1", {{"a", no}}), 11);
+    }
+
+    // The update sets each listed product's stock to its count through one
+    // movement row (counted in, booked out); others keep theirs; the sheet
+    // is marked, dated today and then refused a second time. A sale between
+    // generating and updating is in the booked figure, and a recount later
+    // still leaves the stock the sum of its movement rows.
+    void updateAfterCountsSalesAndRecount()
+    {
+        StockTakingFixture f;
+        const QString no = generateStockTakingSheet(*f.db, {1, "五金", StockFilter::All}, f.actor());
+        f.setCount(no, 1, "5");  // booked 8
+        f.setCount(no, 2, "4");  // booked 0
+        // Sold after the sheet was made: 螺丝 booked 7 when the update runs.
+        postStockMovements(*f.db, {{"X1", 1, 1, QDate(2026, 12, 13), Money(), Money(1), "销售出仓", Money(3)}});
+        QCOMPARE(updateStockFromSheet(*f.db, no, QDate(2026, 12, 12), f.actor()), SheetUpdate::Updated);
+        QCOMPARE(f.stock(1, 1), Money(5));
+        QCOMPARE(f.stock(2, 1), Money(4));
+        QCOMPARE(f.stock(3, 1), Money(-2));  // not on the sheet
+        QCOMPARE(f.stock(3, 2), Money(4));
+        QCOMPARE(f.money("select 现有库存 from 商品资料 where 商品编号=1"), Money(5));
+        const DbRows m = f.db->select("select 商品编号,进数量,出数量,类型,价格,日期,进出仓 from 商品流通表 where 单号=:a "
+                                      "order by 商品编号",
+                                      {{"a", no}});
+        QCOMPARE(m.size(), 2);
+        QCOMPARE(Money::fromVariant(m.value(0, "进数量")), Money(5));
+        QCOMPARE(Money::fromVariant(m.value(0, "出数量")), Money(7));
+        QCOMPARE(m.value(0, "类型").toString(), QString("仓库盘点"));
+        QCOMPARE(Money::fromVariant(m.value(0, "价格")), *Money::parse("2.5"));
+        QVERIFY(m.value(0, "日期").toString().startsWith("2026-12-12"));
+        QCOMPARE(Money::fromVariant(m.value(1, "出数量")), Money(0));
+        // The sheet shows what the update replaced: 5 − 7 at 2.50, 4 − 0 at 1.
+        QCOMPARE(f.money("select 现存数量 from 仓库盘点明细 where 单号=:a and 商品编号=1", {{"a", no}}), Money(7));
+        QCOMPARE(f.money("select 盈亏金额 from 仓库盘点主表 where 盘点单号=:a", {{"a", no}}), Money(-1));
+        QVERIFY(f.db->scalar("select 盘点日期 from 仓库盘点主表 where 盘点单号=:a", {{"a", no}}).toString().startsWith("2026-12-13"));
+        QCOMPARE(f.count("select 更新 from 仓库盘点主表 where 盘点单号=:a", {{"a", no}}), 1);
+        QVERIFY(f.stockIsItsMovements());
+
+        // Nothing changes on a second update.
+        QCOMPARE(updateStockFromSheet(*f.db, no, QDate(2026, 12, 13), f.actor()), SheetUpdate::AlreadyUpdated);
+        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号=:a", {{"a", no}}), 2);
+
+        // More sales, then a recount of the whole warehouse.
+        postStockMovements(*f.db, {{"X2", 1, 1, QDate(2026, 12, 13), Money(), Money(2), "销售出仓", Money(3)},
+                                   {"X2", 3, 1, QDate(2026, 12, 13), Money(), Money(1), "销售出仓", Money(3)}});
+        const QString again = generateStockTakingSheet(*f.db, {1, "", StockFilter::All}, f.actor());
+        f.setCount(again, 3, "0");
+        QCOMPARE(updateStockFromSheet(*f.db, again, QDate(2026, 12, 13), f.actor()), SheetUpdate::Updated);
+        QCOMPARE(f.stock(1, 1), Money(3));
+        QCOMPARE(f.stock(3, 1), Money(0));
+        QVERIFY(f.stockIsItsMovements());
+
+        // A sheet without lines is refused and stays open.
+        const QString empty = generateStockTakingSheet(*f.db, {1, "没有这类", StockFilter::All}, f.actor());
+        QCOMPARE(updateStockFromSheet(*f.db, empty, QDate(2026, 12, 13), f.actor()), SheetUpdate::NoLines);
+        QCOMPARE(f.count("select 更新 from 仓库盘点主表 where 盘点单号=:a", {{"a", empty}}), 0);
+    }
+
+    // Two workstations update one sheet at the same moment: the second
+    // waits for the first and then finds it updated; a sale saved while the
+    // update holds the rows lands after it. (PostgreSQL: two sessions.)
+    void twoUpdatesAtOnce()
+    {
+        StockTakingFixture f;
+        if (!f.db->isPostgres())
+            QSKIP("two sessions waiting on each other's row locks: PostgreSQL");
+        const QString no = generateStockTakingSheet(*f.db, {1, "五金", StockFilter::All}, f.actor());
+        f.setCount(no, 1, "5");
+        const DbParams params = f.db->params();
+        const StockTakingActor actor = f.actor();
+        std::atomic<int> other{-1};
+        std::atomic<bool> saleDone{false};
+        {
+            std::optional<Transaction> tx(std::in_place, *f.db);
+            std::thread second, sale;
+            // On a failed check: end the transaction first, so the others
+            // can finish and be joined.
+            auto joinAll = qScopeGuard([&] {
+                tx.reset();
+                if (second.joinable())
+                    second.join();
+                if (sale.joinable())
+                    sale.join();
+            });
+            QCOMPARE(updateStockFromSheet(*f.db, no, QDate(2026, 12, 13), actor), SheetUpdate::Updated);
+            second = std::thread([&] {
+                try {
+                    auto db2 = Db::open(QStringLiteral("stocktaking-second"), params);
+                    other = int(updateStockFromSheet(*db2, no, QDate(2026, 12, 13), actor));
+                } catch (const std::exception &) {
+                    other = -2;
+                }
+            });
+            sale = std::thread([&] {
+                try {
+                    auto db3 = Db::open(QStringLiteral("stocktaking-sale"), params);
+                    postStockMovements(*db3,
+                                       {{"X9", 1, 1, QDate(2026, 12, 13), Money(), Money(1), "销售出仓", Money(3)}});
+                    saleDone = true;
+                } catch (const std::exception &) {
+                }
+            });
+            // Both wait on the rows this update holds (the activity view is
+            // read afresh each time: inside a transaction it is kept).
+            auto waiting = [&] {
+                f.db->scalar("select pg_stat_clear_snapshot()");
+                return f.count("select count(*) from pg_stat_activity where datname=current_database() "
+                               "and wait_event_type='Lock'");
+            };
+            QDeadlineTimer limit(30000);
+            while (waiting() < 2 && !limit.hasExpired())
+                QThread::msleep(20);
+            QCOMPARE(waiting(), 2);
+            QCOMPARE(other.load(), -1);
+            QVERIFY(!saleDone.load());
+            tx->commit();
+        }
+        QCOMPARE(other.load(), int(SheetUpdate::AlreadyUpdated));
+        QVERIFY(saleDone.load());
+        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号=:a", {{"a", no}}), 2);
+        QCOMPARE(f.stock(1, 1), Money(4));  // counted 5, then the sale of 1
+        QVERIFY(f.stockIsItsMovements());
+    }
+
+    // The screen: generating from the warehouse list, completing the
+    // sheet (the counting employee), entering counts (a product again
+    // replaces its count; one without a stock row gets a row of 0 at once),
+    // the difference shown, the update with its questions, then the lock.
+    void screenSheetToUpdate()
+    {
+        test::TestDesktop desk;
+        StockTakingFixture f;
+        StockTakingScreen w;
+        w.show();
+        // Generation needs a warehouse.
+        desk.messages().expectInformation("请选择盘点仓库!");
+        w.RzToolButton1Click();
+        w.c1->setCurrentIndex(w.c1->findText("默认仓库"));
+        w.c1Change();
+        QCOMPARE(w.c2->count(), 2);  // 五金, 工具: the categories stocked there
+        w.c2->setCurrentText("五金");
+        desk.messages().expectQuestion("是否生成盘点单？【仓库-默认仓库】【商品类别=五金】【全部库存】", true);
+        w.RzToolButton1Click();
+        const QString no = w.currentNumber();
+        QVERIFY(no.startsWith("G03"));
+        QCOMPARE(w.lineQuery()->recordCount(), 2);
+        QCOMPARE(w.headerQuery()->recordCount(), 1);
+
+        // A generated sheet has no counting employee yet.
+        desk.messages().expectInformation("请先修改单据并录入经手人员~！");
+        w.gxpicClick();
+
+        w.ModifyButtonClick();
+        QVERIFY(!w.d1->isEnabled());
+        w.headerQuery()->setValue("点算员工", 5);
+        DataSet *l = w.lineQuery();
+        QVERIFY(l->locate("商品编号", 1));
+        l->edit();
+        l->setValue("数量", 5);
+        l->post();
+        QCOMPARE(Money::fromVariant(l->value("差价")), *Money::parse("-7.5"));
+        // 电线 has no stock row in the warehouse: counted twice, the second
+        // count stands; its row of 0 is there at once.
+        auto enter = [&](int product, const QString &qty) {
+            w.e_proname->clear();
+            w.E_tm->setText(QString::number(product));
+            w.e_proname->setText(f.db->scalar("select 品名 from 商品资料 where 商品编号=:a", {{"a", product}}).toString());
+            w.e_quantity->setText(qty);
+            w.BposClick();
+        };
+        enter(6, "2");
+        QCOMPARE(f.count("select count(*) from 仓库库存 where 商品编号=6 and 仓库编号=1"), 1);
+        enter(6, "3");
+        QCOMPARE(l->recordCount(), 3);
+        QVERIFY(l->locate("商品编号", 6));
+        QCOMPARE(Money::fromVariant(l->value("数量")), Money(3));
+        QCOMPARE(Money::fromVariant(l->value("现存数量")), Money(0));
+        // A negative count typed into the grid is refused at the save.
+        QVERIFY(l->locate("商品编号", 2));
+        l->edit();
+        l->setValue("数量", -1);
+        l->post();
+        desk.messages().expectInformation("第2行的盘点数量必须是不小于0的数字");
+        w.AddButtonClick();
+        QVERIFY(w.isEditing());
+        l = w.lineQuery();
+        QVERIFY(l->locate("商品编号", 2));
+        l->edit();
+        l->setValue("数量", 1);
+        l->post();
+        QCOMPARE(w.m1->text(), QString("￥2.50"));  // −7.50 + 1.00 + 9.00
+        desk.messages().expectQuestion("是否修改盘点单!", true).expectInformation("盘点单修改成功");
+        w.AddButtonClick();
+        QVERIFY(!w.isEditing());
+        QCOMPARE(f.money("select 盈亏金额 from 仓库盘点主表 where 盘点单号=:a", {{"a", no}}), *Money::parse("2.5"));
+        QCOMPARE(f.stock(1, 1), Money(8));  // saving moves no stock
+
+        // The sheet was counted yesterday: the extra question, then the
+        // confirmation; the movement rows carry yesterday.
+        test::DocumentDb::setToday(QDate(2026, 12, 14));
+        desk.messages()
+            .expectQuestion("盘点日期和现在日期不相同，是否仍然执行更新操作？", true)
+            .expectQuestion("是否更新-默认仓库-库存系统数量？", true)
+            .expectInformation("已成功更新库存");
+        w.gxpicClick();
+        QCOMPARE(f.stock(1, 1), Money(5));
+        QCOMPARE(f.stock(2, 1), Money(1));
+        QCOMPARE(f.stock(6, 1), Money(3));
+        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号=:a and 日期>=:d", {{"a", no}, {"d", "2026-12-14"}}), 0);
+        QVERIFY(w.isUpdated());
+        QCOMPARE(w.gxpic->text(), QString("库存已更新"));
+        QVERIFY(f.stockIsItsMovements());
+
+        // Locked now.
+        desk.messages().expectInformation("本单库存已更新，请新增盘点单~！");
+        w.gxpicClick();
+        desk.messages().expectInformation("本单已更新库存,不能更改或删除,!");
+        w.ModifyButtonClick();
+        QVERIFY(!w.isEditing());
+        desk.messages().expectInformation("本单已更新库存,不能更改或删除,!");
+        w.DeleteButtonClick();
+        QCOMPARE(f.count("select count(*) from 仓库盘点主表 where 盘点单号=:a", {{"a", no}}), 1);
+    }
+
+    // The sheet's print hands the shipped template what it names.
+    void screenPrintsTheSheet()
+    {
+        test::TestDesktop desk;
+        StockTakingFixture f;
+        const QString no = generateStockTakingSheet(*f.db, {1, "", StockFilter::All}, f.actor());
+        f.db->exec("update 仓库盘点主表 set 点算员工=5 where 盘点单号=:a", {{"a", no}});
+        MainWindow *before = Mainfrm();
+        MainWindow mainfrm;
+        setMainfrm(&mainfrm);
+        auto noMain = qScopeGuard([before] { setMainfrm(before); });
+        auto device = std::make_shared<FakePrintDevice>();
+        mainfrm.setPrintDevice(device);
+        StockTakingScreen w;
+        w.show();
+        w.showDocument(no);
+        w.M2Click();
+        w.M1Click();
+        QCOMPARE(device->jobs.size(), qsizetype(2));
+        TAVK_VERIFY_SHIPPED_TEMPLATE("仓库盘点明细表", device->jobs[0].job);
+        TAVK_VERIFY_SHIPPED_TEMPLATE("仓库盘点表", device->jobs[1].job);
+        const PrintJob &job = device->jobs[0].job;
+        QCOMPARE(job.datasets.size(), qsizetype(1));
+        QCOMPARE(job.datasets[0].name, QString("仓库盘点明细"));
+        QCOMPARE(job.datasets[0].data->rowCount(), 3);
+        QHash<QString, QString> vars;
+        for (const ReportVariable &v : job.variables)
+            vars.insert(v.name, v.value);
+        QCOMPARE(vars.value("盘点单号"), no);
+        QCOMPARE(vars.value("点算员工"), QString("李四"));
+        QCOMPARE(vars.value("标题"), QString("宏图电脑仓库盘点明细表"));
+    }
+
+    // The collector's file, line by line: field 0 is the barcode, a second
+    // field must be a number; refused files name why.
+    void collectorFileLines()
+    {
+        struct Case {
+            QByteArray bytes;
+            QStringList barcodes;  // "barcode=count"
+            QString error;
+        };
+        const QList<Case> cases = {
+            {"A~5\r\nA\r\nB~1~x\r\n", {"A=2", "B=1"}, {}},
+            {"A\n\nB\n   \nA~0\n", {"A=2", "B=1"}, {}},
+            {toGbk(u"6901~1\r\n条码甲\r\n"), {"6901=1", "条码甲=1"}, {}},
+            {"", {}, {}},
+            {"A~5\nB~x\n", {}, "第2行"},
+            {"A~-1\n", {}, "第1行"},
+            {QByteArray("A\0B\n", 4), {}, "不是盘点机生成的文本文件"},
+            {QByteArray("\x81\x20\n"), {}, "不是盘点机生成的文本文件"},
+        };
+        for (const Case &c : cases) {
+            const CollectorParse p = parseCollectorFile(c.bytes);
+            QStringList got;
+            for (const CollectorScan &s : p.scans)
+                got << s.barcode + "=" + QString::number(s.count);
+            QCOMPARE(got, c.barcodes);
+            QVERIFY2(c.error.isEmpty() ? p.error.isEmpty() : p.error.contains(c.error), qPrintable(p.error));
+        }
+    }
+
+    // A file of mixed lines through the screen: unknown barcodes and a
+    // product without a unit are counted in the question and left out; a
+    // recognised product without a stock row gets one of 0; one import
+    // makes one sheet; another warehouse drops the import.
+    void collectorScreenMakesASheet()
+    {
+        test::TestDesktop desk;
+        StockTakingFixture f;
+        QTemporaryDir dir;
+        const QString good = stockTakingFile(dir, "scan.txt", "6901~1\r\n6901~2\r\n6906\r\n9999~1\r\n6905\r\n8888\r\n6901\r\n");
+        const QString bad = stockTakingFile(dir, "bad.txt", "6901~1\r\n6906~abc\r\n");
+        CollectorImportScreen w;
+        w.show();
+        QCOMPARE(w.f1->count(), 2);
+        desk.messages().expectInformation("请先选择仓库！");
+        w.b2Click();
+        w.f1->setCurrentIndex(w.f1->findText("默认仓库"));
+        w.f1CloseUp();
+        desk.messages().expectInformation("请先采集数据，导入数据后才能生成盘点单据~！");
+        w.b3Click();
+
+        desk.fileDialogs().answerOpen(bad);
+        desk.messages().expectInformation("盘点文件第2行的数量“abc”不是有效数字");
+        w.b2Click();
+        QVERIFY(w.preparedLines().isEmpty());
+        QCOMPARE(f.count("select count(*) from 仓库库存 where 商品编号=6"), 0);
+
+        desk.fileDialogs().answerOpen(good);
+        w.b2Click();
+        QCOMPARE(w.preparedLines().size(), 5);
+        QCOMPARE(w.invalidCount(), 3);  // 9999, 8888, 6905 (no unit)
+        QCOMPARE(w.barcodes->recordCount(), 5);
+        QCOMPARE(w.preparedLines().last().productId, 0);  // unknown ones last
+        QCOMPARE(f.count("select count(*) from 仓库库存 where 商品编号=6 and 仓库编号=1"), 1);
+        QVERIFY(w.lines->locate("条形码", "6901"));
+        QCOMPARE(Money::fromVariant(w.lines->value("数量")), Money(3));
+        QCOMPARE(Money::fromVariant(w.lines->value("现存数量")), Money(8));
+
+        desk.messages().expectQuestion("是否自动生成盘点单？盘点仓库：默认仓库 无效商品：3 项", true);
+        desk.messages().expectInformation("自动生成盘点单 G03");
+        w.b3Click();
+        const QString no = f.db->scalar("select 盘点单号 from 仓库盘点主表").toString();
+        QCOMPARE(f.sheetProducts(no).size(), 2);
+        QCOMPARE(f.money("select 数量 from 仓库盘点明细 where 商品编号=1"), Money(3));
+        QCOMPARE(f.money("select 现存数量 from 仓库盘点明细 where 商品编号=6"), Money(0));
+        QCOMPARE(f.count("select 更新 from 仓库盘点主表"), 0);
+        QCOMPARE(f.count("select count(*) from 财_审核 where 单号=:a and 审核=0", {{"a", no}}), 1);
+        // Generating again needs a new import.
+        desk.messages().expectInformation("请先采集数据，导入数据后才能生成盘点单据~！");
+        w.b3Click();
+        QCOMPARE(f.count("select count(*) from 仓库盘点主表"), 1);
+
+        // Another warehouse drops the import.
+        desk.fileDialogs().answerOpen(good);
+        w.b2Click();
+        w.f1->setCurrentIndex(w.f1->findText("二号库"));
+        w.f1CloseUp();
+        desk.messages().expectInformation("请先采集数据，导入数据后才能生成盘点单据~！");
+        w.b3Click();
+    }
+};
+
+TAVK_DB_TEST_CLASS(StockTakingTest)
+#include "stock_taking_test.moc"
