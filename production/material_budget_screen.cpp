@@ -58,6 +58,9 @@ MaterialBudgetScreen::MaterialBudgetScreen(QWidget *parent) : DocumentScreen(mak
                        static_cast<QWidget *>(DesignBox), static_cast<QWidget *>(SearchBox),
                        static_cast<QWidget *>(SearchButton), static_cast<QWidget *>(E_tm)})
         w->hide();
+    // The lines are never typed: the entry panel shows nothing.
+    for (QLabel *label : entryPanel->findChildren<QLabel *>())
+        label->hide();
     disconnect(PrintButton, &QPushButton::clicked, this, nullptr);
     connect(PrintButton, &QPushButton::clicked, this, [this] { printClick(); });
 

@@ -1,13 +1,16 @@
 // Recipes, material budgets and production orders, driven as a user does and
 // checked in the rows they write.
 #include "core/data_module.h"
+#include "core/main_window.h"
 #include "core/session.h"
+#include "platform/print_device_fake.h"
 #include "platform/dataset.h"
 #include "production/material_budget_screen.h"
 #include "production/production_order_screen.h"
 #include "production/recipe_rules.h"
 #include "production/recipe_screen.h"
 #include "tests/common/document_fixture.h"
+#include "tests/common/shipped_templates.h"
 #include "tests/common/test_values.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
@@ -15,7 +18,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
+#include <functional>
 
 using namespace tavk;
 using test::M;
@@ -71,6 +76,27 @@ struct RecipeBudgetFixture : test::DocumentDb {
         return no;
     }
 };
+
+// The one print job a click makes, captured.
+PrintJob recipeBudgetPrint(const std::function<void()> &print)
+{
+    MainWindow *before = Mainfrm();
+    MainWindow mainfrm;
+    setMainfrm(&mainfrm);
+    auto noMain = qScopeGuard([before] { setMainfrm(before); });
+    auto device = std::make_shared<FakePrintDevice>();
+    mainfrm.setPrintDevice(device);
+    print();
+    return device->jobs.size() == 1 ? device->jobs[0].job : PrintJob{};
+}
+
+QString recipeBudgetVariable(const PrintJob &job, const QString &name)
+{
+    for (const ReportVariable &v : job.variables)
+        if (v.name == name)
+            return v.value;
+    return QStringLiteral("<none>");
+}
 
 }  // namespace
 
@@ -260,6 +286,23 @@ private Q_SLOTS:
         QCOMPARE(f.money("select 成本总计 from 成品计算"), M("372.5"));
         QCOMPARE(f.money("select 生产数量 from 成品计算"), M("5"));
         QCOMPARE(f.count("select count(*) from 商品流通表"), 0);
+
+        // The three prints hand over what their shipped templates name.
+        const PrintJob budget = recipeBudgetPrint([&] { w.printClick(); });
+        QVERIFY(budget.templatePath.endsWith("/生产用料预算表.apt"));
+        QCOMPARE(budget.datasets.size(), 1);
+        QCOMPARE(budget.datasets[0].name, QString("预算明细数据"));
+        QCOMPARE(budget.datasets[0].data->rowCount(), 3);
+        QCOMPARE(recipeBudgetVariable(budget, "单据标题"), QString("宏图家具生产预算单"));
+        QCOMPARE(recipeBudgetVariable(budget, "客户名称"), QString("暂没有客户下订单"));
+        TAVK_VERIFY_SHIPPED_TEMPLATE("生产用料预算表", budget);
+        RecipeScreen r;
+        r.show();
+        QVERIFY(r.headerQuery()->locate("配方编号", tableRecipe));
+        const PrintJob recipe = recipeBudgetPrint([&] { r.printClick(); });
+        QCOMPARE(recipe.datasets.value(0).data->rowCount(), 3);
+        QCOMPARE(recipeBudgetVariable(recipe, "成品名称"), QString("桌子"));
+        TAVK_VERIFY_SHIPPED_TEMPLATE("产品配方表", recipe);
     }
 
     // A budget without a recipe (gone, or never chosen) or without a
@@ -323,6 +366,12 @@ private Q_SLOTS:
         QCOMPARE(f.count("select count(*) from 商品流通表"), 0);
         QCOMPARE(w.l1->text(), QString("本单未审核"));
         QCOMPARE(w.l_operator->text(), f.db->scalar("select 操作员 from 操作员 where 编号=1").toString());
+        const PrintJob printed = recipeBudgetPrint([&] { w.printClick(); });
+        QCOMPARE(printed.datasets.value(0).name, QString("生产管理用料"));
+        QCOMPARE(printed.datasets.value(0).data->rowCount(), 1);
+        QCOMPARE(recipeBudgetVariable(printed, "生产部门"), QString("生产部"));
+        QCOMPARE(recipeBudgetVariable(printed, "单件成本"), QString("29.1000"));
+        TAVK_VERIFY_SHIPPED_TEMPLATE("生产流水单", printed);
 
         f.db->exec("update 财_审核 set 审核=-1");
         w.refreshClick();
