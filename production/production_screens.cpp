@@ -1,7 +1,9 @@
 #include "production/production_screens.h"
 
 #include "core/screen_registry.h"
+#include "production/assembly_screen.h"
 #include "production/material_budget_screen.h"
+#include "production/material_move_screen.h"
 #include "production/production_order_screen.h"
 #include "production/recipe_screen.h"
 
@@ -13,6 +15,9 @@ void registerProductionScreens()
     registerScreen<RecipeScreen>(r);
     registerScreen<MaterialBudgetScreen>(r);
     registerScreen<ProductionOrderScreen>(r);
+    registerScreen<RequisitionScreen>(r);
+    registerScreen<MaterialReturnScreen>(r);
+    registerScreen<AssemblyScreen>(r);
 }
 
 }  // namespace tavk

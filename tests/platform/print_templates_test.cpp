@@ -259,6 +259,24 @@ QList<Case> cases()
                    << ReportVariable{"产出数量", "5"} << ReportVariable{"人工成本", "100"}
                    << ReportVariable{"其它成本", "20"} << ReportVariable{"基本成本", "25.5000"}
                    << ReportVariable{"成本总计", "145.5000"} << ReportVariable{"单件成本", "29.1000"};
+    QList<ReportVariable> requisitionVars = Common, materialReturnVars = Common;
+    for (const QString word : {QString("领料"), QString("退料")}) {
+        QList<ReportVariable> &vars = word == "领料" ? requisitionVars : materialReturnVars;
+        vars << ReportVariable{"单据标题", "宏图电脑" + word + "单"} << ReportVariable{word + "仓库", "默认仓库"}
+             << ReportVariable{word + "部门", "生产部"} << ReportVariable{"仓管人员", "王五"}
+             << ReportVariable{word + "员工", "李四"} << ReportVariable{word + "单号", "E03202612131001"}
+             << ReportVariable{word + "日期", "2026-12-13"} << ReportVariable{word + "备注", "车间"}
+             << ReportVariable{word + "金额", "99999953"};
+    }
+    QList<ReportVariable> assemblyVars = Common;
+    assemblyVars << ReportVariable{"单据标题", "宏图电脑商品装配单"} << ReportVariable{"装配仓库", "默认仓库"}
+                 << ReportVariable{"装配日期", "2026-12-13"} << ReportVariable{"所属部门", "生产部"}
+                 << ReportVariable{"经办人员", "李四"} << ReportVariable{"装配单号", "V03202612131001"}
+                 << ReportVariable{"单据流水号", "1"} << ReportVariable{"业务备注", "样品"}
+                 << ReportVariable{"制单人员", "张三"} << ReportVariable{"商品类别", "成品"}
+                 << ReportVariable{"装配商品", "书桌"} << ReportVariable{"商品单位", "张"}
+                 << ReportVariable{"装配数量", "2"} << ReportVariable{"成本金额", "50"}
+                 << ReportVariable{"成本总金额", "99999953"};
     QList<ReportVariable> splitVars = Common;
     splitVars << ReportVariable{"单据标题", "宏图电脑商品拆分单"} << ReportVariable{"拆分仓库", "默认仓库"}
               << ReportVariable{"拆分日期", "2026-03-01"} << ReportVariable{"所属部门", "生产部"}
@@ -314,6 +332,12 @@ QList<Case> cases()
          {"宏图家具生产预算单", "桌子", "木板", "105", "99999899.00", "桌子配方"}},
         {"生产流水单", {{"生产管理用料", productionLines}, {"生产管理记录", productionList}}, productionVars,
          {"宏图家具生产记录单", "十二月桌子", "生产部", "10.2", "99999899.00", "29.1"}},
+        {"仓库领料单", {{"领料明细", stockLines}}, requisitionVars,
+         {"宏图电脑领料单", "生产部", "王五", "99999899.00", "￥99,999,953.00"}},
+        {"仓库退料单", {{"退料明细", stockLines}}, materialReturnVars,
+         {"宏图电脑退料单", "生产部", "王五", "99999899.00", "￥99,999,953.00"}},
+        {"产品组装单", {{"产品组装明细", stockLines}}, assemblyVars,
+         {"宏图电脑商品装配单", "书桌", "螺丝", "99999899.00", "99,999,953.00"}},
         {"收款明细表", {{"收款明细", settled}}, receiptSlipVars,
          {"应收款明细", "顺发商行", "销售未收款项", "99999799.00", "120.50", "￥99,999,919.50", "签收"}},
         {"付款明细表", {{"付款明细", settled}}, paymentSlipVars,
