@@ -26,6 +26,19 @@ using test::M;
 
 namespace {
 
+// The one print job a click makes, captured.
+PrintJob materialMovePrint(const std::function<void()> &print)
+{
+    MainWindow *before = Mainfrm();
+    MainWindow mainfrm;
+    setMainfrm(&mainfrm);
+    auto noMain = qScopeGuard([before] { setMainfrm(before); });
+    auto device = std::make_shared<FakePrintDevice>();
+    mainfrm.setPrintDevice(device);
+    print();
+    return device->jobs.size() == 1 ? device->jobs[0].job : PrintJob{};
+}
+
 // Warehouse 1 (默认仓库) holds 100 木板 (product 1, unit 11) and 500 螺丝
 // (product 2, unit 12, also sold by the box of 100 as unit 13); 3 书桌 is
 // assembled. Department 20, employees 5 and 6.
@@ -106,6 +119,10 @@ private Q_SLOTS:
             desk.messages().expectQuestion("是否新增领料单!", true).expectInformation(req + " 领料单新增成功!");
             w.AddButtonClick();
             QCOMPARE(w.editState(), 0);
+            const PrintJob job = materialMovePrint([&] { w.printClick(); });
+            QCOMPARE(job.datasets.value(0).name, QString("领料明细"));
+            QCOMPARE(job.datasets.value(0).data->rowCount(), 2);
+            TAVK_VERIFY_SHIPPED_TEMPLATE("仓库领料单", job);
         }
         QCOMPARE(f.stock(1), M("70"));
         QCOMPARE(f.stock(2), M("300"));
@@ -143,6 +160,9 @@ private Q_SLOTS:
         QCOMPARE(f.stock(1), M("80"));
         QCOMPARE(f.count("select count(*) from 商品流通表 where 单号='" + ret + "' and 类型='退料进仓' and 进数量=10"), 1);
         QCOMPARE(materialTaken(*f.db, 20, 1).returned, M("10"));
+        const PrintJob returnJob = materialMovePrint([&] { w.printClick(); });
+        QCOMPARE(returnJob.datasets.value(0).name, QString("退料明细"));
+        TAVK_VERIFY_SHIPPED_TEMPLATE("仓库退料单", returnJob);
 
         // Two boxes of screws are 200: all that was taken.
         w.ModifyButtonClick();
@@ -301,16 +321,7 @@ private Q_SLOTS:
         QCOMPARE(f.stock(3), M("1"));
         QCOMPARE(f.money("select 成本价格 from 产品组装主表"), M("50"));
 
-        const PrintJob job = [&] {
-            MainWindow *before = Mainfrm();
-            MainWindow mainfrm;
-            setMainfrm(&mainfrm);
-            auto noMain = qScopeGuard([before] { setMainfrm(before); });
-            auto device = std::make_shared<FakePrintDevice>();
-            mainfrm.setPrintDevice(device);
-            w.printClick();
-            return device->jobs.size() == 1 ? device->jobs[0].job : PrintJob{};
-        }();
+        const PrintJob job = materialMovePrint([&] { w.printClick(); });
         QCOMPARE(job.datasets.value(0).name, QString("产品组装明细"));
         QCOMPARE(job.datasets.value(0).data->rowCount(), 2);
         TAVK_VERIFY_SHIPPED_TEMPLATE("产品组装单", job);
