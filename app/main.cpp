@@ -1,5 +1,6 @@
 #include "core/startup.h"
 #include "finance/finance_screens.h"
+#include "production/production_screens.h"
 #include "sales/sales_screens.h"
 #include "service/service_screens.h"
 #include "stock/stock_screens.h"
@@ -11,5 +12,6 @@ int main(int argc, char **argv)
         tavk::registerSalesScreens();
         tavk::registerFinanceScreens();
         tavk::registerServiceScreens();
+        tavk::registerProductionScreens();
     });
 }

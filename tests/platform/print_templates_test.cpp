@@ -78,6 +78,14 @@ std::shared_ptr<MemoryReportData> rows(const QStringList &columns, const QList<Q
 const QList<ReportVariable> Common{{"机器号", "1"}, {"操作员", "张三"}, {"公司名称", "宏图电脑"},
                                    {"单据电话", "0755-1234567"}, {"单据地址", "深圳市福田区"}, {"打印日期", "2026-03-01"}};
 
+// Production: recipe, budget and production-order lines with their calculated columns.
+const QStringList RecipeLineColumns{"自动编号", "配方编号", "商品编号", "数量", "实际数量", "最新进价", "损耗",
+                                    "所需品名", "商品单位", "总数量", "所需成本"};
+const QStringList BudgetLineColumns{"编号", "单号", "商品编号", "数量", "配方用量", "生产数量", "所需产品", "单位",
+                                    "现有库存", "最新进价", "所需成本"};
+const QStringList ProductionLineColumns{"生产单号", "商品编号", "数量", "总数量", "最新进价", "损耗", "自动编号",
+                                        "所需品名", "商品单位", "所需成本"};
+
 struct Case {
     QString name;
     QList<ReportDataset> datasets;
@@ -220,6 +228,74 @@ QList<Case> cases()
                     << ReportVariable{"进仓日期", "2026-03-01"} << ReportVariable{"进仓单号", "JC0110000001"}
                     << ReportVariable{"进仓备注", "成品"} << ReportVariable{"总金额", "99999953"}
                     << ReportVariable{"制单人员", "张三"} << ReportVariable{"单据标题", "宏图电脑产品进仓单"};
+    const auto recipeLines = rows(RecipeLineColumns,
+                                  {{{"所需品名", "木板"}, {"商品单位", "张"}, {"数量", moneyValue("10")},
+                                    {"损耗", moneyValue("5")}, {"总数量", moneyValue("10.5")},
+                                    {"最新进价", moneyValue("20")}, {"所需成本", moneyValue("210")}},
+                                   {{"所需品名", "不锈钢内六角螺丝M8x40"}, {"商品单位", "盒"},
+                                    {"数量", moneyValue("999999.99")}, {"损耗", moneyValue("0")},
+                                    {"总数量", moneyValue("999999.99")}, {"最新进价", moneyValue("99.99")},
+                                    {"所需成本", moneyValue("99999899.00")}}});
+    QList<ReportVariable> recipeVars = Common;
+    recipeVars << ReportVariable{"单据标题", "宏图家具成品配方单"} << ReportVariable{"配方编号", "PF0310000001"}
+               << ReportVariable{"配方名称", "桌面配方"} << ReportVariable{"成品名称", "桌面"}
+               << ReportVariable{"产品图号", "ZM-01"} << ReportVariable{"数量", "2"} << ReportVariable{"单位", "块"}
+               << ReportVariable{"人工成本", "10.0000"} << ReportVariable{"其它成本", "0.0000"}
+               << ReportVariable{"基本成本", "65.0000"} << ReportVariable{"总计成本", "75.0000"}
+               << ReportVariable{"单件成本", "37.5000"} << ReportVariable{"备注", "样品"};
+    const auto budgetLines = rows(BudgetLineColumns,
+                                  {{{"所需产品", "木板"}, {"单位", "张"}, {"配方用量", moneyValue("1.5")},
+                                    {"数量", moneyValue("8")}, {"现有库存", moneyValue("6")},
+                                    {"最新进价", moneyValue("20")}, {"所需成本", moneyValue("160")}},
+                                   {{"所需产品", "螺丝"}, {"单位", "个"}, {"配方用量", moneyValue("21")},
+                                    {"数量", moneyValue("105")}, {"现有库存", moneyValue("0")},
+                                    {"最新进价", moneyValue("952380")}, {"所需成本", moneyValue("99999899.00")}}});
+    QList<ReportVariable> budgetVars = Common;
+    budgetVars << ReportVariable{"单据标题", "宏图家具生产预算单"} << ReportVariable{"单据状态", "未完成"}
+               << ReportVariable{"生产类型", "自产"} << ReportVariable{"预算单号", "JS0310000001"}
+               << ReportVariable{"生产配方号", "PF0310000002"} << ReportVariable{"生产配方名称", "桌子配方"}
+               << ReportVariable{"产品图号", ""} << ReportVariable{"产品编号", "10"} << ReportVariable{"产品名称", "桌子"}
+               << ReportVariable{"数量", "5"} << ReportVariable{"单位", "张"} << ReportVariable{"输入日期", "2026-12-13"}
+               << ReportVariable{"交付日期", "2026-12-20"} << ReportVariable{"交货日期", ""}
+               << ReportVariable{"客户订单号", ""} << ReportVariable{"客户名称", "暂没有客户下订单"}
+               << ReportVariable{"备注", ""} << ReportVariable{"成本总计", "100000059.00"};
+    const auto productionLines = rows(ProductionLineColumns,
+                                      {{{"所需品名", "木板"}, {"商品单位", "张"}, {"数量", moneyValue("10")},
+                                        {"损耗", moneyValue("2")}, {"总数量", moneyValue("10.2")},
+                                        {"最新进价", moneyValue("2.5")}, {"所需成本", moneyValue("25.5")}},
+                                       {{"所需品名", "不锈钢内六角螺丝M8x40"}, {"商品单位", "盒"},
+                                        {"数量", moneyValue("999999.99")}, {"损耗", moneyValue("0")},
+                                        {"总数量", moneyValue("999999.99")}, {"最新进价", moneyValue("99.99")},
+                                        {"所需成本", moneyValue("99999899.00")}}});
+    const auto productionList = rows({"生产单号", "生产项目", "生产日期"},
+                                     {{{"生产单号", "603202612131001"}, {"生产项目", "十二月桌子"}}});
+    QList<ReportVariable> productionVars = Common;
+    productionVars << ReportVariable{"单据标题", "宏图家具生产记录单"} << ReportVariable{"生产单号", "603202612131001"}
+                   << ReportVariable{"生产项目", "十二月桌子"} << ReportVariable{"生产部门", "生产部"}
+                   << ReportVariable{"生产日期", "2026-12-13"} << ReportVariable{"生产商品", "桌子"}
+                   << ReportVariable{"商品单位", "张"} << ReportVariable{"商品类别", "成品"}
+                   << ReportVariable{"报价类别", ""} << ReportVariable{"生产仓库", "默认仓库"}
+                   << ReportVariable{"产出数量", "5"} << ReportVariable{"人工成本", "100"}
+                   << ReportVariable{"其它成本", "20"} << ReportVariable{"基本成本", "25.5000"}
+                   << ReportVariable{"成本总计", "145.5000"} << ReportVariable{"单件成本", "29.1000"};
+    QList<ReportVariable> requisitionVars = Common, materialReturnVars = Common;
+    for (const QString word : {QString("领料"), QString("退料")}) {
+        QList<ReportVariable> &vars = word == "领料" ? requisitionVars : materialReturnVars;
+        vars << ReportVariable{"单据标题", "宏图电脑" + word + "单"} << ReportVariable{word + "仓库", "默认仓库"}
+             << ReportVariable{word + "部门", "生产部"} << ReportVariable{"仓管人员", "王五"}
+             << ReportVariable{word + "员工", "李四"} << ReportVariable{word + "单号", "E03202612131001"}
+             << ReportVariable{word + "日期", "2026-12-13"} << ReportVariable{word + "备注", "车间"}
+             << ReportVariable{word + "金额", "99999953"};
+    }
+    QList<ReportVariable> assemblyVars = Common;
+    assemblyVars << ReportVariable{"单据标题", "宏图电脑商品装配单"} << ReportVariable{"装配仓库", "默认仓库"}
+                 << ReportVariable{"装配日期", "2026-12-13"} << ReportVariable{"所属部门", "生产部"}
+                 << ReportVariable{"经办人员", "李四"} << ReportVariable{"装配单号", "V03202612131001"}
+                 << ReportVariable{"单据流水号", "1"} << ReportVariable{"业务备注", "样品"}
+                 << ReportVariable{"制单人员", "张三"} << ReportVariable{"商品类别", "成品"}
+                 << ReportVariable{"装配商品", "书桌"} << ReportVariable{"商品单位", "张"}
+                 << ReportVariable{"装配数量", "2"} << ReportVariable{"成本金额", "50"}
+                 << ReportVariable{"成本总金额", "99999953"};
     QList<ReportVariable> splitVars = Common;
     splitVars << ReportVariable{"单据标题", "宏图电脑商品拆分单"} << ReportVariable{"拆分仓库", "默认仓库"}
               << ReportVariable{"拆分日期", "2026-03-01"} << ReportVariable{"所属部门", "生产部"}
@@ -333,6 +409,18 @@ QList<Case> cases()
          {"宏图电脑采购退货单", "宏达文具厂", "二号库", "螺丝", "99999899.00", "￥99,999,953.00"}},
         {"商品销售退货单", {{"退货明细", returnLines}, {"序列号明细", serials}}, salesReturnVars,
          {"宏图电脑销售退货单", "顺发商行", "一号库", "X01202602011001", "99999899.00", "￥99,999,953.00"}},
+        {"产品配方表", {{"产品配方明细", recipeLines}}, recipeVars,
+         {"宏图家具成品配方单", "桌面", "木板", "99999899.00", "10.5", "37.5"}},
+        {"生产用料预算表", {{"预算明细数据", budgetLines}}, budgetVars,
+         {"宏图家具生产预算单", "桌子", "木板", "105", "99999899.00", "桌子配方"}},
+        {"生产流水单", {{"生产管理用料", productionLines}, {"生产管理记录", productionList}}, productionVars,
+         {"宏图家具生产记录单", "十二月桌子", "生产部", "10.2", "99999899.00", "29.1"}},
+        {"仓库领料单", {{"领料明细", stockLines}}, requisitionVars,
+         {"宏图电脑领料单", "生产部", "王五", "99999899.00", "￥99,999,953.00"}},
+        {"仓库退料单", {{"退料明细", stockLines}}, materialReturnVars,
+         {"宏图电脑退料单", "生产部", "王五", "99999899.00", "￥99,999,953.00"}},
+        {"产品组装单", {{"产品组装明细", stockLines}}, assemblyVars,
+         {"宏图电脑商品装配单", "书桌", "螺丝", "99999899.00", "99,999,953.00"}},
         {"收款明细表", {{"收款明细", settled}}, receiptSlipVars,
          {"应收款明细", "顺发商行", "销售未收款项", "99999799.00", "120.50", "￥99,999,919.50", "签收"}},
         {"付款明细表", {{"付款明细", settled}}, paymentSlipVars,
