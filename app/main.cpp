@@ -1,5 +1,6 @@
 #include "core/startup.h"
 #include "finance/finance_screens.h"
+#include "reports/report_screens.h"
 #include "sales/sales_screens.h"
 #include "stock/stock_screens.h"
 
@@ -9,5 +10,6 @@ int main(int argc, char **argv)
         tavk::registerStockScreens();
         tavk::registerSalesScreens();
         tavk::registerFinanceScreens();
+        tavk::registerReportScreens();
     });
 }

@@ -10,6 +10,7 @@
 //     tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--pg "host=.. user=.. password=.."]
 #include "bench/floor.h"
 #include "bench/generator.h"
+#include "bench/report_bench.h"
 #include "bench/sales_bill_bench.h"
 #include "bench/stock_document_bench.h"
 #include "bench/settlement_bench.h"
@@ -303,6 +304,7 @@ int main(int argc, char **argv)
         bench::runSalesBillTimings(db, products, floor);
         bench::runStockDocumentTimings(db, products);
         bench::runSettlementTimings(db, ledger, floor);
+        bench::runReportTimings(db);
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.
