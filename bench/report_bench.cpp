@@ -38,7 +38,11 @@ void runReportTimings(Db &db)
     s.gToday = QDate(2026, 12, 31);
     s.gMonthStart = QDate(2026, 12, 1);
     const int lines = db.scalar(QStringLiteral("select count(*) as n from 销售明细")).toInt();
+    // The summaries (and the bill list) over every bill; the line lists
+    // are timed below at about 100,000 rows.
     for (const ReportSpec &spec : reportSpecs()) {
+        if (!spec.caption.contains(QLatin1String("汇总")) && spec.formName != QLatin1String("TYkfxshmxfrm"))
+            continue;
         ReportScreen screen(spec);
         screen.resize(1200, 700);
         screen.dt1->setDate(QDate(2019, 1, 1));
@@ -52,12 +56,12 @@ void runReportTimings(Db &db)
                             .arg(spec.formName, spec.caption).arg(lines).arg(rows),
                         ms, 2000);
     }
-    // A line report of about 100,000 rows: the bills are spread evenly over
-    // 2,000 days from 2020-01-01.
-    {
-        const int bills = db.scalar(QStringLiteral("select count(*) as n from 销售主表")).toInt();
-        const int days = std::max(1, int(qint64(2000) * 100000 / std::max(1, lines)));
-        ReportScreen screen(*findReportSpec(QStringLiteral("Tkfspxsmxfrm")));
+    // The line reports at about 100,000 rows: the bills are spread evenly
+    // over 2,000 days from 2020-01-01.
+    const int bills = db.scalar(QStringLiteral("select count(*) as n from 销售主表")).toInt();
+    const int days = std::max(1, int(qint64(2000) * 100000 / std::max(1, lines)));
+    for (const char *form : {"Tkfspxsmxfrm", "Tckxslrmsbfrm"}) {
+        ReportScreen screen(*findReportSpec(QString::fromLatin1(form)));
         screen.resize(1200, 700);
         screen.show();
         QApplication::processEvents();
@@ -70,7 +74,9 @@ void runReportTimings(Db &db)
             QApplication::processEvents();
             rows = screen.q1->recordCount();
         });
-        reportBenchLine(QStringLiteral("line report first rows shown (%1 rows of %2 bills)").arg(rows).arg(bills), ms, 1000);
+        reportBenchLine(QStringLiteral("line report %1 first rows shown (%2 rows of %3 bills)")
+                            .arg(QString::fromLatin1(form)).arg(rows).arg(bills),
+                        ms, 1000);
         QScrollBar *bar = screen.g1->view()->verticalScrollBar();
         QElapsedTimer t;
         t.start();
@@ -79,7 +85,8 @@ void runReportTimings(Db &db)
             bar->setValue(bar->maximum() * i / steps);
             screen.g1->view()->viewport()->repaint();
         }
-        reportBenchLine(QStringLiteral("line report scrolled to the end in %1 steps (%2 rows), per step").arg(steps).arg(rows),
+        reportBenchLine(QStringLiteral("line report %1 scrolled to the end in %2 steps (%3 rows), per step")
+                            .arg(QString::fromLatin1(form)).arg(steps).arg(rows),
                         t.nsecsElapsed() / 1e6 / steps, 50);
     }
 }

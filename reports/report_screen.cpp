@@ -55,12 +55,17 @@ QString reportClause(const ReportFilter &filter, const QString &text, const QStr
 {
     if (text.isEmpty() || filter.column.isEmpty())
         return {};
+    QString test;
     if (filter.clause == ReportClause::Equal) {
         q->setParam(param, text);
-        return QStringLiteral(" and %1 = :%2").arg(filter.column, param);
+        test = QStringLiteral("= :%1").arg(param);
+    } else {
+        q->setParam(param, containsPattern(text));
+        test = QStringLiteral("like :%1 escape '!'").arg(param);
     }
-    q->setParam(param, containsPattern(text));
-    return QStringLiteral(" and %1 like :%2 escape '!'").arg(filter.column, param);
+    if (filter.column.contains(QLatin1String("{test}")))
+        return QStringLiteral(" and ") + QString(filter.column).replace(QLatin1String("{test}"), test);
+    return QStringLiteral(" and %1 %2").arg(filter.column, test);
 }
 
 }  // namespace
@@ -295,6 +300,8 @@ void ReportScreen::b1Click()
     }
     if (com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size())
         sql += reportClause(m_spec.filters1[com1->currentIndex()], f1->currentText().trimmed(), QStringLiteral("f1"), q1);
+    if (!m_spec.afterFirst.isEmpty())
+        sql += QLatin1Char(' ') + m_spec.afterFirst;
     if (com2->currentIndex() >= 0 && com2->currentIndex() < m_spec.filters2.size())
         sql += reportClause(m_spec.filters2[com2->currentIndex()], f2->currentText().trimmed(), QStringLiteral("f2"), q1);
     sql += QLatin1Char(' ') + m_spec.tail;

@@ -22,7 +22,10 @@ enum class ReportClause { Like, Equal };
 struct ReportFilter {
     QString caption;   // the selector's item, e.g. "客户名称"
     ReportClause clause = ReportClause::Like;
-    QString column;    // the column the clause tests, e.g. "m.客户名称"
+    // The column the clause tests, e.g. "m.客户名称"; or a condition with
+    // "{test}" where the comparison goes, e.g. "d.商品编号 in (select
+    // 商品编号 from 商品资料 where 类别 {test})".
+    QString column;
     // What the box lists once this item is chosen ("" keeps its list), and
     // the field of that select.
     QString listSql = {};
@@ -92,6 +95,9 @@ struct ReportSpec {
     // (bound :shop), the two filter clauses (:f1, :f2) and the tail.
     QString sql;
     QString branchColumn;
+    // Between the first filter clause and the second (closes a subquery
+    // the first filter narrows).
+    QString afterFirst = {};
     QString tail;
     // The table whose declared column types the rows take (dates among them).
     QString typesFrom = QStringLiteral("销售主表");

@@ -88,10 +88,6 @@ const char *const kReportHeaderSums =
 QList<ReportSpec> makeReportSpecs()
 {
     QList<ReportSpec> list;
-    const QList<ReportFilter> productFilters = {
-        {"商品类别", ReportClause::Like, "m.商品类别"},
-        {"商品名称", ReportClause::Like, "m.商品名称", {}, {}, true},
-    };
 
     // Product sales summary: one row per product and unit.
     {
@@ -102,19 +98,27 @@ QList<ReportSpec> makeReportSpecs()
         s.bandTitle = "商品销售数据汇总分析";
         s.hint = "本报表可以按‘客户名称’、‘销售仓库’或‘业务员’组合‘商品类别’或‘商品名称’在特定日期内汇总商品销售数据";
         s.filters1 = {customerFilter("n.客户名称"), warehouseFilter("n.销售仓"), salespersonFilter("n.销售人员")};
-        s.filters2 = productFilters;
+        // Products are filtered by their own columns, outside the bills.
+        s.filters2 = {{"商品类别", ReportClause::Like, "d.商品编号 in (select c.商品编号 from 商品资料 c where c.类别 {test})"},
+                      {"商品名称", ReportClause::Like, "d.商品编号 in (select c.商品编号 from 商品资料 c where c.品名 {test})",
+                       {}, {}, true}};
         s.showList2Sql = kReportCategoryList;
         s.showList2Field = "类别";
         s.lookup1 = 8;
         s.lookup2 = 11;
-        s.sql = "select m.商品编号,m.商品单位,m.商品名称,m.商品类别,sum(m.数量) as 销售数量,"
-                "sum(m.数量 * m.商品价格) as 销售金额,p.平均价 as 进价平均价 "
-                "from 销售明细视图 m join 销售主表视图 n on n.销售单号=m.单号 "
-                "left join 商品资料 p on p.商品编号=m.商品编号 "
+        // The lines of the bills the range and the first filter keep are
+        // summed per product and unit first; names and the average cost are
+        // then read once per product, not once per line.
+        s.sql = "select x.商品编号,coalesce(u.单位,p.单位) as 商品单位,p.品名 as 商品名称,p.类别 as 商品类别,"
+                "x.销售数量,x.销售金额,p.平均价 as 进价平均价 from "
+                "(select d.商品编号,d.单位编号,sum(d.数量) as 销售数量,sum(d.数量 * d.商品价格) as 销售金额 "
+                "from 销售明细 d where d.单号 in (select n.销售单号 from 销售主表视图 n "
                 "where n.销售日期 >= :a and n.销售日期 < :b";
         s.branchColumn = "n.shopid";
-        s.tail = "group by m.商品单位,m.商品编号,m.商品名称,m.商品类别,p.平均价 "
-                 "order by m.商品类别,m.商品名称,m.商品编号,m.商品单位";
+        s.afterFirst = ")";
+        s.tail = "group by d.商品编号,d.单位编号) x "
+                 "left join 商品资料 p on p.商品编号=x.商品编号 left join 商品价格 u on u.编号=x.单位编号 "
+                 "order by p.类别,p.品名,x.商品编号,商品单位";
         s.calcs = {{"销售平均价", ReportCalcKind::Over, "销售金额", "销售数量"},
                    {"销售利润", ReportCalcKind::MinusTimes, "销售平均价", "进价平均价", "销售数量"}};
         s.columns = {GridColumn::text("商品编号", "编号", 60),

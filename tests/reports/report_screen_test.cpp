@@ -108,6 +108,19 @@ struct ReportScreenFixture : test::DocumentDb {
     }
 };
 
+// TAVK_KEEP_SCREENS names a folder to keep pictures of the screens in, for
+// looking at them (run under a real display).
+void keepScreen(QWidget &w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TAVK_KEEP_SCREENS");
+    if (dir.isEmpty())
+        return;
+    w.resize(1280, 720);
+    w.show();
+    QTest::qWait(300);
+    w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 // The grid as the user reads it: a line per row of shown texts, then the
 // footer after "合计".
 QStringList gridLines(ReportScreen &scr)
@@ -183,6 +196,7 @@ private Q_SLOTS:
         QTest::newRow("warehouse summary") << "TYckxshzfrm" << 0 << 0 << none << 0 << none << "warehouse_summary";
         QTest::newRow("warehouse summary, branch 2") << "TYckxshzfrm" << 2 << 0 << none << 0 << none << "warehouse_summary_branch2";
         QTest::newRow("product summary") << "TYspxshzfrm" << 0 << 0 << none << 0 << none << "product_summary";
+        QTest::newRow("product summary, 文具 of 门店仓") << "TYspxshzfrm" << 0 << 1 << "门店仓" << 0 << "文具" << "product_summary_store_pens";
         QTest::newRow("line analysis") << "Tkfspxsmxfrm" << 0 << 0 << none << 0 << none << "line_analysis";
         QTest::newRow("line analysis, customer text 华兴") << "Tkfspxsmxfrm" << 0 << 0 << "华兴" << 1 << "笔" << "line_analysis_huaxing";
         QTest::newRow("profit analysis") << "Tckxslrmsbfrm" << 0 << 0 << none << 0 << none << "profit_analysis";
@@ -205,6 +219,7 @@ private Q_SLOTS:
         auto scr = f.open(form);
         session().gReportShopId = shop;
         query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13), c1, t1, c2, t2);
+        keepScreen(*scr, file);
         const QStringList got = gridLines(*scr);
         if (qEnvironmentVariableIsSet("TAVK_WRITE_EXPECTED") && !QFile::exists(expectedPath(file))) {
             QFile out(expectedPath(file));
@@ -313,6 +328,7 @@ private Q_SLOTS:
         QVERIFY2(g->data(g->index(0, 0)).toString().contains(QStringLiteral("销售日期：2026-12-01（2 项）  实收金额=￥100.00")),
                  qPrintable(g->data(g->index(0, 0)).toString()));
         // The day of X1: its header, X1's header, two lines and two footers.
+        keepScreen(*scr, QStringLiteral("grouped"));
         const int rows = g->rowCount();
         g->toggle(0);
         QCOMPARE(g->rowCount(), rows - 5);
