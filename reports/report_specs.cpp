@@ -172,7 +172,7 @@ QList<ReportSpec> makeReportSpecs()
         s.calcs = {{"销售小计", ReportCalcKind::Times, "数量", "商品价格"},
                    {"折后实收", ReportCalcKind::Discounted, "销售小计", "折扣比例"}};
         s.columns = {GridColumn::text("销售人员", 70),
-                     GridColumn::text("销售日期", 90),
+                     GridColumn::text("销售日期", 140),
                      GridColumn::text("客户名称", 140),
                      GridColumn::text("单号", 130),
                      GridColumn::text("商品类别", 90),
@@ -227,7 +227,7 @@ QList<ReportSpec> makeReportSpecs()
         s.calcs = {{"实收金额", ReportCalcKind::Times, "销售价格", "数量"},
                    {"销售成本", ReportCalcKind::Times, "进价", "数量"},
                    {"销售利润", ReportCalcKind::Minus, "实收金额", "销售成本"}};
-        s.columns = {GridColumn::text("销售日期", 90),
+        s.columns = {GridColumn::text("销售日期", 140),
                      GridColumn::text("销售单号", 130),
                      GridColumn::text("客户名称", 140),
                      GridColumn::text("销售人员", 70),
@@ -279,7 +279,7 @@ QList<ReportSpec> makeReportSpecs()
                    {"原销售金额", ReportCalcKind::Times, "数量", "进价"}};
         s.columns = {GridColumn::text("单号", 130),
                      GridColumn::text("经手员工", 70),
-                     GridColumn::text("退货日期", 90),
+                     GridColumn::text("退货日期", 140),
                      GridColumn::text("客户名称", 140),
                      GridColumn::text("商品类别", 90),
                      GridColumn::text("品名", 160),
@@ -351,7 +351,7 @@ QList<ReportSpec> makeReportSpecs()
         s.columns = {GridColumn::text("流水号", 60),
                      counted("客户名称", "客户名称", 160, "发生业务共= 0  项"),
                      GridColumn::text("销售单号", 130),
-                     GridColumn::text("销售日期", 90),
+                     GridColumn::text("销售日期", 140),
                      GridColumn::text("订单编号", 110),
                      money("销售总额"),
                      GridColumn::number("折扣比例", "0.##", 60),
