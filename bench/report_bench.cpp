@@ -41,7 +41,7 @@ void runReportTimings(Db &db)
     // The summaries (and the bill list) over every bill; the line lists
     // are timed below at about 100,000 rows.
     for (const ReportSpec &spec : reportSpecs()) {
-        if (!spec.caption.contains(QLatin1String("汇总")) && spec.formName != QLatin1String("TYkfxshmxfrm"))
+        if (!spec.caption.contains(QStringLiteral("汇总")) && spec.formName != QLatin1String("TYkfxshmxfrm"))
             continue;
         ReportScreen screen(spec);
         screen.resize(1200, 700);
