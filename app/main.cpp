@@ -1,6 +1,7 @@
 #include "core/startup.h"
 #include "finance/finance_screens.h"
 #include "production/production_screens.h"
+#include "reports/report_screens.h"
 #include "sales/sales_screens.h"
 #include "service/service_screens.h"
 #include "stock/stock_screens.h"
@@ -13,5 +14,6 @@ int main(int argc, char **argv)
         tavk::registerFinanceScreens();
         tavk::registerServiceScreens();
         tavk::registerProductionScreens();
+        tavk::registerReportScreens();
     });
 }

@@ -11,6 +11,7 @@
 #include "bench/floor.h"
 #include "bench/generator.h"
 #include "bench/return_bench.h"
+#include "bench/report_bench.h"
 #include "bench/sales_bill_bench.h"
 #include "bench/stock_taking_bench.h"
 #include "bench/stock_document_bench.h"
@@ -115,14 +116,15 @@ double receiptSaveMs(Db &db, int products, int runs, Floor &floor, double *floor
 
 void usage()
 {
-    std::printf("tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--pg KEYWORDS]\n"
+    std::printf("tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--reports-only] [--pg KEYWORDS]\n"
                 "  Makes a fresh database with N synthetic products (default 1000000), B sales\n"
                 "  bills (default N/20) of which W belong to the walk-in customer (default\n"
                 "  2B/5), M bill lines and movement rows (default N), L open-bill rows\n"
                 "  (default N), and prints the median\n"
                 "  time of each operation beside the bare floor of the same database work.\n"
                 "  --pg runs on a fresh database of that PostgreSQL server (libpq keywords),\n"
-                "  dropped afterwards; without it on a temporary SQLite file.\n");
+                "  dropped afterwards; without it on a temporary SQLite file.\n"
+                "  --reports-only times only the report screens.\n");
 }
 
 // The offscreen platform warns on every window it shows; the figures are
@@ -145,6 +147,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     int products = 1000000, bills = -1, walkIn = -1, movements = -1, ledger = -1, cashFlow = -1;
     QString pg;
+    bool reportsOnly = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         int *target = args[i] == QLatin1String("--products")    ? &products
@@ -161,6 +164,8 @@ int main(int argc, char **argv)
                 usage();
                 return 2;
             }
+        } else if (args[i] == QLatin1String("--reports-only")) {
+            reportsOnly = true;
         } else if (args[i] == QLatin1String("--pg") && i + 1 < args.size()) {
             pg = args[++i];
         } else {
@@ -220,6 +225,7 @@ int main(int argc, char **argv)
         report(QStringLiteral("generate %1 sales bills (%2 of the walk-in customer), %3 lines and movements")
                    .arg(bills).arg(walkIn).arg(movements),
                t.nsecsElapsed() / 1e6, 0);
+        if (!reportsOnly) {
         Floor floor(db);
         auto bareOfLastSearch = [&] {
             const QString sql = dm.Q_foundpro->sql();
@@ -312,6 +318,8 @@ int main(int argc, char **argv)
         bench::runStockTakingTimings(db, products);
         bench::runSettlementTimings(db, ledger, floor);
         bench::runCashBookTimings(db, cashFlow, floor);
+        }
+        bench::runReportTimings(db);
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.

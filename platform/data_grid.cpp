@@ -1,8 +1,18 @@
 #include "platform/data_grid.h"
 
 #include "platform/dataset.h"
+#include "platform/grouped_rows_model.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSettings>
@@ -61,20 +71,175 @@ private:
     DataSetModel *m_model;
 };
 
+const char *const kGridColumnMime = "application/x-tavk-grid-column";
+
+// The panel above a grid that holds its grouped columns: a button per group
+// (a click takes it away), the hint in red while empty; a column header
+// dropped on it groups by that column, its menu offers the columns too.
+class GridGroupPanel : public QWidget {
+public:
+    explicit GridGroupPanel(DataGrid *grid) : QWidget(grid), m_grid(grid)
+    {
+        setObjectName(QStringLiteral("groupPanel"));
+        setAcceptDrops(true);
+        setFixedHeight(fontMetrics().height() + 16);
+        m_layout = new QHBoxLayout(this);
+        m_layout->setContentsMargins(6, 2, 6, 2);
+        m_layout->setSpacing(4);
+        m_layout->addStretch();
+    }
+    void refresh()
+    {
+        for (QToolButton *b : std::as_const(m_chips))
+            delete b;
+        m_chips.clear();
+        const QStringList fields = m_grid->groupFields();
+        const auto columns = m_grid->columns();
+        for (const QString &field : fields) {
+            QString caption = field;
+            for (const GridColumn &c : columns)
+                if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+                    caption = c.caption.isEmpty() ? c.field : c.caption;
+            auto *chip = new QToolButton(this);
+            chip->setObjectName(QStringLiteral("group_") + field);
+            chip->setText(caption + QStringLiteral(" ×"));
+            chip->setToolTip(QStringLiteral("点击取消按此列分组"));
+            connect(chip, &QToolButton::clicked, m_grid, [grid = m_grid, field] { grid->removeGroup(field); });
+            m_layout->insertWidget(m_chips.size(), chip);
+            m_chips << chip;
+        }
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0xf3, 0xec, 0xd3));
+        p.setPen(QColor(0xc8, 0xbf, 0xa0));
+        p.drawLine(0, height() - 1, width(), height() - 1);
+        if (m_chips.isEmpty() && !m_grid->groupPanelHint().isEmpty()) {
+            p.setPen(QColor(255, 0, 0));
+            p.drawText(rect().adjusted(10, 0, -4, 0), int(Qt::AlignLeft | Qt::AlignVCenter), m_grid->groupPanelHint());
+        }
+    }
+    void dragEnterEvent(QDragEnterEvent *e) override
+    {
+        if (e->mimeData()->hasFormat(QLatin1String(kGridColumnMime)))
+            e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent *e) override
+    {
+        const QString field = QString::fromUtf8(e->mimeData()->data(QLatin1String(kGridColumnMime)));
+        if (field.isEmpty())
+            return;
+        e->acceptProposedAction();
+        // After the drag has ended: grouping resets the header being dragged from.
+        QMetaObject::invokeMethod(m_grid, [grid = m_grid, field] { grid->addGroup(field); }, Qt::QueuedConnection);
+    }
+    void contextMenuEvent(QContextMenuEvent *e) override
+    {
+        QMenu menu(this);
+        QMenu *by = menu.addMenu(QStringLiteral("按列分组"));
+        const QStringList grouped = m_grid->groupFields();
+        for (const GridColumn &c : m_grid->columns()) {
+            if (grouped.contains(c.field, Qt::CaseInsensitive))
+                continue;
+            const QString field = c.field;
+            by->addAction(c.caption.isEmpty() ? c.field : c.caption, m_grid, [grid = m_grid, field] { grid->addGroup(field); });
+        }
+        menu.addAction(QStringLiteral("取消全部分组"), m_grid, [grid = m_grid] { grid->groupBy({}); })->setEnabled(!grouped.isEmpty());
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("全部展开"), m_grid, [grid = m_grid] { grid->groupedRows()->expandAll(); });
+        menu.addAction(QStringLiteral("全部折叠"), m_grid, [grid = m_grid] { grid->groupedRows()->collapseAll(); });
+        menu.exec(e->globalPos());
+    }
+
+private:
+    DataGrid *m_grid;
+    QHBoxLayout *m_layout;
+    QList<QToolButton *> m_chips;
+};
+
+// Group header rows read across the whole row: every cell paints its slice
+// of the one text, which starts at the first shown column, so it survives
+// hidden, moved and scrolled columns.
+class GridGroupRowDelegate : public QStyledItemDelegate {
+public:
+    GridGroupRowDelegate(QTableView *view, GroupedRowsModel *groups)
+        : QStyledItemDelegate(view), m_view(view), m_groups(groups)
+    {
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (m_groups->kindOf(index.row()) != GroupedRowsModel::GroupHeader) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QHeaderView *header = m_view->horizontalHeader();
+        int x0 = 0;
+        for (int v = 0; v < header->count(); ++v) {
+            const int logical = header->logicalIndex(v);
+            if (!header->isSectionHidden(logical)) {
+                x0 = header->sectionViewportPosition(logical);
+                break;
+            }
+        }
+        painter->save();
+        painter->setClipRect(option.rect);
+        painter->fillRect(option.rect, index.data(Qt::BackgroundRole).value<QBrush>());
+        QFont f = option.font;
+        f.setBold(true);
+        painter->setFont(f);
+        painter->setPen(index.data(Qt::ForegroundRole).value<QBrush>().color());
+        const QString text = index.sibling(index.row(), 0).data(Qt::DisplayRole).toString();
+        painter->drawText(QRect(x0 + 4, option.rect.top(), 8000, option.rect.height()),
+                          int(Qt::AlignLeft | Qt::AlignVCenter), text);
+        painter->restore();
+    }
+
+private:
+    QTableView *m_view;
+    GroupedRowsModel *m_groups;
+};
+
 DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent), m_view(new QTableView(this)), m_model(new DataSetModel(this)),
+      m_groups(new GroupedRowsModel(m_model, this)), m_groupPanel(new GridGroupPanel(this)),
       m_footer(new GridFooter(m_view, m_model, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(m_groupPanel);
+    m_groupPanel->hide();
     layout->addWidget(m_view);
     layout->addWidget(m_footer);
     m_footer->hide();
     // Focusing the grid (a caller's match grid, by name) puts the keys on its rows.
     setFocusProxy(m_view);
 
-    m_view->setModel(m_model);
+    m_view->setModel(m_groups);
+    m_view->setItemDelegate(new GridGroupRowDelegate(m_view, m_groups));
+    connect(m_view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (m_groups->kindOf(index.row()) == GroupedRowsModel::GroupHeader)
+            m_groups->toggle(index.row());
+    });
+    connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (m_groups->mapToSource(index.row()) >= 0)
+            Q_EMIT recordDoubleClicked();
+    });
+    m_view->horizontalHeader()->viewport()->installEventFilter(this);
+    m_view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const int logical = m_view->horizontalHeader()->logicalIndexAt(pos);
+        if (!m_groupPanel->isVisible() || logical < 0 || logical >= m_model->columns().size())
+            return;
+        const QString field = m_model->columns()[logical].field;
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("按此列分组"), this, [this, field] { addGroup(field); });
+        menu.exec(m_view->horizontalHeader()->mapToGlobal(pos));
+    });
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
@@ -90,8 +255,15 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_model, &DataSetModel::errorOccurred, this, &DataGrid::errorOccurred);
     // A model reset (reopen, filter) gives the header its default order and
     // sizes: keep the user's.
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_orderBeforeReset = visualFields(); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+    // (The view shows the grouped rows, which reset with the rows and on
+    // every expand or collapse.)
+    connect(m_groups, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_orderBeforeReset = visualFields(); });
+    connect(m_groups, &QAbstractItemModel::modelReset, this, [this] {
+        m_restoring = true;
+        for (int c : m_groups->groupColumns())
+            if (c < m_view->horizontalHeader()->count())
+                m_view->horizontalHeader()->setSectionHidden(c, true);
+        m_restoring = false;
         applyColumnWidths();
         applyOrder(m_orderBeforeReset);
         syncViewToDataSet();
@@ -312,21 +484,24 @@ void DataGrid::syncViewToDataSet()
     if (!ds || m_syncing)
         return;
     m_syncing = true;
-    const int row = ds->isOpen() ? ds->currentRow() : -1;
+    const int source = ds->isOpen() ? ds->currentRow() : -1;
+    const int row = source >= 0 && source < m_model->rowCount() ? m_groups->mapFromSource(source) : -1;
     QItemSelectionModel *sel = m_view->selectionModel();
-    if (row < 0 || row >= m_model->rowCount()) {
+    if (row < 0 || row >= m_groups->rowCount()) {
         sel->clearCurrentIndex();
     } else if (sel->currentIndex().row() != row) {
         const int column = qMax(0, sel->currentIndex().column());
-        const QModelIndex idx = m_model->index(row, column);
+        const QModelIndex idx = m_groups->index(row, column);
         sel->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_view->scrollTo(idx);
     }
     m_syncing = false;
 }
 
-void DataGrid::onViewRowChanged(int row)
+void DataGrid::onViewRowChanged(int viewRow)
 {
+    // Group rows stand for no record.
+    const int row = m_groups->mapToSource(viewRow);
     DataSet *ds = m_dataSet.data();
     if (m_syncing || !ds || !ds->isOpen() || row < 0 || ds->currentRow() == row)
         return;
@@ -396,6 +571,105 @@ void DataGrid::restoreLayout(QSettings &settings, const QString &key)
     }
     applyColumnWidths();
     applyOrder(fields);
+}
+
+void DataGrid::setGroupPanelVisible(bool on) { m_groupPanel->setVisible(on); }
+
+bool DataGrid::groupPanelVisible() const { return !m_groupPanel->isHidden(); }
+
+QWidget *DataGrid::groupPanel() const { return m_groupPanel; }
+
+void DataGrid::setGroupPanelHint(const QString &hint)
+{
+    m_groupHint = hint;
+    m_groupPanel->update();
+}
+
+QStringList DataGrid::groupFields() const
+{
+    QStringList out;
+    for (int c : m_groups->groupColumns())
+        out << m_model->columns().value(c).field;
+    return out;
+}
+
+void DataGrid::groupBy(const QStringList &fields)
+{
+    QList<int> columns;
+    for (const QString &f : fields) {
+        const int c = m_model->columnOfField(f);
+        if (c >= 0)
+            columns << c;
+    }
+    applyGroupColumns(columns);
+}
+
+void DataGrid::addGroup(const QString &field)
+{
+    QStringList fields = groupFields();
+    if (!fields.contains(field, Qt::CaseInsensitive))
+        fields << field;
+    groupBy(fields);
+}
+
+void DataGrid::removeGroup(const QString &field)
+{
+    QStringList fields = groupFields();
+    fields.removeIf([&field](const QString &f) { return f.compare(field, Qt::CaseInsensitive) == 0; });
+    groupBy(fields);
+}
+
+void DataGrid::applyGroupColumns(const QList<int> &columns)
+{
+    QHeaderView *header = m_view->horizontalHeader();
+    const QList<int> before = m_groups->groupColumns();
+    m_restoring = true;
+    for (int c : before)
+        if (!columns.contains(c) && c < header->count())
+            header->setSectionHidden(c, false);
+    m_restoring = false;
+    m_groups->setGroupColumns(columns);
+    m_restoring = true;
+    // A grouped column is read in its group rows, not repeated on every row.
+    for (int c : columns)
+        if (c < header->count())
+            header->setSectionHidden(c, true);
+    m_restoring = false;
+    applyColumnWidths();
+    m_groupPanel->refresh();
+    syncViewToDataSet();
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // A column header dragged up into the group panel groups by it.
+    QHeaderView *header = m_view->horizontalHeader();
+    if (watched == header->viewport() && m_groupPanel->isVisible()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            m_headerPress = me->position().toPoint();
+            m_headerPressSection = me->button() == Qt::LeftButton ? header->logicalIndexAt(m_headerPress) : -1;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_headerPressSection = -1;
+        } else if (event->type() == QEvent::MouseMove && m_headerPressSection >= 0) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            if (me->position().y() < -4 && m_headerPressSection < m_model->columns().size()) {
+                const QString field = m_model->columns()[m_headerPressSection].field;
+                m_headerPressSection = -1;
+                // End the header's own move first.
+                QMouseEvent release(QEvent::MouseButtonRelease, m_headerPress, header->viewport()->mapToGlobal(m_headerPress),
+                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(header->viewport(), &release);
+                auto *drag = new QDrag(this);
+                auto *mime = new QMimeData;
+                mime->setData(QLatin1String(kGridColumnMime), field.toUtf8());
+                drag->setMimeData(mime);
+                drag->exec(Qt::MoveAction);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace tavk

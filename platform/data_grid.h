@@ -16,6 +16,8 @@ namespace tavk {
 
 class DataSet;
 class GridFooter;
+class GridGroupPanel;
+class GroupedRowsModel;
 
 class DataGrid : public QWidget {
     Q_OBJECT
@@ -47,9 +49,28 @@ public:
     void saveLayout(QSettings &settings, const QString &key) const;
     void restoreLayout(QSettings &settings, const QString &key);
 
+    // Grouping: a panel above the grid takes column headers dragged into it
+    // (or chosen from its menu or the header's); each grouped column is
+    // hidden and its values head groups of rows with their count and the
+    // sums of the summed columns, expanded or collapsed by a click.
+    void setGroupPanelVisible(bool on);
+    bool groupPanelVisible() const;
+    // Drawn in red while nothing is grouped.
+    void setGroupPanelHint(const QString &hint);
+    QString groupPanelHint() const { return m_groupHint; }
+    // Replaces the grouping (fields of declared columns, outermost first).
+    void groupBy(const QStringList &fields);
+    void addGroup(const QString &field);
+    void removeGroup(const QString &field);
+    QStringList groupFields() const;
+    GroupedRowsModel *groupedRows() const { return m_groups; }
+    QWidget *groupPanel() const;
+
 Q_SIGNALS:
     // An edit or a move was refused; the screen shows the message.
     void errorOccurred(const QString &message);
+    // A row of data (not a group row) was double-clicked; the dataset is on it.
+    void recordDoubleClicked();
 
 private:
     void applyColumnWidths();
@@ -63,9 +84,16 @@ private:
     void syncViewToDataSet();
     void onViewRowChanged(int row);
     void layoutChanged();
+    void applyGroupColumns(const QList<int> &columns);
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QTableView *m_view;
     DataSetModel *m_model;
+    GroupedRowsModel *m_groups;
+    GridGroupPanel *m_groupPanel;
+    QString m_groupHint;
+    QPoint m_headerPress;
+    int m_headerPressSection = -1;
     GridFooter *m_footer;
     QPointer<DataSet> m_dataSet;
     QList<QMetaObject::Connection> m_connections;

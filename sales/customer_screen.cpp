@@ -78,6 +78,8 @@ void CustomerScreen::buildUi()
 
     auto *split = new QSplitter(Qt::Horizontal, this);
     g1 = named<DataGrid>(split, "g1");
+    g1->setGroupPanelVisible(true);
+    g1->setGroupPanelHint(session().gGroupPanelHint);
     GridColumn nameColumn = GridColumn::text(QStringLiteral("名称"), 160);
     nameColumn.footer = FooterKind::Count;
     g1->setColumns({GridColumn::text(QStringLiteral("停用"), 40),

@@ -744,6 +744,41 @@ templates["产品组装单"] = bill(
     [("成本总金额", "[成本总金额]"), ("备注", "[业务备注]", 2)],
     ["经办人", "仓管", "审核"])
 templates["产品组装单"]["bands"][-2]["items"][0]["mask"] = "￥,0.00"
+# ---- sales reports: the rows of the report screen, its query line and totals
+QUERY_NOTE = "[查询类型1]：[查询内容1]  [查询类型2]：[查询内容2]  日期：[开始日期] 至 [结束日期]    打印日期：[打印日期]"
+BILL_SUMS = [Col("销售总额", "销售总额", 30, "right", MONEY, True), Col("折扣金额", "折扣金额", 26, "right", MONEY, True),
+             Col("应交税金", "应交税金", 24, "right", MONEY, True), Col("实收金额", "实收金额", 30, "right", MONEY, True)]
+PROFIT_SUMS = [Col("销售成本", "销售成本", 30, "right", MONEY, True), Col("利润小计", "利润小计", 28, "right", MONEY, True)]
+
+
+def report(title, ds, cols):
+    return listing("A4", True, title, ds, [Col("序号", None, 10, "center")] + cols, note=QUERY_NOTE, totals=True)
+
+
+templates["商品销售汇总报表"] = report("[单据标题]", "商品销售汇总", [
+    Col("编号", "商品编号", 16), Col("类别", "商品类别", -1), Col("商品名称", "商品名称", -3),
+    Col("单位", "商品单位", 12, "center"), Col("销售数量", "销售数量", 24, "right", QTY, True),
+    Col("销售金额", "销售金额", 30, "right", MONEY, True), Col("平均售价", "销售平均价", 24, "right", PRICE),
+    Col("进价平均价", "进价平均价", 24, "right", PRICE), Col("销售利润", "销售利润", 30, "right", MONEY, True)])
+templates["客户销售商品明细报表"] = report("[单据标题]", "客户销售明细", [
+    Col("日期", "销售日期", 22), Col("单号", "单号", 32), Col("客户", "客户名称", -2), Col("商品名称", "商品名称", -3),
+    Col("数量", "数量", 20, "right", QTY, True), Col("单位", "商品单位", 12, "center"),
+    Col("单价", "商品价格", 22, "right", PRICE), Col("小计", "销售小计", 28, "right", MONEY, True),
+    Col("折扣%", "折扣比例", 14, "right", "0.##"), Col("折后实收", "折后实收", 28, "right", MONEY, True)])
+templates["销售明细利润分析"] = listing("A4", True, "[单据标题]", "销售明细分析", [
+    Col("序号", None, 10, "center"), Col("日期", "销售日期", 22), Col("单号", "销售单号", 32),
+    Col("客户", "客户名称", -2), Col("商品名称", "商品名称", -3), Col("数量", "数量", 20, "right", QTY, True),
+    Col("单价", "销售价格", 22, "right", PRICE), Col("实收金额", "实收金额", 28, "right", MONEY, True),
+    Col("销售成本", "销售成本", 28, "right", MONEY, True), Col("销售利润", "销售利润", 28, "right", MONEY, True)],
+    note=QUERY_NOTE, totals=True)
+templates["客户销售汇总报表"] = report("[单据标题]", "客户销售汇总",
+                               [Col("编号", "客户编号", 16), Col("客户名称", "客户名称", -3)] + BILL_SUMS + PROFIT_SUMS)
+templates["销售明细分析"] = report("[单据标题]", "销售明细分析", [
+    Col("单号", "销售单号", 32), Col("日期", "销售日期", 22), Col("客户", "客户名称", -3)] + BILL_SUMS + [
+    Col("仓库", "销售仓", -1), Col("业务员", "销售人员", -1)])
+templates["业务员销售汇总报表"] = report("[单据标题]", "业务员销售汇总",
+                                [Col("部门", "入职部门", -2), Col("业务员", "销售人员", -2)] + BILL_SUMS + PROFIT_SUMS)
+templates["仓库销售汇总分析"] = report("[单据标题]", "仓库汇总", [Col("仓库", "仓库", -3)] + BILL_SUMS + PROFIT_SUMS)
 
 for name, t in templates.items():
     with open(os.path.join(OUT, name + ".apt"), "w", encoding="utf-8") as f:

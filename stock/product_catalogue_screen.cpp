@@ -316,6 +316,8 @@ void ProductCatalogueScreen::buildUi()
 
     // ---- list
     G_pro = named<DataGrid>(this, "G_pro");
+    G_pro->setGroupPanelVisible(true);
+    G_pro->setGroupPanelHint(session().gGroupPanelHint);
     G_pro->setDataSet(Qpro);
     const QString priceMask = QStringLiteral("￥,0.000;-￥,0.000");
     G_pro->setColumns({GridColumn::text(QStringLiteral("停用"), 40),

@@ -143,6 +143,8 @@ ProductPickerDialog::ProductPickerDialog(QWidget *parent) : QDialog(parent)
     g1->setDataSet(Q1);
     g1->setColumns({GridColumn::text(QStringLiteral("类别"), 140)});
     g4 = named<DataGrid>(this, "g4");
+    g4->setGroupPanelVisible(true);
+    g4->setGroupPanelHint(session().gGroupPanelHint);
     g4->setDataSet(Q2);
     g4->setColumns({GridColumn::text(QStringLiteral("品名"), 180),
                     GridColumn::text(QStringLiteral("类别"), 90),

@@ -97,6 +97,8 @@ void SupplierScreen::buildUi()
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     g1 = named<DataGrid>(left, "g1");
+    g1->setGroupPanelVisible(true);
+    g1->setGroupPanelHint(session().gGroupPanelHint);
     GridColumn nameColumn = GridColumn::text(QStringLiteral("名称"), QStringLiteral("供应商名称"), 160);
     nameColumn.footer = FooterKind::Count;
     g1->setColumns({GridColumn::text(QStringLiteral("停用"), 40), nameColumn,

@@ -353,6 +353,55 @@ QList<Case> cases()
                     << ReportVariable{"经办人员", "李四"} << ReportVariable{"回收仓库", "一号库"}
                     << ReportVariable{"单据标题", "宏图电脑销售退货单"}
                     << ReportVariable{"序号单据标题", "宏图电脑入仓商品序列号条码明细表"};
+    // The sales report screens: their rows, with a long amount, and the
+    // query line's variables.
+    QList<ReportVariable> reportVars = Common;
+    reportVars << ReportVariable{"单据标题", "宏图电脑销售汇总报表"} << ReportVariable{"查询类型1", "客户名称"}
+               << ReportVariable{"查询内容1", "顺发"} << ReportVariable{"查询类型2", "销售仓库"}
+               << ReportVariable{"查询内容2", "主仓"} << ReportVariable{"开始日期", "2026-03-01"}
+               << ReportVariable{"结束日期", "2026-03-31"} << ReportVariable{"查询内容", "【客户名称=顺发】"}
+               << ReportVariable{"查询类型", "【客户名称=顺发】"} << ReportVariable{"客户名称", "顺发"}
+               << ReportVariable{"销售总额", "￥99,999,999.00"} << ReportVariable{"折扣总额", "￥0.00"}
+               << ReportVariable{"税金总额", "￥0.00"} << ReportVariable{"实收总额", "￥99,999,999.00"}
+               << ReportVariable{"利润总额", "￥1.00"} << ReportVariable{"成本总额", "￥0.00"}
+               << ReportVariable{"销售商品总量", "3"};
+    const QStringList billSumColumns{"销售总额", "折扣金额", "应交税金", "实收金额", "销售成本", "利润小计"};
+    const QHash<QString, QVariant> sums{{"销售总额", moneyValue("99999999")}, {"折扣金额", moneyValue("10")},
+                                        {"应交税金", moneyValue("0")}, {"实收金额", moneyValue("99999989")},
+                                        {"销售成本", moneyValue("88888888")}, {"利润小计", moneyValue("11111101")}};
+    auto withSums = [&](QHash<QString, QVariant> row) {
+        for (auto it = sums.begin(); it != sums.end(); ++it)
+            row.insert(it.key(), it.value());
+        return row;
+    };
+    const auto customerSums = rows(QStringList{"客户编号", "客户名称"} + billSumColumns,
+                                   {withSums({{"客户编号", 21}, {"客户名称", "顺发商行"}})});
+    const auto salespersonSums = rows(QStringList{"入职部门", "销售人员", "编号"} + billSumColumns,
+                                      {withSums({{"入职部门", "销售一部"}, {"销售人员", "李明"}, {"编号", 31}})});
+    const auto warehouseSums = rows(QStringList{"销售仓库", "仓库"} + billSumColumns, {withSums({{"销售仓库", 1}, {"仓库", "主仓"}})});
+    const auto billList = rows(QStringList{"流水号", "销售单号", "销售日期", "客户名称", "销售仓", "销售人员"} + billSumColumns,
+                               {withSums({{"销售单号", "X01202603010001"}, {"销售日期", QDate(2026, 3, 1)},
+                                          {"客户名称", "顺发商行"}, {"销售仓", "主仓"}, {"销售人员", "李明"}})});
+    const auto productSums = rows({"商品编号", "商品单位", "商品名称", "商品类别", "销售数量", "销售金额", "进价平均价",
+                                   "销售平均价", "销售利润"},
+                                  {{{"商品编号", 101}, {"商品单位", "个"}, {"商品名称", "鼠标"}, {"商品类别", "配件"},
+                                    {"销售数量", moneyValue("3")}, {"销售金额", moneyValue("99999999")},
+                                    {"进价平均价", moneyValue("20")}, {"销售平均价", moneyValue("33333333")},
+                                    {"销售利润", moneyValue("99999939")}}});
+    const auto saleLines = rows({"客户名称", "销售仓库", "实收金额", "折扣比例", "自动编号", "单号", "商品编号", "数量",
+                                 "商品价格", "进价", "商品备注", "客户订单号", "销售日期", "销售人员", "商品名称",
+                                 "商品类别", "商品单位", "销售小计", "折后实收"},
+                                {{{"客户名称", "顺发商行"}, {"单号", "X01202603010001"}, {"销售日期", QDate(2026, 3, 1)},
+                                  {"商品名称", "鼠标"}, {"商品单位", "个"}, {"数量", moneyValue("3")},
+                                  {"商品价格", moneyValue("25")}, {"销售小计", moneyValue("75")},
+                                  {"折扣比例", moneyValue("10")}, {"折后实收", moneyValue("67.5")}}});
+    const auto profitLines = rows({"客户名称", "销售仓库", "销售人员", "销售单号", "进价", "自动编号", "销售日期", "商品名称",
+                                   "商品类别", "数量", "商品单位", "销售价格", "实收金额", "销售成本", "销售利润"},
+                                  {{{"客户名称", "顺发商行"}, {"销售单号", "X01202603010001"}, {"销售日期", QDate(2026, 3, 1)},
+                                    {"商品名称", "鼠标"}, {"数量", moneyValue("3")}, {"销售价格", moneyValue("25")},
+                                    {"实收金额", moneyValue("75")}, {"销售成本", moneyValue("60")},
+                                    {"销售利润", moneyValue("15")}}});
+
     const QList<ReportDataset> receiptData{{"进货明细", receipt}, {"序列号明细", serials}};
     const QList<ReportDataset> saleData{{"POS销售", sale}, {"序列号明细", serials}};
     const QList<ReportDataset> productData{{"商品基本资料", products}, {"报价商品资料", products}};
@@ -371,6 +420,13 @@ QList<Case> cases()
         {"商品报价表", productData, Common, {"宏图电脑商品报价表", "螺丝刀", "3.50", "3.20"}},
         {"商品明细表", productData, Common, {"宏图电脑商品明细表", "6900001", "螺丝刀", "120"}},
         {"客户明细报表", {{"客户明细记录", customers}}, customerVars, {"资料明细报表", "顺发商行", "赵六"}},
+        {"商品销售汇总报表", {{"商品销售汇总", productSums}}, reportVars, {"宏图电脑销售汇总报表", "鼠标", "99999999.00", "主仓"}},
+        {"客户销售商品明细报表", {{"客户销售明细", saleLines}}, reportVars, {"X01202603010001", "鼠标", "75.00", "67.50"}},
+        {"销售明细利润分析", {{"销售明细分析", profitLines}}, reportVars, {"X01202603010001", "鼠标", "60.00", "15.00"}},
+        {"客户销售汇总报表", {{"客户销售汇总", customerSums}}, reportVars, {"顺发商行", "99999999.00", "11111101.00"}},
+        {"销售明细分析", {{"销售明细分析", billList}}, reportVars, {"X01202603010001", "顺发商行", "99999989.00"}},
+        {"业务员销售汇总报表", {{"业务员销售汇总", salespersonSums}}, reportVars, {"销售一部", "李明", "88888888.00"}},
+        {"仓库销售汇总分析", {{"仓库汇总", warehouseSums}}, reportVars, {"主仓", "99999999.00", "11111101.00"}},
         {"销售小票", saleData, saleVars, {"宏图电脑", "X01202603010001", "鼠标", "75.00", "￥1,300.00"}},
         {"商品销售单1", saleData, saleVars, saleBill},
         {"商品销售单2", saleData, saleVars, saleBill + QStringList{"690123"}},

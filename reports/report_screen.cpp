@@ -1,0 +1,555 @@
+#include "reports/report_screen.h"
+
+#include "core/branch_filter_dialog.h"
+#include "core/data_module.h"
+#include "core/document_opener.h"
+#include "core/login_dialog.h"
+#include "core/lookup_dialog.h"
+#include "core/lookup_target.h"
+#include "core/main_window.h"
+#include "core/session.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
+#include "platform/number_format.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace tavk {
+
+namespace {
+
+const char *const kReportDateFormat = "yyyy-MM-dd";
+
+QToolButton *reportToolButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = named<QToolButton>(parent, name, text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    return b;
+}
+
+// The session's branch clauses in a list select ({shopWhere}, {shopAnd}).
+QString withShopClauses(QString sql)
+{
+    const Session &s = session();
+    sql.replace(QStringLiteral("{shopWhere}"), s.gShopWhereFilter);
+    sql.replace(QStringLiteral("{shopAnd}"), s.gShopAndFilter);
+    return sql.simplified();
+}
+
+// The filter clause for a box's text: empty when the box is empty. The
+// text is bound; a like clause matches it literally anywhere in the column.
+QString reportClause(const ReportFilter &filter, const QString &text, const QString &param, DataSet *q)
+{
+    if (text.isEmpty() || filter.column.isEmpty())
+        return {};
+    QString test;
+    if (filter.clause == ReportClause::Equal) {
+        q->setParam(param, text);
+        test = QStringLiteral("= :%1").arg(param);
+    } else {
+        q->setParam(param, containsPattern(text));
+        test = QStringLiteral("like :%1 escape '!'").arg(param);
+    }
+    if (filter.column.contains(QLatin1String("{test}")))
+        return QStringLiteral(" and ") + QString(filter.column).replace(QLatin1String("{test}"), test);
+    return QStringLiteral(" and %1 %2").arg(filter.column, test);
+}
+
+}  // namespace
+
+ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<QWidget>(parent), m_spec(spec)
+{
+    setObjectName(spec.formName);
+    setWindowTitle(spec.caption);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Tool bar: 退出, 打印, the two filters, the dates, 查询.
+    auto *tb1 = named<QWidget>(this, "tb1");
+    MainWindow::StyleToolbar(tb1);
+    auto *tl = new QHBoxLayout(tb1);
+    tl->setContentsMargins(4, 2, 4, 2);
+    b0 = reportToolButton(tb1, "b0", QStringLiteral("退出"));
+    b2 = reportToolButton(tb1, "b2", QStringLiteral("打印"));
+    pm1 = new QMenu(b2);
+    pm1->setObjectName(QStringLiteral("pm1"));
+    b2->setMenu(pm1);
+    b2->setPopupMode(QToolButton::InstantPopup);
+    QAction *printItem = pm1->addAction(QStringLiteral("打印统计报表"), this, &ReportScreen::printReport);
+    printItem->setObjectName(QStringLiteral("MenuItem20001"));
+    pm1->addAction(QStringLiteral("打印页面报表"), this, &ReportScreen::printGridPages)->setObjectName(QStringLiteral("MenuItem1"));
+    pm1->addAction(QStringLiteral("导出Excel数据"), this, &ReportScreen::exportExcel)->setObjectName(QStringLiteral("MenuItem3"));
+    pm1->addAction(QStringLiteral("导出WEB页面"), this, &ReportScreen::exportWeb)->setObjectName(QStringLiteral("MenuItem2"));
+    if (spec.templateName.isEmpty())
+        printItem->setEnabled(false);
+
+    com1 = named<QComboBox>(tb1, "com1");
+    f1 = named<QComboBox>(tb1, "f1");
+    SB1 = reportToolButton(tb1, "SB1", QStringLiteral("…"));
+    com2 = named<QComboBox>(tb1, "com2");
+    f2 = named<QComboBox>(tb1, "f2");
+    sb2 = reportToolButton(tb1, "sb2", QStringLiteral("…"));
+    for (QComboBox *box : {f1, f2}) {
+        box->setEditable(true);
+        box->setMaxVisibleItems(50);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setMinimumWidth(150);
+    }
+    for (const ReportFilter &f : spec.filters1)
+        com1->addItem(f.caption);
+    for (const ReportFilter &f : spec.filters2)
+        com2->addItem(f.caption);
+    com1->setCurrentIndex(spec.selected1);
+    com2->setCurrentIndex(spec.selected2);
+    dt1 = namedDate(tb1, "dt1");
+    dt2 = namedDate(tb1, "dt2");
+    b1 = reportToolButton(tb1, "b1", QStringLiteral("查询"));
+    tl->addWidget(b0);
+    tl->addWidget(b2);
+    tl->addSpacing(12);
+    tl->addWidget(com1);
+    tl->addWidget(f1);
+    tl->addWidget(SB1);
+    tl->addWidget(com2);
+    tl->addWidget(f2);
+    tl->addWidget(sb2);
+    tl->addSpacing(12);
+    tl->addWidget(dt1);
+    tl->addWidget(new QLabel(QStringLiteral("至"), tb1));
+    tl->addWidget(dt2);
+    tl->addSpacing(12);
+    tl->addWidget(b1);
+    tl->addStretch();
+    outer->addWidget(tb1);
+    SB1->setVisible(spec.lookup1 != 0 || spec.departmentTree);
+    sb2->setVisible(false);
+
+    // Panel: title, branch, hint, totals.
+    auto *RP1 = named<QWidget>(this, "RP1");
+    auto *pl = new QVBoxLayout(RP1);
+    pl->setContentsMargins(6, 4, 6, 4);
+    auto *titleRow = new QHBoxLayout;
+    auto *di1 = reportToolButton(RP1, "di1", spec.caption);
+    QFont tf = di1->font();
+    tf.setPointSizeF(tf.pointSizeF() * 1.4);
+    tf.setBold(true);
+    di1->setFont(tf);
+    MainWindow::LoadButtonImage(di1, spec.titlePicture);
+    di2 = reportToolButton(RP1, "di2", QStringLiteral("机构筛选"));
+    di2->setToolTip(QStringLiteral("选择查询的机构，下次查询时生效"));
+    MainWindow::LoadButtonImage(di2, QStringLiteral("P1.bmp"));
+    shopLabel = named<QLabel>(RP1, "shopLabel");
+    titleRow->addWidget(di1);
+    titleRow->addSpacing(16);
+    titleRow->addWidget(di2);
+    titleRow->addWidget(shopLabel);
+    titleRow->addStretch();
+    pl->addLayout(titleRow);
+    if (!spec.hint.isEmpty()) {
+        auto *hint = named<QLabel>(RP1, "hintLabel", spec.hint);
+        hint->setWordWrap(true);
+        pl->addWidget(hint);
+    }
+    auto *totalsRow = new QHBoxLayout;
+    for (const ReportTotal &t : spec.totals) {
+        auto *box = namedReadOnly(RP1, t.box.toLatin1().constData());
+        box->setAlignment(Qt::AlignRight);
+        box->setMinimumWidth(110);
+        m_boxes.insert(t.box, box);
+        totalsRow->addWidget(new QLabel(t.label, RP1));
+        totalsRow->addWidget(box);
+        totalsRow->addSpacing(8);
+    }
+    totalsRow->addStretch();
+    pl->addLayout(totalsRow);
+    outer->addWidget(RP1);
+
+    band = named<QLabel>(this, "band1");
+    QFont bf = band->font();
+    bf.setBold(true);
+    band->setFont(bf);
+    band->setContentsMargins(5, 3, 5, 3);
+    band->setStyleSheet(QStringLiteral("background:#f3ecd3;border:1px solid #c8bfa0;"));
+    outer->addWidget(band);
+
+    auto *body = new QHBoxLayout;
+    body->setSpacing(0);
+    p2 = named<QWidget>(this, "p2");
+    auto *p2l = new QVBoxLayout(p2);
+    p2l->setContentsMargins(0, 0, 0, 0);
+    Tree2 = named<QTreeWidget>(p2, "Tree2");
+    Tree2->setHeaderHidden(true);
+    Tree2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Tree2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    p2l->addWidget(new QLabel(QStringLiteral("双击部门选入查询条件"), p2));
+    p2l->addWidget(Tree2);
+    p2->setFixedWidth(220);
+    p2->hide();
+    body->addWidget(p2);
+
+    q1 = named<DataSet>(this, "q1");
+    for (const ReportCalc &c : spec.calcs)
+        q1->addCalculatedField(c.field, FieldType::Money);
+    connect(q1, &DataSet::calcFields, this, &ReportScreen::calcRow);
+    g1 = named<DataGrid>(this, "g1");
+    g1->setDataSet(q1);
+    g1->setColumns(spec.columns);
+    g1->setLayoutKey(QStringLiteral("reports/") + spec.formName);
+    g1->setGroupPanelVisible(true);
+    g1->setGroupPanelHint(session().gGroupPanelHint);
+    g1->groupBy(spec.groupBy);
+    body->addWidget(g1, 1);
+    outer->addLayout(body, 1);
+
+    status = named<QLabel>(this, "statusLine");
+    status->setContentsMargins(6, 2, 6, 2);
+    outer->addWidget(status);
+
+    connect(b0, &QToolButton::clicked, this, [this] {
+        if (QWidget *w = parentWidget(); w && w->inherits("QMdiSubWindow"))
+            w->close();
+        else
+            close();
+    });
+    connect(b1, &QToolButton::clicked, this, [this] { runGuardedReport([this] { b1Click(); }); });
+    connect(com1, &QComboBox::activated, this, [this] { runGuardedReport([this] { com1CloseUp(); }); });
+    connect(com2, &QComboBox::activated, this, [this] { runGuardedReport([this] { com2CloseUp(); }); });
+    connect(SB1, &QToolButton::clicked, this, [this] { runGuardedReport([this] { SB1Click(); }); });
+    connect(sb2, &QToolButton::clicked, this, [this] { runGuardedReport([this] { sb2Click(); }); });
+    connect(di2, &QToolButton::clicked, this, &ReportScreen::di2Click);
+    connect(g1, &DataGrid::recordDoubleClicked, this, [this] { runGuardedReport([this] { g1DblClick(); }); });
+    connect(Tree2, &QTreeWidget::itemDoubleClicked, this, &ReportScreen::Tree2DblClick);
+}
+
+ReportScreen::~ReportScreen() = default;
+
+void ReportScreen::runGuardedReport(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const DataSetAbort &) {
+    } catch (const std::exception &e) {
+        MainWindow::ShowInfo(QStringLiteral("查询没有完成：") + errorMessage(e));
+    }
+}
+
+void ReportScreen::FormShow()
+{
+    BranchFilterDialog::ResetSelection();
+    shopLabel->setText(session().gReportShopCaption);
+    const Session &s = session();
+    dt1->setDate(m_spec.dateStart == ReportDateStart::MonthStart && s.gMonthStart.isValid() ? s.gMonthStart : s.gToday);
+    dt2->setDate(s.gToday);
+    runGuardedReport([this] { b1Click(); });
+    runGuardedReport([this] {
+        const ReportFilter *first = m_spec.filters1.isEmpty() ? nullptr : &m_spec.filters1[m_spec.selected1];
+        if (!m_spec.showList1Sql.isEmpty())
+            fillList(f1, m_spec.showList1Sql, m_spec.showList1Field);
+        else if (first && !first->listSql.isEmpty())
+            fillList(f1, first->listSql, first->listField);
+        const ReportFilter *second = m_spec.filters2.isEmpty() ? nullptr : &m_spec.filters2[m_spec.selected2];
+        if (!m_spec.showList2Sql.isEmpty())
+            fillList(f2, m_spec.showList2Sql, m_spec.showList2Field);
+        else if (second && !second->listSql.isEmpty())
+            fillList(f2, second->listSql, second->listField);
+        applyFilter2Box();
+    });
+}
+
+void ReportScreen::fillList(QComboBox *box, const QString &sql, const QString &field)
+{
+    MainWindow::FillComboBox(box, withShopClauses(sql), field);
+    // A list offers values; the box stays empty until one is chosen (an
+    // editable box would otherwise show its first item and filter by it).
+    box->setCurrentIndex(-1);
+    box->setEditText(QString());
+}
+
+void ReportScreen::b1Click()
+{
+    g1->setFocus();
+    if (dt2->date() < dt1->date()) {
+        MainWindow::ShowInfo(QStringLiteral("开始日期不能大于结束日期,请重新输入!"));
+        dt1->setFocus();
+        return;
+    }
+    q1->close();
+    q1->clearParams();
+    // The end date counts whole: rows up to the start of the next day.
+    q1->setParam(QStringLiteral("a"), dt1->date());
+    q1->setParam(QStringLiteral("b"), dt2->date().addDays(1));
+    QString sql = m_spec.sql;
+    if (session().gReportShopId != 0 && !m_spec.branchColumn.isEmpty()) {
+        sql += QStringLiteral(" and %1 = :shop").arg(m_spec.branchColumn);
+        q1->setParam(QStringLiteral("shop"), session().gReportShopId);
+    }
+    if (com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size())
+        sql += reportClause(m_spec.filters1[com1->currentIndex()], f1->currentText().trimmed(), QStringLiteral("f1"), q1);
+    if (!m_spec.afterFirst.isEmpty())
+        sql += QLatin1Char(' ') + m_spec.afterFirst;
+    if (com2->currentIndex() >= 0 && com2->currentIndex() < m_spec.filters2.size())
+        sql += reportClause(m_spec.filters2[com2->currentIndex()], f2->currentText().trimmed(), QStringLiteral("f2"), q1);
+    sql += QLatin1Char(' ') + m_spec.tail;
+    m_lastSql = sql;
+    q1->setDb(DM()->Connection1);
+    q1->setSql(sql);
+    // Reports never write; the table only lends its declared column types
+    // (SQLite keeps dates as text), so dates show alike on both engines.
+    q1->setUpdateTable(m_spec.typesFrom);
+
+    // A long query: the busy cursor and a line saying so, painted before
+    // the select runs.
+    status->setText(QStringLiteral("正在查询，请稍候……"));
+    status->repaint();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QElapsedTimer clock;
+    clock.start();
+    struct CursorBack {
+        ~CursorBack() { QApplication::restoreOverrideCursor(); }
+    } cursorBack;
+    try {
+        q1->open();
+    } catch (...) {
+        status->setText(QStringLiteral("查询没有完成"));
+        afterOpen();
+        throw;
+    }
+    afterOpen();
+    status->setText(QStringLiteral("查询完成：共 %1 行，用时 %2 秒")
+                        .arg(q1->recordCount())
+                        .arg(QString::number(clock.elapsed() / 1000.0, 'f', 2)));
+}
+
+void ReportScreen::calcRow()
+{
+    auto m = [this](const QString &f) { return f.isEmpty() ? Money() : q1->fieldByName(f).asMoney(); };
+    for (const ReportCalc &c : m_spec.calcs) {
+        Money v;
+        switch (c.kind) {
+        case ReportCalcKind::Times: v = m(c.a) * m(c.b); break;
+        case ReportCalcKind::Minus: v = m(c.a) - m(c.b); break;
+        case ReportCalcKind::Over: v = m(c.a) / m(c.b); break;
+        case ReportCalcKind::Discounted: v = m(c.a).percent(Money::fromRaw(100 * Money::Scale) - m(c.b)); break;
+        case ReportCalcKind::MinusTimes: v = (m(c.a) - m(c.b)) * m(c.c); break;
+        }
+        q1->fieldByName(c.field).setMoney(v);
+    }
+}
+
+void ReportScreen::afterOpen()
+{
+    const QString start = dt1->date().toString(QLatin1String(kReportDateFormat));
+    const QString end = dt2->date().toString(QLatin1String(kReportDateFormat));
+    m_description = QStringLiteral("【%1=%2】【%3=%4】【开始日期：%5-结束日期：%6】")
+                        .arg(com1->currentText(), f1->currentText(), com2->currentText(), f2->currentText(), start, end);
+    band->setText(m_spec.bandTitle + m_description);
+    for (const ReportTotal &t : m_spec.totals) {
+        Money sum;
+        const int field = q1->isOpen() ? q1->fieldIndex(t.column) : -1;
+        if (field >= 0) {
+            for (int r = 0; r < q1->recordCount(); ++r)
+                sum += Money::fromVariant(q1->valueAt(r, field));
+        }
+        if (QLineEdit *box = m_boxes.value(t.box))
+            box->setText(formatNumber(sum, t.mask));
+    }
+}
+
+QString ReportScreen::totalText(const QString &box) const
+{
+    const QLineEdit *e = m_boxes.value(box);
+    return e ? e->text() : QString();
+}
+
+void ReportScreen::com1CloseUp()
+{
+    const int i = com1->currentIndex();
+    if (i < 0 || i >= m_spec.filters1.size())
+        return;
+    const ReportFilter &f = m_spec.filters1[i];
+    if (!f.listSql.isEmpty())
+        fillList(f1, f.listSql, f.listField);
+}
+
+void ReportScreen::com2CloseUp()
+{
+    const int i = com2->currentIndex();
+    if (i < 0 || i >= m_spec.filters2.size())
+        return;
+    const ReportFilter &f = m_spec.filters2[i];
+    f2->setEditText(QString());
+    if (!f.listSql.isEmpty()) {
+        m_list2.clear();
+        fillList(f2, f.listSql, f.listField);
+    }
+    applyFilter2Box();
+}
+
+void ReportScreen::applyFilter2Box()
+{
+    const int i = com2->currentIndex();
+    if (i < 0 || i >= m_spec.filters2.size())
+        return;
+    const ReportFilter &f = m_spec.filters2[i];
+    if (f.plainBox) {
+        // A plain box: the list is put aside until a listed item is chosen.
+        if (f2->count() > 0) {
+            for (int r = 0; r < f2->count(); ++r)
+                m_list2 << f2->itemText(r);
+            const QString text = f2->currentText();
+            f2->clear();
+            f2->setEditText(text);
+        }
+    } else if (f2->count() == 0 && !m_list2.isEmpty()) {
+        const QString text = f2->currentText();
+        f2->addItems(m_list2);
+        m_list2.clear();
+        f2->setEditText(text);
+    }
+    sb2->setVisible(m_spec.lookup2 != 0 && f.plainBox);
+    if (m_spec.departmentTree) {
+        SB1->setVisible(f.plainBox);
+        if (!f.plainBox)
+            p2->hide();
+    }
+}
+
+void ReportScreen::SB1Click()
+{
+    if (m_spec.departmentTree) {
+        if (p2->isVisible()) {
+            p2->hide();
+            return;
+        }
+        // The operator's branch and department 0, as a tree.
+        Tree2->clear();
+        const DbRows rows = DM()->main().select(
+            QStringLiteral("select 编号,部门名称,所属部门 from 部门资料 where shopid=:s or 编号=0 order by 编号"),
+            {{QStringLiteral("s"), session().gShopId}});
+        QHash<int, QTreeWidgetItem *> items;
+        QList<QPair<int, QTreeWidgetItem *>> pending;
+        for (const QVariantList &r : rows.rows) {
+            auto *item = new QTreeWidgetItem(QStringList{r.value(1).toString()});
+            items.insert(r.value(0).toInt(), item);
+            pending << qMakePair(r.value(2).toInt(), item);
+        }
+        for (const auto &[parentId, item] : pending) {
+            QTreeWidgetItem *parent = items.value(parentId);
+            if (parent && parent != item)
+                parent->addChild(item);
+            else
+                Tree2->addTopLevelItem(item);
+        }
+        Tree2->expandAll();
+        p2->show();
+        return;
+    }
+    if (m_spec.lookup1 != 0) {
+        FormLookupTarget target(this);
+        ShowLookup(m_spec.lookup1, target);
+    }
+}
+
+void ReportScreen::sb2Click()
+{
+    if (m_spec.lookup2 != 0) {
+        FormLookupTarget target(this);
+        ShowLookup(m_spec.lookup2, target);
+    }
+}
+
+void ReportScreen::Tree2DblClick()
+{
+    if (QTreeWidgetItem *item = Tree2->currentItem()) {
+        f2->setEditText(item->text(0));
+        p2->hide();
+    }
+}
+
+void ReportScreen::di2Click()
+{
+    MainWindow::ShowBranchFilter(100);
+    shopLabel->setText(session().gReportShopCaption);
+}
+
+void ReportScreen::g1DblClick()
+{
+    if (m_spec.drillColumn.isEmpty() || !q1->isOpen())
+        return;
+    if (MainWindow::CheckEmpty(q1))
+        return;
+    const QString no = q1->fieldByName(m_spec.drillColumn).asString();
+    if (!no.isEmpty())
+        DocumentOpener::OpenDocument(no);
+}
+
+QString ReportScreen::variableValue(const QString &source) const
+{
+    if (source.startsWith(QLatin1String("title:")))
+        return session().gCompanyName + source.mid(6);
+    if (source.startsWith(QLatin1String("box:")))
+        return totalText(source.mid(4));
+    if (source == QLatin1String("desc"))
+        return m_description;
+    if (source == QLatin1String("com1"))
+        return com1->currentText();
+    if (source == QLatin1String("f1"))
+        return f1->currentText();
+    if (source == QLatin1String("com2"))
+        return com2->currentText();
+    if (source == QLatin1String("f2"))
+        return f2->currentText();
+    if (source == QLatin1String("start"))
+        return dt1->date().toString(QLatin1String(kReportDateFormat));
+    if (source == QLatin1String("end"))
+        return dt2->date().toString(QLatin1String(kReportDateFormat));
+    return {};
+}
+
+QList<QPair<QString, QString>> ReportScreen::printVariables() const
+{
+    QList<QPair<QString, QString>> out;
+    for (const ReportPrintVariable &v : m_spec.variables)
+        out << qMakePair(v.name, variableValue(v.source));
+    return out;
+}
+
+void ReportScreen::printReport()
+{
+    if (m_spec.templateName.isEmpty() || MainWindow::CheckEmpty(q1))
+        return;
+    if (MainWindow *w = Mainfrm())
+        w->printTemplate(m_spec.templateName, {{q1, m_spec.datasetName}}, printVariables(), false);
+}
+
+void ReportScreen::printGridPages()
+{
+    LoginDialog::PrintGrid(g1);
+}
+
+void ReportScreen::exportExcel()
+{
+    LoginDialog::ExportGrid(1, m_spec.exportTitle, g1);
+}
+
+void ReportScreen::exportWeb()
+{
+    LoginDialog::ExportGrid(2, m_spec.exportTitle, g1);
+}
+
+}  // namespace tavk

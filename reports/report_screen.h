@@ -1,0 +1,95 @@
+// The one report screen: it shows whatever report a ReportSpec describes.
+// A tool bar with the filters and the date range, a panel with the title,
+// the branch button and the totals, the query description over the grid,
+// the grid with its footer (and groups), the print menu and the drill-down.
+#pragma once
+
+#include "core/screens/form_kit.h"
+#include "reports/report_spec.h"
+
+#include <QDate>
+#include <QHash>
+#include <functional>
+#include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class QTreeWidget;
+
+namespace tavk {
+
+class DataGrid;
+class DataSet;
+
+class ReportScreen : public FirstShow<QWidget> {
+    Q_OBJECT
+public:
+    explicit ReportScreen(const ReportSpec &spec, QWidget *parent = nullptr);
+    ~ReportScreen() override;
+
+    const ReportSpec &spec() const { return m_spec; }
+
+    // Events, named as the report screens name them.
+    void FormShow() override;
+    void b1Click();  // 查询
+    void com1CloseUp();
+    void com2CloseUp();
+    void SB1Click();
+    void sb2Click();
+    void di2Click();  // the branch filter
+    void g1DblClick();
+    void printReport();      // 打印统计报表
+    void printGridPages();   // 打印页面报表
+    void exportExcel();      // 导出Excel数据
+    void exportWeb();        // 导出WEB页面
+    void Tree2DblClick();
+
+    // The SQL of the last query and its description line.
+    QString lastSql() const { return m_lastSql; }
+    QString description() const { return m_description; }
+    // A totals box's Money (tests, the print variables).
+    QString totalText(const QString &box) const;
+
+    QToolButton *b0 = nullptr;
+    QToolButton *b1 = nullptr;
+    QToolButton *b2 = nullptr;
+    QMenu *pm1 = nullptr;
+    QComboBox *com1 = nullptr;
+    QComboBox *f1 = nullptr;
+    QToolButton *SB1 = nullptr;
+    QComboBox *com2 = nullptr;
+    QComboBox *f2 = nullptr;
+    QToolButton *sb2 = nullptr;
+    QDateEdit *dt1 = nullptr;
+    QDateEdit *dt2 = nullptr;
+    QToolButton *di2 = nullptr;
+    QLabel *shopLabel = nullptr;
+    QLabel *band = nullptr;
+    QLabel *status = nullptr;
+    DataGrid *g1 = nullptr;
+    DataSet *q1 = nullptr;
+    QWidget *p2 = nullptr;
+    QTreeWidget *Tree2 = nullptr;
+
+private:
+    void calcRow();
+    // A database error of a user action shows in a box; the screen stays.
+    void runGuardedReport(const std::function<void()> &action);
+    void afterOpen();
+    void fillList(QComboBox *box, const QString &sql, const QString &field);
+    void applyFilter2Box();
+    QString variableValue(const QString &source) const;
+    QList<QPair<QString, QString>> printVariables() const;
+
+    ReportSpec m_spec;
+    QHash<QString, QLineEdit *> m_boxes;
+    QStringList m_list2;  // f2's list while a plain box hides it
+    QString m_lastSql;
+    QString m_description;
+};
+
+}  // namespace tavk

@@ -1,0 +1,21 @@
+#include "reports/report_screens.h"
+
+#include "core/screen_registry.h"
+#include "reports/report_screen.h"
+#include "reports/report_spec.h"
+
+namespace tavk {
+
+void registerReportScreens()
+{
+    ScreenRegistry &r = screenRegistry();
+    // One class shows every report; the form name picks its row.
+    for (const ReportSpec &spec : reportSpecs()) {
+        const QString name = spec.formName;
+        r.registerFactory(name, [name](QWidget *parent) -> QWidget * {
+            return new ReportScreen(*findReportSpec(name), parent);
+        });
+    }
+}
+
+}  // namespace tavk

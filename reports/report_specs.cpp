@@ -1,0 +1,458 @@
+#include "reports/report_spec.h"
+
+namespace tavk {
+
+namespace {
+
+// The filter boxes' lists. {shopWhere} and {shopAnd} become the session's
+// branch clauses when the list is read.
+const char *const kReportCustomerList = "select 名称 from Quenda_客户资料 {shopWhere} order by 公私 desc,名称";
+const char *const kReportEmployeeList = "select 名字 from 雇员资料 where 离职=0 {shopAnd} order by 名字";
+const char *const kReportWarehouseList = "select 仓库名字 from 仓库资料 {shopWhere} order by 仓库编号";
+const char *const kReportCategoryList = "select distinct 类别 from 商品资料 order by 类别";
+
+ReportFilter customerFilter(const QString &column)
+{
+    return {"客户名称", ReportClause::Like, column, kReportCustomerList, "名称"};
+}
+ReportFilter salespersonFilter(const QString &column, ReportClause clause = ReportClause::Equal,
+                               const QString &caption = QStringLiteral("业务员"))
+{
+    return {caption, clause, column, kReportEmployeeList, "名字"};
+}
+ReportFilter warehouseFilter(const QString &column, ReportClause clause = ReportClause::Equal,
+                             const QString &caption = QStringLiteral("销售仓库"))
+{
+    return {caption, clause, column, kReportWarehouseList, "仓库名字"};
+}
+
+GridColumn money(const QString &field, const QString &caption = {}, bool sum = true)
+{
+    return GridColumn::number(field, caption.isEmpty() ? field : caption, QStringLiteral("￥,0.00"), 100,
+                              sum ? FooterKind::Sum : FooterKind::None);
+}
+GridColumn price(const QString &field, const QString &caption = {})
+{
+    return GridColumn::number(field, caption.isEmpty() ? field : caption, QStringLiteral("0.00##"), 80);
+}
+GridColumn quantity(const QString &field, const QString &caption = {})
+{
+    return GridColumn::number(field, caption.isEmpty() ? field : caption, QStringLiteral("0.##"), 70, FooterKind::Sum);
+}
+// A text column whose footer counts the rows ("查询客户= 12 项").
+GridColumn counted(const QString &field, const QString &caption, int width, const QString &mask)
+{
+    GridColumn c = GridColumn::text(field, caption, width);
+    c.footer = FooterKind::Count;
+    c.footerMask = mask;
+    return c;
+}
+
+// The variables every report print ends with.
+QList<ReportPrintVariable> filterVariables()
+{
+    return {{"查询类型1", "com1"}, {"查询内容1", "f1"}, {"查询类型2", "com2"}, {"查询内容2", "f2"}};
+}
+QList<ReportPrintVariable> dateVariables() { return {{"开始日期", "start"}, {"结束日期", "end"}}; }
+
+// The totals of the bill-header summaries: 销售总额 .. 利润小计.
+QList<ReportTotal> billTotals(bool profit)
+{
+    QList<ReportTotal> t = {{"销售总额：", "m1", "销售总额"},
+                            {"折扣总额：", "m2", "折扣金额"},
+                            {"税金总额：", "m3", "应交税金"},
+                            {"实收总额：", "m4", "实收金额"}};
+    if (profit)
+        t << ReportTotal{"利润总额：", "m5", "利润小计"};
+    return t;
+}
+QList<ReportPrintVariable> billTotalVariables(bool profit)
+{
+    QList<ReportPrintVariable> v = {
+        {"销售总额", "box:m1"}, {"折扣总额", "box:m2"}, {"税金总额", "box:m3"}, {"实收总额", "box:m4"}};
+    if (profit)
+        v << ReportPrintVariable{"利润总额", "box:m5"};
+    return v;
+}
+QVector<GridColumn> billSumColumns(bool profit)
+{
+    QVector<GridColumn> c = {money("销售总额"), money("折扣金额"), money("应交税金"), money("实收金额")};
+    if (profit)
+        c << money("销售成本") << money("利润小计");
+    return c;
+}
+const char *const kReportHeaderSums =
+    "sum(m.销售总额) as 销售总额,sum(m.折扣金额) as 折扣金额,sum(m.应交税金) as 应交税金,"
+    "sum(m.实收金额) as 实收金额,sum(m.销售成本) as 销售成本";
+
+QList<ReportSpec> makeReportSpecs()
+{
+    QList<ReportSpec> list;
+
+    // Product sales summary: one row per product and unit.
+    {
+        ReportSpec s;
+        s.formName = "TYspxshzfrm";
+        s.caption = "商品销售数据汇总报表";
+        s.titlePicture = "A-26.bmp";
+        s.bandTitle = "商品销售数据汇总分析";
+        s.hint = "本报表可以按‘客户名称’、‘销售仓库’或‘业务员’组合‘商品类别’或‘商品名称’在特定日期内汇总商品销售数据";
+        s.filters1 = {customerFilter("n.客户名称"), warehouseFilter("n.销售仓"), salespersonFilter("n.销售人员")};
+        // Products are filtered by their own columns, outside the bills.
+        s.filters2 = {{"商品类别", ReportClause::Like, "d.商品编号 in (select c.商品编号 from 商品资料 c where c.类别 {test})"},
+                      {"商品名称", ReportClause::Like, "d.商品编号 in (select c.商品编号 from 商品资料 c where c.品名 {test})",
+                       {}, {}, true}};
+        s.showList2Sql = kReportCategoryList;
+        s.showList2Field = "类别";
+        s.lookup1 = 8;
+        s.lookup2 = 11;
+        // The lines of the bills the range and the first filter keep are
+        // summed per product and unit first; names and the average cost are
+        // then read once per product, not once per line.
+        s.sql = "select x.商品编号,coalesce(u.单位,p.单位) as 商品单位,p.品名 as 商品名称,p.类别 as 商品类别,"
+                "x.销售数量,x.销售金额,p.平均价 as 进价平均价 from "
+                "(select d.商品编号,d.单位编号,sum(d.数量) as 销售数量,sum(d.数量 * d.商品价格) as 销售金额 "
+                "from 销售明细 d where d.单号 in (select n.销售单号 from 销售主表视图 n "
+                "where n.销售日期 >= :a and n.销售日期 < :b";
+        s.branchColumn = "n.shopid";
+        s.afterFirst = ")";
+        s.tail = "group by d.商品编号,d.单位编号) x "
+                 "left join 商品资料 p on p.商品编号=x.商品编号 left join 商品价格 u on u.编号=x.单位编号 "
+                 "order by p.类别,p.品名,x.商品编号,商品单位";
+        s.calcs = {{"销售平均价", ReportCalcKind::Over, "销售金额", "销售数量"},
+                   {"销售利润", ReportCalcKind::MinusTimes, "销售平均价", "进价平均价", "销售数量"}};
+        s.columns = {GridColumn::text("商品编号", "编号", 60),
+                     GridColumn::text("商品类别", 100),
+                     counted("商品名称", "商品名称", 180, "查询商品共= 0 项"),
+                     quantity("销售数量"),
+                     GridColumn::text("商品单位", "单位", 50),
+                     money("销售金额"),
+                     money("销售平均价", {}, false),
+                     money("进价平均价", {}, false),
+                     money("销售利润")};
+        s.keyField = "商品编号";
+        s.totals = {{"数量：", "m2", "销售数量", "0.##"}, {"总额：", "m1", "销售金额"}, {"利润：", "m3", "销售利润"}};
+        s.templateName = "商品销售汇总报表";
+        s.datasetName = "商品销售汇总";
+        s.variables = {{"单据标题", "title:商品销售汇总报表"},
+                       {"查询内容", "desc"},
+                       {"销售总额", "box:m1"},
+                       {"销售商品总量", "box:m2"}};
+        s.variables << filterVariables() << dateVariables();
+        s.exportTitle = "商品销售汇总报表";
+        list << s;
+    }
+
+    // Sales line analysis: every sales-out line with the bill's discount.
+    {
+        ReportSpec s;
+        s.formName = "Tkfspxsmxfrm";
+        s.caption = "商品销售明细数据分析报表";
+        s.titlePicture = "A-24.bmp";
+        s.bandTitle = "销售商品明细分析";
+        s.hint = "本报表可以按‘客户名称’、‘客户订单号’、‘销售仓库’或‘业务员’组合‘商品类别’或‘商品名称’在特定日期内查询销售商品明细";
+        s.dateStart = ReportDateStart::Today;
+        s.filters1 = {customerFilter("m.客户名称"),
+                      {"客户订单号", ReportClause::Like, "n.客户订单号"},
+                      warehouseFilter("m.销售仓", ReportClause::Like),
+                      salespersonFilter("m.销售人员", ReportClause::Like)};
+        s.filters2 = {{"商品类别", ReportClause::Like, "n.商品类别"},
+                      {"商品名称", ReportClause::Like, "n.商品名称", {}, {}, true}};
+        s.showList2Sql = kReportCategoryList;
+        s.showList2Field = "类别";
+        s.lookup1 = 41;
+        s.lookup2 = 48;
+        s.sql = "select m.客户名称,m.销售仓 as 销售仓库,m.实收金额,m.折扣比例,n.自动编号,n.单号,n.商品编号,"
+                "n.数量,n.商品价格,n.进价,n.商品备注,n.客户订单号,n.销售日期,n.销售人员,n.商品名称,"
+                "n.商品类别,n.商品单位 "
+                "from 销售主表视图 m join 销售明细视图 n on n.单号=m.销售单号 "
+                "where m.销售日期 >= :a and m.销售日期 < :b";
+        s.branchColumn = "m.shopid";
+        s.tail = "order by m.销售日期,n.单号,n.自动编号";
+        s.calcs = {{"销售小计", ReportCalcKind::Times, "数量", "商品价格"},
+                   {"折后实收", ReportCalcKind::Discounted, "销售小计", "折扣比例"}};
+        s.columns = {GridColumn::text("销售人员", 70),
+                     GridColumn::text("销售日期", 140),
+                     GridColumn::text("客户名称", 140),
+                     GridColumn::text("单号", 130),
+                     GridColumn::text("商品类别", 90),
+                     GridColumn::text("商品名称", 160),
+                     quantity("数量"),
+                     GridColumn::text("商品单位", 50),
+                     price("商品价格"),
+                     money("销售小计"),
+                     GridColumn::number("折扣比例", "0.##%", 60),
+                     money("折后实收"),
+                     GridColumn::text("商品备注", 120),
+                     GridColumn::text("销售仓库", 90),
+                     GridColumn::text("客户订单号", 110)};
+        s.keyField = "自动编号";
+        s.totals = {{"商品数量：", "m2", "数量", "0.##"}, {"销售总额：", "m1", "销售小计"}};
+        s.templateName = "客户销售商品明细报表";
+        s.datasetName = "客户销售明细";
+        s.variables = {{"单据标题", "title:商品销售明细报表"},
+                       {"查询内容", "desc"},
+                       {"销售总额", "box:m1"},
+                       {"销售商品总量", "box:m2"}};
+        s.variables << filterVariables() << dateVariables();
+        s.exportTitle = "客户销售商品明细报表";
+        s.drillColumn = "单号";
+        list << s;
+    }
+
+    // Sales profit analysis: every line with its cost, grouped by day and bill.
+    {
+        ReportSpec s;
+        s.formName = "Tckxslrmsbfrm";
+        s.caption = "销售利润明细分析";
+        s.titlePicture = "A-25.bmp";
+        s.bandTitle = "销售明细利润分析";
+        s.hint = "本报表可以按‘客户名称’、‘销售仓库’或‘业务员’组合‘商品类别’或‘商品名称’在特定日期内查询销售利润明细";
+        s.dateStart = ReportDateStart::Today;
+        s.filters1 = {customerFilter("m.客户名称"), warehouseFilter("m.销售仓"), salespersonFilter("m.销售人员")};
+        s.selected1 = 2;
+        // At show the salespeople flagged as such; after a selector change
+        // every employee who has not left.
+        s.showList1Sql = "select 名字 from 雇员资料 where 标志=1 {shopAnd} order by 名字";
+        s.showList1Field = "名字";
+        s.filters2 = {{"商品类别", ReportClause::Like, "n.商品类别"}, {"商品名称", ReportClause::Like, "n.商品名称"}};
+        s.showList2Sql = kReportCategoryList;
+        s.showList2Field = "类别";
+        s.sql = "select m.客户名称,m.销售仓 as 销售仓库,n.销售人员,n.单号 as 销售单号,n.进价,n.自动编号,"
+                "n.销售日期,n.商品名称,n.商品类别,n.数量,n.商品单位,n.商品价格 as 销售价格 "
+                "from 销售主表视图 m join 销售明细视图 n on n.单号=m.销售单号 "
+                "where m.销售日期 >= :a and m.销售日期 < :b";
+        s.branchColumn = "m.shopid";
+        s.tail = "order by m.销售日期,n.单号,n.自动编号";
+        s.calcs = {{"实收金额", ReportCalcKind::Times, "销售价格", "数量"},
+                   {"销售成本", ReportCalcKind::Times, "进价", "数量"},
+                   {"销售利润", ReportCalcKind::Minus, "实收金额", "销售成本"}};
+        s.columns = {GridColumn::text("销售日期", 140),
+                     GridColumn::text("销售单号", 130),
+                     GridColumn::text("客户名称", 140),
+                     GridColumn::text("销售人员", 70),
+                     GridColumn::text("商品名称", 160),
+                     GridColumn::number("数量", "0.##", 60),
+                     GridColumn::text("商品单位", "单位", 50),
+                     price("销售价格"),
+                     money("实收金额"),
+                     money("销售成本"),
+                     money("销售利润"),
+                     GridColumn::text("销售仓库", 90)};
+        s.keyField = "自动编号";
+        s.groupBy = {"销售日期", "销售单号"};
+        s.totals = {{"销售总额：", "m1", "实收金额"}, {"成本总额：", "m2", "销售成本"}, {"利润金额：", "m3", "销售利润"}};
+        s.templateName = "销售明细利润分析";
+        s.datasetName = "销售明细分析";
+        s.variables = {{"单据标题", "title:销售明细利润分析"}, {"查询类型", "desc"}};
+        s.variables << filterVariables();
+        s.variables << ReportPrintVariable{"销售总额", "box:m1"} << ReportPrintVariable{"成本总额", "box:m2"}
+                    << ReportPrintVariable{"利润总额", "box:m3"};
+        s.variables << dateVariables();
+        s.exportTitle = "利润分析明细";
+        s.drillColumn = "销售单号";
+        list << s;
+    }
+
+    // Sales return line analysis.
+    {
+        ReportSpec s;
+        s.formName = "TYspxsmxfrm";
+        s.caption = "商品退货明细分析报表";
+        s.titlePicture = "A-30.bmp";
+        s.bandTitle = "商品销售退货明细数据分析";
+        s.hint = "本报表可以按‘客户名称’、‘退货单号’、‘退货仓库’或‘业务员’组合‘商品类别’或‘商品名称’在特定日期内查询退货明细";
+        s.dateStart = ReportDateStart::Today;
+        s.filters1 = {customerFilter("客户名称"),
+                      {"退货单号", ReportClause::Like, "单号"},
+                      warehouseFilter("仓库", ReportClause::Like, "退货仓库"),
+                      salespersonFilter("经手员工", ReportClause::Like)};
+        // The view names the product 品名.
+        s.filters2 = {{"商品类别", ReportClause::Like, "商品类别"}, {"商品名称", ReportClause::Like, "品名", {}, {}, true}};
+        s.showList2Sql = kReportCategoryList;
+        s.showList2Field = "类别";
+        s.sql = "select * from 商品退货明细视图 where 退货日期 >= :a and 退货日期 < :b";
+        s.branchColumn = "shopid";
+        s.tail = "order by 退货日期,单号,自动编号";
+        s.typesFrom = "销售退货主表";
+        s.calcs = {{"退货总额", ReportCalcKind::Times, "数量", "商品价格"},
+                   {"原销售金额", ReportCalcKind::Times, "数量", "进价"}};
+        s.columns = {GridColumn::text("单号", 130),
+                     GridColumn::text("经手员工", 70),
+                     GridColumn::text("退货日期", 140),
+                     GridColumn::text("客户名称", 140),
+                     GridColumn::text("商品类别", 90),
+                     GridColumn::text("品名", 160),
+                     quantity("数量"),
+                     GridColumn::text("单位", 50),
+                     price("商品价格", "退回价格"),
+                     money("退货总额", "退货金额"),
+                     price("进价", "原购买价格"),
+                     money("原销售金额"),
+                     GridColumn::text("商品备注", 120),
+                     GridColumn::text("仓库", 90),
+                     GridColumn::text("操作员", 70)};
+        s.keyField = "自动编号";
+        s.totals = {{"退回数量：", "m2", "数量", "0.##"}, {"退货总额：", "m1", "退货总额"}, {"原销售总额：", "m3", "原销售金额"}};
+        s.exportTitle = "商品销售退货明细数据分析";
+        s.drillColumn = "单号";
+        list << s;
+    }
+
+    const QString billHint = QStringLiteral("本报表可以按‘客户名称’或‘业务员’组合‘销售仓库’在特定日期内");
+    const QList<ReportFilter> billFilters1 = {customerFilter("m.客户名称"), salespersonFilter("m.销售人员")};
+    const QList<ReportFilter> billFilters2 = {{"销售仓库", ReportClause::Equal, "m.销售仓"}};
+
+    // Customer sales summary: one row per customer.
+    {
+        ReportSpec s;
+        s.formName = "TYkfxshzbfrm";
+        s.caption = "客户销售汇总分析报表";
+        s.titlePicture = "A-27.bmp";
+        s.bandTitle = "商品销售汇总分析";
+        s.hint = billHint + "查询销售数据汇总统计";
+        s.filters1 = billFilters1;
+        s.filters2 = billFilters2;
+        s.showList2Sql = kReportWarehouseList;
+        s.showList2Field = "仓库名字";
+        s.sql = QStringLiteral("select m.客户编号,m.客户名称,") + kReportHeaderSums
+                + " from 销售主表视图 m where m.销售日期 >= :a and m.销售日期 < :b";
+        s.branchColumn = "m.shopid";
+        s.tail = "group by m.客户编号,m.客户名称 order by 销售总额 desc,m.客户编号";
+        s.calcs = {{"利润小计", ReportCalcKind::Minus, "实收金额", "销售成本"}};
+        s.columns = {GridColumn::text("客户编号", 70), counted("客户名称", "客户名称", 180, "查询客户= 0 项")};
+        s.columns << billSumColumns(true);
+        s.keyField = "客户编号";
+        s.totals = billTotals(true);
+        s.templateName = "客户销售汇总报表";
+        s.datasetName = "客户销售汇总";
+        s.variables = {{"单据标题", "title:商品销售汇总报表"}, {"客户名称", "f1"}};
+        s.variables << billTotalVariables(true) << filterVariables() << dateVariables();
+        s.exportTitle = "商品销售汇总分析";
+        list << s;
+    }
+
+    // Sales bill list: one row per bill.
+    {
+        ReportSpec s;
+        s.formName = "TYkfxshmxfrm";
+        s.caption = "销售明细分析查询报表";
+        s.titlePicture = "A-23.bmp";
+        s.bandTitle = "销售明细分析";
+        s.hint = billHint + "查询销售数据明细记录";
+        s.dateStart = ReportDateStart::Today;
+        s.filters1 = billFilters1;
+        s.filters2 = billFilters2;
+        s.showList2Sql = kReportWarehouseList;
+        s.showList2Field = "仓库名字";
+        s.sql = "select m.* from 销售主表视图 m where m.销售日期 >= :a and m.销售日期 < :b";
+        s.branchColumn = "m.shopid";
+        s.tail = "order by m.流水号";
+        s.columns = {GridColumn::text("流水号", 60),
+                     counted("客户名称", "客户名称", 160, "发生业务共= 0  项"),
+                     GridColumn::text("销售单号", 130),
+                     GridColumn::text("销售日期", 140),
+                     GridColumn::text("订单编号", 110),
+                     money("销售总额"),
+                     GridColumn::number("折扣比例", "0.##", 60),
+                     money("折扣金额"),
+                     GridColumn::number("税项比例", "0.##", 60),
+                     money("应交税金"),
+                     money("实收金额"),
+                     money("预付款", {}, false),
+                     GridColumn::text("销售仓", 90),
+                     GridColumn::text("备注", 120),
+                     GridColumn::text("销售人员", 70),
+                     GridColumn::text("开单人员", "制单人员", 70)};
+        s.keyField = "销售单号";
+        s.totals = billTotals(false);
+        s.templateName = "销售明细分析";
+        s.datasetName = "销售明细分析";
+        s.variables = {{"单据标题", "title:销售明细分析"}, {"查询内容", "desc"}};
+        s.variables << filterVariables() << billTotalVariables(false) << dateVariables();
+        s.exportTitle = "销售明细分析";
+        s.drillColumn = "销售单号";
+        list << s;
+    }
+
+    // Salesperson sales summary, with the department tree.
+    {
+        ReportSpec s;
+        s.formName = "TYwrxshzfrm";
+        s.caption = "业务员销售数据汇总报表";
+        s.titlePicture = "A-29.bmp";
+        s.bandTitle = "业务员销售数据汇总分析";
+        s.hint = "本报表可以按‘客户名称’或‘销售仓库’组合‘部门’或‘业务员’在特定日期内查询销售数据汇总统计";
+        s.filters1 = {customerFilter("m.客户名称"), warehouseFilter("m.销售仓")};
+        s.selected1 = 1;
+        s.filters2 = {{"部门名称", ReportClause::Equal, "n.入职部门", {}, {}, true},
+                      salespersonFilter("n.名字", ReportClause::Equal, "业务人员")};
+        s.departmentTree = true;
+        s.sql = QStringLiteral("select n.入职部门,n.名字 as 销售人员,n.编号,") + kReportHeaderSums
+                + " from 销售主表视图 m join 员工资料视图 n on n.编号=m.销售员"
+                  " where m.销售日期 >= :a and m.销售日期 < :b";
+        s.branchColumn = "m.shopid";
+        s.tail = "group by n.入职部门,n.名字,n.编号 order by n.入职部门,n.编号";
+        s.calcs = {{"利润小计", ReportCalcKind::Minus, "实收金额", "销售成本"}};
+        s.columns = {GridColumn::text("编号", "员工编号", 60), GridColumn::text("入职部门", 100),
+                     GridColumn::text("销售人员", 90)};
+        s.columns << billSumColumns(true);
+        s.keyField = "编号";
+        s.totals = billTotals(true);
+        s.templateName = "业务员销售汇总报表";
+        s.datasetName = "业务员销售汇总";
+        s.variables = {{"单据标题", "title:业务员销售汇总报表"}, {"查询内容", "desc"}, {"客户名称", "f1"}};
+        s.variables << billTotalVariables(true) << filterVariables() << dateVariables();
+        s.exportTitle = "业务员销售汇总分析";
+        list << s;
+    }
+
+    // Warehouse sales summary: one row per warehouse.
+    {
+        ReportSpec s;
+        s.formName = "TYckxshzfrm";
+        s.caption = "仓库销售汇总报表";
+        s.titlePicture = "A-28.bmp";
+        s.bandTitle = "仓库销售汇总分析";
+        s.hint = billHint + "统计各仓库的汇总数据";
+        s.filters1 = billFilters1;
+        s.filters2 = billFilters2;
+        s.showList2Sql = kReportWarehouseList;
+        s.showList2Field = "仓库名字";
+        s.sql = QStringLiteral("select m.销售仓库,w.仓库名字 as 仓库,") + kReportHeaderSums
+                + " from 销售主表视图 m left join 仓库资料 w on w.仓库编号=m.销售仓库"
+                  " where m.销售日期 >= :a and m.销售日期 < :b";
+        s.branchColumn = "m.shopid";
+        s.tail = "group by m.销售仓库,w.仓库名字 order by m.销售仓库";
+        s.calcs = {{"利润小计", ReportCalcKind::Minus, "实收金额", "销售成本"}};
+        s.columns = {GridColumn::text("销售仓库", 70), counted("仓库", "仓库", 140, "仓库合共= 0 项")};
+        s.columns << billSumColumns(true);
+        s.keyField = "销售仓库";
+        s.totals = billTotals(true);
+        s.templateName = "仓库销售汇总分析";
+        s.datasetName = "仓库汇总";
+        s.variables = {{"单据标题", "title:仓库销售汇总分析报表"}, {"查询内容", "desc"}};
+        s.variables << billTotalVariables(true) << filterVariables() << dateVariables();
+        s.exportTitle = "仓库销售汇总分析";
+        list << s;
+    }
+    return list;
+}
+
+}  // namespace
+
+const QList<ReportSpec> &reportSpecs()
+{
+    static const QList<ReportSpec> specs = makeReportSpecs();
+    return specs;
+}
+
+const ReportSpec *findReportSpec(const QString &formName)
+{
+    for (const ReportSpec &s : reportSpecs())
+        if (s.formName == formName)
+            return &s;
+    return nullptr;
+}
+
+}  // namespace tavk

@@ -1,0 +1,394 @@
+#include "core/main_window.h"
+#include "core/session.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
+#include "platform/grouped_rows_model.h"
+#include "platform/number_format.h"
+#include "platform/print_device_fake.h"
+#include "reports/report_screen.h"
+#include "reports/report_spec.h"
+#include "tests/common/document_fixture.h"
+#include "tests/common/shipped_templates.h"
+#include "tests/common/testdb.h"
+#include "tests/common/testdesktop.h"
+#include "tests/common/testmain.h"
+#include "tests/common/test_values.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+using namespace tavk;
+
+namespace {
+
+// A month of a two-branch shop whose totals are worked out by hand:
+//   bill  day        customer   warehouse salesperson  branch  总额 折扣 税金 成本 (实收)
+//   X1    12-01      21 华兴商贸 11 主仓    31 李明       1       100  10   5    60  (95)
+//   X2    12-05      22 东方百货 12 门店仓  32 王芳       1        50   0   0    30  (50)
+//   X3    12-10      21         12        31            2       200  20   0   120  (180)
+//   X4    11-30      21 (before the month)                       999
+//   X5    12-13 15:30 23 利'达%商行 11    32            1        30   0   0    12  (30)
+//   X6    12-12      22         11        99 (no employee) 1       40   0   0    20  (40)
+// Lines: X1 钢笔 10×6 (cost 3), 笔记本 20×2 (1.5); X2 钢笔 5×10 (3);
+// X3 笔记本 100×2 (1.2); X4 钢笔 1×999; X5 钢笔 3×10 (4); X6 笔记本 10×4 (2).
+// A return T1 on 12-06 of 东方百货: 钢笔 2 at 10 (sold at 10).
+struct ReportScreenFixture : test::DocumentDb {
+    MainWindow mainfrm;
+    std::shared_ptr<FakePrintDevice> device = std::make_shared<FakePrintDevice>();
+
+    ReportScreenFixture()
+    {
+        Session &s = session();
+        s.gCompanyName = QStringLiteral("好运商行");
+        s.gMonthStart = QDate(2026, 12, 1);
+        s.gGroupPanelHint = QStringLiteral("拖动表格列到这里可进行多项分组排列");
+        setMainfrm(&mainfrm);
+        mainfrm.setPrintDevice(device);
+        db->exec("insert into 部门资料 (编号,部门名称,所属部门,删除,shopid) values "
+                 "(41,'销售一部',2,1,1),(42,'销售二部',2,1,1)");
+        db->exec("insert into 雇员资料 (编号,名字,部门代码,离职,标志,shopid) values "
+                 "(31,'李明',41,0,1,1),(32,'王芳',42,0,1,1)");
+        db->exec("insert into Quenda_客户资料 (编号,名称,公私,停用,shopid) values "
+                 "(21,'华兴商贸',0,0,1),(22,'东方百货',0,0,1),(23,'利''达%商行',0,0,1)");
+        db->exec("insert into 仓库资料 (仓库编号,仓库名字,删除,shopid) values (11,'主仓',0,1),(12,'门店仓',0,1)");
+        db->exec("insert into 商品资料 (商品编号,品名,类别,单位,平均价) values "
+                 "(101,'钢笔','文具','支',3),(102,'笔记本','纸品','本',2)");
+        db->exec("insert into 商品价格 (编号,商品编号,单位,比例,默认单位) values (201,101,'支',1,1),(202,102,'本',1,1)");
+        bill("X1", "2026-12-01 00:00:00", 21, 11, 31, 1, "100", "10", "10", "5", "60");
+        bill("X2", "2026-12-05 00:00:00", 22, 12, 32, 1, "50", "0", "0", "0", "30");
+        bill("X3", "2026-12-10 00:00:00", 21, 12, 31, 2, "200", "10", "20", "0", "120");
+        bill("X4", "2026-11-30 00:00:00", 21, 11, 31, 1, "999", "0", "0", "0", "500");
+        bill("X5", "2026-12-13 15:30:00", 23, 11, 32, 1, "30", "0", "0", "0", "12");
+        bill("X6", "2026-12-12 00:00:00", 22, 11, 99, 1, "40", "0", "0", "0", "20");
+        line("X1", 101, 201, "10", "6", "3");
+        line("X1", 102, 202, "20", "2", "1.5");
+        line("X2", 101, 201, "5", "10", "3");
+        line("X3", 102, 202, "100", "2", "1.2");
+        line("X4", 101, 201, "1", "999", "500");
+        line("X5", 101, 201, "3", "10", "4");
+        line("X6", 102, 202, "10", "4", "2");
+        db->exec("insert into 销售退货主表 (单号,编号,退货日期,仓号,经手人,操作员,金额,shopid) values "
+                 "('T1',22,'2026-12-06 00:00:00',11,32,'张三',20,1)");
+        db->exec("insert into 销售退货明细 (单号,商品编号,单位编号,数量,商品价格,进价,商品备注) values "
+                 "('T1',101,201,2,10,10,'笔尖坏')");
+    }
+    ~ReportScreenFixture() { setMainfrm(nullptr); }
+
+    void bill(const char *no, const char *day, int customer, int warehouse, int salesperson, int shop,
+              const char *total, const char *rate, const char *discount, const char *tax, const char *cost)
+    {
+        db->exec("insert into 销售主表 (销售单号,销售日期,客户编号,销售仓库,销售员,开单人员,折扣比例,税项比例,"
+                 "销售总额,折扣金额,应交税金,销售成本,实收金额,shopid) values "
+                 "(:n,:d,:c,:w,:s,'张三',:r,0,:t,:x,:tax,:cost,:paid,:shop)",
+                 {{"n", QString::fromLatin1(no)}, {"d", QString::fromLatin1(day)}, {"c", customer}, {"w", warehouse},
+                  {"s", salesperson}, {"r", test::moneyValue(rate)}, {"t", test::moneyValue(total)}, {"x", test::moneyValue(discount)},
+                  {"tax", test::moneyValue(tax)}, {"cost", test::moneyValue(cost)}, {"shop", shop},
+                  {"paid", (test::M(total) - test::M(discount) + test::M(tax)).toVariant()}});
+    }
+    void line(const char *no, int product, int unit, const char *qty, const char *price, const char *cost)
+    {
+        db->exec("insert into 销售明细 (单号,商品编号,单位编号,数量,商品价格,进价) values (:n,:p,:u,:q,:pr,:c)",
+                 {{"n", QString::fromLatin1(no)}, {"p", product}, {"u", unit}, {"q", test::moneyValue(qty)},
+                  {"pr", test::moneyValue(price)}, {"c", test::moneyValue(cost)}});
+    }
+
+    std::unique_ptr<ReportScreen> open(const QString &form)
+    {
+        const ReportSpec *spec = findReportSpec(form);
+        if (!spec)
+            qFatal("no report %s", qPrintable(form));
+        auto scr = std::make_unique<ReportScreen>(*spec);
+        scr->show();
+        return scr;
+    }
+};
+
+// TAVK_KEEP_SCREENS names a folder to keep pictures of the screens in, for
+// looking at them (run under a real display).
+void keepScreen(QWidget &w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TAVK_KEEP_SCREENS");
+    if (dir.isEmpty())
+        return;
+    w.resize(1280, 720);
+    w.show();
+    QTest::qWait(300);
+    w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// The grid as the user reads it: a line per row of shown texts, then the
+// footer after "合计".
+QStringList gridLines(ReportScreen &scr)
+{
+    QStringList out;
+    DataSetModel *m = scr.g1->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->displayText(r, c);
+        out << cells.join(QStringLiteral(" | "));
+    }
+    QStringList footer;
+    for (int c = 0; c < m->columnCount(); ++c)
+        footer << scr.g1->footerText(c);
+    out << QStringLiteral("合计 | ") + footer.join(QStringLiteral(" | "));
+    return out;
+}
+
+QString expectedPath(const QString &name)
+{
+    return qEnvironmentVariable("TAVK_SOURCE_DIR") + QStringLiteral("/tests/reports/expected/") + name + QStringLiteral(".rows");
+}
+
+// The expected rows of a case; lines starting with # explain it.
+QStringList expectedLines(const QString &name)
+{
+    QFile f(expectedPath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no file %1)").arg(f.fileName())};
+    QStringList out;
+    for (const QString &l : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        if (!l.isEmpty() && !l.startsWith(QLatin1Char('#')))
+            out << l;
+    }
+    return out;
+}
+
+void query(ReportScreen &scr, QDate from, QDate to, int c1 = 0, const QString &t1 = {}, int c2 = 0,
+           const QString &t2 = {})
+{
+    scr.dt1->setDate(from);
+    scr.dt2->setDate(to);
+    scr.com1->setCurrentIndex(c1);
+    scr.f1->setEditText(t1);
+    scr.com2->setCurrentIndex(c2);
+    scr.f2->setEditText(t2);
+    scr.b1Click();
+}
+
+}  // namespace
+
+class ReportScreenTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void reportsGiveTheirRows_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("shop");
+        QTest::addColumn<int>("c1");
+        QTest::addColumn<QString>("t1");
+        QTest::addColumn<int>("c2");
+        QTest::addColumn<QString>("t2");
+        QTest::addColumn<QString>("file");
+        const QString none;
+        QTest::newRow("customer summary") << "TYkfxshzbfrm" << 0 << 0 << none << 0 << none << "customer_summary";
+        QTest::newRow("customer summary, branch 1") << "TYkfxshzbfrm" << 1 << 0 << none << 0 << none << "customer_summary_branch1";
+        QTest::newRow("customer summary, warehouse 门店仓") << "TYkfxshzbfrm" << 0 << 0 << none << 0 << "门店仓" << "customer_summary_store";
+        QTest::newRow("bill list") << "TYkfxshmxfrm" << 0 << 0 << none << 0 << none << "bill_list";
+        QTest::newRow("bill list, salesperson 王芳") << "TYkfxshmxfrm" << 0 << 1 << "王芳" << 0 << none << "bill_list_wang";
+        QTest::newRow("salesperson summary") << "TYwrxshzfrm" << 0 << 1 << none << 0 << none << "salesperson_summary";
+        QTest::newRow("salesperson summary, 销售二部") << "TYwrxshzfrm" << 0 << 1 << none << 0 << "销售二部" << "salesperson_summary_dept2";
+        QTest::newRow("warehouse summary") << "TYckxshzfrm" << 0 << 0 << none << 0 << none << "warehouse_summary";
+        QTest::newRow("warehouse summary, branch 2") << "TYckxshzfrm" << 2 << 0 << none << 0 << none << "warehouse_summary_branch2";
+        QTest::newRow("product summary") << "TYspxshzfrm" << 0 << 0 << none << 0 << none << "product_summary";
+        QTest::newRow("product summary, 文具 of 门店仓") << "TYspxshzfrm" << 0 << 1 << "门店仓" << 0 << "文具" << "product_summary_store_pens";
+        QTest::newRow("line analysis") << "Tkfspxsmxfrm" << 0 << 0 << none << 0 << none << "line_analysis";
+        QTest::newRow("line analysis, customer text 华兴") << "Tkfspxsmxfrm" << 0 << 0 << "华兴" << 1 << "笔" << "line_analysis_huaxing";
+        QTest::newRow("profit analysis") << "Tckxslrmsbfrm" << 0 << 0 << none << 0 << none << "profit_analysis";
+        QTest::newRow("return lines") << "TYspxsmxfrm" << 0 << 0 << none << 0 << none << "return_lines";
+        // Quotes and % are plain text: only the customer named so.
+        QTest::newRow("customer with ' and %") << "TYkfxshzbfrm" << 0 << 0 << "'达%" << 0 << none << "customer_summary_quote";
+        QTest::newRow("a bare % matches only a %") << "TYkfxshmxfrm" << 0 << 0 << "%" << 0 << none << "bill_list_percent";
+    }
+    void reportsGiveTheirRows()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, shop);
+        QFETCH(int, c1);
+        QFETCH(QString, t1);
+        QFETCH(int, c2);
+        QFETCH(QString, t2);
+        QFETCH(QString, file);
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        auto scr = f.open(form);
+        session().gReportShopId = shop;
+        query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13), c1, t1, c2, t2);
+        keepScreen(*scr, file);
+        const QStringList got = gridLines(*scr);
+        if (qEnvironmentVariableIsSet("TAVK_WRITE_EXPECTED") && !QFile::exists(expectedPath(file))) {
+            QFile out(expectedPath(file));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(("# " + QString(QTest::currentDataTag()) + "\n" + got.join('\n') + '\n').toUtf8());
+        }
+        QCOMPARE(got, expectedLines(file));
+    }
+
+    // Opening: the month (summaries) or today (line lists), all branches,
+    // empty filter boxes, the first query run and the lists filled.
+    void openingShowsTheDefaults()
+    {
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        session().gReportShopId = 2;
+        auto summary = f.open("TYkfxshzbfrm");
+        QCOMPARE(summary->dt1->date(), QDate(2026, 12, 1));
+        QCOMPARE(summary->dt2->date(), QDate(2026, 12, 13));
+        QCOMPARE(session().gReportShopId, 0);
+        QCOMPARE(summary->q1->recordCount(), 3);
+        QCOMPARE(summary->totalText("m1"), QStringLiteral("￥420.00"));
+        QCOMPARE(summary->description(),
+                 QStringLiteral("【客户名称=】【销售仓库=】【开始日期：2026-12-01-结束日期：2026-12-13】"));
+        QVERIFY(summary->band->text().startsWith(QStringLiteral("商品销售汇总分析【")));
+        QCOMPARE(test::comboItems(summary->f2), (QStringList{"默认仓库", "主仓", "门店仓"}));
+        QVERIFY(test::comboItems(summary->f1).contains(QStringLiteral("华兴商贸")));
+
+        auto lines = f.open("Tckxslrmsbfrm");
+        QCOMPARE(lines->dt1->date(), QDate(2026, 12, 13));
+        QCOMPARE(lines->com1->currentText(), QStringLiteral("业务员"));
+        // X5 at 15:30 on the last day counts.
+        QCOMPARE(lines->q1->recordCount(), 1);
+        QCOMPARE(lines->totalText("m3"), QStringLiteral("￥18.00"));
+    }
+
+    void badInputIsRefusedOrEmpty()
+    {
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        auto scr = f.open("TYkfxshzbfrm");
+        QCOMPARE(scr->q1->recordCount(), 3);
+        // A start after the end: said, and the last result stays.
+        desk.messages().expectInformation(QStringLiteral("开始日期不能大于结束日期,请重新输入!"));
+        query(*scr, QDate(2026, 12, 10), QDate(2026, 12, 1));
+        QCOMPARE(scr->q1->recordCount(), 3);
+        // Nothing found: an empty grid with zero totals, no box.
+        query(*scr, QDate(2025, 1, 1), QDate(2025, 1, 31));
+        QCOMPARE(scr->q1->recordCount(), 0);
+        QCOMPARE(scr->totalText("m1"), QStringLiteral("￥0.00"));
+        QCOMPARE(scr->g1->footerText(1), QStringLiteral("查询客户= 0 项"));
+        // Printing or drilling into nothing says so.
+        desk.messages().expectInformation(QStringLiteral("没有数据可以进行操作,请先输入数据!"));
+        scr->printReport();
+        QCOMPARE(f.device->jobs.size(), 0);
+    }
+
+    // The branch chosen counts from the next 查询 on, on every open report.
+    void branchIsSharedByOpenReports()
+    {
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        auto a = f.open("TYkfxshzbfrm");
+        auto b = f.open("TYckxshzfrm");
+        QCOMPARE(a->totalText("m1"), QStringLiteral("￥420.00"));
+        session().gReportShopId = 2;
+        QCOMPARE(a->totalText("m1"), QStringLiteral("￥420.00"));
+        a->b1Click();
+        b->b1Click();
+        QCOMPARE(a->totalText("m1"), QStringLiteral("￥200.00"));
+        QCOMPARE(b->totalText("m1"), QStringLiteral("￥200.00"));
+        QVERIFY(a->lastSql().contains(QStringLiteral("m.shopid = :shop")));
+    }
+
+    // The profit analysis opens grouped by day and bill; the groups' sums
+    // add up to the footer, a group collapses, and ungrouping gives the
+    // rows back with their columns.
+    void groupsSumToTheFooter()
+    {
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        auto scr = f.open("Tckxslrmsbfrm");
+        query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13));
+        GroupedRowsModel *g = scr->g1->groupedRows();
+        QCOMPARE(scr->g1->groupFields(), (QStringList{"销售日期", "销售单号"}));
+        QVERIFY(scr->g1->view()->isColumnHidden(0));
+        for (const char *field : {"实收金额", "销售成本", "销售利润"}) {
+            const int col = scr->g1->model()->columnOfField(QString::fromUtf8(field));
+            Money days, bills;
+            int dayCount = 0, billCount = 0;
+            for (int i = 0; i < g->groupCount(); ++i) {
+                if (g->groupLevel(i) == 0) {
+                    days += g->groupSum(i, col);
+                    ++dayCount;
+                } else {
+                    bills += g->groupSum(i, col);
+                    ++billCount;
+                }
+            }
+            QCOMPARE(dayCount, 5);
+            QCOMPARE(billCount, 5);
+            QCOMPARE(formatNumber(days, QStringLiteral("￥,0.00")), scr->g1->footerText(col));
+            QCOMPARE(formatNumber(bills, QStringLiteral("￥,0.00")), scr->g1->footerText(col));
+        }
+        QCOMPARE(g->kindOf(0), GroupedRowsModel::GroupHeader);
+        QVERIFY2(g->data(g->index(0, 0)).toString().contains(QStringLiteral("销售日期：2026-12-01（2 项）  实收金额=￥100.00")),
+                 qPrintable(g->data(g->index(0, 0)).toString()));
+        // The day of X1: its header, X1's header, two lines and two footers.
+        keepScreen(*scr, QStringLiteral("grouped"));
+        const int rows = g->rowCount();
+        g->toggle(0);
+        QCOMPARE(g->rowCount(), rows - 5);
+        QCOMPARE(g->kindOf(1), GroupedRowsModel::GroupHeader);
+        // Read again, a collapsed group stays collapsed.
+        scr->b1Click();
+        QCOMPARE(g->rowCount(), rows - 5);
+        scr->g1->groupBy({});
+        QCOMPARE(g->rowCount(), scr->q1->recordCount());
+        QVERIFY(!scr->g1->view()->isColumnHidden(0));
+        QCOMPARE(scr->g1->groupPanelHint(), QStringLiteral("拖动表格列到这里可进行多项分组排列"));
+        // Grouping by a column the user picks: the customers.
+        scr->g1->addGroup(QStringLiteral("客户名称"));
+        int customers = 0;
+        for (int i = 0; i < g->groupCount(); ++i)
+            customers += g->groupLevel(i) == 0 ? 1 : 0;
+        QCOMPARE(customers, 3);
+    }
+
+    void printHandsOverRowsAndVariables()
+    {
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        auto scr = f.open("TYkfxshzbfrm");
+        scr->printReport();
+        QCOMPARE(f.device->jobs.size(), 1);
+        const PrintJob &job = f.device->jobs.first().job;
+        auto variable = [&job](const char *name) {
+            for (const ReportVariable &v : job.variables)
+                if (v.name == QString::fromUtf8(name))
+                    return v.value;
+            return QStringLiteral("(none)");
+        };
+        QVERIFY(job.templatePath.endsWith(QStringLiteral("客户销售汇总报表.apt")));
+        QCOMPARE(job.datasets.size(), 1);
+        QCOMPARE(job.datasets.first().name, QStringLiteral("客户销售汇总"));
+        QCOMPARE(job.datasets.first().data->rowCount(), 3);
+        QCOMPARE(variable("单据标题"), QStringLiteral("好运商行商品销售汇总报表"));
+        QCOMPARE(variable("利润总额"), QStringLiteral("￥153.00"));
+        QCOMPARE(variable("开始日期"), QStringLiteral("2026-12-01"));
+    }
+
+    // Each report that prints hands its template every field and variable
+    // the shipped file names.
+    void everyShippedReportTemplatePrints()
+    {
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        for (const ReportSpec &spec : reportSpecs()) {
+            if (spec.templateName.isEmpty())
+                continue;
+            auto scr = f.open(spec.formName);
+            query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13));
+            const int before = f.device->jobs.size();
+            scr->printReport();
+            QCOMPARE(f.device->jobs.size(), before + 1);
+            TAVK_VERIFY_SHIPPED_TEMPLATE(spec.templateName, f.device->jobs.last().job);
+        }
+    }
+};
+
+TAVK_DB_TEST_CLASS(ReportScreenTest)
+#include "report_screen_test.moc"
