@@ -251,6 +251,8 @@ QString postStockMovementsWithinStock(Db &db, const QVector<StockMovement> &move
                QStringLiteral("。系统不允许负数库存，操作取消！(如要负数库存请设置系统基本参数)");
     }
     return QString();
+}
+
 QVector<Money> postCountedStockLines(Db &db, const QString &no, int warehouseId, const QVector<CountedStock> &lines,
                                      const QVariant &date, const QString &kind)
 {
