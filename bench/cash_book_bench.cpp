@@ -57,8 +57,10 @@ void runCashBookTimings(Db &db, int cashRows, Floor &floor)
     CashBookScreen w;
     w.m3->setChecked(true);
     w.r1->setChecked(true);
-    w.cb1->setEditText(QStringLiteral("操作员2"));
-    const QDate day = today.addDays(-10);
+    // The operator of that day's first row, so a small run lists something too.
+    const int dayIndex = days - 11;
+    w.cb1->setEditText(QStringLiteral("操作员%1").arg(1 + dayIndex % 4));
+    const QDate day = today.addDays(dayIndex - days + 1);
     w.d1->setDate(day);
     w.d2->setDate(day);
     const double ms = medianOf(10, [&] { w.queryClick(); });

@@ -407,6 +407,48 @@ QList<Case> cases()
     const QList<ReportDataset> productData{{"商品基本资料", products}, {"报价商品资料", products}};
     const QStringList saleBill{"宏图电脑商品销售单", "顺发商行", "X01202603010001", "鼠标", "键盘", "75.00", "1234.50",
                                "1309.50", "4"};
+    // The money screens: a transfer slip, the cash book's rows, the
+    // account count and the open-bills summary.
+    QList<ReportVariable> bankTransferVars = Common;
+    bankTransferVars << ReportVariable{"转账单号", "Z01202603010001"} << ReportVariable{"转账日期", "2026-03-01"}
+                     << ReportVariable{"转出账户", "现金"} << ReportVariable{"转入账户", "工商银行"}
+                     << ReportVariable{"转账金额", "￥99,999,999.00"} << ReportVariable{"转账备注", "存入营业款"}
+                     << ReportVariable{"经手人", "李四"} << ReportVariable{"打印日期", "2026-03-01"};
+    const auto cashFlow = rows({"单号", "业务日期", "款项类别", "款项说明", "收支账户", "收入金额", "支出金额", "操作员", "机号"},
+                               {{{"单号", "X01202603011001"}, {"业务日期", "2026-03-01"}, {"款项类别", "销售收款"},
+                                 {"款项说明", "顺发商行货款"}, {"收支账户", "现金"}, {"收入金额", moneyValue("99999899")},
+                                 {"支出金额", moneyValue("0")}, {"操作员", "张三"}, {"机号", "1"}},
+                                {{"单号", "J01202603011001"}, {"业务日期", "2026-03-01"}, {"款项类别", "采购付款"},
+                                 {"款项说明", "宏达文具厂"}, {"收支账户", "现金"}, {"收入金额", moneyValue("0")},
+                                 {"支出金额", moneyValue("120.5")}, {"操作员", "张三"}, {"机号", "1"}}});
+    QList<ReportVariable> cashVars = Common;
+    cashVars << ReportVariable{"公司标题", "宏图电脑现金流量表"} << ReportVariable{"公司标题1", "宏图电脑现金结算表"}
+             << ReportVariable{"开始日期", "2026-03-01"} << ReportVariable{"结束日期", "2026-03-01"}
+             << ReportVariable{"报表查询方式", "按日期"} << ReportVariable{"报表结算方式", "未结算"}
+             << ReportVariable{"查询内容", "全部"} << ReportVariable{"查询单数", "2"} << ReportVariable{"查询机号", "1"}
+             << ReportVariable{"开单人员", "张三"} << ReportVariable{"总收入", "99999899.00"}
+             << ReportVariable{"总开支", "120.50"} << ReportVariable{"余额", "99999778.50"}
+             << ReportVariable{"打印日期", "2026-03-01"};
+    const auto accounts = rows({"账户编号", "账户名称", "账户号码", "金额"},
+                               {{{"账户编号", 1}, {"账户名称", "现金"}, {"账户号码", "-"}, {"金额", moneyValue("99999778.5")}},
+                                {{"账户编号", 3}, {"账户名称", "工商银行"}, {"账户号码", "6222020200112233"},
+                                 {"金额", moneyValue("500")}}});
+    QList<ReportVariable> countVars = Common;
+    countVars << ReportVariable{"清点账户名称", "现金"} << ReportVariable{"清点账户号码", "-"}
+              << ReportVariable{"清点账户金额", "1234.50"} << ReportVariable{"现有账户金额", "1235.00"}
+              << ReportVariable{"清点误差金额", "-0.50"} << ReportVariable{"开单人员", "张三"}
+              << ReportVariable{"打印日期", "2026-03-01"};
+    const QStringList openColumns{"单号", "业务日期", "期限日期", "未收款单位", "未付款单位", "借款", "贷款", "结算金额",
+                                  "结余金额", "备注"};
+    const auto openBills = rows(openColumns,
+                                {{{"单号", "X01202602011001"}, {"业务日期", "2026-02-01"}, {"期限日期", "2026-03-01"},
+                                  {"未收款单位", "顺发商行"}, {"未付款单位", "宏达文具厂"}, {"借款", moneyValue("99999899")},
+                                  {"贷款", moneyValue("0")}, {"结算金额", moneyValue("100")},
+                                  {"结余金额", moneyValue("99999799")}, {"备注", "销售未收款项"}}});
+    QList<ReportVariable> openVars = Common;
+    openVars << ReportVariable{"标题", "宏图电脑欠付款汇总表"} << ReportVariable{"结算总金额", "99999899.00"}
+             << ReportVariable{"已结算金额", "100.00"} << ReportVariable{"结算余额", "99999799.00"}
+             << ReportVariable{"打印日期", "2026-03-01"};
     return {
         {"商品进货单", receiptData, receiptVars,
          {"宏图电脑采购单", "宏达文具厂", "J01202603010001", "螺丝刀", "激光打印机", "24.00", "99999899.00",
@@ -481,6 +523,12 @@ QList<Case> cases()
          {"应收款明细", "顺发商行", "销售未收款项", "99999799.00", "120.50", "￥99,999,919.50", "签收"}},
         {"付款明细表", {{"付款明细", settled}}, paymentSlipVars,
          {"应付款明细", "宏达文具厂", "银行存款", "99999799.00", "供货商签收"}},
+        {"转账凭证", {}, bankTransferVars, {"Z01202603010001", "工商银行", "存入营业款"}},
+        {"现金流量常用报表", {{"现金流量资料", cashFlow}}, cashVars, {"顺发商行货款", "99999899.00", "120.50"}},
+        {"现金结算报表", {{"现金流量资料", cashFlow}}, cashVars, {"宏达文具厂", "99999899.00"}},
+        {"账户点算报表", {{"账户资料", accounts}}, countVars, {"6222020200112233", "1234.50", "-0.50"}},
+        {"欠付款汇总表-客户", {{"欠付款结算明细", openBills}}, openVars, {"顺发商行", "99999799.00"}},
+        {"欠付款汇总表-供应商", {{"欠付款结算明细", openBills}}, openVars, {"宏达文具厂", "99999799.00"}},
     };
 }
 
