@@ -59,6 +59,16 @@ inline constexpr int MoneyReceived = 90502;  // S documents
 inline constexpr int MoneyPaid = 90503;      // F documents
 inline constexpr int Prepayment = 90505;
 inline constexpr int PrepaidOffset = 90506;
+inline constexpr int SalesOrder = 90201;
+inline constexpr int LossOverage = 90401;
+inline constexpr int StockTransfer = 90402;
+inline constexpr int WarehousingReceipt = 90403;
+inline constexpr int ProductSplit = 90404;
+inline constexpr int StockTaking = 90405;
+inline constexpr int ProductionOrder = 90601;
+inline constexpr int MaterialRequisition = 90602;
+inline constexpr int MaterialReturn = 90603;
+inline constexpr int Assembly = 90604;
 }  // namespace audit
 
 // 财_客户对账表.业务编号: statement entries no document table holds.

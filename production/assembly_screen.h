@@ -6,6 +6,7 @@
 #pragma once
 
 #include "stock/stock_document_screen.h"
+#include "core/ledger_codes.h"
 
 class QComboBox;
 class QDateEdit;
@@ -20,7 +21,7 @@ public:
     ~AssemblyScreen() override;
 
     static DocumentSpec makeSpec();
-    static constexpr int kAuditCode = 90604;
+    static constexpr int kAuditCode = ledger::audit::Assembly;
 
     QComboBox *a1 = nullptr;  // 组装仓库
     QLineEdit *a2 = nullptr;  // 备注

@@ -10,6 +10,7 @@
 #include "stock/stock_document_screen.h"
 
 #include <QSet>
+#include "core/ledger_codes.h"
 
 class QComboBox;
 class QDateEdit;
@@ -63,7 +64,7 @@ class RequisitionScreen : public MaterialMoveScreen {
 public:
     explicit RequisitionScreen(QWidget *parent = nullptr);
     static DocumentSpec makeSpec();
-    static constexpr int kAuditCode = 90602;
+    static constexpr int kAuditCode = ledger::audit::MaterialRequisition;
 };
 
 class MaterialReturnScreen : public MaterialMoveScreen {
@@ -72,7 +73,7 @@ class MaterialReturnScreen : public MaterialMoveScreen {
 public:
     explicit MaterialReturnScreen(QWidget *parent = nullptr);
     static DocumentSpec makeSpec();
-    static constexpr int kAuditCode = 90603;
+    static constexpr int kAuditCode = ledger::audit::MaterialReturn;
 };
 
 // The quantity (main units) of each product a department took out by

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "production/material_lines_screen.h"
+#include "core/ledger_codes.h"
 
 class QComboBox;
 class QDateEdit;
@@ -24,7 +25,7 @@ public:
     ~ProductionOrderScreen() override;
 
     static DocumentSpec makeSpec();
-    static constexpr int kAuditCode = 90601;
+    static constexpr int kAuditCode = ledger::audit::ProductionOrder;
 
     DataGrid *g1 = nullptr;      // the orders
     QLineEdit *w1 = nullptr;     // 生产单号

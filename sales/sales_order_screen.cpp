@@ -32,6 +32,7 @@
 #include <QToolButton>
 
 #include <stdexcept>
+#include "core/ledger_codes.h"
 
 namespace tavk {
 
@@ -94,7 +95,7 @@ DocumentSpec SalesOrderScreen::makeSpec()
         .rightDelete = 16,
         // The audit guard refuses a document without an unaudited audit row,
         // so every saved order gets one.
-        .auditCode = 90201,
+        .auditCode = ledger::audit::SalesOrder,
         .templateName = QStringLiteral("销售订单-普通"),
         // The question for a new order is confirmSaveText's.
         .texts = {.confirmModify = QStringLiteral("是否修改销售订单?"),

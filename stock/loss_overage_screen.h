@@ -4,6 +4,7 @@
 #pragma once
 
 #include "stock/stock_document_screen.h"
+#include "core/ledger_codes.h"
 
 class QComboBox;
 class QDateEdit;
@@ -18,7 +19,7 @@ public:
     ~LossOverageScreen() override;
 
     static DocumentSpec makeSpec();
-    static constexpr int kAuditCode = 90401;
+    static constexpr int kAuditCode = ledger::audit::LossOverage;
     static inline const QString kLossKind = QStringLiteral("报损出仓");
     static inline const QString kOverageKind = QStringLiteral("报溢进仓");
 

@@ -133,6 +133,14 @@ protected:
     void addBarButton(QWidget *button, bool beforeSearch);
     void say(const QString &text) const;
     void recomputeTotals();
+    // The header's total from the lines, then, for a document being
+    // modified, the day of the change and who made it (the operator's id or
+    // name, as the table keeps it; no date where the table has no 输入日期).
+    enum class Who { Id, Name };
+    void finishTotals(DataSet &h, const QString &totalField, const QString &whoField, Who who,
+                      bool stampDate = true);
+    // The name of the operator whose id the header's 操作员 holds.
+    QString headerOperatorName() const;
     void clearEntry();
     ProductEntry entry() const;
     // Adds the entry panel's own boxes after the common ones.

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include "core/ledger_codes.h"
 
 namespace tavk {
 
@@ -36,7 +37,7 @@ struct SheetRequest {
 };
 
 // The business code of a sheet's audit row (the audit guard needs one).
-inline constexpr int kStockTakingAuditCode = 90405;
+inline constexpr int kStockTakingAuditCode = ledger::audit::StockTaking;
 
 // A new sheet: the header (盘点仓库, shopid of the warehouse, 更新 0), one
 // line per stock row of the warehouse whose product is active, has a

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "stock/stock_document_screen.h"
+#include "core/ledger_codes.h"
 
 class QComboBox;
 class QDateEdit;
@@ -18,7 +19,7 @@ public:
     ~TransferScreen() override;
 
     static DocumentSpec makeSpec();
-    static constexpr int kAuditCode = 90402;
+    static constexpr int kAuditCode = ledger::audit::StockTransfer;
     static inline const QString kOutKind = QStringLiteral("调拨出仓");
     static inline const QString kInKind = QStringLiteral("调拨进仓");
 

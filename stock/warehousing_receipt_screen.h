@@ -4,6 +4,7 @@
 #pragma once
 
 #include "stock/stock_document_screen.h"
+#include "core/ledger_codes.h"
 
 class QComboBox;
 class QDateEdit;
@@ -18,7 +19,7 @@ public:
     ~WarehousingReceiptScreen() override;
 
     static DocumentSpec makeSpec();
-    static constexpr int kAuditCode = 90403;
+    static constexpr int kAuditCode = ledger::audit::WarehousingReceipt;
     static inline const QString kMovementKind = QStringLiteral("产品进仓");
 
     QComboBox *a1 = nullptr;  // 进仓仓库
