@@ -206,21 +206,7 @@ void AssemblyScreen::showAssembledProduct()
                             : formatNumber(Money::fromVariant(r.value(0, QStringLiteral("现有库存"))), QStringLiteral("0")));
 }
 
-void AssemblyScreen::showOperator()
-{
-    const DataSet *q = headerQuery();
-    QString name;
-    if (q->isOpen() && !q->isEmpty() && DM()) {
-        try {
-            name = DM()->main()
-                       .scalar(QStringLiteral("select 操作员 from 操作员 where 编号=:a"),
-                               {{QStringLiteral("a"), q->value(QStringLiteral("操作员")).toInt()}})
-                       .toString();
-        } catch (const std::exception &) {
-        }
-    }
-    a9->setText(name);
-}
+void AssemblyScreen::showOperator() { a9->setText(headerOperatorName()); }
 
 void AssemblyScreen::declareLineFields(DataSet &lines, bool editing)
 {
@@ -285,17 +271,7 @@ bool AssemblyScreen::validate()
     return true;
 }
 
-void AssemblyScreen::computeTotals(DataSet &h, DataSet &)
-{
-    recomputeTotals();
-    h.setValue(QStringLiteral("组装金额"), linesTotal().toVariant());
-    if (editState() == 2) {
-        h.setValue(QStringLiteral("输入日期"), session().gToday);
-        h.setValue(QStringLiteral("操作员"), session().gOperatorId);
-    }
-    if (h.isEditing())
-        h.post();
-}
+void AssemblyScreen::computeTotals(DataSet &h, DataSet &) { finishTotals(h, QStringLiteral("组装金额"), QStringLiteral("操作员"), Who::Id); }
 
 QVector<StockMovement> AssemblyScreen::movements(Db &main, const QString &no)
 {

@@ -230,17 +230,7 @@ bool MaterialMoveScreen::validate()
     return linesHaveQuantities();
 }
 
-void MaterialMoveScreen::computeTotals(DataSet &h, DataSet &)
-{
-    recomputeTotals();
-    h.setValue(column("领料金额", "退料金额"), linesTotal().toVariant());
-    if (editState() == 2) {
-        h.setValue(QStringLiteral("输入日期"), session().gToday);
-        h.setValue(QStringLiteral("制单人"), session().gOperatorName);
-    }
-    if (h.isEditing())
-        h.post();
-}
+void MaterialMoveScreen::computeTotals(DataSet &h, DataSet &) { finishTotals(h, column("领料金额", "退料金额"), QStringLiteral("制单人"), Who::Name); }
 
 QVector<StockMovement> MaterialMoveScreen::movements(Db &main, const QString &no)
 {

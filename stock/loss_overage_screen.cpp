@@ -154,21 +154,7 @@ void LossOverageScreen::declareLineFields(DataSet &lines, bool editing)
     showKind();
 }
 
-void LossOverageScreen::showOperator()
-{
-    const DataSet *q = headerQuery();
-    QString name;
-    if (q->isOpen() && !q->isEmpty() && DM()) {
-        try {
-            name = DM()->main()
-                       .scalar(QStringLiteral("select 操作员 from 操作员 where 编号=:a"),
-                               {{QStringLiteral("a"), q->value(QStringLiteral("操作员")).toInt()}})
-                       .toString();
-        } catch (const std::exception &) {
-        }
-    }
-    a9->setText(name);
-}
+void LossOverageScreen::showOperator() { a9->setText(headerOperatorName()); }
 
 void LossOverageScreen::fillDefaults(DataSet &h)
 {
@@ -221,17 +207,7 @@ QString LossOverageScreen::savedText(bool adding, const QString &no) const
 
 QString LossOverageScreen::auditNote() const { return kind() + QStringLiteral("单"); }
 
-void LossOverageScreen::computeTotals(DataSet &h, DataSet &)
-{
-    recomputeTotals();
-    h.setValue(QStringLiteral("成本金额"), linesTotal().toVariant());
-    if (editState() == 2) {
-        h.setValue(QStringLiteral("输入日期"), session().gToday);
-        h.setValue(QStringLiteral("操作员"), session().gOperatorId);
-    }
-    if (h.isEditing())
-        h.post();
-}
+void LossOverageScreen::computeTotals(DataSet &h, DataSet &) { finishTotals(h, QStringLiteral("成本金额"), QStringLiteral("操作员"), Who::Id); }
 
 QVector<StockMovement> LossOverageScreen::movements(Db &main, const QString &no)
 {

@@ -191,21 +191,7 @@ void ProductSplitScreen::showSplitProduct()
     m2->setText(formatNumber(splitValue(), QStringLiteral("￥,0.00")));
 }
 
-void ProductSplitScreen::showOperator()
-{
-    const DataSet *q = headerQuery();
-    QString name;
-    if (q->isOpen() && !q->isEmpty() && DM()) {
-        try {
-            name = DM()->main()
-                       .scalar(QStringLiteral("select 操作员 from 操作员 where 编号=:a"),
-                               {{QStringLiteral("a"), q->value(QStringLiteral("操作员")).toInt()}})
-                       .toString();
-        } catch (const std::exception &) {
-        }
-    }
-    a7->setText(name);
-}
+void ProductSplitScreen::showOperator() { a7->setText(headerOperatorName()); }
 
 void ProductSplitScreen::declareLineFields(DataSet &lines, bool editing)
 {
@@ -265,17 +251,7 @@ bool ProductSplitScreen::validate()
     return true;
 }
 
-void ProductSplitScreen::computeTotals(DataSet &h, DataSet &)
-{
-    recomputeTotals();
-    h.setValue(QStringLiteral("拆分金额"), linesTotal().toVariant());
-    if (editState() == 2) {
-        h.setValue(QStringLiteral("输入日期"), session().gToday);
-        h.setValue(QStringLiteral("操作员"), session().gOperatorId);
-    }
-    if (h.isEditing())
-        h.post();
-}
+void ProductSplitScreen::computeTotals(DataSet &h, DataSet &) { finishTotals(h, QStringLiteral("拆分金额"), QStringLiteral("操作员"), Who::Id); }
 
 QVector<StockMovement> ProductSplitScreen::movements(Db &main, const QString &no)
 {

@@ -381,6 +381,37 @@ bool StockDocumentScreen::linesHaveQuantities()
 
 Money StockDocumentScreen::computeLinesTotal() { return linesQuantityTimesPrice(lineQuery()); }
 
+void StockDocumentScreen::finishTotals(DataSet &h, const QString &totalField, const QString &whoField, Who who,
+                                       bool stampDate)
+{
+    recomputeTotals();
+    h.setValue(totalField, linesTotal().toVariant());
+    if (editState() == 2) {
+        const Session &s = session();
+        if (stampDate)
+            h.setValue(QStringLiteral("输入日期"), s.gToday);
+        h.setValue(whoField, who == Who::Id ? QVariant(s.gOperatorId) : QVariant(s.gOperatorName));
+    }
+    if (h.isEditing())
+        h.post();
+}
+
+QString StockDocumentScreen::headerOperatorName() const
+{
+    const DataSet *q = headerQuery();
+    if (!q->isOpen() || q->isEmpty() || !DM())
+        return QString();
+    try {
+        return DM()->main()
+            .scalar(QStringLiteral("select 操作员 from 操作员 where 编号=:a"),
+                    {{QStringLiteral("a"), q->value(QStringLiteral("操作员")).toInt()}})
+            .toString();
+    } catch (const std::exception &) {
+        // A name only shown: a failed read leaves the label empty.
+        return QString();
+    }
+}
+
 void StockDocumentScreen::recomputeTotals()
 {
     m_total = MainWindow::RoundMoney(computeLinesTotal());

@@ -278,15 +278,7 @@ bool StockTakingScreen::validate()
     return true;
 }
 
-void StockTakingScreen::computeTotals(DataSet &h, DataSet &)
-{
-    recomputeTotals();
-    h.setValue(QStringLiteral("盈亏金额"), linesTotal().toVariant());
-    if (editState() == 2)
-        h.setValue(QStringLiteral("开单人员"), session().gOperatorName);
-    if (h.isEditing())
-        h.post();
-}
+void StockTakingScreen::computeTotals(DataSet &h, DataSet &) { finishTotals(h, QStringLiteral("盈亏金额"), QStringLiteral("开单人员"), Who::Name, false); }
 
 // Saving a sheet moves no stock: the update does.
 QVector<StockMovement> StockTakingScreen::movements(Db &, const QString &) { return {}; }

@@ -127,17 +127,7 @@ bool TransferScreen::validate()
     return linesHaveQuantities();
 }
 
-void TransferScreen::computeTotals(DataSet &h, DataSet &)
-{
-    recomputeTotals();
-    h.setValue(QStringLiteral("金额"), linesTotal().toVariant());
-    if (editState() == 2) {
-        h.setValue(QStringLiteral("输入日期"), session().gToday);
-        h.setValue(QStringLiteral("开单人"), session().gOperatorName);
-    }
-    if (h.isEditing())
-        h.post();
-}
+void TransferScreen::computeTotals(DataSet &h, DataSet &) { finishTotals(h, QStringLiteral("金额"), QStringLiteral("开单人"), Who::Name); }
 
 QVector<StockMovement> TransferScreen::movements(Db &main, const QString &no)
 {

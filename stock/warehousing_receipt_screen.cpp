@@ -250,17 +250,7 @@ bool WarehousingReceiptScreen::validate()
     return linesHaveQuantities();
 }
 
-void WarehousingReceiptScreen::computeTotals(DataSet &h, DataSet &)
-{
-    recomputeTotals();
-    h.setValue(QStringLiteral("进仓金额"), linesTotal().toVariant());
-    if (editState() == 2) {
-        h.setValue(QStringLiteral("输入日期"), session().gToday);
-        h.setValue(QStringLiteral("操作员"), session().gOperatorName);
-    }
-    if (h.isEditing())
-        h.post();
-}
+void WarehousingReceiptScreen::computeTotals(DataSet &h, DataSet &) { finishTotals(h, QStringLiteral("进仓金额"), QStringLiteral("操作员"), Who::Name); }
 
 QVector<StockMovement> WarehousingReceiptScreen::movements(Db &main, const QString &no)
 {
