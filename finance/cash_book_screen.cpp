@@ -181,6 +181,8 @@ CashBookScreen::CashBookScreen(QWidget *parent) : FirstShow<QWidget>(parent)
     g1->setColumns(cashBookColumns());
     g1->setReadOnly(true);
     g1->setLayoutKey(QStringLiteral("TMCashfrm/g1"));
+    g1->setGroupPanelVisible(true);
+    g1->setGroupPanelHint(session().gGroupPanelHint);
 
     // The count panel.
     countPanel = named<QWidget>(this, "P_count");

@@ -6,6 +6,7 @@
 #include "core/main_window.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
+#include "platform/grouped_rows_model.h"
 #include "platform/dataset.h"
 #include "platform/desktop.h"
 #include "platform/number_format.h"
@@ -158,6 +159,17 @@ OpenBillsLedgerScreen::OpenBillsLedgerScreen(QWidget *parent) : FirstShow<QWidge
     g1->setDataSet(q1);
     g1->setReadOnly(true);
     g1->view()->setItemDelegate(new OpenBillsCellDelegate(this, g1->view()));
+    g1->setGroupPanelVisible(true);
+    g1->setGroupPanelHint(session().gGroupPanelHint);
+    // Groups open as the box says, also after regrouping.
+    const auto showGroups = [this] {
+        if (expand->isChecked())
+            g1->groupedRows()->expandAll();
+        else
+            g1->groupedRows()->collapseAll();
+    };
+    connect(g1, &DataGrid::groupingChanged, this, showGroups);
+    connect(expand, &QCheckBox::toggled, this, showGroups);
 
     auto *totals = named<QWidget>(this, "Panel2");
     l1 = named<QLabel>(totals, "l1");
@@ -247,6 +259,7 @@ void OpenBillsLedgerScreen::open(const QString &where, const DbParamList &params
 
 void OpenBillsLedgerScreen::loadSide()
 {
+    g1->groupBy({});
     z2->setChecked(true);
     q1->setFiltered(false);
     QString where = customerSide() ? QStringLiteral("where m.结算=0 and m.单位编号1=-1")

@@ -638,6 +638,8 @@ void DataGrid::applyGroupColumns(const QList<int> &columns)
     applyColumnWidths();
     m_groupPanel->refresh();
     syncViewToDataSet();
+    if (before != columns)
+        Q_EMIT groupingChanged();
 }
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)

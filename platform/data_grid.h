@@ -71,6 +71,8 @@ Q_SIGNALS:
     void errorOccurred(const QString &message);
     // A row of data (not a group row) was double-clicked; the dataset is on it.
     void recordDoubleClicked();
+    // The grouped columns changed (by the user or by groupBy).
+    void groupingChanged();
 
 private:
     void applyColumnWidths();

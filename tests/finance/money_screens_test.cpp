@@ -12,7 +12,9 @@
 #include "finance/cash_book_screen.h"
 #include "finance/finance_screens.h"
 #include "finance/open_bills_ledger_screen.h"
+#include "platform/data_grid.h"
 #include "platform/dataset.h"
+#include "platform/grouped_rows_model.h"
 #include "tests/common/document_fixture.h"
 #include "platform/print_device_fake.h"
 #include "tests/common/modal_dialog.h"
@@ -272,6 +274,37 @@ private Q_SLOTS:
         QVERIFY(w->z2->isChecked());
         QCOMPARE(w->q1->recordCount(), 1);
         QCOMPARE(w->owedByUs(), test::M("-700"));
+        w->close();
+    }
+
+    // Groups open and close with "展开分组明细数据", also after regrouping;
+    // loading a side drops the grouping.
+    void ledgerGroupsFollowTheExpandBox()
+    {
+        MoneyScreensFixture f;
+        f.bill("X03202612011001", "借", "1000", "2026-12-01", 21, -1);
+        f.bill("X03202612021001", "借", "200", "2026-12-02", 21, -1);
+        f.bill("X03202612031001", "借", "300", "2026-12-03", 22, -1);
+        f.db->exec("insert into Quenda_客户资料 (编号,名称,停用) values (22,'顺发商行',0)");
+        session().gFormMode = 1;
+        auto w = shownMoneyScreen<OpenBillsLedgerScreen>();
+        QCOMPARE(w->q1->recordCount(), 3);
+        GroupedRowsModel *groups = w->g1->groupedRows();
+        w->g1->groupBy({QStringLiteral("未收款单位")});
+        QCOMPARE(groups->groupCount(), 2);
+        QVERIFY(!groups->isExpanded(0) && !groups->isExpanded(1));
+        w->expand->setChecked(true);
+        QVERIFY(groups->isExpanded(0) && groups->isExpanded(1));
+        w->g1->groupBy({});
+        w->g1->groupBy({QStringLiteral("业务日期")});
+        QCOMPARE(groups->groupCount(), 3);
+        for (int g = 0; g < groups->groupCount(); ++g)
+            QVERIFY(groups->isExpanded(g));
+        w->expand->setChecked(false);
+        QVERIFY(!groups->isExpanded(0));
+        w->loadSide();
+        QVERIFY(w->g1->groupFields().isEmpty());
+        QCOMPARE(w->q1->recordCount(), 3);
         w->close();
     }
 
