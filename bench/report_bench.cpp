@@ -67,15 +67,36 @@ void runReportTimings(Db &db)
         QApplication::processEvents();
         screen.dt1->setDate(QDate(2020, 1, 1));
         screen.dt2->setDate(QDate(2020, 1, 1).addDays(days - 1));
+        // The first rows are on the screen once the grid has painted the
+        // first piece read; the rest follows while the window keeps painting.
+        QElapsedTimer clock;
+        double firstShown = 0;
+        bool waiting = false;
+        QObject::connect(screen.q1, &DataSet::afterOpen, &screen, [&] {
+            if (!waiting)
+                return;
+            waiting = false;
+            screen.g1->view()->viewport()->repaint();
+            firstShown = clock.nsecsElapsed() / 1e6;
+        });
         int rows = 0;
-        const double ms = medianOf(3, [&] {
+        QVector<double> first, whole;
+        for (int run = 0; run <= 3; ++run) {  // the first run warms caches up
+            waiting = true;
+            clock.start();
             screen.b1Click();
             screen.g1->view()->viewport()->repaint();
             QApplication::processEvents();
+            if (run > 0) {
+                whole << clock.nsecsElapsed() / 1e6;
+                first << firstShown;
+            }
             rows = screen.q1->recordCount();
-        });
-        reportBenchLine(QStringLiteral("line report %1 first rows shown (%2 rows of %3 bills)")
-                            .arg(QString::fromLatin1(form)).arg(rows).arg(bills),
+        }
+        const double ms = median(first);
+        reportBenchLine(QStringLiteral("line report %1 first rows shown (%2 rows of %3 bills; all rows in after %4 ms)")
+                            .arg(QString::fromLatin1(form)).arg(rows).arg(bills)
+                            .arg(median(whole), 0, 'f', 0),
                         ms, 1000);
         QScrollBar *bar = screen.g1->view()->verticalScrollBar();
         QElapsedTimer t;

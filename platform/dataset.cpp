@@ -545,7 +545,7 @@ void DataSet::loadRows(DbRows &&rows)
 {
     const int nc = rows.columns.size();
     const int total = m_fields.size();
-    m_rows.reserve(rows.rows.size());
+    m_rows.reserve(m_rows.size() + rows.rows.size());
     for (auto &values : rows.rows) {
         auto row = std::make_shared<Row>();
         for (int c = 0; c < nc; ++c) {
@@ -582,6 +582,34 @@ void DataSet::loadRows(DbRows &&rows)
 
 void DataSet::open()
 {
+    openFrom(nullptr);
+}
+
+void DataSet::openWithRows(DbRows &&rows)
+{
+    openFrom(&rows);
+}
+
+void DataSet::appendRows(DbRows &&rows)
+{
+    requireOpen();
+    checkBrowseMode();
+    if (m_mode == Unconnected || rows.columns.size() != m_dataFieldCount)
+        throw DataSetError(QStringLiteral("数据集“%1”追加的行与查询的字段不符").arg(displayName()));
+    if (rows.rows.isEmpty())
+        return;
+    const qsizetype from = m_rows.size();
+    m_rows.reserve(from + rows.rows.size());
+    loadRows(std::move(rows));
+    if (m_dataFieldCount != m_fields.size()) {
+        for (qsizetype i = from; i < m_rows.size(); ++i)
+            calculate(*m_rows[i]);
+    }
+    rebuildView(true);
+}
+
+void DataSet::openFrom(DbRows *given)
+{
     if (isOpen())
         return;
     QVector<FieldInfo> declaredData, declaredExtra;
@@ -596,7 +624,7 @@ void DataSet::open()
             throw DataSetError(QStringLiteral("数据集“%1”没有查询语句").arg(displayName()));
         if (!declaredData.isEmpty())
             throw DataSetError(QStringLiteral("数据集“%1”的字段来自查询，只有内存数据集可以自行定义字段").arg(displayName()));
-        result = m_db->select(m_sql, m_params);
+        result = given ? std::move(*given) : m_db->select(m_sql, m_params);
         loadTableColumns();
     }
 

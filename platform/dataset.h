@@ -128,6 +128,13 @@ public:
     // Runs the select once and keeps the rows. Opening an open dataset
     // changes nothing. Unconnected: starts empty with the declared fields.
     void open();
+    // Opens on rows already read (the first piece of a select read
+    // elsewhere, e.g. on another thread): as open(), but without running
+    // the select. The field types are judged by these rows.
+    void openWithRows(DbRows &&rows);
+    // Adds the next rows of the same select at the end (browse state); the
+    // view is rebuilt once and the current row kept.
+    void appendRows(DbRows &&rows);
     void close();
     bool isOpen() const { return m_state != Inactive; }
     // Re-reads the rows (pending batch changes are dropped) and returns to
@@ -262,6 +269,7 @@ private:
     void requireBrowseOrOpen();
     void setState(State s);
     void loadRows(DbRows &&rows);
+    void openFrom(DbRows *given);
     void detectTypes(const DbRows &rows);
     void loadTableColumns();
     bool belongsToTable(const QString &field) const;

@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace tavk {
 
@@ -246,7 +247,7 @@ Db::~Db()
                 db.exec(QStringLiteral("ROLLBACK"));
             // Keeps the planner's statistics current as the data grows
             // (cheap: SQLite analyses only what its queries asked for).
-            if (isSqlite())
+            if (isSqlite() && m_params.optimizeOnClose)
                 db.exec(QStringLiteral("PRAGMA optimize"));
             db.close();
         }
@@ -769,6 +770,252 @@ DbRows Db::selectOnce(const QString &sql, const DbParamList &params)
     }
     done(sql, q);
     return r;
+}
+
+namespace {
+
+// PostgreSQL type oids and the value types the Qt driver gives them, so a
+// row read here reads as one read through the driver.
+QMetaType pgColumnType(Oid oid)
+{
+    switch (oid) {
+    case 16: return QMetaType::fromType<bool>();                  // bool
+    case 20: return QMetaType::fromType<qlonglong>();             // int8
+    case 21: case 23: case 26: return QMetaType::fromType<int>();  // int2, int4, oid
+    case 700: case 701: case 1700: return QMetaType::fromType<double>();  // float4, float8, numeric
+    case 1082: return QMetaType::fromType<QDate>();
+    case 1083: case 1266: return QMetaType::fromType<QTime>();
+    case 1114: case 1184: return QMetaType::fromType<QDateTime>();
+    case 17: return QMetaType::fromType<QByteArray>();
+    default: return QMetaType::fromType<QString>();
+    }
+}
+
+QVariant pgValue(const PGresult *res, int row, int col, Oid oid)
+{
+    const QMetaType type = pgColumnType(oid);
+    if (PQgetisnull(res, row, col))
+        return QVariant(type);
+    const char *text = PQgetvalue(res, row, col);
+    const int length = PQgetlength(res, row, col);
+    switch (type.id()) {
+    case QMetaType::Bool:
+        return QVariant(text[0] == 't');
+    case QMetaType::LongLong:
+        // As the driver reads them: unsigned unless negative.
+        if (text[0] == '-')
+            return QVariant(QByteArray::fromRawData(text, length).toLongLong());
+        return QVariant(QByteArray::fromRawData(text, length).toULongLong());
+    case QMetaType::Int:
+        return QVariant(QByteArray::fromRawData(text, length).toInt());
+    case QMetaType::Double:
+        // Exact: numbers stay text, as the driver gives them at high
+        // precision; the dataset reads them as Money.
+        return QVariant(QString::fromLatin1(text, length));
+    case QMetaType::QDate:
+        return QVariant(QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate));
+    case QMetaType::QTime:
+        return QVariant(QTime::fromString(QString::fromLatin1(text, length).left(12), Qt::ISODateWithMs));
+    case QMetaType::QDateTime: {
+        const QString t = QString::fromLatin1(text, length);
+        QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+        if (!dt.isValid())
+            dt = QDateTime::fromString(QString(t).replace(10, 1, QLatin1Char('T')), Qt::ISODateWithMs);
+        return QVariant(dt);
+    }
+    case QMetaType::QByteArray: {
+        size_t n = 0;
+        unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &n);
+        QByteArray bytes(reinterpret_cast<const char *>(raw), qsizetype(n));
+        PQfreemem(raw);
+        return QVariant(bytes);
+    }
+    default:
+        return QVariant(QString::fromUtf8(text, length));
+    }
+}
+
+// The text a value is sent as (null for NULL), as the statement cache
+// would bind it.
+std::optional<QByteArray> pgParamText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::QByteArray: {
+        // bytea in hex form.
+        return QByteArray("\\x") + v.toByteArray().toHex();
+    }
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+}  // namespace
+
+// PostgreSQL: the rows come one by one as the server sends them (libpq's
+// single-row mode; the driver would wait for the whole result), with the
+// values bound as parameters of the one statement.
+void Db::selectInPiecesPg(const QString &sql, const DbParamList &params, int first, int piece,
+                          const std::function<bool(DbRows &&)> &sink)
+{
+    if (m_depth == 0 && (m_lost || sessionIsDead()))
+        reopen();
+    PGconn *conn = pgConnection(handle());
+    if (!conn)
+        throw DbError(QStringLiteral("数据库连接不可用"), sql, DbError::Kind::ConnectionLost);
+    QStringList names;
+    QString text = rewritePlaceholders(sql, &names);
+    // "?" → $1, $2 ... (rewritePlaceholders leaves "?" only where a value goes).
+    {
+        QString numbered;
+        numbered.reserve(text.size() + 8);
+        int n = 0;
+        bool quoted = false;
+        QChar quote;
+        for (const QChar c : std::as_const(text)) {
+            if (quoted) {
+                if (c == quote)
+                    quoted = false;
+            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                quoted = true;
+                quote = c;
+            } else if (c == QLatin1Char('?')) {
+                numbered += QLatin1Char('$') + QString::number(++n);
+                continue;
+            }
+            numbered += c;
+        }
+        text = numbered;
+    }
+    std::vector<std::optional<QByteArray>> values;
+    values.reserve(size_t(names.size()));
+    for (const QString &n : std::as_const(names)) {
+        auto it = std::find_if(params.begin(), params.end(), [&n](const auto &p) { return p.first == n; });
+        if (it == params.end())
+            throw DbError(QStringLiteral("缺少参数 :") + n, sql);
+        values.push_back(pgParamText(toDbValue(it->second)));
+    }
+    std::vector<const char *> pointers;
+    for (const auto &v : values)
+        pointers.push_back(v ? v->constData() : nullptr);
+    const QByteArray statement = text.toUtf8();
+    if (!PQsendQueryParams(conn, statement.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr,
+                           nullptr, 0)) {
+        m_lost = PQstatus(conn) != CONNECTION_OK;
+        throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(), sql,
+                      m_lost ? DbError::Kind::ConnectionLost : DbError::Kind::Statement);
+    }
+    PQsetSingleRowMode(conn);
+    // Every result is read to the end, even when the caller stops early,
+    // so the session is idle again afterwards.
+    bool stopped = false;
+    QString error;
+    DbRows head;
+    QVector<Oid> oids;
+    int limit = std::max(1, first);
+    DbRows r;
+    bool handed = false;
+    while (PGresult *res = PQgetResult(conn)) {
+        const ExecStatusType status = PQresultStatus(res);
+        if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+            if (oids.isEmpty() && PQnfields(res) > 0 && head.columns.isEmpty()) {
+                const int nc = PQnfields(res);
+                for (int c = 0; c < nc; ++c) {
+                    head.columns << QString::fromUtf8(PQfname(res, c));
+                    oids << PQftype(res, c);
+                    head.types << pgColumnType(PQftype(res, c));
+                }
+                r = head;
+            }
+            if (!stopped && error.isEmpty()) {
+                const int nc = int(oids.size());
+                for (int row = 0; row < PQntuples(res); ++row) {
+                    QVariantList values;
+                    values.reserve(nc);
+                    for (int c = 0; c < nc; ++c)
+                        values << pgValue(res, row, c, oids[c]);
+                    r.rows << std::move(values);
+                }
+                if (r.rows.size() >= limit) {
+                    handed = true;
+                    try {
+                        stopped = !sink(std::move(r));
+                    } catch (...) {
+                        PQclear(res);
+                        while (PGresult *rest = PQgetResult(conn))
+                            PQclear(rest);
+                        throw;
+                    }
+                    r = head;
+                    limit = std::max(1, piece);
+                }
+            }
+        } else if (status != PGRES_COMMAND_OK && error.isEmpty()) {
+            error = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+            const char *state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+            if (PQstatus(conn) != CONNECTION_OK || (state && sessionEndCode(QString::fromLatin1(state))))
+                m_lost = true;
+        }
+        PQclear(res);
+    }
+    if (!error.isEmpty()) {
+        if (m_lost)
+            throw lostError(sql, error);
+        throw DbError(error, sql);
+    }
+    if (!stopped && (!r.rows.isEmpty() || !handed))
+        sink(std::move(r));
+}
+
+void Db::selectInPieces(const QString &sql, const DbParamList &params, int first, int piece,
+                        const std::function<bool(DbRows &&)> &sink)
+{
+    if (isPostgres()) {
+        selectInPiecesPg(sql, params, first, piece, sink);
+        return;
+    }
+    QSqlQuery &q = run(sql, &params, nullptr);
+    struct Finish {
+        Db *db;
+        const QString &sql;
+        QSqlQuery &q;
+        ~Finish() { db->done(sql, q); }
+    } finish{this, sql, q};
+    const QSqlRecord rec = q.record();
+    const int nc = rec.count();
+    DbRows head;
+    head.columns.reserve(nc);
+    head.types.reserve(nc);
+    for (int i = 0; i < nc; ++i) {
+        head.columns << rec.fieldName(i);
+        head.types << rec.field(i).metaType();
+    }
+    int limit = std::max(1, first);
+    DbRows r = head;
+    bool handed = false;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(nc);
+        for (int i = 0; i < nc; ++i)
+            row << q.value(i);
+        r.rows << std::move(row);
+        if (r.rows.size() >= limit) {
+            handed = true;
+            if (!sink(std::move(r)))
+                return;
+            r = head;
+            r.rows.reserve(std::max(1, piece));
+            limit = std::max(1, piece);
+        }
+    }
+    if (q.lastError().type() != QSqlError::NoError)
+        throw DbError(describe(q.lastError()), sql);
+    if (!r.rows.isEmpty() || !handed)
+        sink(std::move(r));
 }
 
 QVariant Db::scalar(const QString &sql, const DbParamList &params)

@@ -40,6 +40,9 @@ struct DbParams {
     // last commit can be lost without losing a saved document. Attached
     // files are data files and always wait.
     bool durableCommits = true;
+    // SQLite: closing runs "PRAGMA optimize" so the planner's statistics
+    // follow the data. Off for short-lived reading connections.
+    bool optimizeOnClose = true;
 
     static DbParams sqlite(const QString &file) {
         DbParams p;
@@ -132,6 +135,14 @@ public:
     // parameters (DDL). Plain exec on both engines.
     void execScript(const QString &script);
     DbRows select(const QString &sql, const DbParamList &params = {});
+    // Reads the rows of one select in pieces, as the engine hands them out:
+    // sink gets the first `first` rows (fewer when the result is smaller),
+    // then pieces of up to `piece` rows, each with the columns and types,
+    // and at least one call (an empty result gives an empty piece). sink
+    // returns false to stop reading. A lost session is not retried: rows may
+    // already have been handed over.
+    void selectInPieces(const QString &sql, const DbParamList &params, int first, int piece,
+                        const std::function<bool(DbRows &&)> &sink);
     // The first column of the first row, or an invalid QVariant.
     QVariant scalar(const QString &sql, const DbParamList &params = {});
     // The key the last insert gave a counter column (SQLite rowid; on
@@ -188,6 +199,8 @@ private:
     void evictStatements();
     int execOnce(const QString &sql, const DbParamList &params);
     DbRows selectOnce(const QString &sql, const DbParamList &params);
+    void selectInPiecesPg(const QString &sql, const DbParamList &params, int first, int piece,
+                          const std::function<bool(DbRows &&)> &sink);
 
     // Lost sessions (PostgreSQL). A statement runs through
     // runReconnecting: outside a transaction a session found dead is opened

@@ -8,11 +8,13 @@
 #include "core/lookup_target.h"
 #include "core/main_window.h"
 #include "core/session.h"
+#include "platform/background_select.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/number_format.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -312,18 +314,44 @@ void ReportScreen::b1Click()
     // (SQLite keeps dates as text), so dates show alike on both engines.
     q1->setUpdateTable(m_spec.typesFrom);
 
-    // A long query: the busy cursor and a line saying so, painted before
-    // the select runs.
+    // A long query: the busy cursor and a line saying so. The rows are read
+    // on a connection of their own while this window keeps painting; the
+    // first few hundred show at once, the rest join them when read.
     status->setText(QStringLiteral("正在查询，请稍候……"));
-    status->repaint();
+    for (QLineEdit *box : std::as_const(m_boxes))
+        box->clear();  // the last query's totals would read as this one's
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QElapsedTimer clock;
     clock.start();
-    struct CursorBack {
-        ~CursorBack() { QApplication::restoreOverrideCursor(); }
-    } cursorBack;
+    m_loading = true;
+    struct LoadingDone {
+        ReportScreen *screen;
+        ~LoadingDone()
+        {
+            screen->m_loading = false;
+            QApplication::restoreOverrideCursor();
+        }
+    } loadingDone{this};
     try {
-        q1->open();
+        bool opened = false;
+        DbRows rest;
+        int read = 0;
+        BackgroundSelect::run(DM()->Connection1, sql, q1->params(), [&](DbRows &&rows) {
+            read += rows.size();
+            if (!opened) {
+                opened = true;
+                q1->openWithRows(std::move(rows));
+            } else if (rest.columns.isEmpty()) {
+                rest = std::move(rows);
+            } else {
+                rest.rows.reserve(rest.rows.size() + rows.rows.size());
+                for (QVariantList &r : rows.rows)
+                    rest.rows << std::move(r);
+            }
+            status->setText(QStringLiteral("正在查询，已读取 %1 行……").arg(read));
+        });
+        if (!rest.rows.isEmpty())
+            q1->appendRows(std::move(rest));
     } catch (...) {
         status->setText(QStringLiteral("查询没有完成"));
         afterOpen();
@@ -333,6 +361,16 @@ void ReportScreen::b1Click()
     status->setText(QStringLiteral("查询完成：共 %1 行，用时 %2 秒")
                         .arg(q1->recordCount())
                         .arg(QString::number(clock.elapsed() / 1000.0, 'f', 2)));
+}
+
+void ReportScreen::closeEvent(QCloseEvent *e)
+{
+    // Rows still being read belong to this screen: it closes once they are in.
+    if (m_loading) {
+        e->ignore();
+        return;
+    }
+    FirstShow<QWidget>::closeEvent(e);
 }
 
 void ReportScreen::calcRow()

@@ -75,6 +75,12 @@ public:
     QWidget *p2 = nullptr;
     QTreeWidget *Tree2 = nullptr;
 
+    // Rows are still being read (the screen refuses to close meanwhile).
+    bool isLoading() const { return m_loading; }
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
 private:
     void calcRow();
     // A database error of a user action shows in a box; the screen stays.
@@ -90,6 +96,7 @@ private:
     QStringList m_list2;  // f2's list while a plain box hides it
     QString m_lastSql;
     QString m_description;
+    bool m_loading = false;
 };
 
 }  // namespace tavk

@@ -1,4 +1,6 @@
+#include "core/document_opener.h"
 #include "core/main_window.h"
+#include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QLineEdit>
 #include <QTableView>
@@ -105,6 +108,26 @@ struct ReportScreenFixture : test::DocumentDb {
         auto scr = std::make_unique<ReportScreen>(*spec);
         scr->show();
         return scr;
+    }
+};
+
+// The bill screen as the document opener opens it: it notes the number it
+// was opened for (the bill shows the number the opener left in the
+// session) and closes again.
+class ReportDrillTarget : public QWidget {
+public:
+    ReportDrillTarget(QWidget *parent, QStringList *opened) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        if (session().gOpenByNo == 10)
+            *opened << session().gOpenNo;
+    }
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QWidget::showEvent(e);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
 };
 
@@ -387,6 +410,93 @@ private Q_SLOTS:
             QCOMPARE(f.device->jobs.size(), before + 1);
             TAVK_VERIFY_SHIPPED_TEMPLATE(spec.templateName, f.device->jobs.last().job);
         }
+    }
+
+    // A double-click on a line opens its bill in the bill's own screen; a
+    // group row, or a number that names no document, opens nothing.
+    void doubleClickOpensTheBill()
+    {
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        const QString no = QStringLiteral("X01202612010001");
+        f.db->exec("update 销售主表 set 销售单号=:n where 销售单号='X1'", {{"n", no}});
+        f.db->exec("update 销售明细 set 单号=:n where 单号='X1'", {{"n", no}});
+        QStringList opened;
+        screenRegistry().registerFactory("TSell_frm", [&opened](QWidget *p) -> QWidget * {
+            return new ReportDrillTarget(p, &opened);
+        });
+        struct Unregister {
+            ~Unregister() { screenRegistry().unregisterFactory("TSell_frm"); }
+        } unregister;
+
+        const auto doubleClick = [](ReportScreen &scr, int viewRow) {
+            QTableView *v = scr.g1->view();
+            const QModelIndex cell = v->model()->index(viewRow, v->horizontalHeader()->logicalIndexAt(5));
+            v->scrollTo(cell);
+            const QPoint at = v->visualRect(cell).center();
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
+        };
+        // The line list: its first row is the bill of 12-01.
+        auto lines = f.open("Tkfspxsmxfrm");
+        lines->resize(1200, 700);
+        query(*lines, QDate(2026, 12, 1), QDate(2026, 12, 13));
+        doubleClick(*lines, 0);
+        QCOMPARE(opened, QStringList{no});
+        QCOMPARE(lines->q1->fieldByName("单号").asString(), no);
+        // X2 has no document number's form: nothing opens, nothing is said.
+        QVERIFY(lines->q1->locate("单号", "X2"));
+        lines->g1DblClick();
+        QCOMPARE(opened, QStringList{no});
+
+        // The grouped profit analysis: a group header opens nothing, a line
+        // under it opens its bill.
+        auto profit = f.open("Tckxslrmsbfrm");
+        profit->resize(1200, 700);
+        query(*profit, QDate(2026, 12, 1), QDate(2026, 12, 13));
+        GroupedRowsModel *g = profit->g1->groupedRows();
+        QCOMPARE(g->kindOf(0), GroupedRowsModel::GroupHeader);
+        doubleClick(*profit, 0);
+        QCOMPARE(opened.size(), 1);
+        g->expandAll();
+        int lineRow = -1;
+        const int billField = profit->q1->fieldIndex("销售单号");
+        for (int r = 0; r < g->rowCount() && lineRow < 0; ++r)
+            if (g->mapToSource(r) >= 0 && profit->q1->valueAt(g->mapToSource(r), billField).toString() == no)
+                lineRow = r;
+        QVERIFY(lineRow > 0);
+        doubleClick(*profit, lineRow);
+        QCOMPARE(opened, (QStringList{no, no}));
+    }
+
+    // A result longer than the first piece read arrives in pieces: every
+    // line shows, the footer and the totals box count them all, and the
+    // calculated columns are filled on the later rows too.
+    void aLongResultShowsEveryRow()
+    {
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        QVector<QVariantList> rows;
+        for (int i = 0; i < 1500; ++i)
+            rows << QVariantList{QStringLiteral("X2"), 102, 202, test::moneyValue("1"), test::moneyValue("2"),
+                                 test::moneyValue("1")};
+        f.db->insertRows("销售明细", {"单号", "商品编号", "单位编号", "数量", "商品价格", "进价"}, rows);
+        auto scr = f.open("Tckxslrmsbfrm");
+        scr->g1->groupBy({});
+        query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13));
+        QCOMPARE(scr->q1->recordCount(), 6 + 1500);
+        const int profit = scr->g1->model()->columnOfField("销售利润");
+        // By hand: the six lines earn 30 + 10 + 35 + 80 + 18 + 20 = 193.00,
+        // the 1,500 more 1,500 × (2 − 1).
+        QCOMPARE(scr->g1->footerText(profit), QStringLiteral("￥1,693.00"));
+        int added = 0;
+        for (scr->q1->first(); !scr->q1->eof(); scr->q1->next())
+            if (scr->q1->fieldByName("销售利润").asMoney() == test::M("1"))
+                ++added;
+        QCOMPARE(added, 1500);
+        QVERIFY(scr->status->text().contains(QStringLiteral("共 1506 行")));
+        keepScreen(*scr, QStringLiteral("long-result"));
+        QVERIFY(!scr->isLoading());
     }
 };
 

@@ -1,0 +1,125 @@
+#include "platform/background_select.h"
+
+#include <QAtomicInteger>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QObject>
+
+#include <atomic>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace tavk {
+
+namespace {
+
+// What the reading thread and the waiting one share.
+struct BackgroundSelectState {
+    std::mutex lock;
+    std::deque<DbRows> pieces;
+    bool finished = false;
+    bool couldNotOpen = false;
+    std::exception_ptr error;
+    std::atomic<bool> stop{false};
+};
+
+bool canOpenSecondConnection(const DbParams &p)
+{
+    if (p.engine != DbEngine::Sqlite)
+        return true;
+    return !p.file.isEmpty() && p.file != QLatin1String(":memory:") && !p.file.startsWith(QLatin1String("file::memory:"));
+}
+
+}  // namespace
+
+void BackgroundSelect::run(const DbPtr &db, const QString &sql, const DbParamList &params, const PieceHandler &onPiece,
+                           int first, int piece)
+{
+    const auto onCaller = [&] {
+        db->selectInPieces(sql, params, first, piece, [&](DbRows &&rows) {
+            onPiece(std::move(rows));
+            return true;
+        });
+    };
+    if (!canOpenSecondConnection(db->params())) {
+        onCaller();
+        return;
+    }
+
+    static QAtomicInteger<int> serial;
+    DbParams p = db->params();
+    p.optimizeOnClose = false;
+    const QString name = QStringLiteral("tavk-reader-%1").arg(serial.fetchAndAddRelaxed(1) + 1);
+
+    BackgroundSelectState state;
+    QEventLoop loop;
+    std::exception_ptr handlerError;
+    const auto drain = [&] {
+        std::deque<DbRows> got;
+        bool finished;
+        {
+            std::lock_guard<std::mutex> g(state.lock);
+            got.swap(state.pieces);
+            finished = state.finished;
+        }
+        for (DbRows &rows : got) {
+            if (handlerError)
+                break;
+            try {
+                onPiece(std::move(rows));
+            } catch (...) {
+                handlerError = std::current_exception();
+                state.stop = true;
+            }
+        }
+        if (finished)
+            loop.quit();
+    };
+    // Lives in this thread: the reader's wake-ups run here, and die with it
+    // should one still be queued when run() returns.
+    QObject waker;
+    const auto wake = [&waker, &drain] { QMetaObject::invokeMethod(&waker, drain, Qt::QueuedConnection); };
+
+    std::thread reader([&state, &wake, p, name, sql, params, first, piece] {
+        try {
+            std::shared_ptr<Db> own;
+            try {
+                own = Db::open(name, p);
+            } catch (const DbError &) {
+                std::lock_guard<std::mutex> g(state.lock);
+                state.couldNotOpen = true;
+            }
+            if (own) {
+                own->selectInPieces(sql, params, first, piece, [&](DbRows &&rows) {
+                    {
+                        std::lock_guard<std::mutex> g(state.lock);
+                        state.pieces.push_back(std::move(rows));
+                    }
+                    wake();
+                    return !state.stop.load();
+                });
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> g(state.lock);
+            state.error = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> g(state.lock);
+            state.finished = true;
+        }
+        wake();
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    reader.join();
+
+    if (handlerError)
+        std::rethrow_exception(handlerError);
+    if (state.error)
+        std::rethrow_exception(state.error);
+    if (state.couldNotOpen)
+        onCaller();
+}
+
+}  // namespace tavk

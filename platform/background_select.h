@@ -1,0 +1,30 @@
+// A select read on a connection of its own, in a worker thread, and handed
+// to the calling (GUI) thread in pieces: a small first piece, so a long
+// result shows its first rows at once, then larger ones. While it waits the
+// calling thread keeps handling every event but user input, so its windows
+// repaint and the busy cursor shows, and no click can start a second action
+// half-way (clicks are delivered once the rows are in).
+#pragma once
+
+#include "platform/db.h"
+
+#include <functional>
+
+namespace tavk {
+
+class BackgroundSelect {
+public:
+    // Called in the calling thread for every piece, the first one at least
+    // once (empty for an empty result). An exception it throws stops the
+    // reading and comes out of run().
+    using PieceHandler = std::function<void(DbRows &&)>;
+
+    // Returns once every row has been handed over; throws the select's
+    // DbError. Where no second connection can be opened (an in-memory SQLite
+    // database, a server refusing more sessions) the rows are read on db
+    // itself, in the same pieces.
+    static void run(const DbPtr &db, const QString &sql, const DbParamList &params, const PieceHandler &onPiece,
+                    int first = 500, int piece = 20000);
+};
+
+}  // namespace tavk

@@ -1,0 +1,184 @@
+#include "platform/background_select.h"
+#include "platform/dataset.h"
+#include "platform/money.h"
+#include "tests/common/testdb.h"
+#include "tests/common/testmain.h"
+#include "tests/common/test_values.h"
+
+#include <QTest>
+#include <stdexcept>
+
+using namespace tavk;
+
+namespace {
+
+// 1,234 numbered rows with a name and an amount; every seventh has no amount.
+DbPtr numberedRowsDb()
+{
+    auto db = test::freshEmptyDb();
+    db->exec("create table 流水 (编号 integer, 名称 varchar(20), 金额 numeric(19,4))");
+    QVector<QVariantList> rows;
+    for (int i = 1; i <= 1234; ++i)
+        rows << QVariantList{i, QStringLiteral("行%1").arg(i),
+                             i % 7 == 0 ? QVariant() : Money::fromString(QStringLiteral("%1.25").arg(i)).toVariant()};
+    db->insertRows("流水", {"编号", "名称", "金额"}, rows);
+    return db;
+}
+
+const char *const kNumberedSelect = "select 编号,名称,金额 from 流水 where 编号 >= :a order by 编号";
+
+}  // namespace
+
+class BackgroundSelectTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Every kind of column reads as a plain select reads it: the same
+    // declared types, value types and values, nulls included (on
+    // PostgreSQL the pieces come through the client library directly).
+    void valuesReadAsThePlainSelectReadsThem()
+    {
+        auto db = test::freshEmptyDb();
+        db->exec("create table 样本 (编号 integer, 小号 smallint, 大号 bigint, 名称 varchar(20), 金额 numeric(19,4), "
+                 "时间 timestamp, 日子 date, 备注 text)");
+        db->exec("insert into 样本 values (1, 2, 3000000000, 'O''Brien 中文', 12.3456, '2026-03-01 13:45:07', "
+                 "'2026-03-02', '?:a'), (2, null, null, null, null, null, null, null)");
+        const QString sql = "select 编号,小号,大号,名称,金额,时间,日子,备注,金额*2 as 双倍,'?' as 问号 from 样本 "
+                            "where 名称 = :n or 编号 = :k or 时间 > :t order by 编号";
+        const DbParamList params{{"n", "O'Brien 中文"}, {"k", 2}, {"t", QDateTime(QDate(2030, 1, 1), QTime(0, 0))}};
+        DbRows got;
+        BackgroundSelect::run(db, sql, params, [&](DbRows &&rows) { got = std::move(rows); });
+        const DbRows plain = db->select(sql, params);
+        QCOMPARE(got.columns, plain.columns);
+        QCOMPARE(got.size(), 2);
+        QCOMPARE(plain.size(), 2);
+        for (int c = 0; c < plain.columns.size(); ++c) {
+            QCOMPARE(got.types.value(c), plain.types.value(c));
+            for (int r = 0; r < 2; ++r) {
+                const QVariant a = got.rows[r][c], b = plain.rows[r][c];
+                QVERIFY2(a.metaType() == b.metaType() && a.isNull() == b.isNull() && a == b,
+                         qPrintable(QString("%1 row %2: %3 (%4) vs %5 (%6)").arg(plain.columns[c]).arg(r)
+                                        .arg(a.toString(), a.metaType().name(), b.toString(), b.metaType().name())));
+            }
+        }
+        QCOMPARE(got.rows[0][3].toString(), QString("O'Brien 中文"));
+        QCOMPARE(got.rows[0][7].toString(), QString("?:a"));
+    }
+
+    // The rows come in a small first piece, then in pieces of the given
+    // size, and together are exactly what a plain select reads.
+    void piecesAddUpToThePlainSelect()
+    {
+        auto db = numberedRowsDb();
+        const DbParamList params{{"a", 1}};
+        QList<int> sizes;
+        DbRows all;
+        BackgroundSelect::run(db, kNumberedSelect, params, [&](DbRows &&rows) {
+            sizes << rows.size();
+            if (all.columns.isEmpty())
+                all.columns = rows.columns;
+            QCOMPARE(rows.columns, all.columns);
+            all.rows << rows.rows;
+        }, 100, 500);
+        QCOMPARE(sizes, (QList<int>{100, 500, 500, 134}));
+        const DbRows plain = db->select(kNumberedSelect, params);
+        QCOMPARE(all.columns, plain.columns);
+        QCOMPARE(all.rows.size(), plain.rows.size());
+        for (int r = 0; r < plain.size(); ++r)
+            for (int c = 0; c < plain.columns.size(); ++c)
+                QCOMPARE(Db::fromDb(all.rows[r][c]), Db::fromDb(plain.rows[r][c]));
+    }
+
+    // An empty result still hands over one piece, with the columns; a failing
+    // select throws its database error and hands over nothing.
+    void emptyAndFailingSelects()
+    {
+        auto db = numberedRowsDb();
+        int calls = 0;
+        QStringList columns;
+        BackgroundSelect::run(db, kNumberedSelect, {{"a", 5000}}, [&](DbRows &&rows) {
+            ++calls;
+            columns = rows.columns;
+            QVERIFY(rows.isEmpty());
+        });
+        QCOMPARE(calls, 1);
+        QCOMPARE(columns.size(), 3);
+
+        calls = 0;
+        QVERIFY_THROWS_EXCEPTION(DbError, BackgroundSelect::run(db, "select * from 没有的表", {},
+                                                                [&](DbRows &&) { ++calls; }));
+        QCOMPARE(calls, 0);
+        // The caller's connection is untouched and still reads.
+        QCOMPARE(db->scalar("select count(*) from 流水").toInt(), 1234);
+    }
+
+    // A piece the caller can't take stops the reading: its exception comes
+    // out of run() and no later piece is handed over.
+    void aFailingHandlerStopsTheReading()
+    {
+        auto db = numberedRowsDb();
+        int calls = 0;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, BackgroundSelect::run(db, kNumberedSelect, {{"a", 1}}, [&](DbRows &&) {
+            if (++calls == 2)
+                throw std::runtime_error("满了");
+        }, 100, 100));
+        QCOMPARE(calls, 2);
+    }
+
+    // A dataset opened on the first piece and given the rest gives the same
+    // rows, types, calculated values and filtered view as one opened in one
+    // go, and keeps its current row while rows are added.
+    void datasetTakesItsRowsInPieces()
+    {
+        auto db = numberedRowsDb();
+        const auto make = [&db] {
+            auto ds = std::make_unique<DataSet>(db);
+            ds->setSql(kNumberedSelect);
+            ds->setParam("a", 1);
+            ds->addCalculatedField("双倍", FieldType::Money);
+            DataSet *raw = ds.get();
+            QObject::connect(raw, &DataSet::calcFields, raw, [raw] {
+                raw->fieldByName("双倍").setMoney(raw->fieldByName("金额").asMoney() * Money(2));
+            });
+            ds->setFilter("金额 > 100");
+            ds->setFiltered(true);
+            return ds;
+        };
+        auto whole = make();
+        whole->open();
+
+        auto pieces = make();
+        bool opened = false;
+        BackgroundSelect::run(db, kNumberedSelect, {{"a", 1}}, [&](DbRows &&rows) {
+            if (!opened) {
+                opened = true;
+                pieces->openWithRows(std::move(rows));
+                QVERIFY(pieces->locate("编号", 150));
+            } else {
+                pieces->appendRows(std::move(rows));
+            }
+        }, 200, 300);
+        QCOMPARE(pieces->fieldByName("编号").asInt(), 150);
+        QCOMPARE(pieces->recordCount(), whole->recordCount());
+        QCOMPARE(pieces->fieldByName("金额").type(), FieldType::Money);
+        pieces->first();
+        whole->first();
+        while (!whole->eof()) {
+            QCOMPARE(pieces->fieldByName("编号").asInt(), whole->fieldByName("编号").asInt());
+            QCOMPARE(pieces->fieldByName("双倍").asMoney(), whole->fieldByName("双倍").asMoney());
+            pieces->next();
+            whole->next();
+        }
+        QVERIFY(pieces->eof());
+        pieces->last();
+        QCOMPARE(pieces->fieldByName("双倍").asMoney(), test::M("2468.5"));
+
+        // Rows of another select don't fit.
+        DbRows other;
+        other.columns = QStringList{"编号"};
+        other.rows << QVariantList{1};
+        QVERIFY_THROWS_EXCEPTION(DataSetError, pieces->appendRows(std::move(other)));
+    }
+};
+
+TAVK_DB_TEST_CLASS(BackgroundSelectTest)
+#include "background_select_test.moc"
