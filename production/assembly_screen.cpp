@@ -149,22 +149,23 @@ AssemblyScreen::AssemblyScreen(QWidget *parent)
     });
     for (auto sig : {&DataSet::afterPost, &DataSet::afterDelete})
         connect(lineQuery(), sig, this, [this] { followCost(); });
-    // Lines need the assembled product first.
-    connect(E_tm, &QLineEdit::textEdited, this, [this] {
-        if (isEditing() && headerQuery()->value(QStringLiteral("组装商品")).toInt() == 0) {
-            say(QStringLiteral("请先选择准备装配的商品和输入装配数量~!"));
-            E_tm->clear();
-            SB1->setFocus();
-        }
-    });
     connect(SB1, &QPushButton::clicked, this, [this] { SB1Click(); });
     connect(b10, &QPushButton::clicked, this, [this] { serialClick(); });
     connect(lineGrid->view(), &QAbstractItemView::doubleClicked, this, [this] { serialClick(); });
-    disconnect(PrintButton, &QPushButton::clicked, this, nullptr);
-    connect(PrintButton, &QPushButton::clicked, this, [this] { printClick(); });
 }
 
 AssemblyScreen::~AssemblyScreen() = default;
+
+// Lines need the assembled product first.
+void AssemblyScreen::productBoxEdited()
+{
+    DocumentScreen::productBoxEdited();
+    if (isEditing() && headerQuery()->value(QStringLiteral("组装商品")).toInt() == 0) {
+        say(QStringLiteral("请先选择准备装配的商品和输入装配数量~!"));
+        E_tm->clear();
+        SB1->setFocus();
+    }
+}
 
 void AssemblyScreen::followCost()
 {
@@ -296,7 +297,7 @@ QPair<QString, QString> AssemblyScreen::statusPanes(int lines, const Money &quan
             QStringLiteral("       【组合商品明细总数量 】") + quantity.toPlainString()};
 }
 
-void AssemblyScreen::printClick()
+void AssemblyScreen::PrintButtonClick()
 {
     if (isEditing() || currentNumber().isEmpty() || !Mainfrm())
         return;

@@ -40,7 +40,8 @@ public:
 
     bool costFollows() const { return m_fillCost; }
     void SB1Click();
-    void printClick();
+    void PrintButtonClick() override;
+    void productBoxEdited() override;
 
 protected:
     void fillDefaults(DataSet &header) override;

@@ -143,20 +143,21 @@ ProductSplitScreen::ProductSplitScreen(QWidget *parent)
             m2->setText(formatNumber(splitValue(), QStringLiteral("￥,0.00")));
         }
     });
-    // Lines need the split product first.
-    connect(E_tm, &QLineEdit::textEdited, this, [this] {
-        if (isEditing() && headerQuery()->value(QStringLiteral("拆分商品")).toInt() == 0) {
-            say(QStringLiteral("请先选择拆分的商品和输入拆分数量~!"));
-            E_tm->clear();
-            SB1->setFocus();
-        }
-    });
     connect(SB1, &QPushButton::clicked, this, [this] { SB1Click(); });
-    disconnect(PrintButton, &QPushButton::clicked, this, nullptr);
-    connect(PrintButton, &QPushButton::clicked, this, [this] { printClick(); });
 }
 
 ProductSplitScreen::~ProductSplitScreen() = default;
+
+// Lines need the split product first.
+void ProductSplitScreen::productBoxEdited()
+{
+    DocumentScreen::productBoxEdited();
+    if (isEditing() && headerQuery()->value(QStringLiteral("拆分商品")).toInt() == 0) {
+        say(QStringLiteral("请先选择拆分的商品和输入拆分数量~!"));
+        E_tm->clear();
+        SB1->setFocus();
+    }
+}
 
 Money ProductSplitScreen::splitValue() const
 {
@@ -276,7 +277,7 @@ QPair<QString, QString> ProductSplitScreen::statusPanes(int lines, const Money &
             QStringLiteral("       【拆分商品明细总数量 】") + quantity.toPlainString()};
 }
 
-void ProductSplitScreen::printClick()
+void ProductSplitScreen::PrintButtonClick()
 {
     if (isEditing() || currentNumber().isEmpty() || !Mainfrm())
         return;

@@ -41,7 +41,8 @@ public:
     void SB1Click();
     // The split value: 拆分数量 × 成本价格.
     Money splitValue() const;
-    void printClick();
+    void PrintButtonClick() override;
+    void productBoxEdited() override;
 
 protected:
     void fillDefaults(DataSet &header) override;
