@@ -329,13 +329,8 @@ DocumentScreen::DocumentScreen(const DocumentSpec &spec, QWidget *parent) : QWid
         if (!isEditing())
             numberChanged();
     });
-    connect(E_tm, &QLineEdit::textEdited, this, [this] {
-        // Outside 互联网 the hits follow every keystroke; there only Enter
-        // searches, to spare the line.
-        if (session().gRunMode != QStringLiteral("互联网"))
-            findProducts();
-    });
-    connect(E_tm, &QLineEdit::returnPressed, this, [this] { findProducts(); });
+    connect(E_tm, &QLineEdit::textEdited, this, [this] { productBoxEdited(); });
+    connect(E_tm, &QLineEdit::returnPressed, this, [this] { productBoxEnter(); });
     connect(g3->view(), &QTableView::activated, this, [this] {
         if (DM() && DM()->Q_foundpro && !DM()->Q_foundpro->isEmpty())
             productChosen(*DM()->Q_foundpro);
@@ -950,6 +945,16 @@ void DocumentScreen::PrintButtonClick()
                              {{m_header, m_spec.headerTable}, {m_lines, m_spec.lineTable}}, printVariables(),
                              DesignBox->isChecked());
 }
+
+void DocumentScreen::productBoxEdited()
+{
+    // Outside 互联网 the hits follow every keystroke; there only Enter
+    // searches, to spare the line.
+    if (session().gRunMode != QStringLiteral("互联网"))
+        findProducts();
+}
+
+void DocumentScreen::productBoxEnter() { findProducts(); }
 
 bool DocumentScreen::findProducts()
 {

@@ -123,15 +123,24 @@ public:
     // Events of every document screen.
     void FormShow();
     void numberChanged();
-    void AddButtonClick();      // "新增" starts a document, "确定" saves it
-    void ModifyButtonClick();   // "修改" starts a change, "取消" drops it
-    void DeleteButtonClick();
-    void PriorButtonClick();
-    void NextButtonClick();
-    void SearchButtonClick();
-    void AuditStampClick();
-    void SettledStampClick();
-    void PrintButtonClick();
+    // The standard buttons and the product box are connected once, here, to
+    // these handlers. A document that handles one of them its own way
+    // overrides the handler (calling the base's where it only adds to it);
+    // it never disconnects the button.
+    virtual void AddButtonClick();      // "新增" starts a document, "确定" saves it
+    virtual void ModifyButtonClick();   // "修改" starts a change, "取消" drops it
+    virtual void DeleteButtonClick();
+    virtual void PriorButtonClick();
+    virtual void NextButtonClick();
+    virtual void SearchButtonClick();
+    virtual void AuditStampClick();
+    virtual void SettledStampClick();
+    // A document whose print button opens a menu overrides this with
+    // nothing: the menu's entries print.
+    virtual void PrintButtonClick();
+    // Typing in the product box (not text set by code) and Enter in it.
+    virtual void productBoxEdited();
+    virtual void productBoxEnter();
     // Loads only the document of this number (the document opener).
     void showDocument(const QString &no);
     void openByNumber(const QString &no) override { showDocument(no); }

@@ -2,14 +2,11 @@
 
 #include "core/data_module.h"
 #include "core/login_dialog.h"
-#include "core/lookup_dialog.h"
-#include "core/lookup_target.h"
 #include "core/main_window.h"
 #include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
-#include "platform/number_format.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -61,13 +58,21 @@ DocumentSpec AssemblyScreen::makeSpec()
 }
 
 AssemblyScreen::AssemblyScreen(QWidget *parent)
-    : StockDocumentScreen(makeSpec(),
-                          {.quantityRefusal = QStringLiteral("请输入产品数量!"),
-                           .duplicateRefusal = QStringLiteral("产品组装明细表中已有本商品，请更改数量!"),
-                           .quickNewProductCode = 14,
-                           .serialRight = 19,
-                           .serialColumn = QStringLiteral("销售单号")},
-                          parent)
+    : WholeProductScreen(makeSpec(),
+                         {.quantityRefusal = QStringLiteral("请输入产品数量!"),
+                          .duplicateRefusal = QStringLiteral("产品组装明细表中已有本商品，请更改数量!"),
+                          .quickNewProductCode = 14,
+                          .serialRight = 19,
+                          .serialColumn = QStringLiteral("销售单号")},
+                         {.productColumn = QStringLiteral("组装商品"),
+                          .quantityColumn = QStringLiteral("组装数量"),
+                          .warehouseColumn = QStringLiteral("组装仓库"),
+                          .dateColumn = QStringLiteral("组装日期"),
+                          .amountColumn = QStringLiteral("组装金额"),
+                          .lookupKind = 46,
+                          .chooseFirst = QStringLiteral("请先选择准备装配的商品和输入装配数量~!"),
+                          .stockMask = QStringLiteral("0")},
+                         parent)
 {
     setWindowTitle(QStringLiteral("产品组合装配"));
     SearchBox->setPlaceholderText(QStringLiteral("单号或仓库名称"));
@@ -96,6 +101,16 @@ AssemblyScreen::AssemblyScreen(QWidget *parent)
     s5 = namedReadOnly(h, "s5");
     s6 = namedReadOnly(h, "s6");
     b10 = named<QPushButton>(this, "b10", QStringLiteral("序列号录入"));
+    setWholeProductBoxes({.name = a4,
+                          .category = s1,
+                          .spec = s2,
+                          .stock = s4,
+                          .origin = s5,
+                          .unit = s6,
+                          .operatorBox = a9,
+                          .remark = a2,
+                          .department = a3,
+                          .lookup = SB1});
 
     auto *banner = new QLabel(QStringLiteral("产品组合装配是将库存中已有的几种产品组合装配成为其它某种产品"), h);
     banner->setStyleSheet(QStringLiteral("color: #1f4e9c; font-weight: bold;"));
@@ -127,7 +142,7 @@ AssemblyScreen::AssemblyScreen(QWidget *parent)
 
     DataSet *q = headerQuery();
     connect(q, &DataSet::afterScroll, this, [this] {
-        showAssembledProduct();
+        showWholeProduct();
         showOperator();
     });
     connect(q, &DataSet::fieldChanged, this, [this, q](const QString &f) {
@@ -142,26 +157,16 @@ AssemblyScreen::AssemblyScreen(QWidget *parent)
                 } catch (const std::exception &) {
                 }
             }
-            showAssembledProduct();
+            showWholeProduct();
         } else if (f.compare(QStringLiteral("组装数量"), Qt::CaseInsensitive) == 0) {
             followCost();
         }
     });
     for (auto sig : {&DataSet::afterPost, &DataSet::afterDelete})
         connect(lineQuery(), sig, this, [this] { followCost(); });
-    // Lines need the assembled product first.
-    connect(E_tm, &QLineEdit::textEdited, this, [this] {
-        if (isEditing() && headerQuery()->value(QStringLiteral("组装商品")).toInt() == 0) {
-            say(QStringLiteral("请先选择准备装配的商品和输入装配数量~!"));
-            E_tm->clear();
-            SB1->setFocus();
-        }
-    });
     connect(SB1, &QPushButton::clicked, this, [this] { SB1Click(); });
     connect(b10, &QPushButton::clicked, this, [this] { serialClick(); });
     connect(lineGrid->view(), &QAbstractItemView::doubleClicked, this, [this] { serialClick(); });
-    disconnect(PrintButton, &QPushButton::clicked, this, nullptr);
-    connect(PrintButton, &QPushButton::clicked, this, [this] { printClick(); });
 }
 
 AssemblyScreen::~AssemblyScreen() = default;
@@ -181,63 +186,6 @@ void AssemblyScreen::followCost()
             q->edit();
         q->setValue(QStringLiteral("成本价格"), unit.toVariant());
     }
-}
-
-void AssemblyScreen::showAssembledProduct()
-{
-    const DataSet *q = headerQuery();
-    DbRows r;
-    if (q->isOpen() && !q->isEmpty() && DM()) {
-        try {
-            r = DM()->main().select(QStringLiteral("select 品名,类别,规格,单位,产地,现有库存 from 商品资料 where 商品编号=:a"),
-                                    {{QStringLiteral("a"), q->value(QStringLiteral("组装商品")).toInt()}});
-        } catch (const std::exception &) {
-        }
-    }
-    auto put = [&](QLineEdit *e, const char *col) {
-        e->setText(r.isEmpty() ? QString() : r.value(0, QString::fromUtf8(col)).toString());
-    };
-    put(a4, "品名");
-    put(s1, "类别");
-    put(s2, "规格");
-    put(s6, "单位");
-    put(s5, "产地");
-    s4->setText(r.isEmpty() ? QString()
-                            : formatNumber(Money::fromVariant(r.value(0, QStringLiteral("现有库存"))), QStringLiteral("0")));
-}
-
-void AssemblyScreen::showOperator() { a9->setText(headerOperatorName()); }
-
-void AssemblyScreen::declareLineFields(DataSet &lines, bool editing)
-{
-    StockDocumentScreen::declareLineFields(lines, editing);
-    // The cost follows the parts only between New/Modify and the save.
-    m_fillCost = editing;
-    SB1->setEnabled(editing);
-    a2->setReadOnly(editState() == 2);
-}
-
-void AssemblyScreen::fillDefaults(DataSet &h)
-{
-    const Session &s = session();
-    h.setValue(QStringLiteral("组装日期"), s.gToday);
-    h.setValue(QStringLiteral("操作员"), s.gOperatorId);
-    h.setValue(QStringLiteral("组装仓库"), s.gDefaultWarehouseId);
-    h.setValue(QStringLiteral("组装数量"), 1);
-    h.setValue(QStringLiteral("成本价格"), 0);
-    h.setValue(QStringLiteral("组装金额"), 0);
-    showAssembledProduct();
-    showOperator();
-    clearEntry();
-    a3->setFocus();
-}
-
-void AssemblyScreen::SB1Click()
-{
-    if (!isEditing())
-        return;
-    FormLookupTarget t(this);
-    ShowLookup(46, t);
 }
 
 bool AssemblyScreen::validate()
@@ -271,8 +219,6 @@ bool AssemblyScreen::validate()
     return true;
 }
 
-void AssemblyScreen::computeTotals(DataSet &h, DataSet &) { finishTotals(h, QStringLiteral("组装金额"), QStringLiteral("操作员"), Who::Id); }
-
 QVector<StockMovement> AssemblyScreen::movements(Db &main, const QString &no)
 {
     const DataSet *h = headerQuery();
@@ -296,7 +242,7 @@ QPair<QString, QString> AssemblyScreen::statusPanes(int lines, const Money &quan
             QStringLiteral("       【组合商品明细总数量 】") + quantity.toPlainString()};
 }
 
-void AssemblyScreen::printClick()
+void AssemblyScreen::PrintButtonClick()
 {
     if (isEditing() || currentNumber().isEmpty() || !Mainfrm())
         return;

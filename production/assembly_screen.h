@@ -5,7 +5,7 @@
 // overwrite it). One line per component and unit.
 #pragma once
 
-#include "stock/stock_document_screen.h"
+#include "stock/whole_product_screen.h"
 #include "core/ledger_codes.h"
 
 class QComboBox;
@@ -13,7 +13,7 @@ class QDateEdit;
 
 namespace tavk {
 
-class AssemblyScreen : public StockDocumentScreen {
+class AssemblyScreen : public WholeProductScreen {
     Q_OBJECT
     Q_CLASSINFO("formName", "TYsellpffrm")
 public:
@@ -38,26 +38,18 @@ public:
     QPushButton *SB1 = nullptr;
     QPushButton *b10 = nullptr;  // 序列号录入
 
-    bool costFollows() const { return m_fillCost; }
-    void SB1Click();
-    void printClick();
+    void PrintButtonClick() override;
 
 protected:
-    void fillDefaults(DataSet &header) override;
     bool validate() override;
-    void computeTotals(DataSet &header, DataSet &lines) override;
     QVector<StockMovement> movements(Db &main, const QString &no) override;
     int serialMode() const override { return 9; }
     QString serialColumn() const override { return QStringLiteral("销售单号"); }
     QPair<QString, QString> statusPanes(int lines, const Money &quantity) const override;
-    void declareLineFields(DataSet &lines, bool editing) override;
-    QString searchWarehouseColumn() const override { return QStringLiteral("组装仓库"); }
 
 private:
-    void showAssembledProduct();
-    void showOperator();
+    // While the cost follows: 成本价格 = the parts' total ÷ 组装数量.
     void followCost();
-    bool m_fillCost = false;
 };
 
 }  // namespace tavk

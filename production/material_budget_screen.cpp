@@ -61,8 +61,6 @@ MaterialBudgetScreen::MaterialBudgetScreen(QWidget *parent) : DocumentScreen(mak
     // The lines are never typed: the entry panel shows nothing.
     for (QLabel *label : entryPanel->findChildren<QLabel *>())
         label->hide();
-    disconnect(PrintButton, &QPushButton::clicked, this, nullptr);
-    connect(PrintButton, &QPushButton::clicked, this, [this] { printClick(); });
 
     QWidget *h = headerArea;
     m_headerSource = new DataSource(headerQuery(), this);
@@ -410,7 +408,7 @@ void MaterialBudgetScreen::computeTotals(DataSet &h, DataSet &)
     m_calculated = false;
 }
 
-void MaterialBudgetScreen::printClick()
+void MaterialBudgetScreen::PrintButtonClick()
 {
     if (isEditing() || currentNumber().isEmpty() || !Mainfrm())
         return;

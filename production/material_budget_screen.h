@@ -53,7 +53,7 @@ public:
 
     void calculateClick();
     void SB1Click();
-    void printClick();
+    void PrintButtonClick() override;
 
 protected:
     void fillDefaults(DataSet &header) override;

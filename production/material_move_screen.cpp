@@ -185,8 +185,6 @@ MaterialMoveScreen::MaterialMoveScreen(Kind kind, const DocumentSpec &spec, cons
                     GridColumn::number(QStringLiteral("小计"), QStringLiteral("小计"), QStringLiteral("0.00"), 100,
                                        FooterKind::Sum)},
                    {QStringLiteral("数量")});
-    disconnect(PrintButton, &QPushButton::clicked, this, nullptr);
-    connect(PrintButton, &QPushButton::clicked, this, [this] { printClick(); });
 }
 
 QString MaterialMoveScreen::column(const char *requisition, const char *ret) const
@@ -319,7 +317,7 @@ QPair<QString, QString> MaterialMoveScreen::statusPanes(int lines, const Money &
             QStringLiteral("【退料总件数 】") + quantity.toPlainString()};
 }
 
-void MaterialMoveScreen::printClick()
+void MaterialMoveScreen::PrintButtonClick()
 {
     if (isEditing() || currentNumber().isEmpty() || !Mainfrm())
         return;

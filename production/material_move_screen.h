@@ -33,7 +33,7 @@ public:
     QLineEdit *lsh = nullptr; // 流水号
 
     Kind kind() const { return m_kind; }
-    void printClick();
+    void PrintButtonClick() override;
 
 protected:
     MaterialMoveScreen(Kind kind, const DocumentSpec &spec, const StockEntryRules &rules, QWidget *parent);

@@ -66,11 +66,7 @@ ProductionOrderScreen::ProductionOrderScreen(QWidget *parent)
         w->hide();
     SearchBox->setPlaceholderText(QStringLiteral("按生产项目查询"));
     SearchButton->setText(QStringLiteral("查询"));
-    disconnect(SearchButton, &QPushButton::clicked, this, nullptr);
-    disconnect(PrintButton, &QPushButton::clicked, this, nullptr);
-    connect(SearchButton, &QPushButton::clicked, this, [this] { searchClick(); });
-    connect(SearchBox, &QLineEdit::textEdited, this, [this] { searchClick(); });
-    connect(PrintButton, &QPushButton::clicked, this, [this] { printClick(); });
+    connect(SearchBox, &QLineEdit::textEdited, this, [this] { SearchButtonClick(); });
 
     DataModule *dm = DM();
     try {
@@ -185,7 +181,7 @@ void ProductionOrderScreen::loadOrders(const QString &project, bool newestFirst)
     showState();
 }
 
-void ProductionOrderScreen::searchClick()
+void ProductionOrderScreen::SearchButtonClick()
 {
     if (!isEditing())
         loadOrders(SearchBox->text(), false);
@@ -297,7 +293,7 @@ void ProductionOrderScreen::computeTotals(DataSet &h, DataSet &)
 
 QString ProductionOrderScreen::auditNote() const { return QStringLiteral("生产单-") + w20->text(); }
 
-void ProductionOrderScreen::printClick()
+void ProductionOrderScreen::PrintButtonClick()
 {
     if (isEditing() || !Mainfrm())
         return;

@@ -47,9 +47,9 @@ public:
     QPushButton *bRefresh = nullptr;  // 刷新
 
     void SB1Click();
-    void searchClick();
+    void SearchButtonClick() override;
     void refreshClick();
-    void printClick();
+    void PrintButtonClick() override;
     void loadOrders(const QString &whereProject, bool newestFirst);
 
 protected:

@@ -68,11 +68,7 @@ RecipeScreen::RecipeScreen(QWidget *parent)
         w->hide();
     SearchBox->setPlaceholderText(QStringLiteral("按成品名称或配方名称查询"));
     SearchButton->setText(QStringLiteral("查询"));
-    disconnect(SearchButton, &QPushButton::clicked, this, nullptr);
-    disconnect(PrintButton, &QPushButton::clicked, this, nullptr);
-    connect(SearchButton, &QPushButton::clicked, this, [this] { searchClick(); });
-    connect(SearchBox, &QLineEdit::returnPressed, this, [this] { searchClick(); });
-    connect(PrintButton, &QPushButton::clicked, this, [this] { printClick(); });
+    connect(SearchBox, &QLineEdit::returnPressed, this, [this] { SearchButtonClick(); });
 
     QWidget *h = headerArea;
     auto line = [&](const char *name, const char *field, bool readOnly) {
@@ -167,7 +163,7 @@ void RecipeScreen::loadRecipes(const QString &text)
     numberChanged();
 }
 
-void RecipeScreen::searchClick()
+void RecipeScreen::SearchButtonClick()
 {
     if (!isEditing())
         loadRecipes(SearchBox->text());
@@ -266,7 +262,7 @@ void RecipeScreen::computeTotals(DataSet &h, DataSet &)
         h.post();
 }
 
-void RecipeScreen::printClick()
+void RecipeScreen::PrintButtonClick()
 {
     if (isEditing() || currentNumber().isEmpty() || !Mainfrm())
         return;

@@ -41,8 +41,8 @@ public:
     QPushButton *b0 = nullptr;   // 退出
 
     void SB1Click();
-    void searchClick();
-    void printClick();
+    void SearchButtonClick() override;
+    void PrintButtonClick() override;
     // All recipes, or those whose name or product's name holds the text.
     void loadRecipes(const QString &text);
 

@@ -117,20 +117,7 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
     q5 = named<DataSet>(this, "q5");
     q6 = named<DataSet>(this, "q6");
 
-    // ---- the button bar's own buttons: the base's handlers are replaced
-    // where this bill checks more first.
-    for (QPushButton *b : {AddButton, ModifyButton, PrintButton, SearchButton, SettledStamp})
-        disconnect(b, &QPushButton::clicked, this, nullptr);
-    connect(AddButton, &QPushButton::clicked, this, [this] { SaveOrStartClick(); });
-    connect(ModifyButton, &QPushButton::clicked, this, [this] { ModifyOrCancelClick(); });
-    connect(SearchButton, &QPushButton::clicked, this, [this] { SearchBills(); });
-    connect(SettledStamp, &QPushButton::clicked, this, [this] {
-        if (isEditing()) {
-            billInfo(QStringLiteral("业务正在进行,请先保存!"));
-            return;
-        }
-        SettledStampClick();
-    });
+    // ---- the print menu
     PrintMenu = new QMenu(PrintButton);
     const QList<QPair<QString, QString>> prints = {
         {QStringLiteral("销售小票打印"), QStringLiteral("销售小票")},
@@ -405,15 +392,10 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
     // The search follows the typing, once the keys pause: a scanner's
     // thirteen digits make one search of the catalogue, not thirteen. Enter
     // runs a waiting search at once.
-    disconnect(E_tm, &QLineEdit::textEdited, this, nullptr);
     m_searchTimer = new QTimer(this);
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(30);
     connect(m_searchTimer, &QTimer::timeout, this, [this] { searchProducts(); });
-    connect(E_tm, &QLineEdit::textEdited, this, [this] {
-        if (session().gRunMode != QStringLiteral("互联网"))
-            m_searchTimer->start();
-    });
     connect(E_tm, &QLineEdit::textChanged, this, [this] {
         if (isEditing() && !E_tm->text().isEmpty())
             needCustomerAndWarehouse();
@@ -647,14 +629,14 @@ void SalesBillScreen::fillDefaults(DataSet &h)
     m_settingDiscount = false;
 }
 
-void SalesBillScreen::SaveOrStartClick()
+void SalesBillScreen::AddButtonClick()
 {
     if (isEditing() && lineQuery()->isEditing()) {
         billInfo(QStringLiteral("更改数据没有提交,请刷新修改数据!"));
         return;
     }
     const bool starting = !isEditing();
-    AddButtonClick();
+    DocumentScreen::AddButtonClick();
     editingChanged();
     if (starting && isEditing()) {
         resetEntry();
@@ -664,10 +646,10 @@ void SalesBillScreen::SaveOrStartClick()
     }
 }
 
-void SalesBillScreen::ModifyOrCancelClick()
+void SalesBillScreen::ModifyButtonClick()
 {
     const bool starting = !isEditing();
-    ModifyButtonClick();
+    DocumentScreen::ModifyButtonClick();
     editingChanged();
     if (starting && isEditing()) {
         resetEntry();
@@ -825,10 +807,25 @@ QColor SalesBillScreen::lineColour(int row) const
     return QColor();
 }
 
-void SalesBillScreen::SearchBills()
+void SalesBillScreen::SearchButtonClick()
 {
     searchDocuments(*this, QStringLiteral("销售主表"), QStringLiteral("销售单号"), QStringLiteral("客户编号"),
                     QStringLiteral("Quenda_客户资料"), false);
+}
+
+void SalesBillScreen::SettledStampClick()
+{
+    if (isEditing()) {
+        billInfo(QStringLiteral("业务正在进行,请先保存!"));
+        return;
+    }
+    DocumentScreen::SettledStampClick();
+}
+
+void SalesBillScreen::productBoxEdited()
+{
+    if (session().gRunMode != QStringLiteral("互联网"))
+        m_searchTimer->start();
 }
 
 // ---- payment, printing, profit, search, types ---------------------------------

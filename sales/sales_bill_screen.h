@@ -92,8 +92,14 @@ public:
     Money stockOnHand() const { return m_stock; }
 
     // ---- events
-    void SaveOrStartClick();    // the "新增"/"确定" button
-    void ModifyOrCancelClick(); // the "修改"/"取消" button
+    // The button bar: the bill checks more first and sets up its entry
+    // line after the base's handling.
+    void AddButtonClick() override;     // "新增"/"确定"
+    void ModifyButtonClick() override;  // "修改"/"取消"
+    void SettledStampClick() override;  // not while editing
+    void PrintButtonClick() override {}  // the print menu prints
+    // The product search waits for the typing to pause.
+    void productBoxEdited() override;
     void SB1Click();
     void a2ButtonClick();
     void SB2Click();  // order import
@@ -116,7 +122,7 @@ public:
     // One item of the print menu by template name ("销售小票", "商品销售单1" ...).
     void printBill(const QString &templateName);
     // "查询": bills whose number or customer name holds the search text.
-    void SearchBills();
+    void SearchButtonClick() override;
     // The colour of a line in the grid: red at a loss, maroon when its
     // serial numbers don't match its quantity; invalid otherwise.
     QColor lineColour(int row) const;

@@ -159,7 +159,6 @@ SalesOrderScreen::SalesOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(),
             [this](const QPoint &p) { gridMenu->popup(lineGrid->view()->viewport()->mapToGlobal(p)); });
 
     // Printing goes through the print menu, not the base's single template.
-    disconnect(PrintButton, nullptr, this, nullptr);
     printMenu = new QMenu(this);
     const char *names[] = {"N_print1", "N_print2", "N_print3"};
     for (int kind = 0; kind < 3; ++kind) {
@@ -172,15 +171,6 @@ SalesOrderScreen::SalesOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(),
     }
     PrintButton->setMenu(printMenu);
 
-    // Orders are searched by number or customer name.
-    disconnect(SearchButton, nullptr, this, nullptr);
-    connect(SearchButton, &QPushButton::clicked, this, [this] { OrderSearchClick(); });
-
-    // The product box: typing needs a customer; Enter takes a hit or offers
-    // a new product.
-    disconnect(E_tm, &QLineEdit::returnPressed, this, nullptr);
-    connect(E_tm, &QLineEdit::textEdited, this, [this] { productBoxEdited(); });
-    connect(E_tm, &QLineEdit::returnPressed, this, [this] { productBoxEnter(); });
     E_tm->installEventFilter(this);
     g3->view()->installEventFilter(this);
     g3->view()->setToolTip(QStringLiteral("双击表格可以关闭查询~！"));
@@ -196,16 +186,6 @@ SalesOrderScreen::SalesOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(),
     });
     for (auto sig : {&DataSet::afterOpen, &DataSet::afterPost, &DataSet::afterDelete, &DataSet::afterCancel})
         connect(lineQuery(), sig, this, [this] { updateOrderTotal(); });
-
-    // A grid change not yet posted stops the save with this screen's text.
-    disconnect(AddButton, &QPushButton::clicked, this, nullptr);
-    connect(AddButton, &QPushButton::clicked, this, [this] {
-        if (isEditing() && lineQuery()->isEditing()) {
-            orderInfo(QStringLiteral("更改数据没有提交,请刷新修改数据!"));
-            return;
-        }
-        AddButtonClick();
-    });
 
     // 退出 heads the tool bar.
     ExitButton = named<QPushButton>(this, "ExitButton", QStringLiteral("退出"));
@@ -643,7 +623,18 @@ bool SalesOrderScreen::allowChange(bool forDelete)
     return true;
 }
 
-void SalesOrderScreen::OrderSearchClick()
+// A grid change not yet posted stops the save with this screen's text.
+void SalesOrderScreen::AddButtonClick()
+{
+    if (isEditing() && lineQuery()->isEditing()) {
+        orderInfo(QStringLiteral("更改数据没有提交,请刷新修改数据!"));
+        return;
+    }
+    DocumentScreen::AddButtonClick();
+}
+
+// Orders are searched by number or customer name.
+void SalesOrderScreen::SearchButtonClick()
 {
     searchDocuments(*this, kHeader, QStringLiteral("订单号"), QStringLiteral("客户"), QStringLiteral("Quenda_客户资料"));
     updateOrderTotal();
@@ -696,15 +687,22 @@ void SalesOrderScreen::PrintOrder(int kind)
 
 // ---------------------------------------------------------------- line entry
 
+bool SalesOrderScreen::refuseWithoutCustomer()
+{
+    if (headerQuery()->value(QStringLiteral("客户")).toInt() != 0)
+        return false;
+    orderInfo(QStringLiteral("请选择销售客户!"));
+    E_tm->clear();
+    g3->setVisible(false);
+    e4->setFocus();
+    return true;
+}
+
 void SalesOrderScreen::productBoxEdited()
 {
-    if (headerQuery()->value(QStringLiteral("客户")).toInt() == 0) {
-        orderInfo(QStringLiteral("请选择销售客户!"));
-        E_tm->clear();
-        g3->setVisible(false);
-        e4->setFocus();
+    DocumentScreen::productBoxEdited();
+    if (refuseWithoutCustomer())
         return;
-    }
     if (isInternet())
         g3->setVisible(false);  // the hits of the last Enter are stale
 }
@@ -719,10 +717,8 @@ void SalesOrderScreen::productBoxEnter()
     const QString text = E_tm->text().trimmed();
     if (text.isEmpty())
         return;
-    if (headerQuery()->value(QStringLiteral("客户")).toInt() == 0) {
-        productBoxEdited();
+    if (refuseWithoutCustomer())
         return;
-    }
     if (isInternet()) {
         if (!findProducts())
             return;

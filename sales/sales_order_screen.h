@@ -40,7 +40,13 @@ public:
     void SB1Click();                 // customer lookup
     void SpeedButton2Click();        // product picker, mode 6
     void ProductBoxButtonClick();    // quick new product, caller code 3
-    void OrderSearchClick();         // "查询"
+    void SearchButtonClick() override;  // "查询"
+    void AddButtonClick() override;     // a grid change not yet posted stops the save
+    void PrintButtonClick() override {}  // the print menu prints
+    // The product box: typing needs a customer; Enter takes a hit or offers
+    // a new product.
+    void productBoxEdited() override;
+    void productBoxEnter() override;
     // The print menu's items: 0 "打印普通订单", 1 "打印A4-销售订单",
     // 2 "生成采购或生产单".
     void PrintOrder(int kind);
@@ -113,8 +119,8 @@ private:
     void unitChosen();
     void updateTotalQuantity();
     void clearEntry();
-    void productBoxEdited();
-    void productBoxEnter();
+    // No customer chosen yet: says so and sends the user to the customer box.
+    bool refuseWithoutCustomer();
     bool refuse(const QString &text, QWidget *focus);
     void lineFieldChanged(const QString &field);
     void linesBeforePost(bool *abort);

@@ -114,20 +114,21 @@ LossOverageScreen::LossOverageScreen(QWidget *parent)
         showKind();
         showOperator();
     });
-    // Lines need the kind first: it decides where the goods go.
-    connect(E_tm, &QLineEdit::textEdited, this, [this] {
-        if (isEditing() && kind().isEmpty()) {
-            say(QStringLiteral("请选择报损或报溢!"));
-            E_tm->clear();
-            a2->setFocus();
-        }
-    });
     connect(b10, &QPushButton::clicked, this, [this] { serialClick(); });
-    disconnect(PrintButton, &QPushButton::clicked, this, nullptr);
-    connect(PrintButton, &QPushButton::clicked, this, [this] { printClick(); });
 }
 
 LossOverageScreen::~LossOverageScreen() = default;
+
+// Lines need the kind first: it decides where the goods go.
+void LossOverageScreen::productBoxEdited()
+{
+    DocumentScreen::productBoxEdited();
+    if (isEditing() && kind().isEmpty()) {
+        say(QStringLiteral("请选择报损或报溢!"));
+        E_tm->clear();
+        a2->setFocus();
+    }
+}
 
 QString LossOverageScreen::kind() const
 {
@@ -245,7 +246,7 @@ QString LossOverageScreen::serialColumn() const
     return kind() == QStringLiteral("报损") ? QStringLiteral("销售单号") : QStringLiteral("采购单号");
 }
 
-void LossOverageScreen::printClick()
+void LossOverageScreen::PrintButtonClick()
 {
     if (isEditing() || currentNumber().isEmpty() || !Mainfrm())
         return;

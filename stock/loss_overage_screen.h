@@ -37,7 +37,8 @@ public:
 
     // The kind of the current document ("报损", "报溢" or "").
     QString kind() const;
-    void printClick();
+    void PrintButtonClick() override;
+    void productBoxEdited() override;
 
 protected:
     void fillDefaults(DataSet &header) override;

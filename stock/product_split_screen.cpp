@@ -2,8 +2,6 @@
 
 #include "core/data_module.h"
 #include "core/login_dialog.h"
-#include "core/lookup_dialog.h"
-#include "core/lookup_target.h"
 #include "core/main_window.h"
 #include "core/screens/form_kit.h"
 #include "core/session.h"
@@ -55,11 +53,19 @@ DocumentSpec ProductSplitScreen::makeSpec()
 }
 
 ProductSplitScreen::ProductSplitScreen(QWidget *parent)
-    : StockDocumentScreen(makeSpec(),
-                          {.quantityRefusal = QStringLiteral("请输入产品数量!"),
-                           .duplicateRefusal = QStringLiteral("产品拆分明细表中已有本商品，请更改数量!"),
-                           .quickNewProductCode = 13},
-                          parent)
+    : WholeProductScreen(makeSpec(),
+                         {.quantityRefusal = QStringLiteral("请输入产品数量!"),
+                          .duplicateRefusal = QStringLiteral("产品拆分明细表中已有本商品，请更改数量!"),
+                          .quickNewProductCode = 13},
+                         {.productColumn = QStringLiteral("拆分商品"),
+                          .quantityColumn = QStringLiteral("拆分数量"),
+                          .warehouseColumn = QStringLiteral("拆分仓库"),
+                          .dateColumn = QStringLiteral("拆分日期"),
+                          .amountColumn = QStringLiteral("拆分金额"),
+                          .lookupKind = 45,
+                          .chooseFirst = QStringLiteral("请先选择拆分的商品和输入拆分数量~!"),
+                          .stockMask = QStringLiteral("0.##")},
+                         parent)
 {
     setWindowTitle(QStringLiteral("产品拆零管理"));
     DataModule *dm = DM();
@@ -92,6 +98,16 @@ ProductSplitScreen::ProductSplitScreen(QWidget *parent)
         e->setReadOnly(true);
     m2 = named<QLineEdit>(h, "m2");
     m2->setReadOnly(true);
+    setWholeProductBoxes({.name = a2,
+                          .category = s1,
+                          .spec = s2,
+                          .stock = s4,
+                          .origin = s5,
+                          .unit = s6,
+                          .operatorBox = a7,
+                          .remark = a9,
+                          .department = a3,
+                          .lookup = SB1});
 
     auto *banner = new QLabel(QStringLiteral("产品拆分是将库存中某种产品拆分成其它几种产品"), h);
     banner->setStyleSheet(QStringLiteral("color: #1f4e9c; font-weight: bold;"));
@@ -122,7 +138,7 @@ ProductSplitScreen::ProductSplitScreen(QWidget *parent)
 
     DataSet *q = headerQuery();
     connect(q, &DataSet::afterScroll, this, [this] {
-        showSplitProduct();
+        showWholeProduct();
         showOperator();
     });
     connect(q, &DataSet::fieldChanged, this, [this, q](const QString &f) {
@@ -137,23 +153,13 @@ ProductSplitScreen::ProductSplitScreen(QWidget *parent)
                 } catch (const std::exception &) {
                 }
             }
-            showSplitProduct();
+            showWholeProduct();
         } else if (f.compare(QStringLiteral("拆分数量"), Qt::CaseInsensitive) == 0 ||
                    f.compare(QStringLiteral("成本价格"), Qt::CaseInsensitive) == 0) {
             m2->setText(formatNumber(splitValue(), QStringLiteral("￥,0.00")));
         }
     });
-    // Lines need the split product first.
-    connect(E_tm, &QLineEdit::textEdited, this, [this] {
-        if (isEditing() && headerQuery()->value(QStringLiteral("拆分商品")).toInt() == 0) {
-            say(QStringLiteral("请先选择拆分的商品和输入拆分数量~!"));
-            E_tm->clear();
-            SB1->setFocus();
-        }
-    });
     connect(SB1, &QPushButton::clicked, this, [this] { SB1Click(); });
-    disconnect(PrintButton, &QPushButton::clicked, this, nullptr);
-    connect(PrintButton, &QPushButton::clicked, this, [this] { printClick(); });
 }
 
 ProductSplitScreen::~ProductSplitScreen() = default;
@@ -167,62 +173,10 @@ Money ProductSplitScreen::splitValue() const
                                   Money::fromVariant(q->value(QStringLiteral("成本价格"))));
 }
 
-void ProductSplitScreen::showSplitProduct()
+void ProductSplitScreen::showWholeProduct()
 {
-    const DataSet *q = headerQuery();
-    DbRows r;
-    if (q->isOpen() && !q->isEmpty() && DM()) {
-        try {
-            r = DM()->main().select(QStringLiteral("select 品名,类别,规格,单位,产地,现有库存 from 商品资料 where 商品编号=:a"),
-                                    {{QStringLiteral("a"), q->value(QStringLiteral("拆分商品")).toInt()}});
-        } catch (const std::exception &) {
-        }
-    }
-    auto put = [&](QLineEdit *e, const char *col) {
-        e->setText(r.isEmpty() ? QString() : r.value(0, QString::fromUtf8(col)).toString());
-    };
-    put(a2, "品名");
-    put(s1, "类别");
-    put(s2, "规格");
-    put(s6, "单位");
-    put(s5, "产地");
-    s4->setText(r.isEmpty() ? QString()
-                            : formatNumber(Money::fromVariant(r.value(0, QStringLiteral("现有库存"))), QStringLiteral("0.##")));
+    WholeProductScreen::showWholeProduct();
     m2->setText(formatNumber(splitValue(), QStringLiteral("￥,0.00")));
-}
-
-void ProductSplitScreen::showOperator() { a7->setText(headerOperatorName()); }
-
-void ProductSplitScreen::declareLineFields(DataSet &lines, bool editing)
-{
-    StockDocumentScreen::declareLineFields(lines, editing);
-    // The cost follows the product only between New/Modify and the save.
-    m_fillCost = editing;
-    SB1->setEnabled(editing);
-    a9->setReadOnly(editState() == 2);
-}
-
-void ProductSplitScreen::fillDefaults(DataSet &h)
-{
-    const Session &s = session();
-    h.setValue(QStringLiteral("拆分日期"), s.gToday);
-    h.setValue(QStringLiteral("操作员"), s.gOperatorId);
-    h.setValue(QStringLiteral("拆分仓库"), s.gDefaultWarehouseId);
-    h.setValue(QStringLiteral("拆分数量"), 1);
-    h.setValue(QStringLiteral("成本价格"), 0);
-    h.setValue(QStringLiteral("拆分金额"), 0);
-    showSplitProduct();
-    showOperator();
-    clearEntry();
-    a3->setFocus();
-}
-
-void ProductSplitScreen::SB1Click()
-{
-    if (!isEditing())
-        return;
-    FormLookupTarget t(this);
-    ShowLookup(45, t);
 }
 
 bool ProductSplitScreen::validate()
@@ -251,8 +205,6 @@ bool ProductSplitScreen::validate()
     return true;
 }
 
-void ProductSplitScreen::computeTotals(DataSet &h, DataSet &) { finishTotals(h, QStringLiteral("拆分金额"), QStringLiteral("操作员"), Who::Id); }
-
 QVector<StockMovement> ProductSplitScreen::movements(Db &main, const QString &no)
 {
     const DataSet *h = headerQuery();
@@ -276,7 +228,7 @@ QPair<QString, QString> ProductSplitScreen::statusPanes(int lines, const Money &
             QStringLiteral("       【拆分商品明细总数量 】") + quantity.toPlainString()};
 }
 
-void ProductSplitScreen::printClick()
+void ProductSplitScreen::PrintButtonClick()
 {
     if (isEditing() || currentNumber().isEmpty() || !Mainfrm())
         return;

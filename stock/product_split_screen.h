@@ -3,7 +3,7 @@
 // leaves the warehouse and each resulting product enters it.
 #pragma once
 
-#include "stock/stock_document_screen.h"
+#include "stock/whole_product_screen.h"
 #include "core/ledger_codes.h"
 
 class QComboBox;
@@ -11,7 +11,7 @@ class QDateEdit;
 
 namespace tavk {
 
-class ProductSplitScreen : public StockDocumentScreen {
+class ProductSplitScreen : public WholeProductScreen {
     Q_OBJECT
     Q_CLASSINFO("formName", "TSellPF_frm")
 public:
@@ -38,25 +38,16 @@ public:
     QLineEdit *m2 = nullptr;  // 合共金额: the split value
     QPushButton *SB1 = nullptr;
 
-    void SB1Click();
     // The split value: 拆分数量 × 成本价格.
     Money splitValue() const;
-    void printClick();
+    void PrintButtonClick() override;
 
 protected:
-    void fillDefaults(DataSet &header) override;
     bool validate() override;
-    void computeTotals(DataSet &header, DataSet &lines) override;
     QVector<StockMovement> movements(Db &main, const QString &no) override;
     QPair<QString, QString> statusPanes(int lines, const Money &quantity) const override;
-    QString searchWarehouseColumn() const override { return QStringLiteral("拆分仓库"); }
-    void declareLineFields(DataSet &lines, bool editing) override;
-
-private:
-    void showSplitProduct();
-    void showOperator();
-
-    bool m_fillCost = false;  // choosing the split product fills its cost price
+    // The split value shows beside the split product.
+    void showWholeProduct() override;
 };
 
 }  // namespace tavk

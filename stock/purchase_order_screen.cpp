@@ -76,15 +76,6 @@ PurchaseOrderScreen::PurchaseOrderScreen(QWidget *parent) : DocumentScreen(makeS
     SearchBox->setPlaceholderText(QStringLiteral("输入采购单号或供应商名称可查询其所有采购进仓单据"));
     SearchButton->setText(QStringLiteral("查询"));
 
-    disconnect(ModifyButton, &QPushButton::clicked, this, nullptr);
-    disconnect(DeleteButton, &QPushButton::clicked, this, nullptr);
-    disconnect(PrintButton, &QPushButton::clicked, this, nullptr);
-    disconnect(SearchButton, &QPushButton::clicked, this, nullptr);
-    connect(ModifyButton, &QPushButton::clicked, this, [this] { modifyClick(); });
-    connect(DeleteButton, &QPushButton::clicked, this, [this] { deleteClick(); });
-    connect(PrintButton, &QPushButton::clicked, this, [this] { printClick(); });
-    connect(SearchButton, &QPushButton::clicked, this, [this] { searchClick(); });
-
     DataModule *dm = DM();
     try {
         if (dm)
@@ -387,18 +378,18 @@ bool PurchaseOrderScreen::refuseCompleted(int right, const QString &text)
     return true;
 }
 
-void PurchaseOrderScreen::modifyClick()
+void PurchaseOrderScreen::ModifyButtonClick()
 {
     if (refuseCompleted(3, QStringLiteral("订单已完成,不能修改!")))
         return;
-    ModifyButtonClick();
+    DocumentScreen::ModifyButtonClick();
 }
 
-void PurchaseOrderScreen::deleteClick()
+void PurchaseOrderScreen::DeleteButtonClick()
 {
     if (refuseCompleted(4, QStringLiteral("订单已完成,不能删除!")))
         return;
-    DeleteButtonClick();
+    DocumentScreen::DeleteButtonClick();
 }
 
 bool PurchaseOrderScreen::validate()
@@ -442,7 +433,7 @@ void PurchaseOrderScreen::writeSideRecords(Db &main, const QString &no)
     refreshPurchaseOrderProgress(main, no);
 }
 
-void PurchaseOrderScreen::printClick()
+void PurchaseOrderScreen::PrintButtonClick()
 {
     if (isEditing() || currentNumber().isEmpty() || !Mainfrm())
         return;
@@ -467,7 +458,7 @@ void PurchaseOrderScreen::printClick()
                              DesignBox->isChecked());
 }
 
-void PurchaseOrderScreen::searchClick()
+void PurchaseOrderScreen::SearchButtonClick()
 {
     searchDocuments(*this, QStringLiteral("进货订单主表"), QStringLiteral("订单号"), QStringLiteral("客户"),
                     QStringLiteral("供货商资料"));

@@ -58,10 +58,10 @@ public:
     void SB1Click();
     void SpeedButton2Click();
     void E_tmButtonClick();
-    void modifyClick();
-    void deleteClick();
-    void printClick();
-    void searchClick();
+    void ModifyButtonClick() override;  // refused once the order is completed
+    void DeleteButtonClick() override;
+    void PrintButtonClick() override;
+    void SearchButtonClick() override;
     void recomputeTotals();
     void showSupplier();
 

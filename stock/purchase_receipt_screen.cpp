@@ -96,12 +96,6 @@ PurchaseReceiptScreen::PurchaseReceiptScreen(QWidget *parent) : DocumentScreen(m
     SearchBox->setPlaceholderText(QStringLiteral("输入采购单号或供应商名称可查询其所有采购进仓单据"));
     SearchButton->setText(QStringLiteral("查询"));
 
-    // The receipt's own handling of payment, search and the print menu.
-    disconnect(SettledStamp, &QPushButton::clicked, this, nullptr);
-    disconnect(SearchButton, &QPushButton::clicked, this, nullptr);
-    disconnect(PrintButton, &QPushButton::clicked, this, nullptr);
-    connect(SettledStamp, &QPushButton::clicked, this, [this] { jspicClick(); });
-    connect(SearchButton, &QPushButton::clicked, this, [this] { searchClick(); });
     printMenu = named<QMenu>(this, "printMenu");
     printMenu->addAction(QStringLiteral("打印采购单"), this, [this] { printBillClick(); });
     printMenu->addAction(QStringLiteral("打印序列号"), this, [this] { printSerialsClick(); });
@@ -763,13 +757,13 @@ void PurchaseReceiptScreen::deleteSideRecords(Db &main, const QString &no)
         refreshPurchaseOrderProgress(main, r.value(i, QStringLiteral("订单号")).toString());
 }
 
-void PurchaseReceiptScreen::searchClick()
+void PurchaseReceiptScreen::SearchButtonClick()
 {
     searchDocuments(*this, QStringLiteral("进货主表"), QStringLiteral("进货单号"), QStringLiteral("进货商编号"),
                     QStringLiteral("供货商资料"));
 }
 
-void PurchaseReceiptScreen::jspicClick()
+void PurchaseReceiptScreen::SettledStampClick()
 {
     if (isEditing()) {
         desktop().messages().information(QStringLiteral("操作提示!"), QStringLiteral("业务正在进行,请先保存!"));

@@ -79,14 +79,15 @@ public:
     void SpeedButton2Click();
     void e2ButtonClick();
     void E_tmButtonClick();
-    void jspicClick();             // payment
+    void SettledStampClick() override;  // payment
+    void PrintButtonClick() override {}  // the print menu prints
     void b9Click();                // serial numbers
     void printBillClick();         // "打印采购单"
     void printSerialsClick();      // "打印序列号"
     void labelsClick();            // "调用条码打印"
     void batchBarcodesClick();     // "批量生成采购商品条形码"
     void recomputeTotals();
-    void searchClick();
+    void SearchButtonClick() override;
     // The serial count of each product of the bill differs from a line's
     // quantity: that line is drawn maroon.
     bool lineSerialsIncomplete(int row) const;

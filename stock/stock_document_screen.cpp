@@ -31,7 +31,6 @@ StockDocumentScreen::StockDocumentScreen(const DocumentSpec &spec, const StockEn
     : DocumentScreen(spec, parent), m_rules(rules)
 {
     SearchButton->setText(QStringLiteral("查询"));
-    disconnect(SearchButton, &QPushButton::clicked, this, nullptr);
 
     DataModule *dm = DM();
     try {
@@ -117,7 +116,6 @@ StockDocumentScreen::StockDocumentScreen(const DocumentSpec &spec, const StockEn
     for (auto sig : {&DataSet::afterPost, &DataSet::afterDelete, &DataSet::afterOpen, &DataSet::reset})
         connect(l, sig, this, [this] { recomputeTotals(); });
 
-    connect(SearchButton, &QPushButton::clicked, this, [this] { searchClick(); });
     connect(E_tmButton, &QPushButton::clicked, this, [this] { E_tmButtonClick(); });
     connect(Bpos, &QPushButton::clicked, this, [this] { BposClick(); });
     wireProductEntry(*this, entry(), [this] { onProductName(); }, [this] { BposClick(); });
@@ -460,7 +458,7 @@ void StockDocumentScreen::writeSideRecords(Db &main, const QString &no)
         refuseChange(shortage);
 }
 
-void StockDocumentScreen::searchClick()
+void StockDocumentScreen::SearchButtonClick()
 {
     const QString warehouseColumn = searchWarehouseColumn();
     // The column names are the screen's own, never typed text.

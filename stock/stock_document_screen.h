@@ -126,7 +126,7 @@ protected:
     QDateEdit *boundDate(const char *name, const QString &field);
     // "查询": the documents whose number or warehouse's name (of the
     // column searchWarehouseColumn) holds the search box's text.
-    virtual void searchClick();
+    void SearchButtonClick() override;
     virtual QString searchWarehouseColumn() const = 0;
     // Puts a button of the document's own on the tool bar (before the
     // search box, or at its end).

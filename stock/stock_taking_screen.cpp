@@ -158,7 +158,6 @@ StockTakingScreen::StockTakingScreen(QWidget *parent)
     printMenu = new QMenu(this);
     printMenu->addAction(QStringLiteral("打印仓库清点明细表"), this, [this] { M1Click(); })->setObjectName("M1");
     printMenu->addAction(QStringLiteral("打印仓库盘点单"), this, [this] { M2Click(); })->setObjectName("M2");
-    disconnect(PrintButton, &QPushButton::clicked, this, nullptr);
     PrintButton->setMenu(printMenu);
 
     connect(RzToolButton1, &QPushButton::clicked, this, [this] { RzToolButton1Click(); });

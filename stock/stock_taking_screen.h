@@ -46,6 +46,7 @@ public:
     void c1Change();
     void M1Click();
     void M2Click();
+    void PrintButtonClick() override {}  // the print menu prints
     // The current sheet has updated the stock.
     bool isUpdated() const;
 

@@ -96,8 +96,6 @@ TransferScreen::TransferScreen(QWidget *parent)
                     GridColumn::number(QStringLiteral("小计"), QStringLiteral("小计"), QStringLiteral("0.00"), 100,
                                        FooterKind::Sum)},
                    {QStringLiteral("数量"), QStringLiteral("商品价格")});
-    disconnect(PrintButton, &QPushButton::clicked, this, nullptr);
-    connect(PrintButton, &QPushButton::clicked, this, [this] { printClick(); });
 }
 
 TransferScreen::~TransferScreen() = default;
@@ -148,7 +146,7 @@ QVector<StockMovement> TransferScreen::movements(Db &main, const QString &no)
     return out;
 }
 
-void TransferScreen::searchClick()
+void TransferScreen::SearchButtonClick()
 {
     // By number only, among the transfers into this branch's warehouses.
     MainWindow::SearchDocuments(AddButton, SearchBox, headerQuery(),
@@ -158,7 +156,7 @@ void TransferScreen::searchClick()
     numberChanged();
 }
 
-void TransferScreen::printClick()
+void TransferScreen::PrintButtonClick()
 {
     if (isEditing() || currentNumber().isEmpty() || !Mainfrm())
         return;

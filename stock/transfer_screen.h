@@ -32,14 +32,14 @@ public:
     QLineEdit *a7 = nullptr;  // 开单人
     QLineEdit *a8 = nullptr;  // 流水号
 
-    void printClick();
+    void PrintButtonClick() override;
 
 protected:
     void fillDefaults(DataSet &header) override;
     bool validate() override;
     void computeTotals(DataSet &header, DataSet &lines) override;
     QVector<StockMovement> movements(Db &main, const QString &no) override;
-    void searchClick() override;
+    void SearchButtonClick() override;
     QString searchWarehouseColumn() const override { return QStringLiteral("调入仓"); }
 };
 

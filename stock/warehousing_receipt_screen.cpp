@@ -165,8 +165,6 @@ WarehousingReceiptScreen::WarehousingReceiptScreen(QWidget *parent)
     connect(SB1, &QPushButton::clicked, this, [this] { SB1Click(); });
     connect(SB2, &QPushButton::clicked, this, [this] { SB2Click(); });
     connect(b9, &QPushButton::clicked, this, [this] { serialClick(); });
-    disconnect(PrintButton, &QPushButton::clicked, this, nullptr);
-    connect(PrintButton, &QPushButton::clicked, this, [this] { printClick(); });
     entryCleared();
 }
 
@@ -288,7 +286,7 @@ void WarehousingReceiptScreen::SB2Click()
     ShowLookup(73, t);
 }
 
-void WarehousingReceiptScreen::printClick()
+void WarehousingReceiptScreen::PrintButtonClick()
 {
     if (isEditing() || currentNumber().isEmpty() || !Mainfrm())
         return;

@@ -39,7 +39,7 @@ public:
 
     void SB1Click();
     void SB2Click();
-    void printClick();
+    void PrintButtonClick() override;
 
 protected:
     void fillDefaults(DataSet &header) override;

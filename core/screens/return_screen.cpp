@@ -47,20 +47,6 @@ ReturnScreen::ReturnScreen(const DocumentSpec &spec, const ReturnRules &rules, Q
     checkSqlName(m_rules.termColumn);
     checkSqlName(m_rules.serialColumn);
     SearchButton->setText(QStringLiteral("查询"));
-    // The return's own handling of payment, search and printing; a new
-    // return starts at the partner.
-    for (QPushButton *b : {AddButton, SettledStamp, SearchButton, PrintButton})
-        disconnect(b, &QPushButton::clicked, this, nullptr);
-    connect(AddButton, &QPushButton::clicked, this, [this] {
-        const bool starting = !isEditing();
-        AddButtonClick();
-        if (starting && editState() == 1)
-            a1->setFocus();
-    });
-    connect(SettledStamp, &QPushButton::clicked, this, [this] { jspicClick(); });
-    connect(SearchButton, &QPushButton::clicked, this, [this] { searchClick(); });
-    connect(PrintButton, &QPushButton::clicked, this, [this] { printClick(); });
-
     try {
         if (DataModule *dm = DM()) {
             for (DataSet *l : {m_rules.toSupplier ? dm->Q_Provider : dm->Q_Customer, dm->Q_Warehouse, dm->Q_Employee})
@@ -125,18 +111,6 @@ ReturnScreen::ReturnScreen(const DocumentSpec &spec, const ReturnRules &rules, Q
     for (auto sig : {&DataSet::afterPost, &DataSet::afterDelete, &DataSet::afterOpen, &DataSet::afterCancel})
         connect(l, sig, this, [this] { recomputeTotals(); });
 
-    // A product is chosen only after the partner: the search waits for it.
-    disconnect(E_tm, &QLineEdit::textEdited, this, nullptr);
-    connect(E_tm, &QLineEdit::textEdited, this, [this] {
-        if (!isEditing() || E_tm->text().isEmpty())
-            return;
-        if (!hasPartner()) {
-            askForPartner(m_rules.choosePartner);
-            return;
-        }
-        if (session().gRunMode != QStringLiteral("互联网"))
-            findProducts();
-    });
     wireProductEntry(*this, entry(), [this] { onProductName(); }, [this] { BposClick(); });
     connect(e_bz, &QLineEdit::returnPressed, this, [this] { BposClick(); });
     clearEntry();
@@ -567,7 +541,27 @@ void ReturnScreen::b10Click()
     lineGrid->view()->viewport()->update();
 }
 
-void ReturnScreen::jspicClick()
+void ReturnScreen::AddButtonClick()
+{
+    const bool starting = !isEditing();
+    DocumentScreen::AddButtonClick();
+    if (starting && editState() == 1)
+        a1->setFocus();
+}
+
+// A product is chosen only after the partner: the search waits for it.
+void ReturnScreen::productBoxEdited()
+{
+    if (!isEditing() || E_tm->text().isEmpty())
+        return;
+    if (!hasPartner()) {
+        askForPartner(m_rules.choosePartner);
+        return;
+    }
+    DocumentScreen::productBoxEdited();
+}
+
+void ReturnScreen::SettledStampClick()
 {
     if (isEditing()) {
         desktop().messages().information(QStringLiteral("操作提示!"), QStringLiteral("业务正在进行,请先保存!"));
@@ -618,7 +612,7 @@ QList<QPair<QString, QString>> ReturnScreen::printVariables() const
             {QStringLiteral("序号单据标题"), s.gCompanyName + m_rules.serialTitleSuffix}};
 }
 
-void ReturnScreen::printClick()
+void ReturnScreen::PrintButtonClick()
 {
     if (isEditing() || currentNumber().isEmpty() || !Mainfrm())
         return;
@@ -638,7 +632,7 @@ void ReturnScreen::printClick()
     }
 }
 
-void ReturnScreen::searchClick()
+void ReturnScreen::SearchButtonClick()
 {
     searchDocuments(*this, spec().headerTable, spec().numberColumn, QStringLiteral("编号"),
                     m_rules.toSupplier ? QStringLiteral("供货商资料") : QStringLiteral("Quenda_客户资料"));

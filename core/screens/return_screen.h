@@ -93,9 +93,11 @@ public:
     void PickerButtonClick();
     void NewProductClick();
     void b10Click();           // serial numbers
-    void jspicClick();         // receipt from the supplier / refund to the customer
-    void printClick();
-    void searchClick();
+    void AddButtonClick() override;     // a new return starts at the partner
+    void SettledStampClick() override;  // receipt from the supplier / refund to the customer
+    void PrintButtonClick() override;
+    void SearchButtonClick() override;
+    void productBoxEdited() override;   // a product only after the partner
     void recomputeTotals();
     // A line of a serial-managed product whose serials recorded under the
     // return differ from its quantity is drawn maroon.

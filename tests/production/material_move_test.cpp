@@ -119,7 +119,7 @@ private Q_SLOTS:
             desk.messages().expectQuestion("是否新增领料单!", true).expectInformation(req + " 领料单新增成功!");
             w.AddButtonClick();
             QCOMPARE(w.editState(), 0);
-            const PrintJob job = materialMovePrint([&] { w.printClick(); });
+            const PrintJob job = materialMovePrint([&] { w.PrintButton->click(); });
             QCOMPARE(job.datasets.value(0).name, QString("领料明细"));
             QCOMPARE(job.datasets.value(0).data->rowCount(), 2);
             TAVK_VERIFY_SHIPPED_TEMPLATE("仓库领料单", job);
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(f.stock(1), M("80"));
         QCOMPARE(f.count("select count(*) from 商品流通表 where 单号='" + ret + "' and 类型='退料进仓' and 进数量=10"), 1);
         QCOMPARE(materialTaken(*f.db, 20, 1).returned, M("10"));
-        const PrintJob returnJob = materialMovePrint([&] { w.printClick(); });
+        const PrintJob returnJob = materialMovePrint([&] { w.PrintButton->click(); });
         QCOMPARE(returnJob.datasets.value(0).name, QString("退料明细"));
         TAVK_VERIFY_SHIPPED_TEMPLATE("仓库退料单", returnJob);
 
@@ -321,7 +321,7 @@ private Q_SLOTS:
         QCOMPARE(f.stock(3), M("1"));
         QCOMPARE(f.money("select 成本价格 from 产品组装主表"), M("50"));
 
-        const PrintJob job = materialMovePrint([&] { w.printClick(); });
+        const PrintJob job = materialMovePrint([&] { w.PrintButton->click(); });
         QCOMPARE(job.datasets.value(0).name, QString("产品组装明细"));
         QCOMPARE(job.datasets.value(0).data->rowCount(), 2);
         TAVK_VERIFY_SHIPPED_TEMPLATE("产品组装单", job);

@@ -288,7 +288,7 @@ private Q_SLOTS:
         QCOMPARE(f.count("select count(*) from 商品流通表"), 0);
 
         // The three prints hand over what their shipped templates name.
-        const PrintJob budget = recipeBudgetPrint([&] { w.printClick(); });
+        const PrintJob budget = recipeBudgetPrint([&] { w.PrintButton->click(); });
         QVERIFY(budget.templatePath.endsWith("/生产用料预算表.apt"));
         QCOMPARE(budget.datasets.size(), 1);
         QCOMPARE(budget.datasets[0].name, QString("预算明细数据"));
@@ -299,7 +299,7 @@ private Q_SLOTS:
         RecipeScreen r;
         r.show();
         QVERIFY(r.headerQuery()->locate("配方编号", tableRecipe));
-        const PrintJob recipe = recipeBudgetPrint([&] { r.printClick(); });
+        const PrintJob recipe = recipeBudgetPrint([&] { r.PrintButton->click(); });
         QCOMPARE(recipe.datasets.value(0).data->rowCount(), 3);
         QCOMPARE(recipeBudgetVariable(recipe, "成品名称"), QString("桌子"));
         TAVK_VERIFY_SHIPPED_TEMPLATE("产品配方表", recipe);
@@ -366,7 +366,7 @@ private Q_SLOTS:
         QCOMPARE(f.count("select count(*) from 商品流通表"), 0);
         QCOMPARE(w.l1->text(), QString("本单未审核"));
         QCOMPARE(w.l_operator->text(), f.db->scalar("select 操作员 from 操作员 where 编号=1").toString());
-        const PrintJob printed = recipeBudgetPrint([&] { w.printClick(); });
+        const PrintJob printed = recipeBudgetPrint([&] { w.PrintButton->click(); });
         QCOMPARE(printed.datasets.value(0).name, QString("生产管理用料"));
         QCOMPARE(printed.datasets.value(0).data->rowCount(), 1);
         QCOMPARE(recipeBudgetVariable(printed, "生产部门"), QString("生产部"));

@@ -631,7 +631,7 @@ private Q_SLOTS:
         QCOMPARE(w.headerQuery()->recordCount(), 0);
         w.SearchBox->setText("202612");
         desk.messages().expectInformation("共查询业务单据共：1 单");
-        w.OrderSearchClick();
+        w.SearchButtonClick();
         QCOMPARE(w.currentNumber(), QString("D03202612011001"));
 
         startOrder(w);
@@ -663,13 +663,13 @@ private Q_SLOTS:
         // By customer name (a % typed matches itself, not everything).
         w.SearchBox->setText("甲公");
         desk.messages().expectInformation("共查询业务单据共：2 单");
-        w.OrderSearchClick();
+        w.SearchButtonClick();
         w.SearchBox->setText("甲%");
         desk.messages().expectInformation("没有查找到业务数据");
-        w.OrderSearchClick();
+        w.SearchButtonClick();
         w.SearchBox->setText(first.right(4));
         desk.messages().expectInformation("共查询业务单据共：1 单");
-        w.OrderSearchClick();
+        w.SearchButtonClick();
         QCOMPARE(w.currentNumber(), first);
 
         w.printMenu->findChild<QAction *>("N_print2")->trigger();

@@ -291,11 +291,11 @@ private Q_SLOTS:
             desk.messages().expectQuestion("确认-结算!", true).expectInformation("已成功结算！");
             pay.p1Click();
         });
-        w.jspicClick();
+        w.SettledStampClick();
         QVERIFY(f.count("select 结算 from 财_借贷表 where 单号=:a", {{"a", no}}) != 0);
         QCOMPARE(f.count("select count(*) from 财_结账主表 where 收付=3"), 1);
         desk.messages().expectInformation("本销售退货单已付清款项，操作取消~！");
-        w.jspicClick();
+        w.SettledStampClick();
         desk.messages().expectInformation("本单据已收或付款");
         w.DeleteButton->click();
         QCOMPARE(f.rows("销售退货主表", no), 1);
@@ -316,7 +316,7 @@ private Q_SLOTS:
         auto noMain = qScopeGuard([] { setMainfrm(nullptr); });
         auto device = std::make_shared<FakePrintDevice>();
         mainfrm.setPrintDevice(device);
-        w.printClick();
+        w.PrintButtonClick();
         QCOMPARE(device->jobs.size(), 1);
         const PrintJob &job = device->jobs[0].job;
         QVERIFY(job.templatePath.endsWith("商品销售退货单.apt"));

@@ -96,16 +96,16 @@ private Q_SLOTS:
         f.db->exec("update 进货订单主表 set 完成=-1");
         w.FormShow();
         desk.messages().expectInformation("订单已完成,不能修改!");
-        w.modifyClick();
+        w.ModifyButton->click();
         QCOMPARE(w.editState(), 0);
         desk.messages().expectInformation("订单已完成,不能删除!");
-        w.deleteClick();
+        w.DeleteButton->click();
         QCOMPARE(f.count("select count(*) from 进货订单主表"), 1);
 
         f.db->exec("update 进货订单主表 set 完成=0");
         w.FormShow();
         desk.messages().expectQuestion("数据被删除后将不能恢复", true).expectInformation("数据删除成功");
-        w.deleteClick();
+        w.DeleteButtonClick();
         for (const char *t : {"进货订单主表", "进货订单明细", "财_审核"})
             QCOMPARE(f.count(QString("select count(*) from ") + t), 0);
 

@@ -268,7 +268,7 @@ private Q_SLOTS:
 
         desk.messages().expectInformation("业务正在进行,请先保存!");
         w.AddButtonClick();
-        w.jspicClick();
+        w.SettledStampClick();
         w.ModifyButtonClick();  // cancel
 
         auto payNow = [&](const QString &amount) {
@@ -278,7 +278,7 @@ private Q_SLOTS:
                 desk.messages().expectQuestion("确认-结算!", true).expectInformation("已成功结算！");
                 pay.p1Click();
             });
-            w.jspicClick();
+            w.SettledStampClick();
         };
         payNow("200");
         QCOMPARE(f.money("select 结算金额 from 财_借贷表 where 单号='" + no + "'"), Money(200));
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(f.count("select count(*) from 财_结算明细 where 单据号='" + no + "'"), 2);
 
         desk.messages().expectInformation("本采购进仓单已结清款项，操作取消~！");
-        w.jspicClick();
+        w.SettledStampClick();
         // Paid bills can be neither changed nor deleted.
         desk.messages().expectInformation("本单据已收或付款");
         w.ModifyButtonClick();

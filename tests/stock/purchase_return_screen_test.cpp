@@ -263,7 +263,7 @@ private Q_SLOTS:
             desk.messages().expectQuestion("确认-结算!", true).expectInformation("已成功结算！");
             pay.p1Click();
         });
-        w.jspicClick();
+        w.SettledStampClick();
         QCOMPARE(f.money("select 结算金额 from 财_借贷表 where 单号=:a", {{"a", no}}), Money(8));
         QCOMPARE(f.count("select count(*) from 财_结账主表 where 收付=2"), 1);
         desk.messages().expectInformation("本单据已收或付款");
@@ -325,7 +325,7 @@ private Q_SLOTS:
         auto noMain = qScopeGuard([] { setMainfrm(nullptr); });
         auto device = std::make_shared<FakePrintDevice>();
         mainfrm.setPrintDevice(device);
-        w.printClick();
+        w.PrintButtonClick();
         QCOMPARE(device->jobs.size(), 1);
         const PrintJob &job = device->jobs[0].job;
         QVERIFY(job.templatePath.endsWith("商品采购退货单.apt"));

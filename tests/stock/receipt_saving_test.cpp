@@ -297,7 +297,7 @@ private Q_SLOTS:
         w.show();
         w.SearchBox->setText("2026120100");
         desk.messages().expectInformation("共查询业务单据共：3 单");
-        w.searchClick();
+        w.SearchButtonClick();
         QVERIFY(w.headerQuery()->locate("进货单号", "J01202612010001"));
         w.numberChanged();
         w.ModifyButtonClick();

@@ -213,7 +213,7 @@ void runWarehousingReceipt(test::TestDesktop &desk, StockDocumentsFixture &f, Wa
     QCOMPARE(f.movementRows(no), 1);
     QCOMPARE(f.money("select 件数量 from 仓库进仓明细"), Money(4));
 
-    const auto vars = printedStockDocument([&] { w.printClick(); }, "仓库进仓单", "产品进仓明细", 1);
+    const auto vars = printedStockDocument([&] { w.PrintButton->click(); }, "仓库进仓单", "产品进仓明细", 1);
     QCOMPARE(vars.value("送料人员"), QString("李四"));
     QCOMPARE(vars.value("仓管人员"), QString("王五"));
     QCOMPARE(vars.value("进仓部门"), QString("生产部"));
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(f.moved(overage, 2, 1), Money(4));
         QCOMPARE(f.count("select count(*) from 商品流通表 where 单号=:a and 类型='报溢进仓'", {{"a", overage}}), 1);
 
-        const auto vars = printedStockDocument([&] { w.printClick(); }, "产品报溢报损单", "产品报溢报损明细", 1);
+        const auto vars = printedStockDocument([&] { w.PrintButton->click(); }, "产品报溢报损单", "产品报溢报损明细", 1);
         QCOMPARE(vars.value("单据类型"), QString("报溢"));
         QCOMPARE(vars.value("单据标题"), QString("宏图电脑商品报溢单"));
         QCOMPARE(vars.value("所属仓库"), QString("默认仓库"));
@@ -382,7 +382,7 @@ private Q_SLOTS:
         QCOMPARE(f.total(1), Money(100));
         QCOMPARE(f.movementRows(no), 2);
 
-        const auto vars = printedStockDocument([&] { w.printClick(); }, "仓库调拨单1", "商品调货明细", 1);
+        const auto vars = printedStockDocument([&] { w.PrintButton->click(); }, "仓库调拨单1", "商品调货明细", 1);
         QCOMPARE(vars.value("调出仓库"), QString("默认仓库"));
         QCOMPARE(vars.value("调入仓库"), QString("二号库"));
         QCOMPARE(vars.value("调拨单号"), no);
@@ -471,7 +471,7 @@ private Q_SLOTS:
         QCOMPARE(f.stock(1, 1), Money(110));
         QCOMPARE(f.movementRows(no), 2);
 
-        const auto vars = printedStockDocument([&] { w.printClick(); }, "产品拆分单", "产品拆分明细", 1);
+        const auto vars = printedStockDocument([&] { w.PrintButton->click(); }, "产品拆分单", "产品拆分明细", 1);
         QCOMPARE(vars.value("拆分商品"), QString("整箱螺丝"));
         QCOMPARE(vars.value("成本总金额"), QString("100"));
         QCOMPARE(vars.value("拆分总金额"), QString("100"));
