@@ -9,7 +9,9 @@ namespace {
 
 // Each counter is one count(*) over the rows in the state its caption
 // names, restricted to a branch through the document's own shopid (the
-// one the document screens' branch guard compares). A page's counters go
+// one the document screens' branch guard compares; audit rows carry it
+// too). Partial indexes of the schema hold the few open, unaudited or
+// negative rows, so the counts stay quick on years of data. A page's counters go
 // to the database as one select of scalar subqueries, so a page costs one
 // round trip. Table and column names below are constants of this file;
 // the branch is the only value and is always bound (:s).
@@ -37,29 +39,27 @@ QString openOrderLines(const char *lines, const char *header, bool branch)
 }
 
 // Open bills of one kind (财_借贷表.项目) that still have money on them: not
-// flagged settled and something left to pay. A bill of nothing owes
-// nothing and raises no alert. With a branch, the bill's document says
-// where it belongs.
+// flagged settled and more owed than settled (one of 借款/贷款 is the
+// bill's amount, the other 0). A bill of nothing owes nothing and raises
+// no alert. With a branch, the bill's document says where it belongs.
 QString unpaidBills(int item, const char *header, const char *numberColumn, bool branch)
 {
     QString sql = QStringLiteral("select count(*) from 财_借贷表 b where b.项目=") + QString::number(item) +
-                  QStringLiteral(" and b.结算=0 and round((case when b.类别='借' then coalesce(b.借款,0) "
-                                 "else coalesce(b.贷款,0) end)-coalesce(b.结算金额,0),4)>0");
+                  QStringLiteral(" and b.结算=0 and coalesce(b.借款,0)+coalesce(b.贷款,0)>coalesce(b.结算金额,0)");
     if (branch)
         sql += QStringLiteral(" and exists (select 1 from ") + QString::fromUtf8(header) + QStringLiteral(" h where h.") +
                QString::fromUtf8(numberColumn) + QStringLiteral("=b.单号 and h.shopid=:s)");
     return sql;
 }
 
-// Stock documents whose audit row is still unaudited. A document without
-// an audit row counts as audited (the branch guard's rule), so the audit
-// rows of the document's business code lead, and the document must exist.
-QString unaudited(int code, const char *header, const char *numberColumn, bool branch)
+// Stock documents whose audit row is still unaudited, in the audit row's
+// branch, as the audit screen (业务审核) lists them. A document without an
+// audit row counts as audited (the guards' rule); deleting a document
+// deletes its audit row.
+QString unaudited(int code, bool branch)
 {
-    return QStringLiteral("select count(*) from 财_审核 a where a.业务编号=") + QString::number(code) +
-           QStringLiteral(" and a.审核=0 and exists (select 1 from ") + QString::fromUtf8(header) +
-           QStringLiteral(" h where h.") + QString::fromUtf8(numberColumn) + QStringLiteral("=a.单号") +
-           branchOf(QStringLiteral("h."), branch) + QStringLiteral(")");
+    return QStringLiteral("select count(*) from 财_审核 where 业务编号=") + QString::number(code) +
+           QStringLiteral(" and 审核=0") + branchOf(QString(), branch);
 }
 
 // "仓库库存商品异常": stock rows below zero, the rows the stock anomaly
@@ -94,24 +94,24 @@ QStringList pageCounters(int showId, bool b)
                 unpaidBills(item::SalesReturn, "销售退货主表", "单号", b), negativeStock(b)};
     case navpage::Warehouse:
         return {where("仓库盘点主表", "更新=0", b),
-                unaudited(audit::WarehousingReceipt, "仓库进仓主表", "进仓单号", b),
-                unaudited(audit::StockTransfer, "仓库调拨主表", "单号", b),
-                unaudited(audit::MaterialRequisition, "仓库领料主表", "单号", b),
-                unaudited(audit::MaterialReturn, "仓库退料主表", "单号", b),
-                unaudited(audit::Assembly, "产品组装主表", "单号", b),
-                unaudited(audit::ProductSplit, "产品拆分主表", "单号", b),
-                unaudited(audit::LossOverage, "产品报损溢主表", "单号", b)};
+                unaudited(audit::WarehousingReceipt, b),
+                unaudited(audit::StockTransfer, b),
+                unaudited(audit::MaterialRequisition, b),
+                unaudited(audit::MaterialReturn, b),
+                unaudited(audit::Assembly, b),
+                unaudited(audit::ProductSplit, b),
+                unaudited(audit::LossOverage, b)};
     case navpage::Finance:
         return {unpaidBills(item::SalesBill, "销售主表", "销售单号", b),
                 unpaidBills(item::SalesReturn, "销售退货主表", "单号", b),
                 unpaidBills(item::PurchaseReceipt, "进货主表", "进货单号", b),
                 unpaidBills(item::PurchaseReturn, "进货退货主表", "单号", b),
                 // Money put on a customer's account and not yet collected.
-                where("财_客户挂账", "结算=0 and round(coalesce(借出金额,0)-coalesce(结算金额,0),4)>0", b),
+                where("财_客户挂账", "结算=0 and coalesce(借出金额,0)>coalesce(结算金额,0)", b),
                 // Loans lent or borrowed with money still to come back or go
                 // out (only one of the two amounts is set).
                 where("财_借贷业务",
-                      "结算=0 and round(coalesce(借出金额,0)+coalesce(借入金额,0)-coalesce(结算金额,0),4)>0", b)};
+                      "结算=0 and coalesce(借出金额,0)+coalesce(借入金额,0)>coalesce(结算金额,0)", b)};
     case navpage::ComputerShop:
         return {// Configurations still being quoted (not assembled, void or a
                 // template).

@@ -64,8 +64,9 @@ void stockDocument(Db &db, const char *header, const char *numberColumn, const Q
                 QString::fromUtf8(numberColumn) + QStringLiteral(",shopid) values(:a,:b)"),
             {{QStringLiteral("a"), no}, {QStringLiteral("b"), shop}});
     if (!audited.isNull())
-        db.exec(QStringLiteral("insert into 财_审核(单号,业务编号,审核,shopid) values(:a,:b,:c,1)"),
-                {{QStringLiteral("a"), no}, {QStringLiteral("b"), code}, {QStringLiteral("c"), audited}});
+        db.exec(QStringLiteral("insert into 财_审核(单号,业务编号,审核,shopid) values(:a,:b,:c,:d)"),
+                {{QStringLiteral("a"), no}, {QStringLiteral("b"), code}, {QStringLiteral("c"), audited},
+                 {QStringLiteral("d"), shop}});
 }
 
 struct StockKind {
@@ -134,8 +135,8 @@ void seedShop(Db &db)
         if (k % 2 == 0)
             stockDocument(db, s.header, s.numberColumn, stem + QStringLiteral("shop2"), 2, s.code, 0);
     }
-    // An unaudited row whose document is gone, and another business's.
-    exec(db, "insert into 财_审核(单号,业务编号,审核) values('gone',90403,0),('X1',90202,0)");
+    // Another business's unaudited row.
+    exec(db, "insert into 财_审核(单号,业务编号,审核) values('X1',90202,0)");
 
     // Money on customers' accounts and loans.
     exec(db, "insert into 财_客户挂账(单号,借出金额,结算金额,结算,shopid) values"
