@@ -10,6 +10,7 @@
 //     tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--pg "host=.. user=.. password=.."]
 #include "bench/floor.h"
 #include "bench/generator.h"
+#include "bench/navigation_bench.h"
 #include "bench/return_bench.h"
 #include "bench/report_bench.h"
 #include "bench/sales_bill_bench.h"
@@ -318,6 +319,7 @@ int main(int argc, char **argv)
         bench::runStockTakingTimings(db, products);
         bench::runSettlementTimings(db, ledger, floor);
         bench::runCashBookTimings(db, cashFlow, floor);
+        bench::runNavigationCounterTimings(db, products);
         }
         bench::runReportTimings(db);
         setDM(nullptr);

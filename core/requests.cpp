@@ -1,17 +1,14 @@
 #include "core/requests.h"
 
+#include "core/navigation_counters.h"
+
 #include <QHash>
 
 namespace tavk {
 
 namespace {
 
-// ---- Stubs: each screen's issue fills its handler. ----
-
-// showrunning (showid = the navigation screen's number, shopid = the
-// branch): refill the jdlsb row of that screen with its alert counters
-// l1..l8, as the screen's captions define them.
-void fillNavigationCounters(Db &, const DbParamList &) {}
+// ---- Stubs until the screens that read these figures come. ----
 
 // jytjb (begindate, enddate, shopid; 0 = all branches): refresh the figures
 // of every 企业状况 row (money in the accounts, stock quantity and value,

@@ -37,6 +37,7 @@ struct Table {
     bool inLocal = false;
     QVector<Column> columns;
     QVector<QStringList> indexes;  // indexes over several columns
+    QStringList indexWhere;        // per index: the rows it holds (empty: all)
     QVector<QStringList> uniqueIndexes;  // unique ones over several columns
     QStringList searchColumns;  // text columns searched for any fragment
 
@@ -288,10 +289,28 @@ Source parse(const QString &text)
                 fail(ln, QStringLiteral("indented line outside a table"));
             if (trimmed.startsWith(QLatin1String("index ")) || trimmed.startsWith(QLatin1String("unique "))) {
                 const bool unique = trimmed.startsWith(QLatin1String("unique "));
-                QStringList cols = trimmed.mid(unique ? 7 : 6).split(QLatin1Char(','));
+                QString spec = trimmed.mid(unique ? 7 : 6);
+                // "index a, b where CONDITION": a partial index of the rows
+                // that meet the condition (SQL valid on both engines).
+                QString where;
+                const qsizetype at = spec.indexOf(QLatin1String(" where "));
+                if (at >= 0) {
+                    if (unique)
+                        fail(ln, QStringLiteral("a unique index holds every row"));
+                    where = spec.mid(at + 7).trimmed();
+                    spec = spec.left(at);
+                    if (where.isEmpty())
+                        fail(ln, QStringLiteral("partial index without its condition"));
+                }
+                QStringList cols = spec.split(QLatin1Char(','));
                 for (QString &c : cols)
                     c = c.trimmed();
-                (unique ? table.uniqueIndexes : table.indexes) << cols;
+                if (unique) {
+                    table.uniqueIndexes << cols;
+                } else {
+                    table.indexes << cols;
+                    table.indexWhere << where;
+                }
             } else if (trimmed.startsWith(QLatin1String("search "))) {
                 QStringList cols = trimmed.mid(7).split(QLatin1Char(','));
                 for (QString &c : cols)
@@ -451,18 +470,23 @@ QStringList tableDdl(const Table &t, DbEngine engine)
                             asciiLower(t.name), asciiLower(c.name));
         }
     }
-    const auto severalColumns = [&](const QVector<QStringList> &list, bool unique) {
-        for (const QStringList &ix : list) {
+    const auto severalColumns = [&](const QVector<QStringList> &list, bool unique, const QStringList &where) {
+        for (int i = 0; i < list.size(); ++i) {
+            const QStringList &ix = list[i];
             QStringList cols;
             for (const QString &c : ix)
                 cols << asciiLower(c);
+            const QString condition = where.value(i);
+            // A partial index may share its columns with a full one.
+            const QString name = indexName(t, condition.isEmpty() ? ix : ix + QStringList{QStringLiteral("where")}, ++n);
             out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                       .arg(unique ? QStringLiteral("UNIQUE ") : QString(), indexName(t, ix, ++n), asciiLower(t.name),
-                            cols.join(QStringLiteral(", ")));
+                           .arg(unique ? QStringLiteral("UNIQUE ") : QString(), name, asciiLower(t.name),
+                                cols.join(QStringLiteral(", "))) +
+                       (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition);
         }
     };
-    severalColumns(t.indexes, false);
-    severalColumns(t.uniqueIndexes, true);
+    severalColumns(t.indexes, false, t.indexWhere);
+    severalColumns(t.uniqueIndexes, true, {});
     return out;
 }
 

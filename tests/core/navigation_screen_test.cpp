@@ -3,6 +3,7 @@
 // message), the alert counters from jdlsb, the birthday line and a database
 // without the counters.
 #include "core/data_module.h"
+#include "core/ledger_codes.h"
 #include "core/main_window.h"
 #include "core/navigation_screen.h"
 #include "core/screen_registry.h"
@@ -270,7 +271,16 @@ private Q_SLOTS:
         session().gAllBranches = allBranches;
         session().gShopId = 2;
         Db &db = *f.dm.Connection1;
-        db.exec("insert into jdlsb (showid,shopid,l1,l2,l3,l4,l5,l6,l7,l8) values (3,0,0,3,0,0,0,0,0,12)");
+        // Branch 2's unaudited documents: 3 warehousing receipts, 12 loss sheets.
+        for (int i = 0; i < 15; ++i) {
+            const bool receipt = i < 3;
+            const QString no = QString("N%1").arg(i);
+            db.exec(receipt ? "insert into 仓库进仓主表 (进仓单号,shopid) values (:a,2)"
+                            : "insert into 产品报损溢主表 (单号,shopid) values (:a,2)",
+                    {{"a", no}});
+            db.exec("insert into 财_审核 (单号,业务编号,审核,shopid) values (:a,:b,0,2)",
+                    {{"a", no}, {"b", receipt ? ledger::audit::WarehousingReceipt : ledger::audit::LossOverage}});
+        }
         NavigationScreen *page = f.openPage("仓库管理", "TMu3frm");
         QVERIFY(page);
         QCOMPARE(counterText(page, 1), QString("1、仓库盘点单未更新库存 0 单"));
