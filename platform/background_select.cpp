@@ -91,6 +91,12 @@ void BackgroundSelect::run(const DbPtr &db, const QString &sql, const DbParamLis
                 std::lock_guard<std::mutex> g(state.lock);
                 state.couldNotOpen = true;
             }
+            if (own && own->isPostgres()) {
+                // A report's select is planned and run once: compiling it to
+                // machine code (PostgreSQL 11 and later) costs more than it
+                // saves at this size.
+                own->execScript(QStringLiteral("select set_config('jit', 'off', false) from pg_settings where name = 'jit'"));
+            }
             if (own) {
                 own->selectInPieces(sql, params, first, piece, [&](DbRows &&rows) {
                     {

@@ -903,6 +903,10 @@ void Db::selectInPiecesPg(const QString &sql, const DbParamList &params, int fir
     for (const auto &v : values)
         pointers.push_back(v ? v->constData() : nullptr);
     const QByteArray statement = text.toUtf8();
+    // A select the driver ran forward-only may still hold its end on the
+    // session; read it off, or libpq refuses the next statement.
+    while (PGresult *stale = PQgetResult(conn))
+        PQclear(stale);
     if (!PQsendQueryParams(conn, statement.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr,
                            nullptr, 0)) {
         m_lost = PQstatus(conn) != CONNECTION_OK;

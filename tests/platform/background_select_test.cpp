@@ -111,6 +111,34 @@ private Q_SLOTS:
         QCOMPARE(db->scalar("select count(*) from 流水").toInt(), 1234);
     }
 
+    // Read on the caller's own connection (where no second one can be
+    // opened), the pieces follow whatever the connection ran before: a
+    // kept select, a half-read one, a write.
+    void piecesOnTheSameConnection()
+    {
+        auto db = numberedRowsDb();
+        QCOMPARE(db->select(kNumberedSelect, {{"a", 1200}}).size(), 35);
+        db->exec("update 流水 set 名称 = :n where 编号 = 1", {{"n", "第一行"}});
+        int rows = 0;
+        QString firstName;
+        db->selectInPieces(kNumberedSelect, {{"a", 1}}, 10, 1000, [&](DbRows &&r) {
+            if (rows == 0 && !r.isEmpty())
+                firstName = r.value(0, "名称").toString();
+            rows += r.size();
+            return rows < 500;  // stops half-way
+        });
+        QCOMPARE(firstName, QString("第一行"));
+        QCOMPARE(rows, 1010);
+        // The connection goes on after a stopped read.
+        QCOMPARE(db->scalar("select count(*) from 流水").toInt(), 1234);
+        rows = 0;
+        db->selectInPieces(kNumberedSelect, {{"a", 1}}, 100, 100, [&](DbRows &&r) {
+            rows += r.size();
+            return true;
+        });
+        QCOMPARE(rows, 1234);
+    }
+
     // A piece the caller can't take stops the reading: its exception comes
     // out of run() and no later piece is handed over.
     void aFailingHandlerStopsTheReading()
