@@ -368,6 +368,8 @@ void DocumentScreen::showEvent(QShowEvent *e)
             }
         }
         FormShow();
+        if (m_searchThisMonthOnShow)
+            SearchBox->setText(session().gToday.toString(QStringLiteral("yyyyMM")));
     }
 }
 

@@ -209,6 +209,9 @@ protected:
 
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    // The search box offers this month's documents ("yyyyMM") once the
+    // screen has shown for the first time.
+    bool m_searchThisMonthOnShow = false;
 
     // Switches the bar and the entry panel between browsing and editing.
     void setEditing(int state);

@@ -105,6 +105,7 @@ DocumentSpec SalesBillScreen::makeSpec()
 SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), parent)
 {
     setWindowTitle(QStringLiteral("销售管理 - 客户销售商品自动出仓扣除库存（保存后可在单内收款或挂账）"));
+    m_searchThisMonthOnShow = true;  // this month's bills are one click away
     DesignBox->setText(QStringLiteral("打印设计"));
     SearchBox->setToolTip(QStringLiteral("输入销售单号或客户名称可查询其所有销售单据"));
     SearchButton->setText(QStringLiteral("查询"));
@@ -452,16 +453,6 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
 }
 
 SalesBillScreen::~SalesBillScreen() = default;
-
-void SalesBillScreen::showEvent(QShowEvent *e)
-{
-    DocumentScreen::showEvent(e);
-    if (!m_shownOnce) {
-        m_shownOnce = true;
-        // This month's bills are one click away.
-        SearchBox->setText(session().gToday.toString(QStringLiteral("yyyyMM")));
-    }
-}
 
 // ---- header ----------------------------------------------------------------
 

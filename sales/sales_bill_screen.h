@@ -141,7 +141,6 @@ protected:
     QList<QPair<QString, QString>> printVariables() const override;
     void declareLineFields(DataSet &lines, bool editing) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *e) override;
 
 private:
     struct ProductInfo {
@@ -173,7 +172,6 @@ private:
     Money m_stock;
     Money m_m1, m_m2, m_m3, m_m4;
     bool m_settingDiscount = false;
-    bool m_shownOnce = false;
     class QTimer *m_searchTimer = nullptr;
 };
 

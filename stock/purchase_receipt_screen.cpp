@@ -93,6 +93,7 @@ DocumentSpec PurchaseReceiptScreen::makeSpec()
 PurchaseReceiptScreen::PurchaseReceiptScreen(QWidget *parent) : DocumentScreen(makeSpec(), parent)
 {
     setWindowTitle(QStringLiteral("采购进仓 - 采购产品录入数据并生成进仓库存（保存后可进行付款、不结算自动挂账）"));
+    m_searchThisMonthOnShow = true;
     SearchBox->setPlaceholderText(QStringLiteral("输入采购单号或供应商名称可查询其所有采购进仓单据"));
     SearchButton->setText(QStringLiteral("查询"));
 
@@ -296,15 +297,6 @@ void PurchaseReceiptScreen::buildEntry()
     connect(Bpos, &QPushButton::clicked, this, [this] { BposClick(); });
     connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
     connect(E_tmButton, &QPushButton::clicked, this, [this] { E_tmButtonClick(); });
-}
-
-void PurchaseReceiptScreen::showEvent(QShowEvent *e)
-{
-    DocumentScreen::showEvent(e);
-    if (m_firstShow) {
-        m_firstShow = false;
-        SearchBox->setText(session().gToday.toString(QStringLiteral("yyyyMM")));
-    }
 }
 
 void PurchaseReceiptScreen::declareLineFields(DataSet &l, bool editing)

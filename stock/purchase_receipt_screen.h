@@ -101,7 +101,6 @@ protected:
     void productChosen(DataSet &hit) override;
     void declareLineFields(DataSet &lines, bool editing) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *e) override;
 
 private:
     // The totals as shown (to the cent); the save writes these.
@@ -123,7 +122,6 @@ private:
     DataSource *m_headerSource = nullptr;
     Money m_lastPrice;
     int m_entryUnitId = 0;
-    bool m_firstShow = true;
     QSet<QString> m_ordersBefore;          // orders of the saved lines when a change began
     QHash<int, Money> m_serialCounts;      // product → serials recorded under the bill
     QHash<int, bool> m_serialManaged;      // product → 条码库存

@@ -44,6 +44,7 @@ enum ReturnProductColumn { kReturnName = 0, kReturnUnit = 1, kReturnCategory = 2
 ReturnScreen::ReturnScreen(const DocumentSpec &spec, const ReturnRules &rules, QWidget *parent)
     : DocumentScreen(spec, parent), m_rules(rules)
 {
+    m_searchThisMonthOnShow = true;
     checkSqlName(m_rules.termColumn);
     checkSqlName(m_rules.serialColumn);
     SearchButton->setText(QStringLiteral("查询"));
@@ -221,15 +222,6 @@ void ReturnScreen::buildEntry()
     connect(Bpos, &QPushButton::clicked, this, [this] { BposClick(); });
     connect(PickerButton, &QPushButton::clicked, this, [this] { PickerButtonClick(); });
     connect(NewProductButton, &QPushButton::clicked, this, [this] { NewProductClick(); });
-}
-
-void ReturnScreen::showEvent(QShowEvent *e)
-{
-    DocumentScreen::showEvent(e);
-    if (m_firstShow) {
-        m_firstShow = false;
-        SearchBox->setText(session().gToday.toString(QStringLiteral("yyyyMM")));
-    }
 }
 
 void ReturnScreen::declareLineFields(DataSet &l, bool editing)

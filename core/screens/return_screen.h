@@ -112,7 +112,6 @@ protected:
     void declareLineFields(DataSet &lines, bool editing) override;
     QList<QPair<QString, QString>> printVariables() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *e) override;
 
     // ---- Hooks of a return type.
     // After the quantity passed: the type's own checks of the entry line;
@@ -149,7 +148,6 @@ private:
     QHash<int, Money> m_serialCounts;  // product → serials recorded under the return
     QHash<int, Money> m_ratios;
     Money m_total;
-    bool m_firstShow = true;
 };
 
 }  // namespace tavk
