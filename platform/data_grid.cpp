@@ -226,7 +226,9 @@ DataGrid::DataGrid(QWidget *parent)
             m_groups->toggle(index.row());
     });
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (m_groups->mapToSource(index.row()) >= 0)
+        // Only when the dataset is on that row (it stays put while edited).
+        const int row = m_groups->mapToSource(index.row());
+        if (row >= 0 && (!m_dataSet || m_dataSet->currentRow() == row))
             Q_EMIT recordDoubleClicked();
     });
     m_view->horizontalHeader()->viewport()->installEventFilter(this);
@@ -505,6 +507,13 @@ void DataGrid::onViewRowChanged(int viewRow)
     DataSet *ds = m_dataSet.data();
     if (m_syncing || !ds || !ds->isOpen() || row < 0 || ds->currentRow() == row)
         return;
+    if (ds->isEditing() && isReadOnly()) {
+        // The row is being added or edited through the screen's boxes: only
+        // the screen's save (with its checks) or cancel may end that, so the
+        // grid stays on it instead of posting it by moving on.
+        syncViewToDataSet();
+        return;
+    }
     m_syncing = true;
     QString error;
     try {

@@ -30,7 +30,10 @@ public:
     void setColumns(const QVector<GridColumn> &columns);
     QVector<GridColumn> columns() const;
     // Read-only by default; when editable, cell edits go through the
-    // dataset's edit and post.
+    // dataset's edit and post, and moving to another row posts the edit.
+    // A read-only grid never moves a dataset that is being added or edited
+    // (its edit belongs to the screen's boxes and their save or cancel):
+    // clicks and keys leave it on that row.
     void setReadOnly(bool on);
     bool isReadOnly() const;
 

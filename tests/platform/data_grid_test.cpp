@@ -200,6 +200,59 @@ private Q_SLOTS:
         QCOMPARE(ds->fieldByName("数量").asMoney(), M("0.3"));
     }
 
+    // A row being added or edited through a screen's boxes is never posted
+    // by a click on another row of a read-only grid: the grid stays on it.
+    // An editable grid is the editor itself, and moving on posts its edit.
+    void movingOffARowBeingEdited_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("adding, read-only grid") << true << true;
+        QTest::newRow("editing, read-only grid") << false << true;
+        QTest::newRow("adding, editable grid") << true << false;
+        QTest::newRow("editing, editable grid") << false << false;
+    }
+
+    void movingOffARowBeingEdited()
+    {
+        QFETCH(bool, adding);
+        QFETCH(bool, readOnly);
+        auto db = linesDb();
+        auto ds = lines(db);
+        DataGrid grid;
+        grid.setColumns(columns());
+        grid.setDataSet(ds.get());
+        grid.setReadOnly(readOnly);
+        grid.resize(500, 300);
+        grid.show();
+        QSignalSpy doubleClicks(&grid, &DataGrid::recordDoubleClicked);
+        if (adding) {
+            ds->append();
+            ds->setValue("id", 9);
+        } else {
+            ds->setRecNo(3);
+            ds->edit();
+        }
+        ds->setValue("品名", "丁");
+        const int editedRow = ds->currentRow();
+        QTableView *view = grid.view();
+        const QPoint other = view->visualRect(view->model()->index(0, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, other);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, other);
+        if (readOnly) {
+            QVERIFY(ds->isEditing());
+            QCOMPARE(ds->currentRow(), editedRow);
+            QCOMPARE(view->currentIndex().row(), editedRow);
+            QCOMPARE(db->scalar("select count(*) from 单据明细 where 品名='丁'").toInt(), 0);
+            QCOMPARE(doubleClicks.count(), 0);  // the dataset is not on the clicked row
+            ds->post();  // the screen's own save still posts it
+        } else {
+            QCOMPARE(ds->state(), DataSet::Browse);
+            QCOMPARE(ds->recNo(), 1);
+        }
+        QCOMPARE(db->scalar("select count(*) from 单据明细 where 品名='丁'").toInt(), 1);
+    }
+
     // Cancelling a new row the grid shows as current: the view moves to a
     // neighbour while the row goes, and that move must not post it.
     void cancelledNewRowIsNotWritten()

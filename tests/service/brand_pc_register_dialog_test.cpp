@@ -6,6 +6,7 @@
 #include "core/navigation_screen.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
+#include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/print_device_fake.h"
 #include "service/brand_pc_register_dialog.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -155,6 +157,43 @@ private Q_SLOTS:
         QCOMPARE(d.Q1->state(), DataSet::Insert);
         QCOMPARE(d.E_serial1->text(), QString("SN-123"));
         QCOMPARE(d.Q1->value("回执单号").toString(), QString("HZ-77"));
+    }
+
+    // A click on another record while a new one is entered stores nothing
+    // and leaves the entry as it was; 确定 then checks and saves the new one.
+    void clickingTheListWhileAddingStoresNothing()
+    {
+        test::TestDesktop desk;
+        BrandPcRegisterFixture f;
+        for (const char *no : {"X1", "X2"})
+            f.db->exec("insert into Quenda_新机记录(销售单号,回执单号,销售型号,客户编号,联系人,shopid) "
+                       "values (:a,'R',2,12,'王',1)",
+                       {{"a", QString::fromUtf8(no)}});
+        BrandPcRegisterDialog d;
+        d.show();
+        QTableView *view = d.g1->view();
+        auto clickRow = [view](int row) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+        };
+        clickRow(1);  // browsing: the click moves
+        QCOMPARE(d.Q1->recNo(), 2);
+        d.b1->click();
+        QCOMPARE(d.editState(), 1);
+        typeText(d.E_contact, "赵");
+        clickRow(0);
+        QCOMPARE(f.count("select count(*) from Quenda_新机记录"), 2);
+        QCOMPARE(f.count("select count(*) from 操作流程"), 0);
+        QCOMPARE(d.editState(), 1);
+        QCOMPARE(d.Q1->state(), DataSet::Insert);
+        QCOMPARE(d.E_contact->text(), QString("赵"));
+
+        BrandPcRegisterFixture::fill(d, "contact");
+        desk.messages().expectQuestion("是否保存 品牌台式机 的商品录入记录？", true);
+        d.b1->click();
+        QCOMPARE(d.editState(), 0);
+        QCOMPARE(f.count("select count(*) from Quenda_新机记录"), 3);
+        QCOMPARE(f.count("select count(*) from Quenda_新机记录 where 联系人='赵' and 回执单号='HZ-77'"), 1);
+        QCOMPARE(f.count("select count(*) from Quenda_新机记录 where 联系人='王' and 回执单号='R'"), 2);
     }
 
     // "最近500条记录" lists the newest whatever the text; the other fields
