@@ -1,5 +1,6 @@
 #include "bench/floor.h"
 
+#include "core/movement_kinds.h"
 #include "platform/money.h"
 
 #include <QElapsedTimer>
@@ -98,7 +99,7 @@ double Floor::salesBill(const QString &no, const QVector<int> &products)
                        "values (?,?,?,?,?,?,?,?,?)"),
         {no, kDate, kDate, 1, 1, 1, QStringLiteral("测试"), Money(2400).toVariant(), Money(2400).toVariant()});
     for (int p : products)
-        run(kMove, {no, p, kDate, 1, Money().toVariant(), qty.toVariant(), QStringLiteral("销售出仓"), price.toVariant()});
+        run(kMove, {no, p, kDate, 1, Money().toVariant(), qty.toVariant(), movement::salesOut(), price.toVariant()});
     for (int p : products)
         run(kUpsert, {p, 1, (-qty).toVariant()});
     for (int p : products)
@@ -127,7 +128,7 @@ double Floor::receipt(const QString &no, const QVector<int> &products)
                        "values (?,?,?,?,?,?,?,?,?)"),
         {no, kDate, kDate, 1, 1, 1, QStringLiteral("测试"), Money(3000).toVariant(), Money(3000).toVariant()});
     for (int p : products)
-        run(kMove, {no, p, kDate, 1, qty.toVariant(), Money().toVariant(), QStringLiteral("采购进仓"), price.toVariant()});
+        run(kMove, {no, p, kDate, 1, qty.toVariant(), Money().toVariant(), movement::purchaseIn(), price.toVariant()});
     for (int p : products)
         run(kUpsert, {p, 1, qty.toVariant()});
     for (int p : products)

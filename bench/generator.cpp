@@ -1,5 +1,6 @@
 #include "bench/generator.h"
 
+#include "core/movement_kinds.h"
 #include "platform/money.h"
 
 #include <QDate>
@@ -219,7 +220,7 @@ void generateSales(Db &db, int products, int bills, int walkInBills, int lines, 
             total += qty * price;
             lineRows.append({no, product, 0, qty.toVariant(), price.toVariant(), (price * Money::fromString(QStringLiteral("0.8"))).toVariant(),
                              QStringLiteral("-")});
-            moves.append({no, product, date, 1, Money().toVariant(), qty.toVariant(), QStringLiteral("销售出仓"), price.toVariant()});
+            moves.append({no, product, date, 1, Money().toVariant(), qty.toVariant(), movement::salesOut(), price.toVariant()});
         }
         headers.append({no, date, date, customer, 1, 1, QStringLiteral("测试"), total.toVariant(), total.toVariant()});
         if (lineRows.size() >= 4096)

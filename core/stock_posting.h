@@ -18,6 +18,7 @@
 // Database errors are not caught.
 #pragma once
 
+#include "core/movement_kinds.h"
 #include "platform/db.h"
 #include "platform/money.h"
 
@@ -35,12 +36,9 @@ struct StockMovement {
     QVariant date;        // 日期: QDate, QDateTime or ISO text
     Money inQty;          // 进数量 (main unit)
     Money outQty;         // 出数量 (main unit)
-    QString kind;         // 类型: the movement kind, e.g. "销售出仓"
+    QString kind;         // 类型: one of core/movement_kinds.h
     Money price;          // 价格
 };
-
-// The movement kind that stock-taking writes.
-inline const QString kStockTakingKind = QStringLiteral("仓库盘点");
 
 // Adds delta (negative to take away) to the stock of the product in the
 // warehouse, making the row when there is none, and brings the product's
@@ -77,7 +75,7 @@ int reverseStockMovementsWhere(Db &db, const QString &whereClause, const DbParam
 // loss and the stock still equals its movement rows. Returns the difference
 // (counted − booked). False ids write nothing and return 0.
 Money postCountedStock(Db &db, const QString &no, int productId, int warehouseId, const Money &counted,
-                       const QVariant &date, const Money &price, const QString &kind = kStockTakingKind);
+                       const QVariant &date, const Money &price, const QString &kind = movement::stockTaking());
 
 // One counted product of a stock-taking sheet.
 struct CountedStock {
@@ -95,7 +93,7 @@ struct CountedStock {
 // standing twice is set to its last count. Returns the booked figure each
 // line replaced (0 for lines of product 0, which write nothing).
 QVector<Money> postCountedStockLines(Db &db, const QString &no, int warehouseId, const QVector<CountedStock> &lines,
-                                     const QVariant &date, const QString &kind = kStockTakingKind);
+                                     const QVariant &date, const QString &kind = movement::stockTaking());
 
 // The stock of the product in the warehouse (0 when there is no row).
 Money warehouseStock(Db &db, int productId, int warehouseId);

@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
+#include "core/movement_kinds.h"
 #include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -16,11 +17,6 @@
 #include <QPushButton>
 
 namespace tavk {
-
-namespace {
-const QString kAssemblyPartsOut = QStringLiteral("组装出仓");
-const QString kAssemblyProductIn = QStringLiteral("组装进仓");
-}  // namespace
 
 DocumentSpec AssemblyScreen::makeSpec()
 {
@@ -229,9 +225,9 @@ QVector<StockMovement> AssemblyScreen::movements(Db &main, const QString &no)
     const int pi = l->fieldIndex(QStringLiteral("商品编号")), ci = l->fieldIndex(QStringLiteral("商品价格"));
     for (int r = 0; r < l->recordCount(); ++r)
         out.append({no, l->valueAt(r, pi).toInt(), warehouse, date, Money(), lineMainQuantity(main, r),
-                    kAssemblyPartsOut, Money::fromVariant(l->valueAt(r, ci))});
+                    movement::assemblyOut(), Money::fromVariant(l->valueAt(r, ci))});
     out.append({no, h->value(QStringLiteral("组装商品")).toInt(), warehouse, date,
-                Money::fromVariant(h->value(QStringLiteral("组装数量"))), Money(), kAssemblyProductIn,
+                Money::fromVariant(h->value(QStringLiteral("组装数量"))), Money(), movement::assemblyIn(),
                 Money::fromVariant(h->value(QStringLiteral("成本价格")))});
     return out;
 }

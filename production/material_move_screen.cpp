@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
+#include "core/movement_kinds.h"
 #include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -18,9 +19,6 @@
 namespace tavk {
 
 namespace {
-
-const QString kRequisitionOut = QStringLiteral("领料出仓");
-const QString kReturnIn = QStringLiteral("退料进仓");
 
 DocumentSpec::Names materialMoveNames()
 {
@@ -242,7 +240,8 @@ QVector<StockMovement> MaterialMoveScreen::movements(Db &main, const QString &no
     for (int r = 0; r < l->recordCount(); ++r) {
         const Money qty = lineMainQuantity(main, r);
         out.append({no, l->valueAt(r, pi).toInt(), warehouse, date, req ? Money() : qty, req ? qty : Money(),
-                    req ? kRequisitionOut : kReturnIn, Money::fromVariant(l->valueAt(r, ci))});
+                    req ? movement::requisition() : movement::materialReturn(),
+                    Money::fromVariant(l->valueAt(r, ci))});
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include "core/lookup_target.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
+#include "core/movement_kinds.h"
 #include "core/payment_dialog.h"
 #include "core/screen_registry.h"
 #include "core/screens/form_kit.h"
@@ -41,8 +42,6 @@
 namespace tavk {
 
 namespace {
-
-const QString kBillKind = QStringLiteral("销售出仓");
 
 void billInfo(const QString &text) { MainWindow::ShowInfo(text); }
 
@@ -740,7 +739,7 @@ void SalesBillScreen::writeSideRecords(Db &main, const QString &no)
         const int productId = q2->valueAt(r, pi).toInt();
         const Money qty = Money::fromVariant(q2->valueAt(r, qi));
         const Money mainQty = qty * unitRatio(q2->valueAt(r, ui).toInt());
-        moves.append({no, productId, warehouse, saleDate, Money(), mainQty, kBillKind,
+        moves.append({no, productId, warehouse, saleDate, Money(), mainQty, movement::salesOut(),
                       Money::fromVariant(q2->valueAt(r, ri))});
     }
     postStockMovements(main, moves);

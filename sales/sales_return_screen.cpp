@@ -2,6 +2,7 @@
 
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "core/movement_kinds.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -75,7 +76,7 @@ ReturnRules SalesReturnScreen::makeRules()
     r.serialMode = 7;
     r.pickerMode = 7;
     r.quickNewCode = 4;
-    r.movementKind = QStringLiteral("销售退货");
+    r.movementKind = movement::salesReturn();
     r.auditNote = QStringLiteral("销售退货录入");
     r.billNote = QStringLiteral("退货未付款项");
     r.payMode = 6;

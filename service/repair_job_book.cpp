@@ -3,6 +3,7 @@
 #include "core/ledger_codes.h"
 #include "core/ledger_service.h"
 #include "core/main_window.h"
+#include "core/movement_kinds.h"
 #include "core/numbering.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
@@ -486,7 +487,7 @@ void RepairJobBook::savePartsBill(const QString &reportNo, QString &billNo, int 
         m.warehouseId = warehouseId;
         m.date = s.gToday;
         m.outQty = l.quantity;
-        m.kind = kRepairPartsKind;
+        m.kind = movement::repairParts();
         m.price = l.price;
         moves.append(m);
     }

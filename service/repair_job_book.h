@@ -102,9 +102,6 @@ struct BrandPcReceipt {
     QString productName;  // empty when the register's product is gone
 };
 
-// The movement kind of parts sold with a repair.
-inline const QString kRepairPartsKind = QStringLiteral("维修出仓");
-
 class RepairJobBook {
 public:
     explicit RepairJobBook(Db &db) : m_db(db) {}

@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
+#include "core/movement_kinds.h"
 #include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -222,7 +223,7 @@ QVector<StockMovement> LossOverageScreen::movements(Db &main, const QString &no)
     for (int r = 0; r < l->recordCount(); ++r) {
         const Money qty = lineMainQuantity(main, r);
         out.append({no, l->valueAt(r, pi).toInt(), warehouse, date, loss ? Money() : qty, loss ? qty : Money(),
-                    loss ? kLossKind : kOverageKind, Money::fromVariant(l->valueAt(r, ci))});
+                    loss ? movement::loss() : movement::overage(), Money::fromVariant(l->valueAt(r, ci))});
     }
     return out;
 }

@@ -20,8 +20,6 @@ public:
 
     static DocumentSpec makeSpec();
     static constexpr int kAuditCode = ledger::audit::LossOverage;
-    static inline const QString kLossKind = QStringLiteral("报损出仓");
-    static inline const QString kOverageKind = QStringLiteral("报溢进仓");
 
     QComboBox *a1 = nullptr;  // 所属仓库
     QComboBox *a2 = nullptr;  // 损溢类型

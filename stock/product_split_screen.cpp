@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
+#include "core/movement_kinds.h"
 #include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -213,11 +214,11 @@ QVector<StockMovement> ProductSplitScreen::movements(Db &main, const QString &no
     const QVariant date = h->value(QStringLiteral("拆分日期"));
     QVector<StockMovement> out;
     out.append({no, h->value(QStringLiteral("拆分商品")).toInt(), warehouse, date, Money(),
-                Money::fromVariant(h->value(QStringLiteral("拆分数量"))), kOutKind,
+                Money::fromVariant(h->value(QStringLiteral("拆分数量"))), movement::splitOut(),
                 Money::fromVariant(h->value(QStringLiteral("成本价格")))});
     const int pi = l->fieldIndex(QStringLiteral("商品编号")), ci = l->fieldIndex(QStringLiteral("商品价格"));
     for (int r = 0; r < l->recordCount(); ++r)
-        out.append({no, l->valueAt(r, pi).toInt(), warehouse, date, lineMainQuantity(main, r), Money(), kInKind,
+        out.append({no, l->valueAt(r, pi).toInt(), warehouse, date, lineMainQuantity(main, r), Money(), movement::splitIn(),
                     Money::fromVariant(l->valueAt(r, ci))});
     return out;
 }

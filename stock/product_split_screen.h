@@ -20,8 +20,6 @@ public:
 
     static DocumentSpec makeSpec();
     static constexpr int kAuditCode = ledger::audit::ProductSplit;
-    static inline const QString kOutKind = QStringLiteral("拆分出仓");
-    static inline const QString kInKind = QStringLiteral("拆分进仓");
 
     QComboBox *a1 = nullptr;  // 拆分仓库
     QLineEdit *a2 = nullptr;  // 拆分商品 (its name; chosen through SB1)

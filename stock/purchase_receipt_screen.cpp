@@ -7,6 +7,7 @@
 #include "core/login_dialog.h"
 #include "core/lookup_target.h"
 #include "core/main_window.h"
+#include "core/movement_kinds.h"
 #include "core/payment_dialog.h"
 #include "core/screen_registry.h"
 #include "core/screens/form_kit.h"
@@ -40,7 +41,6 @@ namespace tavk {
 namespace {
 
 const QString kReceiptFormClass = formName<PurchaseReceiptScreen>();
-const QString kMovementKind = QStringLiteral("采购进仓");
 
 void info(const QString &text) { MainWindow::ShowInfo(text); }
 
@@ -703,7 +703,7 @@ void PurchaseReceiptScreen::writeSideRecords(Db &main, const QString &no)
         }
         const Money qty = Money::fromVariant(l->valueAt(r, qi)) * (unit != 0 ? ratios[unit] : Money(1));
         const Money price = Money::fromVariant(l->valueAt(r, pi));
-        moves.append({no, l->valueAt(r, ki).toInt(), warehouse, date, qty, Money(), kMovementKind, price});
+        moves.append({no, l->valueAt(r, ki).toInt(), warehouse, date, qty, Money(), movement::purchaseIn(), price});
         orders.insert(l->valueAt(r, oi).toString().trimmed());
     }
     // The latest purchase price, written with the stock total; with several

@@ -1,5 +1,6 @@
 #include "stock/purchase_return_screen.h"
 
+#include "core/movement_kinds.h"
 #include "core/screen_registry.h"
 
 #include <QLineEdit>
@@ -54,7 +55,7 @@ ReturnRules PurchaseReturnScreen::makeRules()
     r.serialMode = 6;
     r.pickerMode = 5;
     r.quickNewCode = 7;
-    r.movementKind = QStringLiteral("采购退货");
+    r.movementKind = movement::purchaseReturn();
     r.auditNote = QStringLiteral("采购退货录入");
     r.billNote = QStringLiteral("退货未收款项");
     r.payMode = 7;

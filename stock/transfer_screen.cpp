@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
+#include "core/movement_kinds.h"
 #include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -140,8 +141,8 @@ QVector<StockMovement> TransferScreen::movements(Db &main, const QString &no)
         const Money qty = lineMainQuantity(main, r);
         const int product = l->valueAt(r, pi).toInt();
         const Money price = Money::fromVariant(l->valueAt(r, ci));
-        out.append({no, product, from, date, Money(), qty, kOutKind, price});
-        out.append({no, product, to, date, qty, Money(), kInKind, price});
+        out.append({no, product, from, date, Money(), qty, movement::transferOut(), price});
+        out.append({no, product, to, date, qty, Money(), movement::transferIn(), price});
     }
     return out;
 }

@@ -20,8 +20,6 @@ public:
 
     static DocumentSpec makeSpec();
     static constexpr int kAuditCode = ledger::audit::StockTransfer;
-    static inline const QString kOutKind = QStringLiteral("调拨出仓");
-    static inline const QString kInKind = QStringLiteral("调拨进仓");
 
     QComboBox *a1 = nullptr;  // 调出仓
     QComboBox *a2 = nullptr;  // 调入仓

@@ -5,6 +5,7 @@
 #include "core/lookup_dialog.h"
 #include "core/lookup_target.h"
 #include "core/main_window.h"
+#include "core/movement_kinds.h"
 #include "core/screens/form_kit.h"
 #include "core/session.h"
 #include "platform/data_grid.h"
@@ -259,7 +260,7 @@ QVector<StockMovement> WarehousingReceiptScreen::movements(Db &main, const QStri
     const int pi = l->fieldIndex(QStringLiteral("商品编号")), ci = l->fieldIndex(QStringLiteral("商品价格"));
     QVector<StockMovement> out;
     for (int r = 0; r < l->recordCount(); ++r)
-        out.append({no, l->valueAt(r, pi).toInt(), warehouse, date, lineMainQuantity(main, r), Money(), kMovementKind,
+        out.append({no, l->valueAt(r, pi).toInt(), warehouse, date, lineMainQuantity(main, r), Money(), movement::warehousingIn(),
                     Money::fromVariant(l->valueAt(r, ci))});
     return out;
 }

@@ -20,7 +20,6 @@ public:
 
     static DocumentSpec makeSpec();
     static constexpr int kAuditCode = ledger::audit::WarehousingReceipt;
-    static inline const QString kMovementKind = QStringLiteral("产品进仓");
 
     QComboBox *a1 = nullptr;  // 进仓仓库
     QComboBox *a2 = nullptr;  // 进仓部门

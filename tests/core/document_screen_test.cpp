@@ -1,6 +1,7 @@
 #include "core/document_opener.h"
 #include "core/data_module.h"
 #include "core/document_screen.h"
+#include "core/movement_kinds.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
@@ -68,8 +69,8 @@ protected:
         for (int r = 0; r < l->recordCount(); ++r) {
             const int product = l->valueAt(r, l->fieldIndex("商品编号")).toInt();
             const Money qty = Money::fromVariant(l->valueAt(r, l->fieldIndex("数量")));
-            moves.append({no, product, from, session().gToday, Money(), qty, "调拨出仓", Money(10)});
-            moves.append({no, product, to, session().gToday, qty, Money(), "调拨进仓", Money(10)});
+            moves.append({no, product, from, session().gToday, Money(), qty, movement::transferOut(), Money(10)});
+            moves.append({no, product, to, session().gToday, qty, Money(), movement::transferIn(), Money(10)});
         }
         postStockMovements(main, moves);
         if (failInSideRecords)

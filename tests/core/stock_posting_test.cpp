@@ -1,4 +1,5 @@
 #include "core/data_module.h"
+#include "core/movement_kinds.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "tests/common/testdb.h"
@@ -83,13 +84,13 @@ private Q_SLOTS:
         StockPostingFixture f;
         Db &db = *f.db;
         // Stock from before: product 1 has 10 in warehouse 1.
-        postStockMovements(db, {line("J1", 1, 1, "10", "0", "采购进仓")});
+        postStockMovements(db, {line("J1", 1, 1, "10", "0", movement::purchaseIn())});
         const QStringList before = stockPicture(db);
 
         const QString no = "H01202603141001";
-        postStockMovements(db, {line(no, 1, 1, "0", "3.5", "调拨出仓"), line(no, 1, 2, "3.5", "0", "调拨入仓"),
-                                line(no, 2, 2, "0", "2", "调拨出仓"), line(no, 2, 2, "0", "0.25", "调拨出仓"),
-                                line(no, 3, 0, "0", "7", "调拨出仓")});  // no warehouse: left out
+        postStockMovements(db, {line(no, 1, 1, "0", "3.5", movement::transferOut()), line(no, 1, 2, "3.5", "0", movement::transferIn()),
+                                line(no, 2, 2, "0", "2", movement::transferOut()), line(no, 2, 2, "0", "0.25", movement::transferOut()),
+                                line(no, 3, 0, "0", "7", movement::transferOut())});  // no warehouse: left out
         QCOMPARE(stockPicture(db), (QStringList{"1/1=6.5", "1/2=3.5", "2/2=-2.25", "1:10", "2:-2.25", "3:0"}));
         QCOMPARE(db.scalar("select count(*) from 商品流通表 where 单号=:a", {{"a", no}}).toInt(), 4);
         const DbRows rows = db.select("select 日期,进出仓,进数量,出数量,类型,价格 from 商品流通表 where 单号=:a and 商品编号=2 "
@@ -97,7 +98,7 @@ private Q_SLOTS:
                                       {{"a", no}});
         QCOMPARE(Money::fromVariant(rows.value(0, "出数量")), M("0.25"));
         QCOMPARE(rows.value(0, "进出仓").toInt(), 2);
-        QCOMPARE(rows.value(0, "类型").toString(), QString("调拨出仓"));
+        QCOMPARE(rows.value(0, "类型").toString(), movement::transferOut());
         QCOMPARE(Money::fromVariant(rows.value(0, "价格")), M("9.9"));
         QCOMPARE(stockByMovements(db), QStringList(stockPicture(db).mid(0, 3)));
 
@@ -115,9 +116,9 @@ private Q_SLOTS:
     {
         StockPostingFixture f;
         Db &db = *f.db;
-        postStockMovements(db, {line("Q1", 1, 1, "0", "2", "拆分出仓"), line("Q1", 2, 1, "4", "0", "拆分入仓"),
-                                line("Q2", 2, 1, "1", "0", "拆分入仓")});
-        QCOMPARE(reverseStockMovements(db, "Q1", "拆分入仓"), 1);
+        postStockMovements(db, {line("Q1", 1, 1, "0", "2", movement::splitOut()), line("Q1", 2, 1, "4", "0", movement::splitIn()),
+                                line("Q2", 2, 1, "1", "0", movement::splitIn())});
+        QCOMPARE(reverseStockMovements(db, "Q1", movement::splitIn()), 1);
         QCOMPARE(stockPicture(db), (QStringList{"1/1=-2", "2/1=1", "1:-2", "2:1", "3:0"}));
         QCOMPARE(reverseStockMovements(db, "Q1"), 1);
         QCOMPARE(stockPicture(db), (QStringList{"1/1=0", "2/1=1", "1:0", "2:1", "3:0"}));
@@ -131,7 +132,7 @@ private Q_SLOTS:
     {
         StockPostingFixture f;
         Db &db = *f.db;
-        postStockMovements(db, {line("T1", 1, 1, "3", "0", "销售退货"), line("T2", 1, 1, "2", "0", "销售退货")});
+        postStockMovements(db, {line("T1", 1, 1, "3", "0", movement::salesReturn()), line("T2", 1, 1, "2", "0", movement::salesReturn())});
         f.dm.DeleteWhere("商品流通表", "单号", "T1");
         QCOMPARE(stockPicture(db), (QStringList{"1/1=2", "1:2", "2:0", "3:0"}));
         QCOMPARE(stockByMovements(db), QStringList{"1/1=2"});
@@ -143,13 +144,13 @@ private Q_SLOTS:
     {
         StockPostingFixture f;
         Db &db = *f.db;
-        postStockMovements(db, {line("J1", 1, 1, "5", "0", "采购进仓")});
+        postStockMovements(db, {line("J1", 1, 1, "5", "0", movement::purchaseIn())});
         const QStringList before = stockPicture(db);
         bool failed = false;
         try {
             Transaction tx(db);
             db.exec("insert into 销售主表 (销售单号,销售仓库) values ('X1',1)");
-            postStockMovements(db, {line("X1", 1, 1, "0", "2", "销售出仓"), line("X1", 2, 1, "0", "1", "销售出仓")});
+            postStockMovements(db, {line("X1", 1, 1, "0", "2", movement::salesOut()), line("X1", 2, 1, "0", "1", movement::salesOut())});
             db.exec("insert into 没有这张表 (a) values (1)");
             tx.commit();
         } catch (const DbError &) {
@@ -162,9 +163,9 @@ private Q_SLOTS:
 
         // A bad date is refused before anything is written, also without a
         // transaction of the caller.
-        StockMovement bad = line("X2", 2, 1, "0", "1", "销售出仓");
+        StockMovement bad = line("X2", 2, 1, "0", "1", movement::salesOut());
         bad.date = QString("第三天");
-        QVERIFY_THROWS_EXCEPTION(DbError, postStockMovements(db, {line("X2", 1, 1, "0", "1", "销售出仓"), bad}));
+        QVERIFY_THROWS_EXCEPTION(DbError, postStockMovements(db, {line("X2", 1, 1, "0", "1", movement::salesOut()), bad}));
         QCOMPARE(stockPicture(db), before);
     }
 
@@ -172,7 +173,8 @@ private Q_SLOTS:
     {
         StockPostingFixture f;
         Db &db = *f.db;
-        postStockMovements(db, {line("J1", 1, 1, "10", "0", "采购进仓"), line("X1", 1, 1, "0", "2.5", "销售出仓")});
+        postStockMovements(db, {line("J1", 1, 1, "10", "0", movement::purchaseIn()),
+                                line("X1", 1, 1, "0", "2.5", movement::salesOut())});
         QCOMPARE(postCountedStock(db, "G1", 1, 1, M("6"), "2026-03-14", M("3.2")), M("-1.5"));
         QCOMPARE(postCountedStock(db, "G1", 2, 1, M("4"), "2026-03-14", M("1")), M("4"));
         QCOMPARE(postCountedStock(db, "G1", 0, 1, M("4"), "2026-03-14", M("1")), Money());
@@ -182,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(Money::fromVariant(rows.value(0, "进数量")), M("6"));
         QCOMPARE(Money::fromVariant(rows.value(0, "出数量")), M("7.5"));
-        QCOMPARE(rows.value(0, "类型").toString(), QString("仓库盘点"));
+        QCOMPARE(rows.value(0, "类型").toString(), movement::stockTaking());
         QCOMPARE(stockByMovements(db), (QStringList{"1/1=6", "2/1=4"}));
         // Taking the count back returns to the booked stock.
         QCOMPARE(reverseStockMovements(db, "G1"), 2);

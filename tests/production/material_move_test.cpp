@@ -2,6 +2,7 @@
 // checked in the stock rows, the movement rows and the audit rows.
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "core/movement_kinds.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/dataset.h"
@@ -9,6 +10,7 @@
 #include "production/assembly_screen.h"
 #include "production/material_move_screen.h"
 #include "tests/common/document_fixture.h"
+#include "tests/common/movement_kinds_check.h"
 #include "tests/common/shipped_templates.h"
 #include "tests/common/test_values.h"
 #include "tests/common/testdesktop.h"
@@ -127,7 +129,8 @@ private Q_SLOTS:
         QCOMPARE(f.stock(1), M("70"));
         QCOMPARE(f.stock(2), M("300"));
         QCOMPARE(f.total(1), M("70"));
-        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号='" + req + "' and 类型='领料出仓'"), 2);
+        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号='" + req + "'"), 2);
+        TAVK_VERIFY_MOVEMENT_KINDS(*f.db, req, {movement::requisition()});
         QCOMPARE(f.money("select 领料金额 from 仓库领料主表"), M("700"));  // 30 × 20 + 200 × 0.5
         QCOMPARE(f.count("select count(*) from 财_审核 where 审核=0 and 业务编号=90602 and 单号='" + req + "'"), 1);
         QCOMPARE(f.count("select count(*) from 操作流程 where 操作流程='新增领料单-" + req + "'"), 1);
@@ -158,7 +161,8 @@ private Q_SLOTS:
         ret = w.currentNumber();
         QCOMPARE(ret, QString("Y03202612131001"));
         QCOMPARE(f.stock(1), M("80"));
-        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号='" + ret + "' and 类型='退料进仓' and 进数量=10"), 1);
+        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号='" + ret + "' and 进数量=10"), 1);
+        TAVK_VERIFY_MOVEMENT_KINDS(*f.db, ret, {movement::materialReturn()});
         QCOMPARE(materialTaken(*f.db, 20, 1).returned, M("10"));
         const PrintJob returnJob = materialMovePrint([&] { w.PrintButton->click(); });
         QCOMPARE(returnJob.datasets.value(0).name, QString("退料明细"));
@@ -298,7 +302,9 @@ private Q_SLOTS:
         QCOMPARE(f.stock(2), M("420"));
         QCOMPARE(f.stock(3), M("2"));
         QCOMPARE(f.total(3), M("2"));
-        QCOMPARE(f.money("select 价格 from 商品流通表 where 单号='" + no + "' and 类型='组装进仓'"), M("50"));
+        QCOMPARE(f.money("select 价格 from 商品流通表 where 单号=:a and 类型=:b", {{"a", no}, {"b", movement::assemblyIn()}}),
+                 M("50"));
+        TAVK_VERIFY_MOVEMENT_KINDS(*f.db, no, {movement::assemblyOut(), movement::assemblyIn()});
         QCOMPARE(f.money("select 组装金额 from 产品组装主表"), M("100"));
         QCOMPARE(f.money("select 成本价格 from 产品组装主表"), M("50"));
         QCOMPARE(f.count("select count(*) from 财_审核 where 审核=0 and 业务编号=90604 and 单号='" + no + "'"), 1);

@@ -1,5 +1,6 @@
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "core/movement_kinds.h"
 #include "core/payment_dialog.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
@@ -12,6 +13,7 @@
 #include "sales/sales_bill_screen.h"
 #include "tests/common/shipped_templates.h"
 #include "tests/common/document_fixture.h"
+#include "tests/common/movement_kinds_check.h"
 #include "tests/common/seed_rows.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
@@ -270,7 +272,8 @@ private Q_SLOTS:
         QCOMPARE(stock(f, 1), Money(15));
         QCOMPARE(stock(f, 3), Money(49));
         QCOMPARE(money(db, "select 现有库存 from 商品资料 where 商品编号=1"), Money(15));
-        QCOMPARE(count(db, "select count(*) from 商品流通表 where 单号=:a and 类型='销售出仓'", byNo), 3);
+        QCOMPARE(count(db, "select count(*) from 商品流通表 where 单号=:a", byNo), 3);
+        TAVK_VERIFY_MOVEMENT_KINDS(db, no, {movement::salesOut()});
         QCOMPARE(count(db, "select count(*) from 操作流程 where 操作流程=:a", {{"a", "新增销售单-" + no}}), 1);
         // The screen shows the saved bill.
         QCOMPARE(w.currentNumber(), no);

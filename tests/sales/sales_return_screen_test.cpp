@@ -1,5 +1,6 @@
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "core/movement_kinds.h"
 #include "core/payment_dialog.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
@@ -10,6 +11,7 @@
 #include "stock/serial_register_dialog.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/modal_dialog.h"
+#include "tests/common/movement_kinds_check.h"
 #include "tests/common/seed_rows.h"
 #include "tests/common/shipped_templates.h"
 #include "tests/common/test_values.h"
@@ -130,9 +132,8 @@ private Q_SLOTS:
         QCOMPARE(w.editState(), 0);
 
         QCOMPARE(warehouseStock(db, 1, 1), Money(17));
-        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号=:a and 类型='销售退货' and 进数量=2 and 出数量=0",
-                         {{"a", no}}),
-                 1);
+        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号=:a and 进数量=2 and 出数量=0", {{"a", no}}), 1);
+        TAVK_VERIFY_MOVEMENT_KINDS(db, no, {movement::salesReturn()});
         QCOMPARE(f.money("select 进价 from 销售退货明细 where 单号=:a", {{"a", no}}), Money(6));
         QCOMPARE(db.scalar("select 商品备注 from 销售退货明细 where 单号=:a", {{"a", no}}).toString(), f.bill);
         const DbRows bill = db.select("select * from 财_借贷表 where 单号=:a", {{"a", no}});

@@ -4,9 +4,11 @@
 // paid job's frozen amounts, and the refusals as a table, each leaving
 // the database as it was. A failing step rolls the whole save back.
 #include "core/data_module.h"
+#include "core/movement_kinds.h"
 #include "core/session.h"
 #include "service/repair_job_book.h"
 #include "tests/common/document_fixture.h"
+#include "tests/common/movement_kinds_check.h"
 #include "tests/common/seed_rows.h"
 #include "tests/common/test_values.h"
 #include "tests/common/testdesktop.h"
@@ -124,9 +126,8 @@ private Q_SLOTS:
         QString bill = "A03202612131001";
         book.savePartsBill(j.reportNo, bill, 1, {{1, M("2"), M("40"), M("25"), "保修1年"}}, true, "张三");
         QCOMPARE(f.stock(1), M("8"));
-        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号=:a and 类型='维修出仓' and 出数量=2 and 进出仓=1",
-                         {{"a", bill}}),
-                 1);
+        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号=:a and 出数量=2 and 进出仓=1", {{"a", bill}}), 1);
+        TAVK_VERIFY_MOVEMENT_KINDS(*f.db, bill, {movement::repairParts()});
         QCOMPARE(f.money("select 金额 from Quenda_销售主表 where 单号=:a", {{"a", bill}}), M("80"));
         QCOMPARE(f.money("select 进价 from Quenda_销售明细 where 单号=:a", {{"a", bill}}), M("25"));
         QCOMPARE(f.money("select 配件收费 from Quenda_维护资料 where 销售单号=:a", {{"a", bill}}), M("80"));

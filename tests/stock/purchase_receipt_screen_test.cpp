@@ -1,10 +1,12 @@
 #include "core/data_module.h"
+#include "core/movement_kinds.h"
 #include "core/payment_dialog.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "stock/purchase_receipt_screen.h"
+#include "tests/common/movement_kinds_check.h"
 #include "tests/common/shipped_templates.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
@@ -104,7 +106,8 @@ private Q_SLOTS:
         QCOMPARE(f.money("select 现有库存 from 商品资料 where 商品编号=1"), Money(12));
         QCOMPARE(f.money("select 进货金额 from 进货主表 where 进货单号='" + no + "'"), Money(76));
         QCOMPARE(f.money("select 应付金额 from 进货主表 where 进货单号='" + no + "'"), Money(76));
-        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号='" + no + "' and 类型='采购进仓' and 进出仓=2"), 3);
+        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号='" + no + "' and 进出仓=2"), 3);
+        TAVK_VERIFY_MOVEMENT_KINDS(*f.db, no, {movement::purchaseIn()});
         const DbRows bill = db.select("select * from 财_借贷表 where 单号=:a", {{"a", no}});
         QCOMPARE(bill.size(), 1);
         QCOMPARE(Money::fromVariant(bill.value(0, "贷款")), Money(76));

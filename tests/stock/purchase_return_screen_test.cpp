@@ -1,6 +1,7 @@
 #include "core/data_module.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
+#include "core/movement_kinds.h"
 #include "core/payment_dialog.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
@@ -10,6 +11,7 @@
 #include "stock/purchase_return_screen.h"
 #include "stock/serial_register_dialog.h"
 #include "tests/common/modal_dialog.h"
+#include "tests/common/movement_kinds_check.h"
 #include "tests/common/shipped_templates.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
@@ -109,9 +111,8 @@ private Q_SLOTS:
         QCOMPARE(warehouseStock(db, 2, 1), Money(6));
         QCOMPARE(warehouseStock(db, 1, 1), Money(5));
         QCOMPARE(f.money("select 现有库存 from 商品资料 where 商品编号=2"), Money(6));
-        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号=:a and 类型='采购退货' and 进出仓=1 and 进数量=0",
-                         {{"a", no}}),
-                 2);
+        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号=:a and 进出仓=1 and 进数量=0", {{"a", no}}), 2);
+        TAVK_VERIFY_MOVEMENT_KINDS(db, no, {movement::purchaseReturn()});
         QCOMPARE(f.money("select 出数量 from 商品流通表 where 单号=:a and 商品编号=2", {{"a", no}}), Money(4));
         QCOMPARE(f.money("select 金额 from 进货退货主表 where 单号=:a", {{"a", no}}), Money(36));
         const DbRows bill = db.select("select * from 财_借贷表 where 单号=:a", {{"a", no}});

@@ -4,6 +4,7 @@
 #include "core/data_module.h"
 #include "core/document_opener.h"
 #include "core/main_window.h"
+#include "core/movement_kinds.h"
 #include "core/screen_registry.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
@@ -15,6 +16,7 @@
 #include "stock/transfer_screen.h"
 #include "stock/warehousing_receipt_screen.h"
 #include "tests/common/document_fixture.h"
+#include "tests/common/movement_kinds_check.h"
 #include "tests/common/shipped_templates.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
@@ -191,6 +193,7 @@ void runWarehousingReceipt(test::TestDesktop &desk, StockDocumentsFixture &f, Wa
     desk.messages().expectQuestion("是否新增进仓单!", true).expectInformation(no + " 进仓单新增成功!");
     w.AddButtonClick();
     QCOMPARE(f.stock(2, 1), Money(36));
+    TAVK_VERIFY_MOVEMENT_KINDS(*f.db, no, {movement::warehousingIn()});
     QCOMPARE(f.money("select 进仓金额 from 仓库进仓主表"), Money(54));
     QCOMPARE(f.count("select count(*) from 财_审核 where 审核=0 and 业务编号=90403 and 单号=:a", {{"a", no}}), 1);
 
@@ -252,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(f.total(1), Money(97));
         QCOMPARE(f.movementRows(loss), 2);
         QCOMPARE(f.moved(loss, 1, 1), Money(-3));
-        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号=:a and 类型='报损出仓'", {{"a", loss}}), 2);
+        TAVK_VERIFY_MOVEMENT_KINDS(*f.db, loss, {movement::loss()});
         QCOMPARE(f.count("select count(*) from 财_审核 where 审核=0 and 业务编号=90401 and 单号=:a", {{"a", loss}}), 1);
         QCOMPARE(f.money("select 成本金额 from 产品报损溢主表 where 单号=:a", {{"a", loss}}), Money(56));
         QVERIFY(w.lineQuery()->locate("商品编号", 4));
@@ -277,7 +280,7 @@ private Q_SLOTS:
         const QString overage = f.lossOrOverage(desk, w, "报溢", {{2, "4"}});
         QCOMPARE(f.stock(2, 1), Money(4));
         QCOMPARE(f.moved(overage, 2, 1), Money(4));
-        QCOMPARE(f.count("select count(*) from 商品流通表 where 单号=:a and 类型='报溢进仓'", {{"a", overage}}), 1);
+        TAVK_VERIFY_MOVEMENT_KINDS(*f.db, overage, {movement::overage()});
 
         const auto vars = printedStockDocument([&] { w.PrintButton->click(); }, "产品报溢报损单", "产品报溢报损明细", 1);
         QCOMPARE(vars.value("单据类型"), QString("报溢"));
@@ -368,6 +371,7 @@ private Q_SLOTS:
         QCOMPARE(f.movementRows(no), 4);
         QCOMPARE(f.moved(no, 1, 1), Money(-15));
         QCOMPARE(f.moved(no, 1, 2), Money(15));
+        TAVK_VERIFY_MOVEMENT_KINDS(*f.db, no, {movement::transferOut(), movement::transferIn()});
         QCOMPARE(f.money("select 金额 from 仓库调拨主表"), Money(30));
         QCOMPARE(f.db->scalar("select 开单人 from 仓库调拨主表").toString(), QString("张三"));
         QCOMPARE(f.count("select count(*) from 财_审核 where 审核=0 and 业务编号=90402 and 单号=:a", {{"a", no}}), 1);
@@ -450,6 +454,7 @@ private Q_SLOTS:
         QCOMPARE(f.stock(1, 1), Money(110));
         QCOMPARE(f.moved(no, 4, 1), Money(-2));
         QCOMPARE(f.moved(no, 1, 1), Money(10));
+        TAVK_VERIFY_MOVEMENT_KINDS(*f.db, no, {movement::splitOut(), movement::splitIn()});
         QCOMPARE(f.money("select 拆分金额 from 产品拆分主表"), Money(60));
         QCOMPARE(f.count("select count(*) from 财_审核 where 审核=0 and 业务编号=90404 and 单号=:a", {{"a", no}}), 1);
         QCOMPARE(w.a2->text(), QString("整箱螺丝"));

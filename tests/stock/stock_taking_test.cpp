@@ -4,6 +4,7 @@
 // lock across workstations, and the collector's file turned into a sheet.
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "core/movement_kinds.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/dataset.h"
@@ -13,9 +14,11 @@
 #include "stock/stock_taking.h"
 #include "stock/stock_taking_screen.h"
 #include "tests/common/document_fixture.h"
+#include "tests/common/movement_kinds_check.h"
 #include "tests/common/shipped_templates.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testhome.h"
+#include "tests/common/test_values.h"
 #include "tests/common/testmain.h"
 
 #include <QComboBox>
@@ -188,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(m.size(), 2);
         QCOMPARE(Money::fromVariant(m.value(0, "进数量")), Money(5));
         QCOMPARE(Money::fromVariant(m.value(0, "出数量")), Money(7));
-        QCOMPARE(m.value(0, "类型").toString(), QString("仓库盘点"));
+        TAVK_VERIFY_MOVEMENT_KINDS(*f.db, no, {movement::stockTaking()});
         QCOMPARE(Money::fromVariant(m.value(0, "价格")), *Money::parse("2.5"));
         QVERIFY(m.value(0, "日期").toString().startsWith("2026-12-12"));
         QCOMPARE(Money::fromVariant(m.value(1, "出数量")), Money(0));
