@@ -165,15 +165,27 @@ StockTakingScreen::StockTakingScreen(QWidget *parent)
     connect(XPButton1, &QPushButton::clicked, this, [this] { XPButton1Click(); });
     connect(c1, &QComboBox::activated, this, [this] { c1Change(); });
     // Another warehouse while adding: the lines counted so far were counted
-    // against the old one.
+    // against the old one, so they go, once the user agrees. The same
+    // warehouse chosen again keeps them.
     connect(d1, &QComboBox::activated, this, [this] {
         DataSet *lines = lineQuery();
         if (editState() != 1 || !lines->isOpen())
             return;
+        const int chosen = sheetWarehouse();
+        if (lines->isEmpty() || chosen == m_linesWarehouse) {
+            m_linesWarehouse = chosen;
+            return;
+        }
+        if (!desktop().messages().question(QStringLiteral("询问!"),
+                                           QStringLiteral("更换盘点仓库将清空已录入的盘点明细，是否继续？"))) {
+            headerQuery()->setValue(QStringLiteral("盘点仓库"), m_linesWarehouse);
+            return;
+        }
         while (!lines->isEmpty()) {
             lines->first();
             lines->remove();
         }
+        m_linesWarehouse = chosen;
     });
     connect(headerQuery(), &DataSet::afterScroll, this, [this] { showUpdated(); });
 
@@ -314,6 +326,7 @@ void StockTakingScreen::fillNewLine(DataSet &line)
 {
     const int product = line.value(QStringLiteral("商品编号")).toInt();
     const int warehouse = sheetWarehouse();
+    m_linesWarehouse = warehouse;
     Db &main = DM()->main();
     const DbRows st = main.select(QStringLiteral("select 数量 from 仓库库存 where 商品编号=:a and 仓库编号=:b"),
                                   {{QStringLiteral("a"), product}, {QStringLiteral("b"), warehouse}});

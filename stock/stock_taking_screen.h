@@ -72,6 +72,8 @@ private:
     StockTakingActor actor() const;
 
     Money m_entryStock;
+    // The warehouse the lines being entered were counted against.
+    int m_linesWarehouse = 0;
 };
 
 }  // namespace tavk

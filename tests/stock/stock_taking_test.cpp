@@ -388,6 +388,42 @@ private Q_SLOTS:
         QCOMPARE(f.count("select count(*) from 仓库盘点主表 where 盘点单号=:a", {{"a", no}}), 1);
     }
 
+    // A sheet entered by hand: choosing the warehouse it already has keeps
+    // the counted lines; another one asks first, and only a Yes empties them.
+    void screenWarehouseChangeWhileAdding()
+    {
+        test::TestDesktop desk;
+        StockTakingFixture f;
+        StockTakingScreen w;
+        w.show();
+        w.AddButtonClick();
+        QVERIFY(w.isEditing());
+        test::chooseItem(w.d1, "默认仓库");
+        w.E_tm->setText("1");
+        w.e_proname->setText("螺丝");
+        w.e_quantity->setText("5");
+        w.BposClick();
+        DataSet *l = w.lineQuery();
+        QCOMPARE(l->recordCount(), 1);
+
+        test::chooseItem(w.d1, "默认仓库");
+        QCOMPARE(l->recordCount(), 1);
+
+        const QString ask = "更换盘点仓库将清空已录入的盘点明细，是否继续？";
+        desk.messages().expectQuestion(ask, false);
+        test::chooseItem(w.d1, "二号库");
+        QCOMPARE(l->recordCount(), 1);
+        QCOMPARE(w.headerQuery()->value("盘点仓库").toInt(), 1);
+        QCOMPARE(w.d1->currentText(), QString("默认仓库"));
+
+        desk.messages().expectQuestion(ask, true);
+        test::chooseItem(w.d1, "二号库");
+        QCOMPARE(w.lineQuery()->recordCount(), 0);
+        QCOMPARE(w.headerQuery()->value("盘点仓库").toInt(), 2);
+        w.ModifyButtonClick();  // 取消
+        QVERIFY(!w.isEditing());
+    }
+
     // The sheet's print hands the shipped template what it names.
     void screenPrintsTheSheet()
     {
