@@ -394,10 +394,12 @@ void DocumentScreen::FormShow()
                          m_spec.numberColumn + QStringLiteral("=:a"),
                      {{QStringLiteral("a"), s.gOpenNo}});
     } else {
-        // The latest 30 documents by entry sequence, oldest first.
+        // The latest 30 documents of the branch by entry sequence, oldest
+        // first. The branch filter sits inside the sub-select too, or another
+        // branch's newer documents would take up the 30.
         reloadHeader(QStringLiteral("select * from ") + m_spec.headerTable +
                          QStringLiteral(" where 流水号 in (select 流水号 from ") + m_spec.headerTable +
-                         QStringLiteral(" order by 流水号 desc limit 30)") + s.gShopAndFilter +
+                         s.gShopWhereFilter + QStringLiteral(" order by 流水号 desc limit 30)") + s.gShopAndFilter +
                          QStringLiteral(" order by 流水号"),
                      {});
     }

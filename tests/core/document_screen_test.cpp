@@ -13,6 +13,7 @@
 #include "tests/common/testmain.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace tavk;
@@ -173,6 +174,42 @@ private Q_SLOTS:
         QVERIFY(!w.close());
         w.ModifyButtonClick();  // cancel
         QCOMPARE(w.editState(), 0);
+    }
+
+    // The list holds the latest 30 of the branch: a branch whose documents
+    // are older than another branch's latest 30 still sees its own.
+    void latestListIsTheBranchsOwn()
+    {
+        test::TestDesktop desk;
+        DocumentScreenFixture f;
+        auto insert = [&](const QString &no, int shop) {
+            f.db->exec("insert into 仓库调拨主表 (单号,调出仓,调入仓,shopid) values (:a,1,2,:b)", {{"a", no}, {"b", shop}});
+        };
+        insert("H-B2-1", 2);
+        insert("H-B2-2", 2);
+        for (int i = 0; i < 31; ++i)
+            insert(QString("H-B1-%1").arg(i, 2, 10, QChar('0')), 1);
+        Session &s = session();
+        const QString where = s.gShopWhereFilter, andFilter = s.gShopAndFilter;
+        auto restore = qScopeGuard([&] {
+            s.gShopWhereFilter = where;
+            s.gShopAndFilter = andFilter;
+        });
+        s.gShopWhereFilter = " where shopid=2";
+        s.gShopAndFilter = " and shopid=2";
+        {
+            TransferScreen w;
+            w.show();
+            QCOMPARE(w.headerQuery()->recordCount(), 2);
+            QCOMPARE(w.currentNumber(), QString("H-B2-2"));
+        }
+        s.gShopWhereFilter = " where shopid=1";
+        s.gShopAndFilter = " and shopid=1";
+        TransferScreen w;
+        w.show();
+        QCOMPARE(w.headerQuery()->recordCount(), 30);
+        w.headerQuery()->first();
+        QCOMPARE(w.currentNumber(), QString("H-B1-01"));
     }
 
     void noAtConfirmationWritesNothing()
