@@ -884,7 +884,7 @@ private Q_SLOTS:
                     q2->setValue("单号", caller->findChild<QLineEdit *>("a8")->text());
                     q2->setValue("商品编号", 3);
                     q2->setValue("单位编号", 0);
-                    q2->setValue("数量", 60);  // more than in stock: the picker's lines are not checked
+                    q2->setValue("数量", 40);  // the picker's lines meet the same stock check when saved
                     q2->setValue("商品价格", 2);
                     q2->setValue("客户订单号", caller->findChild<QLineEdit *>("a2")->text());
                     q2->post();
@@ -905,13 +905,13 @@ private Q_SLOTS:
         QCOMPARE(session().gFormMode, 0);  // the bill's own values are back
         QCOMPARE(session().gOpenByNo, 0);
         QCOMPARE(w.lineQuery()->recordCount(), 2);
-        QCOMPARE(w.total(), M("123.5"));
+        QCOMPARE(w.total(), M("83.5"));
         saveBill(desk, w, no);
         Db &db = *f.db;
         QCOMPARE(money(db, "select 进价 from 销售明细 where 商品编号=2"), Money(2));
         QCOMPARE(db.scalar("select 商品备注 from 销售明细 where 商品编号=2").toString(), QString("冰镇"));
         QCOMPARE(stock(f, 2), Money(3));
-        QCOMPARE(stock(f, 3), Money(-10));
+        QCOMPARE(stock(f, 3), Money(10));
     }
 
     // While a product is on the entry line: its stock, the customer's
