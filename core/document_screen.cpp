@@ -3,6 +3,7 @@
 #include "core/column_limits.h"
 #include "core/column_ranges.h"
 #include "core/data_module.h"
+#include "core/document_guards.h"
 #include "core/ledger_service.h"
 #include "core/login_dialog.h"
 #include "core/main_window.h"
@@ -176,11 +177,14 @@ QVector<IncomingStock> incomingStock(Db &main, const QString &no)
     const DbRows rows = main.select(QStringLiteral("select 商品编号,进出仓 from 商品流通表 where 单号=:a and 进数量>出数量 "
                                                    "group by 商品编号,进出仓"),
                                     {{QStringLiteral("a"), no}});
-    for (const auto &r : rows.rows) {
-        IncomingStock s{r.value(0).toInt(), r.value(1).toInt(), {}};
-        s.before = warehouseStock(main, s.product, s.warehouse);
-        out << s;
-    }
+    QList<QPair<int, int>> keys;
+    for (const auto &r : rows.rows)
+        keys.append({r.value(0).toInt(), r.value(1).toInt()});
+    // Read under the rows' locks: what another workstation takes out
+    // meanwhile is in the figure or waits for this change.
+    const QMap<QPair<int, int>, Money> levels = lockStockRows(main, keys);
+    for (const auto &k : std::as_const(keys))
+        out << IncomingStock{k.first, k.second, levels.value(k)};
     return out;
 }
 
@@ -536,6 +540,23 @@ bool DocumentScreen::runGuards(bool forDelete)
     return allowChange(forDelete);
 }
 
+void DocumentScreen::guardInsideChange(Db &main, const QString &no, bool forDelete)
+{
+    DocumentChangeGuards g;
+    g.headerTable = m_spec.headerTable;
+    g.numberColumn = m_spec.numberColumn;
+    g.no = no;
+    g.shopId = session().gShopId;
+    g.audited = m_spec.auditGuard;
+    g.settled = m_spec.isBill;
+    g.serials = forDelete && m_spec.hasSerials;
+    QString refusal = lockedChangeRefusal(main, g);
+    if (refusal.isEmpty())
+        refusal = refusalInsideChange(main, no, forDelete);
+    if (!refusal.isEmpty())
+        throw ChangeRefused(refusal);
+}
+
 void DocumentScreen::AddButtonClick()
 {
     if (isEditing()) {
@@ -720,6 +741,10 @@ void DocumentScreen::save()
     Session &s = session();
     try {
         Transaction tr(main);
+        // The guards of the 修改 button again: the document may have been
+        // audited or paid since.
+        if (!adding)
+            guardInsideChange(main, m_editNumber, false);
         if (adding) {
             // The proposed number may have been taken meanwhile (another
             // window or another client of this machine number): take the
@@ -733,10 +758,12 @@ void DocumentScreen::save()
             const DbRows moved = main.select(QStringLiteral("select 商品编号,进出仓 from 商品流通表 where 单号=:a "
                                                             "group by 商品编号,进出仓"),
                                              {{QStringLiteral("a"), m_editNumber}});
-            for (const auto &r : moved.rows) {
-                const int product = r.value(0).toInt(), warehouse = r.value(1).toInt();
-                m_stockBefore.insert({product, warehouse}, warehouseStock(main, product, warehouse));
-            }
+            QList<QPair<int, int>> keys;
+            for (const auto &r : moved.rows)
+                keys.append({r.value(0).toInt(), r.value(1).toInt()});
+            const QMap<QPair<int, int>, Money> levels = lockStockRows(main, keys);
+            for (auto it = levels.cbegin(); it != levels.cend(); ++it)
+                m_stockBefore.insert(it.key(), it.value());
             received = incomingStock(main, m_editNumber);
             dm->DeleteQueryRows(QStringLiteral("select * from 商品流通表 where 单号=:a"), {{QStringLiteral("a"), m_editNumber}});
         }
@@ -839,6 +866,7 @@ void DocumentScreen::DeleteButtonClick()
     Db &main = dm->main();
     try {
         Transaction tr(main);
+        guardInsideChange(main, no, true);
         MainWindow::LogOperation(deleteLogText(no));
         QVector<IncomingStock> received;
         if (m_spec.hasStock) {

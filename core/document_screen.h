@@ -206,6 +206,16 @@ protected:
     // The document's own refusals after the shared guard chain passed
     // (before the delete confirmation); show a message and return false.
     virtual bool allowChange(bool forDelete) { Q_UNUSED(forDelete); return true; }
+    // The same refusals again inside the saving or deleting transaction,
+    // after the base has locked the document's header row and checked the
+    // shared guards: a text stops the change (nothing written, the input
+    // kept). A document whose allowChange reads what another workstation
+    // may change meanwhile answers here too.
+    virtual QString refusalInsideChange(Db &main, const QString &no, bool forDelete)
+    {
+        Q_UNUSED(main); Q_UNUSED(no); Q_UNUSED(forDelete);
+        return QString();
+    }
 
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
@@ -234,6 +244,9 @@ protected:
 
 private:
     bool runGuards(bool forDelete);
+    // The guard chain again, inside the transaction, under a lock of the
+    // rows it reads; throws ChangeRefused with the guard's message.
+    void guardInsideChange(Db &main, const QString &no, bool forDelete);
     void save();
     // The proposed number, or the next free one when it was taken meanwhile.
     QString freeNumber(Db &main, const QString &proposed) const;

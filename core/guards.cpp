@@ -3,6 +3,7 @@
 // returns false and shows nothing.
 #include "core/data_module.h"
 
+#include "core/document_guards.h"
 #include "core/session.h"
 
 #include "platform/dataset.h"
@@ -24,7 +25,7 @@ bool DataModule::CheckOtherBranch(DataSet *dataSet)
 {
     if (dataSet->fieldByName(QStringLiteral("shopid")).asInt() == session().gShopId)
         return false;
-    return refuse(QStringLiteral("当前操作人员不能操作非所属机构业务单据，请联系所属业务机构操作人员修改！"));
+    return refuse(otherBranchRefusalText());
 }
 
 bool DataModule::CheckAudited(const QString &no)
@@ -35,7 +36,7 @@ bool DataModule::CheckAudited(const QString &no)
                        {{QStringLiteral("a"), no}})
              .isEmpty())
         return false;
-    return refuse(QStringLiteral("业务已审核,不能更改或删除,如要继续操作,请先执行反审核~!"));
+    return refuse(auditedRefusalText());
 }
 
 bool DataModule::CheckSettled(const QString &no)
@@ -43,7 +44,7 @@ bool DataModule::CheckSettled(const QString &no)
     if (main().select(QStringLiteral("select 单据号 from 财_结算明细 where 单据号=:a limit 1"), {{QStringLiteral("a"), no}})
             .isEmpty())
         return false;
-    return refuse(QStringLiteral("本单据已收或付款,不能更改或删除,请与上级联系!"));
+    return refuse(settledRefusalText());
 }
 
 bool DataModule::CheckDocumentSerials(const QString &no)
@@ -52,7 +53,7 @@ bool DataModule::CheckDocumentSerials(const QString &no)
                       {{QStringLiteral("a"), no}})
             .isEmpty())
         return false;
-    return refuse(QStringLiteral("本单已录入序列号条形码,如要删除单据,请先进入序列条码库先行删除序列号条码记录~!"));
+    return refuse(documentSerialsRefusalText());
 }
 
 bool DataModule::CheckProductSerials(const QString &no, int productId)

@@ -61,17 +61,40 @@ void LedgerService::openBill(const OpenBill &bill)
                           {QStringLiteral("g"), bill.item},
                           {QStringLiteral("h"), isoDateParam(bill.bizDate)},
                           {QStringLiteral("i"), isoDateParam(bill.dueDate)}};
-    removeBill(bill.no);
-    if (bill.shopId) {
+    // A bill saved again keeps what was settled against it: its row is
+    // changed in place (the settled flag decided afresh against the new
+    // amount), never made again from 0.
+    const DbRows old = m_db.select(QStringLiteral("select round(coalesce(结算金额,0),4) as 结算金额 from 财_借贷表 where 单号=:a"),
+                                   {{QStringLiteral("a"), bill.no}});
+    if (bill.shopId)
         params.append({QStringLiteral("k"), *bill.shopId});
-        m_db.exec(QStringLiteral("insert into 财_借贷表(单号,单位编号,单位编号1,备注,借款,贷款,类别,项目,业务日期,期限日期,shopid)"
-                                 "values(:a,:b,:j,:c,:d,:e,:f,:g,:h,:i,:k)"),
+    if (old.size() == 1) {
+        m_db.exec(QStringLiteral("update 财_借贷表 set 单位编号=:b,单位编号1=:j,备注=:c,借款=:d,贷款=:e,类别=:f,项目=:g,"
+                                 "业务日期=:h,期限日期=:i") +
+                      (bill.shopId ? QStringLiteral(",shopid=:k") : QString()) + QStringLiteral(" where 单号=:a"),
                   params);
+        m_db.exec(ledgerSql(QStringLiteral("update 财_借贷表 set 结算=case when coalesce(结算金额,0)>0 and "
+                                           "round(coalesce(结算金额,0),4)>=$total then 1 else 0 end where 单号=:a")),
+                  {{QStringLiteral("a"), bill.no}});
         return;
     }
-    m_db.exec(QStringLiteral("insert into 财_借贷表(单号,单位编号,单位编号1,备注,借款,贷款,类别,项目,业务日期,期限日期)"
-                             "values(:a,:b,:j,:c,:d,:e,:f,:g,:h,:i)"),
+    // Several rows of one number (never written so): one row takes their
+    // place, with what they had settled together.
+    Money settled;
+    for (int i = 0; i < old.size(); ++i)
+        settled += Money::fromVariant(old.value(i, QStringLiteral("结算金额")));
+    removeBill(bill.no);
+    m_db.exec(bill.shopId
+                  ? QStringLiteral("insert into 财_借贷表(单号,单位编号,单位编号1,备注,借款,贷款,类别,项目,业务日期,期限日期,shopid)"
+                                   "values(:a,:b,:j,:c,:d,:e,:f,:g,:h,:i,:k)")
+                  : QStringLiteral("insert into 财_借贷表(单号,单位编号,单位编号1,备注,借款,贷款,类别,项目,业务日期,期限日期)"
+                                   "values(:a,:b,:j,:c,:d,:e,:f,:g,:h,:i)"),
               params);
+    if (!settled.isZero())
+        m_db.exec(QStringLiteral("update 财_借贷表 set 结算金额=:s,结算=:t where 单号=:a"),
+                  {{QStringLiteral("a"), bill.no},
+                   {QStringLiteral("s"), settled.toVariant()},
+                   {QStringLiteral("t"), !settled.isNegative() && settled >= bill.amount ? 1 : 0}});
 }
 
 void LedgerService::removeBill(const QString &no)

@@ -110,7 +110,9 @@ public:
     explicit LedgerService(Db &db) : m_db(db) {}
 
     // ---- Open bills.
-    // Replaces every 财_借贷表 row of the number by this one (settled 0).
+    // The 财_借贷表 row of the number: made (settled 0) when there is none,
+    // else rewritten in place with what was settled kept and the settled
+    // flag decided against the new amount.
     void openBill(const OpenBill &bill);
     void removeBill(const QString &no);
     // Raises the bill's settled amount by amount (> 0) while what is open

@@ -222,17 +222,51 @@ Money postCountedStock(Db &db, const QString &no, int productId, int warehouseId
     return difference;
 }
 
+QMap<QPair<int, int>, Money> lockStockRows(Db &db, const QList<QPair<int, int>> &keys)
+{
+    QMap<StockKey, Money> levels;
+    for (const StockKey &k : keys)
+        if (k.first != 0 && k.second != 0)
+            levels.insert(k, Money());
+    if (levels.isEmpty())
+        return levels;
+    Transaction tx(db);
+    // An update, also of an existing row, takes the row lock on PostgreSQL
+    // (one statement, rows in key order); SQLite's transaction holds the
+    // write lock already.
+    QVector<QVariantList> zeroRows;
+    zeroRows.reserve(levels.size());
+    for (auto it = levels.cbegin(); it != levels.cend(); ++it)
+        zeroRows.append({it.key().first, it.key().second, Money().toVariant()});
+    db.insertRows(QStringLiteral("仓库库存"), {QStringLiteral("商品编号"), QStringLiteral("仓库编号"), QStringLiteral("数量")},
+                  zeroRows,
+                  QStringLiteral(" on conflict (商品编号,仓库编号) do update "
+                                 "set 数量=round(coalesce(仓库库存.数量,0)+excluded.数量,4)"));
+    for (auto it = levels.begin(); it != levels.end(); ++it)
+        it.value() = warehouseStock(db, it.key().first, it.key().second);
+    tx.commit();
+    return levels;
+}
+
 QString postStockMovementsWithinStock(Db &db, const QVector<StockMovement> &movements,
-                                      const std::function<Money(int product, int warehouse)> &stockBefore)
+                                      const std::function<Money(int product, int warehouse)> &stockBefore,
+                                      const QString &tail)
 {
     // Where the document takes out: the stock before, to compare after.
-    QHash<QPair<int, int>, Money> net;
+    QMap<StockKey, Money> net;
     for (const StockMovement &m : movements)
-        net[{m.productId, m.warehouseId}] += m.inQty - m.outQty;
-    QHash<QPair<int, int>, Money> before;
+        if (m.productId != 0 && m.warehouseId != 0)
+            net[{m.productId, m.warehouseId}] += m.inQty - m.outQty;
+    QList<StockKey> takenFrom;
     for (auto it = net.cbegin(); it != net.cend(); ++it)
         if (it.value().isNegative())
-            before.insert(it.key(), stockBefore(it.key().first, it.key().second));
+            takenFrom << it.key();
+    // Held from here to the commit: a sale another workstation saves
+    // meanwhile is either in the level read below or waits for this one.
+    lockStockRows(db, takenFrom);
+    QMap<StockKey, Money> before;
+    for (const StockKey &k : std::as_const(takenFrom))
+        before.insert(k, stockBefore(k.first, k.second));
     postStockMovements(db, movements);
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         const Money after = warehouseStock(db, it.key().first, it.key().second);
@@ -247,8 +281,8 @@ QString postStockMovementsWithinStock(Db &db, const QVector<StockMovement> &move
         return QStringLiteral("商品“") + (name.isEmpty() ? QString::number(it.key().first) : name) +
                QStringLiteral("”在") + (warehouse.isEmpty() ? QString::number(it.key().second) : warehouse) +
                QStringLiteral("的库存不足：现有库存") + it.value().toPlainString() +
-               QStringLiteral("，本单保存后库存将为") + after.toPlainString() +
-               QStringLiteral("。系统不允许负数库存，操作取消！(如要负数库存请设置系统基本参数)");
+               QStringLiteral("，本单保存后库存将为") + after.toPlainString() + QStringLiteral("。") +
+               (tail.isEmpty() ? QStringLiteral("系统不允许负数库存，操作取消！(如要负数库存请设置系统基本参数)") : tail);
     }
     return QString();
 }

@@ -105,13 +105,25 @@ Money warehouseStock(Db &db, int productId, int warehouseId);
 // unreadable date is ever stored.
 QVariant isoDateParam(const QVariant &date);
 
+// Makes the stock rows of these products and warehouses (0 where there was
+// none) and holds them until the transaction ends, taken in key order as
+// every posting takes them; returns their stock read after the locks are
+// held. A check that reads a level to decide a save reads it here, so two
+// workstations taking out the same stock at once decide one after the
+// other. Keys with a 0 id are left out.
+QMap<QPair<int, int>, Money> lockStockRows(Db &db, const QList<QPair<int, int>> &keys);
+
 // A document that takes stock out posts through this when negative stock is
-// not allowed: the movements are posted as by postStockMovements, and the
-// text returned names the first product and warehouse they left below zero
-// and lower than before (stockBefore: its stock before the document, as the
-// caller knew it before taking back the document's earlier movements).
+// not allowed: the rows it takes from are locked first (lockStockRows), the
+// movements are posted as by postStockMovements, and the text returned
+// names the first product and warehouse they left below zero and lower than
+// before (stockBefore: its stock before the document, as the caller knew it
+// before taking back the document's earlier movements, under the lock).
 // Empty when all is well; the caller refuses the save, which rolls back.
+// tail ends the text (the screen's own wording of the refusal; empty: the
+// general one).
 QString postStockMovementsWithinStock(Db &db, const QVector<StockMovement> &movements,
-                                      const std::function<Money(int product, int warehouse)> &stockBefore);
+                                      const std::function<Money(int product, int warehouse)> &stockBefore,
+                                      const QString &tail = QString());
 
 }  // namespace tavk

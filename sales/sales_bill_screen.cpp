@@ -742,7 +742,18 @@ void SalesBillScreen::writeSideRecords(Db &main, const QString &no)
         moves.append({no, productId, warehouse, saleDate, Money(), mainQty, movement::salesOut(),
                       Money::fromVariant(q2->valueAt(r, ri))});
     }
-    postStockMovements(main, moves);
+    if (s.gAllowNegativeStock != 0) {
+        postStockMovements(main, moves);
+    } else {
+        // The entry line checked the stock it saw then; what counts is the
+        // stock now, read under the rows' locks, so two bills taking the
+        // last units at once can't both have them.
+        const QString shortage = postStockMovementsWithinStock(
+            main, moves, [&](int product, int wh) { return stockBeforeChange(main, product, wh); },
+            QStringLiteral("本仓库存不足，禁止出库，请先检查是否进仓~!如要负数库存出仓请设置系统基本参数"));
+        if (!shortage.isEmpty())
+            refuseChange(shortage);
+    }
 
     LedgerService ledger(main);
     ledger.saveAudit(no, QStringLiteral("商品销售开单"), saleDate, ledger::audit::SalesBill, s.gOperatorId, m_m3);

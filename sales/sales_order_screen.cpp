@@ -605,6 +605,21 @@ QString SalesOrderScreen::auditNote() const { return QStringLiteral("销售订�
 
 Money SalesOrderScreen::auditAmount() const { return linesTotal(); }
 
+QString SalesOrderScreen::refusalInsideChange(Db &main, const QString &no, bool forDelete)
+{
+    // Read from the saved order, not the list: a bill delivered against it
+    // meanwhile counts.
+    const DbParamList byNo = {{QStringLiteral("a"), no}};
+    if (main.scalar(QStringLiteral("select 完成 from ") + kHeader + QStringLiteral(" where 订单号=:a"), byNo).toInt() != 0)
+        return forDelete ? QStringLiteral("订单已完成,不能删除!") : QStringLiteral("订单已完成,不能修改!");
+    if (forDelete && !main.select(QStringLiteral("select 完成 from ") + kLines +
+                                      QStringLiteral(" where 完成数量>0 and 单号=:a"),
+                                  byNo)
+                          .isEmpty())
+        return QStringLiteral("本订单已产生销售数据,不能删除~！");
+    return QString();
+}
+
 bool SalesOrderScreen::allowChange(bool forDelete)
 {
     DataSet *h = headerQuery();

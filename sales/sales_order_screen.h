@@ -108,6 +108,7 @@ protected:
     void productChosen(DataSet &hit) override;
     void declareLineFields(DataSet &lines, bool editing) override;
     bool allowChange(bool forDelete) override;
+    QString refusalInsideChange(Db &main, const QString &no, bool forDelete) override;
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -441,12 +441,16 @@ void RepairJobBook::savePartsBill(const QString &reportNo, QString &billNo, int 
 
     // The stock before this save: a product the bill already took from
     // stays allowed at the level it had.
-    QHash<int, Money> before;
+    // Read under the rows' locks, so a sale saved meanwhile is in the
+    // figure or waits for this bill.
+    QMap<QPair<int, int>, Money> before;
     const bool checkNegative = s.gAllowNegativeStock == 0;
-    if (checkNegative)
+    if (checkNegative) {
+        QList<QPair<int, int>> keys;
         for (const RepairPartLine &l : lines)
-            if (!before.contains(l.productId))
-                before.insert(l.productId, warehouseStock(m_db, l.productId, warehouseId));
+            keys.append({l.productId, warehouseId});
+        before = lockStockRows(m_db, keys);
+    }
 
     reverseStockMovements(m_db, no);
     m_db.exec(QStringLiteral("delete from Quenda_销售明细 where 单号=:a"), {{QStringLiteral("a"), no}});
@@ -495,24 +499,13 @@ void RepairJobBook::savePartsBill(const QString &reportNo, QString &billNo, int 
                     {QStringLiteral("单号"), QStringLiteral("商品编号"), QStringLiteral("单位编号"), QStringLiteral("数量"),
                      QStringLiteral("商品价格"), QStringLiteral("进价"), QStringLiteral("商品备注")},
                     rows);
-    postStockMovements(m_db, moves);
     if (checkNegative) {
-        for (auto it = before.cbegin(); it != before.cend(); ++it) {
-            const Money after = warehouseStock(m_db, it.key(), warehouseId);
-            if (!after.isNegative() || after >= it.value())
-                continue;
-            const QString name = m_db.scalar(QStringLiteral("select 品名 from 商品资料 where 商品编号=:a"),
-                                             {{QStringLiteral("a"), it.key()}})
-                                     .toString();
-            const QString warehouse = m_db.scalar(QStringLiteral("select 仓库名字 from 仓库资料 where 仓库编号=:a"),
-                                                  {{QStringLiteral("a"), warehouseId}})
-                                          .toString();
-            throw RepairRefused(QStringLiteral("商品“") + (name.isEmpty() ? QString::number(it.key()) : name) +
-                                QStringLiteral("”在") + warehouse + QStringLiteral("的库存不足：现有库存") +
-                                it.value().toPlainString() + QStringLiteral("，本单保存后库存将为") +
-                                after.toPlainString() +
-                                QStringLiteral("。系统不允许负数库存，操作取消！(如要负数库存请设置系统基本参数)"));
-        }
+        const QString shortage = postStockMovementsWithinStock(
+            m_db, moves, [&](int product, int warehouse) { return before.value({product, warehouse}); });
+        if (!shortage.isEmpty())
+            throw RepairRefused(shortage);
+    } else {
+        postStockMovements(m_db, moves);
     }
     m_db.exec(QStringLiteral("update Quenda_维护资料 set 销售单号=:a,配件收费=:c where 报障单号=:b"),
               {{QStringLiteral("a"), no}, {QStringLiteral("b"), reportNo}, {QStringLiteral("c"), total.toVariant()}});

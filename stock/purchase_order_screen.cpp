@@ -378,6 +378,14 @@ bool PurchaseOrderScreen::refuseCompleted(int right, const QString &text)
     return true;
 }
 
+QString PurchaseOrderScreen::refusalInsideChange(Db &main, const QString &no, bool forDelete)
+{
+    // From the saved order: a receipt delivered against it meanwhile counts.
+    if (main.scalar(QStringLiteral("select 完成 from 进货订单主表 where 订单号=:a"), {{QStringLiteral("a"), no}}).toInt() == 0)
+        return QString();
+    return forDelete ? QStringLiteral("订单已完成,不能删除!") : QStringLiteral("订单已完成,不能修改!");
+}
+
 void PurchaseOrderScreen::ModifyButtonClick()
 {
     if (refuseCompleted(3, QStringLiteral("订单已完成,不能修改!")))

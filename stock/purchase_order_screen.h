@@ -70,6 +70,7 @@ protected:
     bool validate() override;
     void computeTotals(DataSet &header, DataSet &lines) override;
     void writeSideRecords(Db &main, const QString &no) override;
+    QString refusalInsideChange(Db &main, const QString &no, bool forDelete) override;
     Money auditAmount() const override;
     void productChosen(DataSet &hit) override;
     void declareLineFields(DataSet &lines, bool editing) override;

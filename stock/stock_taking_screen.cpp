@@ -295,6 +295,15 @@ void StockTakingScreen::computeTotals(DataSet &h, DataSet &) { finishTotals(h, Q
 QVector<StockMovement> StockTakingScreen::movements(Db &, const QString &) { return {}; }
 void StockTakingScreen::writeSideRecords(Db &, const QString &) {}
 
+QString StockTakingScreen::refusalInsideChange(Db &main, const QString &no, bool)
+{
+    // The sheet's row is locked by now: an update of the stock committed
+    // meanwhile shows here, one still running waited for this change.
+    if (main.scalar(QStringLiteral("select 更新 from 仓库盘点主表 where 盘点单号=:a"), {{QStringLiteral("a"), no}}).toInt() != 0)
+        return QStringLiteral("本单已更新库存,不能更改或删除,!");
+    return QString();
+}
+
 bool StockTakingScreen::allowChange(bool)
 {
     try {

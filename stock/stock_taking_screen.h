@@ -57,6 +57,7 @@ protected:
     QVector<StockMovement> movements(Db &main, const QString &no) override;
     void writeSideRecords(Db &main, const QString &no) override;
     bool allowChange(bool forDelete) override;
+    QString refusalInsideChange(Db &main, const QString &no, bool forDelete) override;
     void declareLineFields(DataSet &lines, bool editing) override;
     bool entryAcceptable() override;
     void fillNewLine(DataSet &line) override;

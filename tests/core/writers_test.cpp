@@ -1,4 +1,5 @@
 #include "core/data_module.h"
+#include "core/ledger_service.h"
 #include "core/session.h"
 #include "platform/dataset.h"
 #include "platform/dataset_values.h"
@@ -173,7 +174,36 @@ private Q_SLOTS:
         QCOMPARE(rows.value(0, "项目").toInt(), 10901);
         QCOMPARE(dateText(rows.value(0, "业务日期")), QString("2026-03-14 00:00:00"));
         QCOMPARE(dateText(rows.value(0, "期限日期")), QString("2026-04-13 00:00:00"));
-        QCOMPARE(Money::fromVariant(rows.value(0, "结算金额")), Money());
+        // What the two rows had settled stays with the one that replaced them.
+        QCOMPARE(Money::fromVariant(rows.value(0, "结算金额")), M("40"));
+    }
+
+    // A bill saved again keeps what was received against it; the settled
+    // flag follows the new amount.
+    void openBillKeepsTheSettledAmount_data()
+    {
+        QTest::addColumn<Money>("amount");
+        QTest::addColumn<int>("settled");
+        QTest::newRow("more than paid stays open") << M("80") << 0;
+        QTest::newRow("down to what was paid is settled") << M("30") << 1;
+    }
+    void openBillKeepsTheSettledAmount()
+    {
+        QFETCH(Money, amount);
+        QFETCH(int, settled);
+        WritersFixture f;
+        Db &db = *f.db;
+        QVERIFY(f.dm.SaveOpenBill("2026-03-14", "2026-04-13", "借", "X01202603141001", "销售", 1, M("100"), Money(), 5,
+                                  -1, 10901));
+        LedgerService(db).settleBill("X01202603141001", M("30"));
+        QVERIFY(f.dm.SaveOpenBill("2026-03-15", "2026-04-14", "借", "X01202603141001", "销售", 1, amount, Money(), 6, -1,
+                                  10901));
+        const DbRows rows = db.select("select 单位编号,借款,结算金额,结算 from 财_借贷表");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.value(0, "单位编号").toInt(), 6);
+        QCOMPARE(Money::fromVariant(rows.value(0, "借款")), amount);
+        QCOMPARE(Money::fromVariant(rows.value(0, "结算金额")), M("30"));
+        QCOMPARE(rows.value(0, "结算").toInt() != 0 ? 1 : 0, settled);
     }
 
     void copyDetailRows_data()

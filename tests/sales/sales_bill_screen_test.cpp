@@ -3,6 +3,7 @@
 #include "core/movement_kinds.h"
 #include "core/payment_dialog.h"
 #include "core/screen_registry.h"
+#include "core/settlement_posting.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
 #include "platform/data_grid.h"
@@ -32,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 using namespace tavk;
 
@@ -116,6 +118,49 @@ void saveBill(test::TestDesktop &desk, SalesBillScreen &w, const QString &no, bo
     desk.messages().expectQuestion((adding ? "是否新增销售单-" : "是否修改销售单-") + no, true);
     desk.messages().expectInformation(adding ? "销售单据新增成功!" : "销售单据修改成功!");
     w.AddButton->click();
+}
+
+// Another workstation that acts while this one waits on its next question
+// (the delete confirmation): the action runs, then the box is answered as
+// scripted.
+class SalesBillActWhileAsked : public Desktop {
+public:
+    SalesBillActWhileAsked(test::TestDesktop &inner, std::function<void()> act) : m_inner(inner), m_boxes(inner, std::move(act)) {}
+    Messages &messages() override { return m_boxes; }
+    FileDialogs &fileDialogs() override { return m_inner.fileDialogs(); }
+    Shell &shell() override { return m_inner.shell(); }
+    Clock &clock() override { return m_inner.clock(); }
+    HostInfo &hostInfo() override { return m_inner.hostInfo(); }
+    Settings &settings() override { return m_inner.settings(); }
+
+private:
+    struct Boxes : Messages {
+        Boxes(test::TestDesktop &inner, std::function<void()> act) : inner(inner), act(std::move(act)) {}
+        MessageAnswer show(MessageKind kind, const QString &title, const QString &text) override
+        {
+            if (kind == MessageKind::Question && act)
+                std::exchange(act, nullptr)();
+            return inner.messages().show(kind, title, text);
+        }
+        test::TestDesktop &inner;
+        std::function<void()> act;
+    };
+    test::TestDesktop &m_inner;
+    Boxes m_boxes;
+    DesktopInstall m_install{this};
+};
+
+// What the receipts screen writes for a receipt of amount against the bill.
+void receiveAgainstBill(Db &db, const QString &billNo, const Money &billTotal, const Money &amount)
+{
+    ManyBillSettlement doc;
+    doc.receipt = true;
+    doc.date = session().gToday;
+    doc.partnerId = 101;
+    doc.partnerName = "老王商店";
+    doc.methodName = "现金";
+    doc.lines = {{billNo, billTotal, Money(), amount}};
+    postManyBillSettlement(db, doc);
 }
 
 }  // namespace
@@ -408,6 +453,122 @@ private Q_SLOTS:
         QCOMPARE(w.lineQuery()->recordCount(), 1);
         saveBill(desk, w, no2);
         QCOMPARE(stock(f, 2), Money(-1));
+    }
+
+    // Another workstation's sale saved between the entry of a line and the
+    // save: the save checks the stock again and refuses, keeping the bill
+    // as typed. Also for a changed bill.
+    void stockCheckedAgainWhenSaved()
+    {
+        test::TestDesktop desk;
+        SalesBillScreenFixture f;
+        DbPtr other = test::secondConnection(*f.db);
+        const QString warehouse =
+            f.db->scalar("select 仓库名字 from 仓库资料 where 仓库编号=1").toString();
+        SalesBillScreen w;
+        w.show();
+        const QString no = startBill(w);
+        enterBillLine(w, "XB", "4");  // all 4 in stock
+        QCOMPARE(w.lineQuery()->recordCount(), 1);
+        postStockMovements(*other, {{"X-OTHER", 2, 1, session().gToday, Money(), Money(4), "销售出仓", Money()}});
+        desk.messages().expectQuestion("是否新增销售单-" + no, true);
+        desk.messages().expectInformation("现有库存0，本单保存后库存将为-4。本仓库存不足，禁止出库");
+        w.AddButton->click();
+        QVERIFY2(desk.messages().shownTexts().last().contains("商品“雪碧”在" + warehouse),
+                 qPrintable(desk.messages().shownTexts().last()));
+        QCOMPARE(w.editState(), 1);
+        QCOMPARE(w.lineQuery()->recordCount(), 1);
+        QCOMPARE(f.count("select count(*) from 销售主表"), 0);
+        QCOMPARE(stock(f, 2), Money());
+        // The other sale taken back, the same bill saves as typed.
+        reverseStockMovements(*other, "X-OTHER");
+        saveBill(desk, w, no);
+        QCOMPARE(stock(f, 2), Money());
+
+        // A change: 2 of 20 sold, another workstation sells 16, the bill
+        // asks 5 (4 left with its own 2 back).
+        const QString no2 = startBill(w);
+        enterBillLine(w, "KKKL", "2");
+        saveBill(desk, w, no2);
+        w.ModifyButton->click();
+        QVERIFY(w.lineQuery()->locate("商品编号", 1));
+        w.lineQuery()->edit();
+        w.lineQuery()->setValue("数量", 5);
+        w.lineQuery()->post();
+        postStockMovements(*other, {{"X-OTHER2", 1, 1, session().gToday, Money(), Money(16), "销售出仓", Money()}});
+        desk.messages().expectQuestion("是否修改销售单-" + no2, true);
+        desk.messages().expectInformation("商品“可口可乐”在" + warehouse + "的库存不足：现有库存2，本单保存后库存将为-1");
+        w.AddButton->click();
+        QCOMPARE(w.editState(), 2);
+        QCOMPARE(stock(f, 1), Money(2));
+        QCOMPARE(f.money("select sum(数量) from 销售明细 where 单号=:a", {{"a", no2}}), Money(2));
+        w.ModifyButton->click();
+    }
+
+    // The 修改/删除 guards hold until the change is written: a receipt
+    // posted or an audit made meanwhile (another workstation, the receipts
+    // screen) refuses the save or the delete with the button's message,
+    // and the receipt stays on an open row that still shows it.
+    void guardsHoldUntilTheChangeIsWritten_data()
+    {
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("paid, then saved") << true << false;
+        QTest::newRow("paid, then deleted") << true << true;
+        QTest::newRow("audited, then saved") << false << false;
+        QTest::newRow("audited, then deleted") << false << true;
+    }
+    void guardsHoldUntilTheChangeIsWritten()
+    {
+        QFETCH(bool, paid);
+        QFETCH(bool, deleting);
+        test::TestDesktop desk;
+        SalesBillScreenFixture f;
+        DbPtr other = test::secondConnection(*f.db);
+        SalesBillScreen w;
+        w.show();
+        const QString no = startBill(w);
+        enterBillLine(w, "KKKL", "10");
+        saveBill(desk, w, no);
+        const DbParamList byNo{{"a", no}};
+        QCOMPARE(f.money("select 借款 from 财_借贷表 where 单号=:a", byNo), Money(100));
+        auto act = [&] {
+            if (paid)
+                receiveAgainstBill(*other, no, Money(100), Money(60));
+            else
+                other->exec("update 财_审核 set 审核=-1 where 单号=:a", byNo);
+        };
+        const QString refusal = paid ? "本单据已收或付款,不能更改或删除,请与上级联系!"
+                                     : "业务已审核,不能更改或删除,如要继续操作,请先执行反审核~!";
+        if (deleting) {
+            SalesBillActWhileAsked meanwhile(desk, act);
+            desk.messages().expectQuestion("确实删除该记录", true);
+            desk.messages().expectInformation(refusal);
+            w.DeleteButton->click();
+        } else {
+            w.ModifyButton->click();
+            QCOMPARE(w.editState(), 2);
+            act();
+            QVERIFY(w.lineQuery()->locate("商品编号", 1));
+            w.lineQuery()->edit();
+            w.lineQuery()->setValue("数量", 8);
+            w.lineQuery()->post();
+            desk.messages().expectQuestion("是否修改销售单-" + no, true);
+            desk.messages().expectInformation(refusal);
+            w.AddButton->click();
+            // Still in editing, with what was typed.
+            QCOMPARE(w.editState(), 2);
+            QVERIFY(w.lineQuery()->locate("商品编号", 1));
+            QCOMPARE(Money::fromVariant(w.lineQuery()->value("数量")), Money(8));
+            w.ModifyButton->click();
+        }
+        QCOMPARE(f.count("select count(*) from 销售主表 where 销售单号=:a", byNo), 1);
+        QCOMPARE(f.money("select sum(数量) from 销售明细 where 单号=:a", byNo), Money(10));
+        QCOMPARE(f.money("select 借款 from 财_借贷表 where 单号=:a", byNo), Money(100));
+        QCOMPARE(f.money("select 结算金额 from 财_借贷表 where 单号=:a", byNo), paid ? Money(60) : Money());
+        QCOMPARE(f.money("select coalesce(sum(本次款项),0) from 财_结算明细 where 单据号=:a", byNo),
+                 paid ? Money(60) : Money());
+        QCOMPARE(stock(f, 1), Money(10));
     }
 
     void badInputSavesNothing()
@@ -726,7 +887,7 @@ private Q_SLOTS:
                     q2->setValue("单号", caller->findChild<QLineEdit *>("a8")->text());
                     q2->setValue("商品编号", 3);
                     q2->setValue("单位编号", 0);
-                    q2->setValue("数量", 60);  // more than in stock: the picker's lines are not checked
+                    q2->setValue("数量", 40);  // the picker's lines meet the same stock check when saved
                     q2->setValue("商品价格", 2);
                     q2->setValue("客户订单号", caller->findChild<QLineEdit *>("a2")->text());
                     q2->post();
@@ -747,13 +908,13 @@ private Q_SLOTS:
         QCOMPARE(session().gFormMode, 0);  // the bill's own values are back
         QCOMPARE(session().gOpenByNo, 0);
         QCOMPARE(w.lineQuery()->recordCount(), 2);
-        QCOMPARE(w.total(), M("123.5"));
+        QCOMPARE(w.total(), M("83.5"));
         saveBill(desk, w, no);
         Db &db = *f.db;
         QCOMPARE(money(db, "select 进价 from 销售明细 where 商品编号=2"), Money(2));
         QCOMPARE(db.scalar("select 商品备注 from 销售明细 where 商品编号=2").toString(), QString("冰镇"));
         QCOMPARE(stock(f, 2), Money(3));
-        QCOMPARE(stock(f, 3), Money(-10));
+        QCOMPARE(stock(f, 3), Money(10));
     }
 
     // While a product is on the entry line: its stock, the customer's
