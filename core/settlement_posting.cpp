@@ -74,10 +74,15 @@ QString postManyBillSettlement(Db &db, const ManyBillSettlement &doc)
     Transaction tx(db);
     LedgerService ledger(db);
 
+    // Drawing the next number first takes the number lock: the check of
+    // the proposed one then sees every number committed before it, and no
+    // other workstation takes either until the commit.
+    const QString next = nextDocumentNo(db, doc.receipt ? QStringLiteral("S") : QStringLiteral("F"),
+                                        kSettlementHeaderTable, QStringLiteral("单号"),
+                                        s.gToday.isValid() ? s.gToday : doc.date, s.gMachineNo);
     QString no = doc.no;
     if (no.isEmpty() || settlementNumberTaken(db, no))
-        no = nextDocumentNo(db, doc.receipt ? QStringLiteral("S") : QStringLiteral("F"), kSettlementHeaderTable,
-                            QStringLiteral("单号"), s.gToday.isValid() ? s.gToday : doc.date, s.gMachineNo);
+        no = next;
 
     SettlementHeader h;
     h.no = no;

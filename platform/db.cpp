@@ -80,6 +80,139 @@ bool sessionEndCode(const QString &state)
            state == QLatin1String("57P02") || state == QLatin1String("57P03");
 }
 
+// ---- unique key refusals
+
+struct UniqueKeyRefusal {
+    QString table;
+    QString columns;  // "a, b" as the engine names them
+    QString value;
+};
+
+// Splits a list at its top-level commas (not inside brackets or quotes).
+QStringList topLevelItems(const QString &text)
+{
+    QStringList items;
+    QString current;
+    int depth = 0;
+    QChar quote;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            items << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    items << current.trimmed();
+    return items;
+}
+
+QString unquotedName(QString name)
+{
+    name = name.trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2);
+    return name;
+}
+
+// What a single-row insert ("insert into t(a,b) values(:x,:y)") or an
+// update ("update t set a=:x ... where") gave column: the table and, when
+// the column's value is a named placeholder, the bound value.
+void readStatementKey(const QString &sql, const DbParamList *params, UniqueKeyRefusal &key)
+{
+    static const QRegularExpression insertRe(
+        QStringLiteral("^\\s*insert\\s+into\\s+([^\\s(]+)\\s*\\(([^)]*)\\)\\s*values\\s*\\((.*)\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression updateRe(QStringLiteral("^\\s*update\\s+(\\S+)\\s+set\\s+(.*?)(\\s+where\\s.*)?$"),
+                                             QRegularExpression::CaseInsensitiveOption |
+                                                 QRegularExpression::DotMatchesEverythingOption);
+    QStringList columns, values;
+    QRegularExpressionMatch m = insertRe.match(sql);
+    if (m.hasMatch()) {
+        columns = topLevelItems(m.captured(2));
+        values = topLevelItems(m.captured(3));
+    } else {
+        m = updateRe.match(sql);
+        if (!m.hasMatch())
+            return;
+        for (const QString &assignment : topLevelItems(m.captured(2))) {
+            const int eq = assignment.indexOf(QLatin1Char('='));
+            columns << (eq < 0 ? QString() : assignment.left(eq));
+            values << (eq < 0 ? QString() : assignment.mid(eq + 1).trimmed());
+        }
+    }
+    if (key.table.isEmpty())
+        key.table = unquotedName(m.captured(1));
+    if (!key.value.isEmpty() || !params || columns.size() != values.size() || key.columns.contains(QLatin1Char(',')))
+        return;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (unquotedName(columns[i]).compare(key.columns, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!values[i].startsWith(QLatin1Char(':')))
+            return;
+        const QString name = values[i].mid(1);
+        for (const auto &p : *params)
+            if (p.first == name) {
+                key.value = p.second.toString();
+                return;
+            }
+        return;
+    }
+}
+
+// A unique key refusal as either engine reports it: PostgreSQL by
+// SQLSTATE 23505, its detail line "Key (a, b)=(x, y) already exists." (the
+// brackets stay in every language the server speaks); SQLite by "UNIQUE
+// constraint failed: t.a, t.b" (primary keys too).
+std::optional<UniqueKeyRefusal> uniqueKeyRefusal(const QSqlError &e, bool postgres)
+{
+    const QString text = e.databaseText();
+    UniqueKeyRefusal key;
+    if (postgres) {
+        if (e.nativeErrorCode() != QLatin1String("23505"))
+            return std::nullopt;
+        static const QRegularExpression detail(QStringLiteral("\\(([^()]*)\\)=\\((.*)\\)"));
+        // The driver appends the SQLSTATE in brackets.
+        QString lines = text;
+        lines.remove(QStringLiteral("(23505)"));
+        for (const QString &line : lines.split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch m = detail.match(line);
+            if (m.hasMatch()) {
+                QStringList columns;
+                for (const QString &c : m.captured(1).split(QLatin1Char(',')))
+                    columns << unquotedName(c);
+                key.columns = columns.join(QStringLiteral(", "));
+                key.value = m.captured(2).trimmed();
+                break;
+            }
+        }
+        return key;
+    }
+    static const QLatin1String marker("UNIQUE constraint failed:");
+    const int at = text.indexOf(marker);
+    if (at < 0)
+        return std::nullopt;
+    QStringList columns;
+    for (const QString &item : text.mid(at + marker.size()).split(QLatin1Char(','))) {
+        const QString name = item.trimmed();
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot > 0 && key.table.isEmpty())
+            key.table = name.left(dot);
+        columns << name.mid(dot + 1);
+    }
+    key.columns = columns.join(QStringLiteral(", "));
+    return key;
+}
+
 // A statement that changes nothing may run again after the session was
 // lost under it; a write may have been done before the loss and is not
 // repeated behind the user's back.
@@ -128,6 +261,27 @@ QString foldCatalogName(const QString &name)
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
     const QString t = name.trimmed();
     return re.match(t).hasMatch() ? t.toLower() : QString();
+}
+
+DbError DbError::uniqueViolation(const QString &table, const QString &columns, const QString &value,
+                                 const QString &serverText, const QString &sql)
+{
+    // The key's own words: its columns are the program's Chinese names
+    // (单号, 名称 ...), joined with the shop's list mark.
+    QString what = columns;
+    what.replace(QStringLiteral(", "), QStringLiteral("、"));
+    QString message;
+    if (what.isEmpty())
+        message = QStringLiteral("要保存的编号或名称已被占用（可能刚被其他电脑使用），请重新保存；自己输入的请换一个。");
+    else if (value.isEmpty())
+        message = QStringLiteral("该%1已被占用（可能刚被其他电脑使用），请重新保存；自己输入的请换一个。").arg(what);
+    else
+        message = QStringLiteral("%1“%2”已被占用（可能刚被其他电脑使用），请重新保存；自己输入的请换一个。").arg(what, value);
+    DbError e(message, sql, Kind::UniqueViolation, serverText);
+    e.m_keyTable = table;
+    e.m_keyColumns = columns;
+    e.m_keyValue = value;
+    return e;
 }
 
 QString errorMessage(const std::exception &e)
@@ -546,12 +700,17 @@ QSqlQuery &Db::run(const QString &sql, const DbParamList *params, const QVariant
         // restart, crash): the socket may not show it closed yet.
         if (isPostgres() && sessionEndCode(error.nativeErrorCode()))
             m_sessionEnded = true;
+        std::optional<UniqueKeyRefusal> unique = uniqueKeyRefusal(error, isPostgres());
+        if (unique)
+            readStatementKey(sql, params, *unique);
         q.finish();
         // A failed statement is prepared afresh next time: the table it
         // names may have changed (PostgreSQL refuses a kept "select *"
         // whose columns changed). Outside a transaction a kept one is
         // tried once more at once; a statement that failed changed nothing.
         retire(sql);
+        if (unique)
+            throw DbError::uniqueViolation(unique->table, unique->columns, unique->value, message, sql);
         if (reused && m_depth == 0 && !m_sessionEnded)
             return run(sql, params, positional);
         throw DbError(message, sql);

@@ -56,14 +56,15 @@ struct DbParams {
 
 // A failed open or statement. what() is for the log; message() is the
 // database's own text, shown to the user behind a Chinese lead-in, or, for
-// a lost or refused connection, a Chinese explanation whose server text is
-// in details().
+// a lost or refused connection and a unique key refusal, a Chinese
+// explanation whose server text is in details().
 class DbError : public std::runtime_error {
 public:
     enum class Kind {
-        Statement,       // the statement failed; the connection is fine
-        ConnectionLost,  // the server ended the session; an open transaction is gone
-        CannotConnect    // the server could not be reached or refused the login
+        Statement,        // the statement failed; the connection is fine
+        ConnectionLost,   // the server ended the session; an open transaction is gone
+        CannotConnect,    // the server could not be reached or refused the login
+        UniqueViolation   // a unique key refused a value another row holds; nothing was written
     };
     DbError(const QString &message, const QString &sql = {}, Kind kind = Kind::Statement, const QString &details = {})
         : std::runtime_error(
@@ -72,15 +73,26 @@ public:
     QString message() const { return m_message; }
     QString sql() const { return m_sql; }
     Kind kind() const { return m_kind; }
-    bool isConnectionError() const { return m_kind != Kind::Statement; }
+    bool isConnectionError() const { return m_kind == Kind::ConnectionLost || m_kind == Kind::CannotConnect; }
     // The server's own text where message() is ours (for the administrator).
     QString details() const { return m_details; }
+
+    // A unique key refusal: the table, the key's columns ("a, b") and the
+    // value taken, each empty where the engine and the statement don't tell.
+    static DbError uniqueViolation(const QString &table, const QString &columns, const QString &value,
+                                   const QString &serverText, const QString &sql = {});
+    QString keyTable() const { return m_keyTable; }
+    QString keyColumns() const { return m_keyColumns; }
+    QString keyValue() const { return m_keyValue; }
 
 private:
     QString m_message;
     QString m_sql;
     Kind m_kind;
     QString m_details;
+    QString m_keyTable;
+    QString m_keyColumns;
+    QString m_keyValue;
 };
 
 // The text of an error for a message box: a database or dataset error's

@@ -2,11 +2,12 @@
 
 #include "core/ledger_codes.h"
 #include "core/ledger_service.h"
-#include "core/main_window.h"
 #include "core/movement_kinds.h"
 #include "core/numbering.h"
 #include "core/session.h"
 #include "core/stock_posting.h"
+#include "platform/desktop.h"
+#include "platform/gbk.h"
 
 #include <QHash>
 #include <QSet>
@@ -59,11 +60,17 @@ struct StoredRepairJob {
     bool paidLock() const { return paid || (!received.isZero() && !received.isNegative()); }
 };
 
+// Read inside a write only: the row stays locked until the commit, so a
+// second workstation's write of the same job waits and then reads what
+// this one stored (PostgreSQL; SQLite's write transaction already lets one
+// writer in at a time).
 StoredRepairJob storedRepairJob(Db &db, const QString &reportNo)
 {
     StoredRepairJob s;
+    const QString lock = db.isPostgres() ? QStringLiteral(" for update") : QString();
     const DbRows r = db.select(QStringLiteral("select 完成,收款,收款金额,维护单号,销售单号,配件收费,上门服务费,人工收费 "
-                                              "from Quenda_维护资料 where 报障单号=:a"),
+                                              "from Quenda_维护资料 where 报障单号=:a") +
+                                   lock,
                                {{QStringLiteral("a"), reportNo}});
     if (r.isEmpty())
         return s;
@@ -79,6 +86,8 @@ StoredRepairJob storedRepairJob(Db &db, const QString &reportNo)
     return s;
 }
 
+// The job row as stored, locked for the rest of the writing transaction:
+// every check made on it holds until the commit.
 StoredRepairJob existingRepairJob(Db &db, const QString &reportNo)
 {
     StoredRepairJob s = storedRepairJob(db, reportNo);
@@ -104,6 +113,16 @@ QString claimRepairNumber(Db &db, const QString &prefix, const QString &column, 
 }
 
 int repairFlag(bool on) { return on ? 1 : 0; }
+
+// The operation log line, on the book's connection: part of its
+// transaction.
+void logRepairOperation(Db &db, const QString &text)
+{
+    db.exec(QStringLiteral("insert into 操作流程(操作员,操作流程,操作时间)values(:a,:b,:c)"),
+            {{QStringLiteral("a"), session().gOperatorName},
+             {QStringLiteral("b"), gbkLeft(text, 40)},
+             {QStringLiteral("c"), desktop().clock().now()}});
+}
 
 }  // namespace
 
@@ -295,13 +314,15 @@ void RepairJobBook::save(RepairJob &job, RepairMode mode, int operatorId)
                       "备注=:s,上门服务费=:t,人工收费=:u,配件收费=:v,维护员=:w,销售单号=:x,制单人员=:y,服务单位=:z,上门=:zz,"
                       "规定日期=:za,贵宾号=:zb,维护员ID=:zc where 报障单号=:a"),
                   p);
-        if (mode == RepairMode::Complete)
+        // Conditional as well: only an open job is completed, once.
+        if (mode == RepairMode::Complete &&
             m_db.exec(QStringLiteral("update Quenda_维护资料 set 完成日期=:e,维护单号=:d,完成=1,输入日期=:t "
-                                     "where 报障单号=:a"),
+                                     "where 报障单号=:a and 完成=0"),
                       {{QStringLiteral("a"), stored.reportNo},
                        {QStringLiteral("d"), stored.repairNo},
                        {QStringLiteral("e"), repairDateTimeParam(stored.completedAt)},
-                       {QStringLiteral("t"), s.gTodayText}});
+                       {QStringLiteral("t"), s.gTodayText}}) != 1)
+            throw RepairRefused(QStringLiteral("维护单据 %1 已经完成，不能重复完成!").arg(stored.reportNo));
     }
     t.commit();
     job = stored;
@@ -510,7 +531,7 @@ void RepairJobBook::savePartsBill(const QString &reportNo, QString &billNo, int 
     m_db.exec(QStringLiteral("update Quenda_维护资料 set 销售单号=:a,配件收费=:c where 报障单号=:b"),
               {{QStringLiteral("a"), no}, {QStringLiteral("b"), reportNo}, {QStringLiteral("c"), total.toVariant()}});
     refreshFinance(reportNo);
-    MainWindow::LogOperation((adding ? QStringLiteral("新增维护配件单-") : QStringLiteral("修改配件销售单-")) + no);
+    logRepairOperation(m_db, (adding ? QStringLiteral("新增维护配件单-") : QStringLiteral("修改配件销售单-")) + no);
     t.commit();
     billNo = no;
 }
@@ -524,7 +545,7 @@ void RepairJobBook::removePartsBill(const QString &reportNo)
     if (now.paidLock())
         throw RepairRefused(QStringLiteral("本维修配件单关连的维护单已收款，不能删除!"));
     const QString no = now.partsBillNo;
-    MainWindow::LogOperation(QStringLiteral("删除配件销售单-") + no);
+    logRepairOperation(m_db, QStringLiteral("删除配件销售单-") + no);
     reverseStockMovements(m_db, no);
     m_db.exec(QStringLiteral("delete from Quenda_销售明细 where 单号=:a"), {{QStringLiteral("a"), no}});
     m_db.exec(QStringLiteral("delete from Quenda_销售主表 where 单号=:a"), {{QStringLiteral("a"), no}});

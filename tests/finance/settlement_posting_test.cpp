@@ -356,6 +356,57 @@ private Q_SLOTS:
         QVERIFY(no.startsWith("S0320261213"));
         QCOMPARE(f.settled(kSettleBillA), Money(30));
     }
+
+    // Two workstations of one machine number post under the same proposed
+    // number at the same moment (on PostgreSQL the second runs while the
+    // first's transaction is still open): the second is saved under the
+    // next number, never refused by the number's unique key.
+    void sameProposedNumberAtOnce()
+    {
+        SettlementPostingFixture f;
+        const DbParams params = f.db->params();
+        const ManyBillSettlement first = f.receipt({"100"});
+        const ManyBillSettlement second = f.receipt({"0", "50"});
+        QCOMPARE(first.no, second.no);
+        QString secondNo, why;
+        if (f.db->isPostgres()) {
+            DbPtr watcher = test::secondConnection(*f.db);
+            std::atomic<int> outcome{0};  // 1 saved, 2 an error
+            std::unique_ptr<QThread> other;
+            {
+                Transaction tx(*f.db);
+                QCOMPARE(postManyBillSettlement(*f.db, first), first.no);
+                other.reset(QThread::create([&] {
+                    try {
+                        DbPtr db = Db::open(QStringLiteral("sp_same_number"), params);
+                        secondNo = postManyBillSettlement(*db, second);
+                        outcome = 1;
+                    } catch (const std::exception &e) {
+                        why = errorMessage(e);
+                        outcome = 2;
+                    }
+                }));
+                other->start();
+                QTRY_VERIFY_WITH_TIMEOUT(outcome.load() != 0 ||
+                                             watcher->scalar("select count(*) from pg_stat_activity where "
+                                                             "wait_event_type='Lock' and datname=current_database()")
+                                                     .toInt() > 0,
+                                         20000);
+                tx.commit();
+            }
+            QVERIFY(other->wait(20000));
+            QVERIFY2(outcome == 1, qPrintable(why));
+        } else {
+            DbPtr other = test::secondConnection(*f.db);
+            QCOMPARE(postManyBillSettlement(*f.db, first), first.no);
+            secondNo = postManyBillSettlement(*other, second);
+        }
+        QVERIFY(secondNo != first.no);
+        QVERIFY(secondNo.startsWith("S0320261213"));
+        QCOMPARE(f.count("select count(*) from 财_结账主表"), 2);
+        QCOMPARE(f.settled(kSettleBillA), Money(100));
+        QCOMPARE(f.settled(kSettleBillB), Money(50));
+    }
 };
 
 TAVK_DB_TEST_CLASS(SettlementPostingTest)

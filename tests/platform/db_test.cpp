@@ -5,6 +5,7 @@
 #include "tests/common/test_values.h"
 
 #include <QTest>
+#include <functional>
 
 using namespace tavk;
 
@@ -192,6 +193,75 @@ private Q_SLOTS:
         QCOMPARE(db->insertRows("r", {"n"}, {{1000}}), 1);
         QCOMPARE(db->insertRows("r", {"n"}, {}), 0);
         QVERIFY_THROWS_EXCEPTION(DbError, db->insertRows("r", {"n", "t"}, {{1}}));
+    }
+
+    // A value a unique key already holds: either engine's refusal becomes
+    // one kind of error naming the key's columns and, where the server or
+    // the statement tells it, the value, in a Chinese text without the
+    // server's words. Inside a transaction it rolls back like any failure.
+    void uniqueRefusalNamesTheTakenValue()
+    {
+        auto db = test::freshEmptyDb();
+        const bool pg = db->isPostgres();
+        db->exec("create table 键 (id integer primary key, 单号 varchar(20) unique, 名称 varchar(20) not null, "
+                 "a integer, b integer, unique (a, b))");
+        db->exec("insert into 键 (id,单号,名称,a,b) values (1,'S1','甲',1,1), (2,'S2','乙',1,2)");
+        struct Case {
+            const char *name;
+            std::function<void()> write;
+            QString columns;
+            QString value;  // empty: the text names the columns only
+        };
+        const QVector<Case> cases = {
+            {"insert", [&] { db->exec("insert into 键(id,单号,名称) values(:a,:b,:c)", {{"a", 3}, {"b", "S1"}, {"c", "丙"}}); },
+             "单号", "S1"},
+            {"update", [&] { db->exec("update 键 set 名称=:n, 单号=:b where id=:a", {{"a", 2}, {"b", "S1"}, {"n", "乙"}}); },
+             "单号", "S1"},
+            {"primary key", [&] { db->exec("insert into 键 (id, 名称) values (:a, :c)", {{"a", 2}, {"c", "丁"}}); }, "id", "2"},
+            {"two columns", [&] { db->exec("insert into 键(id,名称,a,b) values(:a,:c,:x,:y)", {{"a", 4}, {"c", "戊"}, {"x", 1}, {"y", 2}}); },
+             "a, b", pg ? "1, 2" : ""},
+            {"many rows", [&] { db->insertRows("键", {"id", "单号", "名称"}, {{5, "S5", "己"}, {6, "S2", "庚"}}); }, "单号",
+             pg ? "S2" : ""},
+            {"in a transaction",
+             [&] {
+                 Transaction tx(*db);
+                 db->exec("insert into 键(id,单号,名称) values(:a,:b,:c)", {{"a", 7}, {"b", "S7"}, {"c", "辛"}});
+                 db->exec("insert into 键(id,单号,名称) values(:a,:b,:c)", {{"a", 8}, {"b", "S7"}, {"c", "壬"}});
+                 tx.commit();
+             },
+             "单号", "S7"},
+        };
+        for (const Case &c : cases) {
+            try {
+                c.write();
+                QFAIL(qPrintable(QString("%1: written").arg(c.name)));
+            } catch (const DbError &e) {
+                const QString what = QString("%1: %2 / %3").arg(c.name, e.message(), e.details());
+                QVERIFY2(e.kind() == DbError::Kind::UniqueViolation, qPrintable(what));
+                QVERIFY2(!e.isConnectionError(), qPrintable(what));
+                QCOMPARE(e.keyTable(), QString("键"));
+                QCOMPARE(e.keyColumns(), c.columns);
+                QCOMPARE(e.keyValue(), c.value);
+                QCOMPARE(errorMessage(e), e.message());
+                QString named = c.columns;
+                named.replace(", ", "、");
+                QVERIFY2(e.message().contains(c.value.isEmpty() ? "该" + named + "已被占用"
+                                                                 : named + "“" + c.value + "”已被占用"),
+                         qPrintable(what));
+                for (const char *server : {"duplicate", "UNIQUE", "constraint", "键_"})
+                    QVERIFY2(!e.message().contains(server), qPrintable(what));
+                QVERIFY2(!e.details().isEmpty(), qPrintable(what));
+            }
+        }
+        QCOMPARE(db->scalar("select count(*) from 键").toInt(), 2);
+        QCOMPARE(db->scalar("select 单号 from 键 where id=2").toString(), QString("S2"));
+        // Other refusals stay plain statement errors.
+        try {
+            db->exec("insert into 键 (id, 名称) values (9, null)");
+            QFAIL("a null name was written");
+        } catch (const DbError &e) {
+            QVERIFY(e.kind() == DbError::Kind::Statement);
+        }
     }
 
     void likeMatchesAlikeOnBothEngines()

@@ -15,6 +15,10 @@
 #include "tests/common/testmain.h"
 
 #include <QTest>
+#include <QThread>
+#include <atomic>
+#include <functional>
+#include <memory>
 
 using namespace tavk;
 using test::M;
@@ -102,6 +106,70 @@ struct RepairJobBookFixture : test::DocumentDb {
         return parts.join('|');
     }
 };
+
+// What became of the second of two writes of one job made at once.
+struct RepairRace {
+    bool saved = false;
+    QString refusal;  // the operator's text when refused
+    QString error;    // anything else that went wrong
+};
+
+// Two workstations write the same job at the same moment. On PostgreSQL the
+// first runs on the fixture's connection in a transaction left open, the
+// second on its own session in a thread; the first commits once the second
+// waits for a lock (or has finished). SQLite lets one writer in at a time:
+// the second runs on another connection after the first.
+RepairRace raceRepairWrites(Db &db, const std::function<void(Db &)> &first, const std::function<void(Db &)> &second)
+{
+    RepairRace race;
+    auto runSecond = [&race, &second](Db &on) {
+        try {
+            second(on);
+            race.saved = true;
+        } catch (const RepairRefused &e) {
+            race.refusal = e.message();
+        } catch (const std::exception &e) {
+            race.error = errorMessage(e);
+        }
+    };
+    if (!db.isPostgres()) {
+        first(db);
+        DbPtr other = test::secondConnection(db);
+        runSecond(*other);
+        return race;
+    }
+    static int connections = 0;
+    const QString name = QStringLiteral("repair_race_%1").arg(++connections);
+    const DbParams params = db.params();
+    DbPtr watcher = test::secondConnection(db);
+    std::atomic<bool> done{false};
+    std::unique_ptr<QThread> thread;
+    {
+        Transaction tx(db);
+        first(db);
+        thread.reset(QThread::create([&] {
+            try {
+                DbPtr other = Db::open(name, params);
+                runSecond(*other);
+            } catch (const std::exception &e) {
+                race.error = errorMessage(e);
+            }
+            done = true;
+        }));
+        thread->start();
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(done.load() || watcher->scalar("select count(*) from pg_stat_activity where "
+                                                                    "wait_event_type='Lock' and "
+                                                                    "datname=current_database()")
+                                                            .toInt() > 0,
+                                     20000);
+        }();
+        tx.commit();
+    }
+    if (!thread->wait(20000))
+        race.error = QStringLiteral("the second write never ended");
+    return race;
+}
 
 }  // namespace
 
@@ -421,6 +489,64 @@ private Q_SLOTS:
         QCOMPARE(f.count("select count(*) from Quenda_业务跟进"), 0);
         QCOMPARE(f.count("select count(*) from 财_借贷表"), 0);
         QCOMPARE(f.count("select count(*) from Quenda_维护资料 where 完成=0 and 维护单号='-'"), 1);
+    }
+
+    // Two workstations complete the same open job at once: the second is
+    // refused, and the job has one W number, one receivable, one statement
+    // entry and one follow-up row, all the first's.
+    void twoWorkstationsCompleteOneJob()
+    {
+        test::TestDesktop desk;
+        RepairJobBookFixture f;
+        const RepairJob open = *RepairJobBook(*f.db).find(f.saved().reportNo);
+        auto completion = [&open](const char *labour) {
+            RepairJob c = open;
+            c.technician = "陈师傅";
+            c.technicianId = 7;
+            c.labourFee = M(labour);
+            c.completedAt = QDateTime(QDate(2026, 12, 13), QTime(16, 0));
+            c.repairNo = "W03202612131001";
+            return c;
+        };
+        const RepairRace race = raceRepairWrites(
+            *f.db, [&](Db &db) { RepairJob c = completion("100"); RepairJobBook(db).save(c, RepairMode::Complete, 1); },
+            [&](Db &db) { RepairJob c = completion("80"); RepairJobBook(db).save(c, RepairMode::Complete, 1); });
+        QVERIFY2(!race.saved, "the job was completed twice");
+        QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
+        QVERIFY2(race.refusal.contains("不能重复完成"), qPrintable(race.refusal));
+        const QString w = "W03202612131001";
+        QCOMPARE(f.count("select count(*) from Quenda_维护资料 where 完成<>0 and 维护单号=:a", {{"a", w}}), 1);
+        QCOMPARE(f.count("select count(*) from 财_借贷表"), 1);
+        QCOMPARE(f.count("select count(*) from 财_客户对账表"), 1);
+        QCOMPARE(f.count("select count(*) from Quenda_业务跟进"), 1);
+        QCOMPARE(f.owed(w), M("100"));
+        QCOMPARE(f.money("select 人工收费 from Quenda_维护资料 where 报障单号=:a", {{"a", open.reportNo}}), M("100"));
+    }
+
+    // Two workstations add a parts bill to the same job at once: the second
+    // is refused, so no bill is left belonging to no job and the stock
+    // leaves once.
+    void twoWorkstationsAddPartsBillsToOneJob()
+    {
+        test::TestDesktop desk;
+        RepairJobBookFixture f;
+        const QString job = f.saved().reportNo;
+        auto addBill = [&job](const char *quantity) {
+            return [&job, quantity](Db &db) {
+                QString bill = "A03202612131001";
+                RepairJobBook(db).savePartsBill(job, bill, 1, {{1, M(quantity), M("40"), M("25"), QString()}}, true,
+                                                "张三");
+            };
+        };
+        const RepairRace race = raceRepairWrites(*f.db, addBill("2"), addBill("3"));
+        QVERIFY2(!race.saved, "a second parts bill was saved for the job");
+        QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
+        QCOMPARE(race.refusal, QString("已开维护单,请修改或先删除!"));
+        QCOMPARE(f.stock(1), M("8"));
+        QCOMPARE(f.count("select count(*) from Quenda_销售主表"), 1);
+        QCOMPARE(f.count("select count(*) from Quenda_销售明细"), 1);
+        QCOMPARE(f.count("select count(*) from 商品流通表"), 1);
+        QCOMPARE(f.count("select count(*) from Quenda_维护资料 where 销售单号='A03202612131001' and 配件收费=80"), 1);
     }
 
     // The register finds a receipt's customer and product; an unknown
