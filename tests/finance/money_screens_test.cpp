@@ -215,6 +215,47 @@ private Q_SLOTS:
         w->close();
     }
 
+    // After the close the shift's rows stay listed, ticked, with their
+    // totals, so that the close's report prints them.
+    void closedShiftStaysListedForItsReport()
+    {
+        MoneyScreensFixture f;
+        auto device = std::make_shared<FakePrintDevice>();
+        f.mainfrm.setPrintDevice(device);
+        f.cashRow("S03202612131001", 1, "100", "0", 3, "2026-12-13");
+        f.cashRow("F03202612131001", 3, "0", "30", 3, "2026-12-12");
+        f.cashRow("S03202612111001", 1, "70", "0", 3, "2026-12-11", 1);
+        auto w = shownMoneyScreen<CashBookScreen>();
+        QCOMPARE(w->q1->recordCount(), 2);
+        const QString firstNo = w->q1->value("单号").toString();
+        f.desk.messages().expectQuestion("是否结算收支款", true);
+        w->b2->click();
+        QCOMPARE(f.count("select count(*) from 财_现金流量表 where 结算<>0"), 3);
+        QCOMPARE(w->q1->recordCount(), 2);
+        QCOMPARE(w->q1->value("单号").toString(), firstNo);
+        for (int r = 0; r < 2; ++r)
+            QVERIFY(w->q1->valueAt(r, w->q1->fieldIndex("结算")).toInt() != 0);
+        QCOMPARE(w->q1->valueAt(0, w->q1->fieldIndex("收支账户")).toString(), QString("现金"));
+        QCOMPARE(w->t2->text(), QString("￥100.00"));
+        QCOMPARE(w->t3->text(), QString("￥30.00"));
+
+        w->print(1);
+        QCOMPARE(device->jobs.size(), 1);
+        const PrintJob &job = device->jobs[0].job;
+        QVERIFY(job.templatePath.endsWith("/现金结算报表.apt"));
+        QCOMPARE(job.datasets[0].data->rowCount(), 2);
+        QHash<QString, QString> vars;
+        for (const ReportVariable &v : job.variables)
+            vars.insert(v.name, v.value);
+        QCOMPARE(vars.value("总收入"), QString("￥100.00"));
+        QCOMPARE(vars.value("余额"), QString("￥70.00"));
+        // Closing the same list again is refused: its rows are closed.
+        f.desk.messages().expectQuestion("是否结算收支款", true).expectInformation("本次查询含有已收款数据,请选择未收款查询!");
+        w->b2->click();
+        QCOMPARE(f.count("select count(*) from 财_结账记录主表"), 1);
+        w->close();
+    }
+
     // The count of the shop's example against a book amount of 1234.5, and
     // a count that is not a number.
     void cashCountOnScreen()
