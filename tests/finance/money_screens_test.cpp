@@ -177,6 +177,60 @@ private Q_SLOTS:
         w->close();
     }
 
+    // The opening amount typed for a new account is its balance; rows move
+    // it; a modify that leaves the box alone keeps it; the balance box
+    // itself takes no input.
+    void accountsScreenOpeningAmount()
+    {
+        MoneyScreensFixture f;
+        auto w = shownMoneyScreen<AccountsScreen>();
+        QVERIFY(w->e5->isReadOnly());
+        QVERIFY(w->e7->isReadOnly());
+        w->b1->click();
+        QVERIFY(!w->e7->isReadOnly());
+        w->e2->setText("A-4");
+        w->e3->setText("备用金");
+        w->e4->setText("备用现金");
+        w->e7->setText("abc");
+        f.desk.messages().expectInformation("期初金额必须是数字");
+        w->b1->click();
+        QCOMPARE(w->editState(), 1);
+        w->e7->setText("50000");
+        f.desk.messages().expectQuestion("新增后便不能修改所属机构", true);
+        w->b1->click();
+        QCOMPARE(w->editState(), 0);
+        QCOMPARE(f.money("select 金额 from 财_账户 where 账户编号=4"), test::M("50000"));
+        QCOMPARE(w->e5->text(), QString("￥50000.00"));
+
+        CashFlow c;
+        c.no = "S03202612131001";
+        c.kind = "销售收款";
+        c.category = ledger::cash::SalesReceipt;
+        c.bizDate = QDate(2026, 12, 13);
+        c.account = 4;
+        c.income = test::M("800");
+        LedgerService(*f.db).addCashFlow(c);
+        c.no = "F03202612131001";
+        c.income = Money();
+        c.expense = test::M("300.5");
+        LedgerService(*f.db).addCashFlow(c);
+        w->b6->click();
+        QVERIFY(w->q1->locate("账户编号", 4));
+        QCOMPARE(w->e5->text(), QString("￥50499.50"));
+        QCOMPARE(w->e7->text(), QString("50000"));
+        w->b2->click();
+        w->e3->setText("零用金");
+        w->b1->click();
+        QCOMPARE(f.money("select 金额 from 财_账户 where 账户编号=4"), test::M("50499.5"));
+        QCOMPARE(f.db->scalar("select 账户名称 from 财_账户 where 账户编号=4").toString(), QString("零用金"));
+        w->b2->click();
+        w->e7->setText("60000");
+        w->b1->click();
+        QCOMPARE(f.money("select 金额 from 财_账户 where 账户编号=4"), test::M("60499.5"));
+        QCOMPARE(w->e5->text(), QString("￥60499.50"));
+        w->close();
+    }
+
     // A list holding one closed row is refused whole; the open rows close
     // under a U number; the machine box filters by number.
     void cashBookShiftClose()
