@@ -276,10 +276,10 @@ void AccountsScreen::b1Click()
         e6->setFocus();
         return;
     }
-    AccountInput in{e1->text(), e2->text(), e3->text(), e4->text(), e6->currentData().toInt()};
     // A modify that leaves the opening amount alone must not set it.
-    if (m_editState == 1 || e7->text().trimmed() != m_openingShown)
-        in.opening = e7->text();
+    const bool openingTyped = m_editState == 1 || e7->text().trimmed() != m_openingShown;
+    const AccountInput in{e1->text(), e2->text(), e3->text(), e4->text(), e6->currentData().toInt(),
+                          openingTyped ? std::optional<QString>(e7->text()) : std::nullopt};
     const AccountRefusal r = checkAccount(in);
     if (!r.message.isEmpty()) {
         desktop().messages().information(QString::fromUtf8(kAccountsTitle), r.message);

@@ -265,15 +265,15 @@ private Q_SLOTS:
     {
         MoneyAccountsFixture f;
         saveAccountTransfer(*f.db, f.transfer(1, 3, "5"));
-        saveAccount(*f.db, {"3", "6222", "工商银行", "工行账户", 1}, 3);
+        saveAccount(*f.db, {"3", "6222", "工商银行", "工行账户", 1, {}}, 3);
         QCOMPARE(f.db->scalar("select 账户名称 from 财_账户 where 账户编号=3").toString(), QString("工商银行"));
-        QVERIFY_THROWS_EXCEPTION(DbError, saveAccount(*f.db, {"9", "6222", "工商银行", "工行账户", 1}, 3));
-        QVERIFY_THROWS_EXCEPTION(DbError, saveAccount(*f.db, {"2", "x", "新户", "说明", 1}, std::nullopt));
-        saveAccount(*f.db, {"7", "x", "新户", "说明", 1}, std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(DbError, saveAccount(*f.db, {"9", "6222", "工商银行", "工行账户", 1, {}}, 3));
+        QVERIFY_THROWS_EXCEPTION(DbError, saveAccount(*f.db, {"2", "x", "新户", "说明", 1, {}}, std::nullopt));
+        saveAccount(*f.db, {"7", "x", "新户", "说明", 1, {}}, std::nullopt);
         QCOMPARE(f.balance(7), Money());
-        QCOMPARE(checkAccount({"", "x", "n", "d", 1}).message, QString("账户编号不能为空！"));
-        QCOMPARE(checkAccount({"abc", "x", "n", "d", 1}).box, QString("id"));
-        QCOMPARE(checkAccount({"5", "x", "n", " ", 1}).message, QString("账户说明不能为空！"));
+        QCOMPARE(checkAccount({"", "x", "n", "d", 1, {}}).message, QString("账户编号不能为空！"));
+        QCOMPARE(checkAccount({"abc", "x", "n", "d", 1, {}}).box, QString("id"));
+        QCOMPARE(checkAccount({"5", "x", "n", " ", 1, {}}).message, QString("账户说明不能为空！"));
     }
 
     // An account opened with 50000 keeps it under its receipts and
@@ -312,7 +312,7 @@ private Q_SLOTS:
         QCOMPARE(f.balance(5), test::M("50900.5"));
         QCOMPARE(accountOpening(*f.db, 5), test::M("50000"));
 
-        saveAccount(*f.db, {"5", "A-5", "零用金", "备用现金", 1}, 5);
+        saveAccount(*f.db, {"5", "A-5", "零用金", "备用现金", 1, {}}, 5);
         QCOMPARE(f.balance(5), test::M("50900.5"));
         saveAccount(*f.db, {"5", "A-5", "零用金", "备用现金", 1, QString("60000.25")}, 5);
         QCOMPARE(f.balance(5), test::M("60900.75"));
