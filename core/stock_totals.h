@@ -11,4 +11,7 @@ namespace tavk {
 // inside the same transaction.
 void recomputeProductStock(Db &db, int productId);
 
+// The same for every product at once, in one statement.
+void recomputeAllProductStock(Db &db);
+
 }  // namespace tavk

@@ -16,6 +16,9 @@ void logAccount(Db &db, const QString &text)
              {QStringLiteral("c"), desktop().clock().now()}});
 }
 
+// Openings beyond a trillion are typing errors, and would overflow sums.
+constexpr qint64 kMaxOpening = 1000000000000LL;
+
 }  // namespace
 
 AccountRefusal checkAccount(const AccountInput &in)
@@ -32,7 +35,21 @@ AccountRefusal checkAccount(const AccountInput &in)
         return {QStringLiteral("账户名称不能为空！"), QStringLiteral("name")};
     if (in.note.trimmed().isEmpty())
         return {QStringLiteral("账户说明不能为空！"), QStringLiteral("note")};
+    if (in.opening && !in.opening->trimmed().isEmpty()) {
+        const std::optional<Money> v = Money::parse(in.opening->trimmed());
+        if (!v || *v > Money(kMaxOpening) || *v < Money(-kMaxOpening))
+            return {QStringLiteral("期初金额必须是数字，请重新输入！"), QStringLiteral("opening")};
+    }
     return {};
+}
+
+Money accountOpening(Db &db, int accountId)
+{
+    const DbParamList a = {{QStringLiteral("a"), accountId}};
+    const Money balance = Money::fromVariant(db.scalar(QStringLiteral("select 金额 from 财_账户 where 账户编号=:a"), a));
+    const Money flow = Money::fromVariant(
+        db.scalar(QStringLiteral("select sum(coalesce(收入金额,0)-coalesce(支出金额,0)) as 变动 from 财_现金流量表 where 账户=:a"), a));
+    return balance - flow;
 }
 
 bool accountHasCashFlow(Db &db, int accountId)
@@ -53,7 +70,14 @@ QString accountDeleteRefusal(Db &db, int accountId)
 void saveAccount(Db &db, const AccountInput &in, std::optional<int> originalId)
 {
     const int id = in.idText.trimmed().toInt();
+    const Money opening = in.opening ? Money::fromString(in.opening->trimmed()) : Money();
     Transaction tx(db);
+    // The account's row lock: cash-flow writers move 金额 under it, so the
+    // checks and the opening below see every row they committed, and a row
+    // written later adds to what is saved here.
+    if (originalId &&
+        db.exec(QStringLiteral("update 财_账户 set 账户编号=账户编号 where 账户编号=:a"), {{QStringLiteral("a"), *originalId}}) == 0)
+        throw DbError(QStringLiteral("账户已不存在（可能已在其它电脑上删除），数据没有改变。"));
     const bool renumbered = originalId && *originalId != id;
     if (renumbered && accountHasCashFlow(db, *originalId))
         throw DbError(QStringLiteral("本账户已产生交易数据，不能更改账户编号！"));
@@ -65,11 +89,19 @@ void saveAccount(Db &db, const AccountInput &in, std::optional<int> originalId)
                                 {QStringLiteral("c"), in.name.trimmed()},
                                 {QStringLiteral("d"), in.note.trimmed()},
                                 {QStringLiteral("e"), in.shopId},
-                                {QStringLiteral("f"), originalId.value_or(0)}};
+                                {QStringLiteral("f"), originalId.value_or(0)},
+                                {QStringLiteral("g"), opening.toVariant()}};
     if (!originalId) {
-        db.exec(QStringLiteral("insert into 财_账户(账户编号,账户号码,账户名称,账户说明,金额,shopid)values(:a,:b,:c,:d,0,:e)"), values);
+        db.exec(QStringLiteral("insert into 财_账户(账户编号,账户号码,账户名称,账户说明,金额,shopid)values(:a,:b,:c,:d,:g,:e)"), values);
         logAccount(db, QStringLiteral("银行账户新增"));
     } else {
+        if (in.opening) {
+            // Relative, like every other change of 金额.
+            const Money change = opening - accountOpening(db, *originalId);
+            if (change != Money())
+                db.exec(QStringLiteral("update 财_账户 set 金额=round(coalesce(金额,0)+:a,4) where 账户编号=:b"),
+                        {{QStringLiteral("a"), change.toVariant()}, {QStringLiteral("b"), *originalId}});
+        }
         if (db.exec(QStringLiteral("update 财_账户 set 账户编号=:a,账户号码=:b,账户名称=:c,账户说明=:d where 账户编号=:f"), values) == 0)
             throw DbError(QStringLiteral("账户已不存在（可能已在其它电脑上删除），数据没有改变。"));
         logAccount(db, QStringLiteral("银行账户修改"));

@@ -98,6 +98,12 @@ AccountsScreen::AccountsScreen(QWidget *parent) : FirstShow<QWidget>(parent)
     e4->setMaxLength(50);
     e5 = namedReadOnly(detail, "e5");
     e5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e5->setToolTip(QStringLiteral("账户金额 = 期初金额 + 收入 − 支出，随资金流水自动变动，不能直接修改；"
+                                  "账户的期初金额在新增或修改账户时于“期初金额”中录入。"));
+    e7 = named<QLineEdit>(detail, "e7");
+    e7->setReadOnly(true);
+    e7->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e7->setToolTip(QStringLiteral("账户建账时已有的资金；修改期初金额，账户金额随之增减同样的数目。"));
     e6 = named<QComboBox>(detail, "e6");
     auto *form = new QGridLayout(detail);
     layOutForm(form, detail,
@@ -105,9 +111,10 @@ AccountsScreen::AccountsScreen(QWidget *parent) : FirstShow<QWidget>(parent)
                 {{QStringLiteral("账户号码:"), e2}},
                 {{QStringLiteral("账户名称:"), e3}},
                 {{QStringLiteral("账户说明:"), e4}},
+                {{QStringLiteral("期初金额:"), e7}},
                 {{QStringLiteral("账户金额:"), e5}},
                 {{QStringLiteral("所属机构:"), e6}}});
-    form->setRowStretch(6, 1);
+    form->setRowStretch(7, 1);
 
     m_series = new QPieSeries(this);
     auto *pie = new QChart;
@@ -202,6 +209,17 @@ void AccountsScreen::showCurrent()
     } catch (const std::exception &e) {
         desktop().messages().error(QStringLiteral("温馨提示 "), QStringLiteral("读取资金流水失败：") + errorMessage(e));
     }
+    // The opening amount is what the balance holds beyond the rows listed
+    // below (all of the account's rows). Shown with every decimal, so that
+    // a modify that leaves the box alone sees it unchanged.
+    Money flow;
+    if (q2->isOpen()) {
+        const int in = q2->fieldIndex(QStringLiteral("收入金额")), out = q2->fieldIndex(QStringLiteral("支出金额"));
+        for (int row = 0; row < q2->recordCount(); ++row)
+            flow += Money::fromVariant(q2->valueAt(row, in)) - Money::fromVariant(q2->valueAt(row, out));
+    }
+    m_openingShown = any ? (amount - flow).toPlainString() : QString();
+    e7->setText(m_openingShown);
     // An account's number can change only while no cash-flow row names it.
     e1->setProperty("locked", any && accountHasCashFlow(DM()->main(), id));
 }
@@ -234,7 +252,7 @@ void AccountsScreen::setEditing(bool on)
 {
     session().gFormMode = on ? 0 : 1;
     MainWindow::SetEditButtons2(b1, b2, b4, b3);
-    for (QLineEdit *e : {e2, e3, e4})
+    for (QLineEdit *e : {e2, e3, e4, e7})
         e->setReadOnly(!on);
     e1->setReadOnly(!on || (m_editState == 2 && e1->property("locked").toBool()));
     e6->setEnabled(on && m_editState == 1);
@@ -253,16 +271,21 @@ void AccountsScreen::b1Click()
         e4->clear();
         e5->setText(formatNumber(Money(), QStringLiteral("￥0.00")));
         e5->setStyleSheet(QStringLiteral("color: black;"));
+        e7->setText(QStringLiteral("0"));
         e6->setCurrentIndex(e6->findData(session().gShopId));
         e6->setFocus();
         return;
     }
-    AccountInput in{e1->text(), e2->text(), e3->text(), e4->text(), e6->currentData().toInt()};
+    // A modify that leaves the opening amount alone must not set it.
+    const bool openingTyped = m_editState == 1 || e7->text().trimmed() != m_openingShown;
+    const AccountInput in{e1->text(), e2->text(), e3->text(), e4->text(), e6->currentData().toInt(),
+                          openingTyped ? std::optional<QString>(e7->text()) : std::nullopt};
     const AccountRefusal r = checkAccount(in);
     if (!r.message.isEmpty()) {
         desktop().messages().information(QString::fromUtf8(kAccountsTitle), r.message);
         QLineEdit *focus = r.box == QLatin1String("number") ? e2 : r.box == QLatin1String("name") ? e3
-                           : r.box == QLatin1String("note") ? e4 : e1;
+                           : r.box == QLatin1String("note") ? e4
+                           : r.box == QLatin1String("opening") ? e7 : e1;
         focus->setFocus();
         return;
     }

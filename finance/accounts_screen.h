@@ -39,6 +39,7 @@ public:
     QToolButton *b1 = nullptr, *b2 = nullptr, *b3 = nullptr, *b4 = nullptr, *b5 = nullptr, *b6 = nullptr;
     QLineEdit *e1 = nullptr, *e2 = nullptr, *e3 = nullptr, *e4 = nullptr;  // 编号 号码 名称 说明
     QLineEdit *e5 = nullptr;  // 金额 (read only)
+    QLineEdit *e7 = nullptr;  // 期初金额
     QComboBox *e6 = nullptr;  // 所属机构
     DataGrid *g1 = nullptr, *g2 = nullptr;
     DataSet *q1 = nullptr;  // accounts
@@ -56,6 +57,7 @@ private:
 
     int m_editState = 0;
     int m_editedId = 0;
+    QString m_openingShown;  // e7 as showCurrent() filled it
     QPieSeries *m_series = nullptr;
 };
 

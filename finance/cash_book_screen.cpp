@@ -11,7 +11,10 @@
 #include "platform/desktop.h"
 #include "platform/number_format.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QHash>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
@@ -461,8 +464,49 @@ void CashBookScreen::closeShiftClick()
         desktop().messages().error(QStringLiteral("温馨提示 "), QStringLiteral("结算没有完成：") + errorMessage(e));
         return;
     }
-    // The list shows the closed rows ticked.
-    q1->refresh();
+    showClosedRows(rows);
+}
+
+void CashBookScreen::showClosedRows(const QVector<ShiftRow> &rows)
+{
+    // The rows just closed stay listed, ticked, in the list's order, so that
+    // the close's report can be printed; re-running the list's own query
+    // would find none of them, since it asks for open rows. They are read
+    // back as the close left them, by their numbers, a bounded piece at a time.
+    constexpr int kPiece = 500;
+    DbRows closed;
+    try {
+        for (int from = 0; from < rows.size(); from += kPiece) {
+            QStringList marks;
+            DbParamList params;
+            for (int i = from; i < std::min<int>(from + kPiece, rows.size()); ++i) {
+                const QString name = QStringLiteral("i") + QString::number(i - from);
+                marks << QStringLiteral(":") + name;
+                params.append({name, rows[i].id});
+            }
+            DbRows part = DM()->main().select(
+                QStringLiteral("select c.*, a.账户名称 as 收支账户 from 财_现金流量表 c join 财_账户 a on a.账户编号=c.账户 "
+                               "where c.自动编号 in (") + marks.join(QLatin1Char(',')) + QStringLiteral(")"),
+                params);
+            if (closed.columns.isEmpty()) {
+                closed.columns = part.columns;
+                closed.types = part.types;
+            }
+            closed.rows += part.rows;
+        }
+    } catch (const std::exception &e) {
+        desktop().messages().error(QStringLiteral("温馨提示 "), QStringLiteral("查询失败：") + errorMessage(e));
+        return;
+    }
+    QHash<qint64, int> position;
+    for (int i = 0; i < rows.size(); ++i)
+        position.insert(rows[i].id, i);
+    const int idColumn = closed.columnIndex(QStringLiteral("自动编号"));
+    std::sort(closed.rows.begin(), closed.rows.end(), [&](const QVariantList &a, const QVariantList &b) {
+        return position.value(a[idColumn].toLongLong()) < position.value(b[idColumn].toLongLong());
+    });
+    q1->close();
+    q1->openWithRows(std::move(closed));
     updateTotals();
 }
 

@@ -23,6 +23,7 @@ namespace tavk {
 
 class DataGrid;
 class DataSet;
+struct ShiftRow;
 
 class CashBookScreen : public FirstShow<QWidget> {
     Q_OBJECT
@@ -77,6 +78,7 @@ private:
     void countChanged(QLineEdit *box);
     void showCountAccount();
     void checkDates();
+    void showClosedRows(const QVector<ShiftRow> &rows);
 
     Money m_income, m_expense, m_counted;
     QString m_modeWords, m_stateWords;

@@ -499,7 +499,7 @@ void EmployeeScreen::recomputeTotal()
 {
     Money total;
     for (QLineEdit *e : {e_basic, e_post, e_pension, e_transport, e_medical, e_other})
-        total += Money::fromString(e->text());
+        total += Money::fromString(amountText(e));
     e_total->setText(QStringLiteral("￥") + total.toString(2));
 }
 
@@ -534,8 +534,15 @@ void EmployeeScreen::showCurrent()
     } amounts[] = {{e_basic, "基本工资"},   {e_post, "特岗补贴"},    {e_pension, "养老补贴"},
                    {e_transport, "交通补贴"}, {e_medical, "医疗补贴"}, {e_other, "其它补贴"},
                    {e_day, "日薪"},          {e_hour, "时薪"},         {e_overtime, "加班费"}};
-    for (const auto &a : amounts)
-        a.box->setText(has ? moneyText(v(a.field)) : QString());
+    m_storedAmounts.clear();
+    for (const auto &a : amounts) {
+        const QString shown = has ? moneyText(v(a.field)) : QString();
+        a.box->setText(shown);
+        // The box shows two decimals; payroll reads all four, so a box the
+        // user leaves alone must give back the stored value, not the shown one.
+        if (has)
+            m_storedAmounts.insert(a.box, {shown, Money::fromVariant(v(a.field)).toString(4)});
+    }
     e_rest->setText(has ? QString::number(v("休息天数").toInt()) : QString());
     e_hours->setText(has ? QString::number(v("工时").toInt()) : QString());
     m_listed = !has || v("标志").toInt() != 0;
@@ -590,6 +597,7 @@ void EmployeeScreen::b1Click()
     c_migrant->setChecked(false);
     c_left->setChecked(false);
     m_listed = true;
+    m_storedAmounts.clear();
     picture->clear();
     setEditing(true);
     e_name->setFocus();
@@ -611,6 +619,14 @@ void EmployeeScreen::b2Click()
     setEditing(true);
     fillPositions(cb_dept->currentData().toInt(), cb_position->currentData().toInt());
     e_name->setFocus();
+}
+
+QString EmployeeScreen::amountText(const QLineEdit *box) const
+{
+    const auto stored = m_storedAmounts.constFind(box);
+    if (stored != m_storedAmounts.cend() && box->text() == stored->first)
+        return stored->second;
+    return box->text();
 }
 
 EmployeeInput EmployeeScreen::readInput() const
@@ -640,15 +656,15 @@ EmployeeInput EmployeeScreen::readInput() const
     in.left = c_left->isChecked();
     in.listed = m_listed;
     in.migrant = c_migrant->isChecked();
-    in.basicWage = e_basic->text();
-    in.postAllowance = e_post->text();
-    in.pensionAllowance = e_pension->text();
-    in.transportAllowance = e_transport->text();
-    in.medicalAllowance = e_medical->text();
-    in.otherAllowance = e_other->text();
-    in.dayWage = e_day->text();
-    in.hourWage = e_hour->text();
-    in.overtimeWage = e_overtime->text();
+    in.basicWage = amountText(e_basic);
+    in.postAllowance = amountText(e_post);
+    in.pensionAllowance = amountText(e_pension);
+    in.transportAllowance = amountText(e_transport);
+    in.medicalAllowance = amountText(e_medical);
+    in.otherAllowance = amountText(e_other);
+    in.dayWage = amountText(e_day);
+    in.hourWage = amountText(e_hour);
+    in.overtimeWage = amountText(e_overtime);
     in.restDays = e_rest->text();
     in.workHours = e_hours->text();
     return in;

@@ -6,6 +6,8 @@
 
 #include "finance/employee_register.h"
 
+#include <QHash>
+#include <QPair>
 #include <QWidget>
 
 class QCheckBox;
@@ -111,6 +113,9 @@ private:
     void shopChosen();
     void leftToggled(bool on);
     void recomputeTotal();
+    // The box's text, or the stored four-decimal amount while the box still
+    // shows what showCurrent() put there.
+    QString amountText(const QLineEdit *box) const;
     EmployeeInput readInput() const;
     QWidget *boxOfColumn(const QString &column) const;
     bool save();
@@ -119,6 +124,8 @@ private:
     bool m_shown = false;
     bool m_listed = true;  // 标志 of the employee being edited
     OwnerPicture *m_picture = nullptr;
+    // Per wage box: the text shown and the stored amount with four decimals.
+    QHash<const QLineEdit *, QPair<QString, QString>> m_storedAmounts;
 };
 
 }  // namespace tavk

@@ -1,5 +1,7 @@
 #include "core/admin/data_initialisation.h"
 
+#include "core/stock_totals.h"
+
 namespace tavk {
 
 namespace {
@@ -72,6 +74,9 @@ QStringList initialisationStatements(const KeepOptions &keep)
         s << QStringLiteral("delete from 商品价格") << QStringLiteral("delete from 商品资料");
     if (!keep.customers)
         s << QStringLiteral("delete from Quenda_客户资料 where 编号<>1");
+    // The prepayments, and the money they brought into the accounts, are
+    // gone with the old books: no customer holds a prepaid balance.
+    s << QStringLiteral("update Quenda_客户资料 set 预付款=0");
     if (!keep.suppliers)
         s << QStringLiteral("delete from 供货商资料 where 编号<>1");
     if (!keep.employees)
@@ -102,6 +107,9 @@ void initialiseData(Db &main, const KeepOptions &keep)
         throw DbError(QStringLiteral("已建账，如需重新初始或删除数据，请先由系统管理员恢复初始化设置~!"));
     for (const QString &sql : initialisationStatements(keep))
         main.exec(sql);
+    // The warehouses' stock is gone: a kept product's total is its (now
+    // empty) stock rows' sum again.
+    recomputeAllProductStock(main);
     main.exec(QStringLiteral("update 基本资料 set 系统初始=-1"));
     t.commit();
 }

@@ -336,16 +336,27 @@ private Q_SLOTS:
     {
         Fixture f;
         seed(*f.db);
+        // Figures that summed the old books' rows: a kept product's stock,
+        // a kept customer's prepaid balance, an account's balance.
+        f.db->exec("insert into 仓库库存 (商品编号,仓库编号,数量) values (10,1,25)");
+        f.db->exec("update 商品资料 set 现有库存=25 where 商品编号=10");
+        f.db->exec("update Quenda_客户资料 set 预付款=300 where 编号 in (1,7)");
+        f.db->exec("update 财_账户 set 金额=480 where 账户编号=1");
         KeepOptions keep;
         keep.products = true;
+        keep.customers = true;
         keep.employees = true;  // keeps the company structure with it
         initialiseData(*f.db, keep);
+        QCOMPARE(f.count("仓库库存"), 0);
+        QCOMPARE(f.db->scalar("select count(*) as n from 商品资料 where 现有库存<>0").toInt(), 0);
+        QCOMPARE(f.db->scalar("select count(*) as n from Quenda_客户资料 where 预付款<>0").toInt(), 0);
+        QCOMPARE(f.db->scalar("select count(*) as n from 财_账户 where 金额<>0").toInt(), 0);
+        QCOMPARE(f.count("Quenda_客户资料"), 2);
         QCOMPARE(f.count("商品资料"), 1);
         QCOMPARE(f.count("商品价格"), 1);
         QCOMPARE(f.count("雇员资料"), 1);
         QCOMPARE(f.count("工作职务"), 1);
         QCOMPARE(f.column("select autoid from 企业体系 order by autoid"), QStringList({"1", "2", "3"}));
-        QCOMPARE(f.count("Quenda_客户资料"), 1);
         QCOMPARE(f.count("联系记录"), 0);
     }
 

@@ -8,6 +8,7 @@
 #include "platform/dataset.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/testdesktop.h"
+#include "tests/common/test_values.h"
 #include "tests/common/testmain.h"
 
 #include <QApplication>
@@ -160,6 +161,37 @@ private Q_SLOTS:
         w.b3->click();
         QCOMPARE(f.num("select count(*) from 雇员资料 where 编号=2"), 0);
         QCOMPARE(f.num("select count(*) from 操作流程 where 操作流程='删除员工资料'"), 1);
+    }
+
+    // The wage boxes show two decimals; a modify that leaves them alone keeps
+    // the four stored ones, which payroll reads. A box the user retypes
+    // stores what was typed.
+    void unchangedWagesKeepTheirDecimals()
+    {
+        test::TestDesktop desk;
+        Fixture f;
+        f.db->exec("insert into 雇员资料 (编号,名字,性别,婚姻状况,入职时间,部门代码,岗位代码,籍贯,身份证号,离职,标志,"
+                   "基本工资,特岗补贴,日薪,时薪,加班费) values (1,'赵六','男','未婚','2026-01-05',4,2,'浙江温州',"
+                   "'330301199001011234',0,1,1234.5678,0.0049,88.8888,12.3456,20.005)");
+        EmployeeScreen w;
+        w.show();
+        QCOMPARE(w.e_basic->text(), QString("1234.57"));
+        QCOMPARE(w.e_total->text(), QString("￥1234.57"));
+        w.b2->click();
+        w.e_phone->setText("13800000000");
+        w.e_day->setText("90");
+        desk.messages().expectQuestion("确认输入雇员-赵六的资料吗?", true);
+        w.b1->click();
+        QCOMPARE(w.b1->text(), QString("新增"));
+        QCOMPARE(f.db->scalar("select 联系电话 from 雇员资料 where 编号=1").toString(), QString("13800000000"));
+        const struct {
+            const char *column;
+            const char *expected;
+        } cases[] = {{"基本工资", "1234.5678"}, {"特岗补贴", "0.0049"}, {"日薪", "90"},
+                     {"时薪", "12.3456"},      {"加班费", "20.005"}};
+        for (const auto &c : cases)
+            QCOMPARE(f.money(QStringLiteral("select %1 from 雇员资料 where 编号=1").arg(QString::fromUtf8(c.column))),
+                     test::M(c.expected));
     }
 
     void closeRefusedWhileEditing()

@@ -15,6 +15,8 @@
 #include "tests/common/test_values.h"
 
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <random>
 
 using namespace tavk;
@@ -263,15 +265,112 @@ private Q_SLOTS:
     {
         MoneyAccountsFixture f;
         saveAccountTransfer(*f.db, f.transfer(1, 3, "5"));
-        saveAccount(*f.db, {"3", "6222", "工商银行", "工行账户", 1}, 3);
+        saveAccount(*f.db, {"3", "6222", "工商银行", "工行账户", 1, {}}, 3);
         QCOMPARE(f.db->scalar("select 账户名称 from 财_账户 where 账户编号=3").toString(), QString("工商银行"));
-        QVERIFY_THROWS_EXCEPTION(DbError, saveAccount(*f.db, {"9", "6222", "工商银行", "工行账户", 1}, 3));
-        QVERIFY_THROWS_EXCEPTION(DbError, saveAccount(*f.db, {"2", "x", "新户", "说明", 1}, std::nullopt));
-        saveAccount(*f.db, {"7", "x", "新户", "说明", 1}, std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(DbError, saveAccount(*f.db, {"9", "6222", "工商银行", "工行账户", 1, {}}, 3));
+        QVERIFY_THROWS_EXCEPTION(DbError, saveAccount(*f.db, {"2", "x", "新户", "说明", 1, {}}, std::nullopt));
+        saveAccount(*f.db, {"7", "x", "新户", "说明", 1, {}}, std::nullopt);
         QCOMPARE(f.balance(7), Money());
-        QCOMPARE(checkAccount({"", "x", "n", "d", 1}).message, QString("账户编号不能为空！"));
-        QCOMPARE(checkAccount({"abc", "x", "n", "d", 1}).box, QString("id"));
-        QCOMPARE(checkAccount({"5", "x", "n", " ", 1}).message, QString("账户说明不能为空！"));
+        QCOMPARE(checkAccount({"", "x", "n", "d", 1, {}}).message, QString("账户编号不能为空！"));
+        QCOMPARE(checkAccount({"abc", "x", "n", "d", 1, {}}).box, QString("id"));
+        QCOMPARE(checkAccount({"5", "x", "n", " ", 1, {}}).message, QString("账户说明不能为空！"));
+    }
+
+    // An account opened with 50000 keeps it under its receipts and
+    // payments; a modify that leaves the opening alone keeps the balance, a
+    // changed opening moves it by the difference, also for a system account
+    // that already has rows.
+    void openingAmountStaysUnderCashFlow()
+    {
+        MoneyAccountsFixture f;
+        saveAccount(*f.db, {"5", "A-5", "备用金", "备用现金", 1, QString("50000")}, std::nullopt);
+        QCOMPARE(f.balance(5), test::M("50000"));
+        auto settle = [&f](bool receipt, const char *amount, const char *bill, const char *no) {
+            OpenBill b;
+            b.no = bill;
+            b.side = receipt ? "借" : "贷";
+            b.item = receipt ? ledger::item::SalesBill : ledger::item::PurchaseReceipt;
+            b.bizDate = QDate(2026, 12, 13);
+            b.amount = test::M(amount);
+            b.customerId = receipt ? 21 : -1;
+            b.supplierId = receipt ? -1 : 31;
+            LedgerService(*f.db).openBill(b);
+            ManyBillSettlement d;
+            d.receipt = receipt;
+            d.no = no;
+            d.date = QDate(2026, 12, 13);
+            d.partnerId = receipt ? 21 : 31;
+            d.partnerName = receipt ? "华兴商贸" : "宏达文具厂";
+            d.handlerId = 1;
+            d.method = 7001;
+            d.account = 5;
+            d.lines.append({b.no, b.amount, Money(), b.amount});
+            postManyBillSettlement(*f.db, d);
+        };
+        settle(true, "1200.5", "X03202612131001", "S03202612131001");
+        settle(false, "300", "J03202612131001", "F03202612131001");
+        QCOMPARE(f.balance(5), test::M("50900.5"));
+        QCOMPARE(accountOpening(*f.db, 5), test::M("50000"));
+
+        saveAccount(*f.db, {"5", "A-5", "零用金", "备用现金", 1, {}}, 5);
+        QCOMPARE(f.balance(5), test::M("50900.5"));
+        saveAccount(*f.db, {"5", "A-5", "零用金", "备用现金", 1, QString("60000.25")}, 5);
+        QCOMPARE(f.balance(5), test::M("60900.75"));
+        QCOMPARE(accountOpening(*f.db, 5), test::M("60000.25"));
+
+        saveAccountTransfer(*f.db, f.transfer(1, 3, "500"));
+        saveAccount(*f.db, {"1", "现金", "现金", "现金账户", 1, QString("8000")}, 1);
+        QCOMPARE(f.balance(1), test::M("7500"));
+        QCOMPARE(f.balance(3), test::M("500"));
+
+        QCOMPARE(checkAccount({"6", "x", "n", "d", 1, QString("五万")}).box, QString("opening"));
+        QCOMPARE(checkAccount({"6", "x", "n", "d", 1, QString(" ")}).message, QString());
+    }
+
+    // Two PostgreSQL sessions: the opening is changed while another one's
+    // receipt on the account is not yet committed; both count.
+    void openingChangeWaitsForCashFlowWriter()
+    {
+        MoneyAccountsFixture f;
+        if (!f.db->isPostgres())
+            QSKIP("SQLite lets one writer in at a time");
+        saveAccount(*f.db, {"5", "A-5", "备用金", "备用现金", 1, QString("1000")}, std::nullopt);
+        DbPtr watcher = test::secondConnection(*f.db);
+        const DbParams params = f.db->params();
+        std::atomic<int> outcome{0};  // 1 saved, 2 error
+        QString why;
+        std::unique_ptr<QThread> other;
+        {
+            Transaction tx(*f.db);
+            CashFlow c;
+            c.no = "S03202612131009";
+            c.kind = "销售收款";
+            c.category = ledger::cash::SalesReceipt;
+            c.bizDate = QDate(2026, 12, 13);
+            c.account = 5;
+            c.income = test::M("700");
+            LedgerService(*f.db).addCashFlow(c);
+            other.reset(QThread::create([&] {
+                try {
+                    DbPtr db = Db::open(QStringLiteral("fa_opening_race"), params);
+                    saveAccount(*db, {"5", "A-5", "备用金", "备用现金", 1, QString("3000")}, 5);
+                    outcome = 1;
+                } catch (const std::exception &e) {
+                    why = QString::fromUtf8(e.what());
+                    outcome = 2;
+                }
+            }));
+            other->start();
+            QTRY_VERIFY_WITH_TIMEOUT(watcher->scalar("select count(*) from pg_stat_activity where wait_event_type='Lock' "
+                                                     "and datname=current_database()")
+                                             .toInt() > 0,
+                                     20000);
+            tx.commit();
+        }
+        QVERIFY(other->wait(20000));
+        QVERIFY2(outcome == 1, qPrintable(why));
+        QCOMPARE(f.balance(5), test::M("3700"));
+        QCOMPARE(accountOpening(*f.db, 5), test::M("3000"));
     }
 
     // The close number restarts at 1001 each day for each machine; the

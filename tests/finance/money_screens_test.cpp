@@ -177,6 +177,60 @@ private Q_SLOTS:
         w->close();
     }
 
+    // The opening amount typed for a new account is its balance; rows move
+    // it; a modify that leaves the box alone keeps it; the balance box
+    // itself takes no input.
+    void accountsScreenOpeningAmount()
+    {
+        MoneyScreensFixture f;
+        auto w = shownMoneyScreen<AccountsScreen>();
+        QVERIFY(w->e5->isReadOnly());
+        QVERIFY(w->e7->isReadOnly());
+        w->b1->click();
+        QVERIFY(!w->e7->isReadOnly());
+        w->e2->setText("A-4");
+        w->e3->setText("备用金");
+        w->e4->setText("备用现金");
+        w->e7->setText("abc");
+        f.desk.messages().expectInformation("期初金额必须是数字");
+        w->b1->click();
+        QCOMPARE(w->editState(), 1);
+        w->e7->setText("50000");
+        f.desk.messages().expectQuestion("新增后便不能修改所属机构", true);
+        w->b1->click();
+        QCOMPARE(w->editState(), 0);
+        QCOMPARE(f.money("select 金额 from 财_账户 where 账户编号=4"), test::M("50000"));
+        QCOMPARE(w->e5->text(), QString("￥50000.00"));
+
+        CashFlow c;
+        c.no = "S03202612131001";
+        c.kind = "销售收款";
+        c.category = ledger::cash::SalesReceipt;
+        c.bizDate = QDate(2026, 12, 13);
+        c.account = 4;
+        c.income = test::M("800");
+        LedgerService(*f.db).addCashFlow(c);
+        c.no = "F03202612131001";
+        c.income = Money();
+        c.expense = test::M("300.5");
+        LedgerService(*f.db).addCashFlow(c);
+        w->b6->click();
+        QVERIFY(w->q1->locate("账户编号", 4));
+        QCOMPARE(w->e5->text(), QString("￥50499.50"));
+        QCOMPARE(w->e7->text(), QString("50000"));
+        w->b2->click();
+        w->e3->setText("零用金");
+        w->b1->click();
+        QCOMPARE(f.money("select 金额 from 财_账户 where 账户编号=4"), test::M("50499.5"));
+        QCOMPARE(f.db->scalar("select 账户名称 from 财_账户 where 账户编号=4").toString(), QString("零用金"));
+        w->b2->click();
+        w->e7->setText("60000");
+        w->b1->click();
+        QCOMPARE(f.money("select 金额 from 财_账户 where 账户编号=4"), test::M("60499.5"));
+        QCOMPARE(w->e5->text(), QString("￥60499.50"));
+        w->close();
+    }
+
     // A list holding one closed row is refused whole; the open rows close
     // under a U number; the machine box filters by number.
     void cashBookShiftClose()
@@ -212,6 +266,47 @@ private Q_SLOTS:
         w->cb2->setEditText("三");
         f.desk.messages().expectInformation("查询机号必须是数字");
         w->queryClick();
+        w->close();
+    }
+
+    // After the close the shift's rows stay listed, ticked, with their
+    // totals, so that the close's report prints them.
+    void closedShiftStaysListedForItsReport()
+    {
+        MoneyScreensFixture f;
+        auto device = std::make_shared<FakePrintDevice>();
+        f.mainfrm.setPrintDevice(device);
+        f.cashRow("S03202612131001", 1, "100", "0", 3, "2026-12-13");
+        f.cashRow("F03202612131001", 3, "0", "30", 3, "2026-12-12");
+        f.cashRow("S03202612111001", 1, "70", "0", 3, "2026-12-11", 1);
+        auto w = shownMoneyScreen<CashBookScreen>();
+        QCOMPARE(w->q1->recordCount(), 2);
+        const QString firstNo = w->q1->value("单号").toString();
+        f.desk.messages().expectQuestion("是否结算收支款", true);
+        w->b2->click();
+        QCOMPARE(f.count("select count(*) from 财_现金流量表 where 结算<>0"), 3);
+        QCOMPARE(w->q1->recordCount(), 2);
+        QCOMPARE(w->q1->value("单号").toString(), firstNo);
+        for (int r = 0; r < 2; ++r)
+            QVERIFY(w->q1->valueAt(r, w->q1->fieldIndex("结算")).toInt() != 0);
+        QCOMPARE(w->q1->valueAt(0, w->q1->fieldIndex("收支账户")).toString(), QString("现金"));
+        QCOMPARE(w->t2->text(), QString("￥100.00"));
+        QCOMPARE(w->t3->text(), QString("￥30.00"));
+
+        w->print(1);
+        QCOMPARE(device->jobs.size(), 1);
+        const PrintJob &job = device->jobs[0].job;
+        QVERIFY(job.templatePath.endsWith("/现金结算报表.apt"));
+        QCOMPARE(job.datasets[0].data->rowCount(), 2);
+        QHash<QString, QString> vars;
+        for (const ReportVariable &v : job.variables)
+            vars.insert(v.name, v.value);
+        QCOMPARE(vars.value("总收入"), QString("￥100.00"));
+        QCOMPARE(vars.value("余额"), QString("￥70.00"));
+        // Closing the same list again is refused: its rows are closed.
+        f.desk.messages().expectQuestion("是否结算收支款", true).expectInformation("本次查询含有已收款数据,请选择未收款查询!");
+        w->b2->click();
+        QCOMPARE(f.count("select count(*) from 财_结账记录主表"), 1);
         w->close();
     }
 
