@@ -2,8 +2,8 @@
 
 #include "bench/floor.h"
 
-#include "core/data_module.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/services/session.h"
 #include "finance/cash_book_screen.h"
 #include "platform/dataset.h"
 #include "platform/desktop_fake.h"

@@ -1,6 +1,6 @@
 #include "bench/floor.h"
 
-#include "core/movement_kinds.h"
+#include "core/services/movement_kinds.h"
 #include "platform/money.h"
 
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 
 #include "bench/floor.h"
 
-#include "core/data_module.h"
-#include "core/ledger_codes.h"
-#include "core/navigation_counters.h"
+#include "core/services/data_module.h"
+#include "core/services/ledger_codes.h"
+#include "core/services/navigation_counters.h"
 
 #include <QElapsedTimer>
 #include <cstdio>

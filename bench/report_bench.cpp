@@ -1,7 +1,7 @@
 #include "bench/report_bench.h"
 
 #include "bench/floor.h"
-#include "core/session.h"
+#include "core/services/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/desktop_fake.h"

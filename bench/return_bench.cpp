@@ -5,9 +5,9 @@
 #include "bench/return_bench.h"
 
 #include "bench/floor.h"
-#include "core/data_module.h"
-#include "core/session.h"
-#include "core/stock_posting.h"
+#include "core/services/data_module.h"
+#include "core/services/session.h"
+#include "core/services/stock_posting.h"
 #include "platform/dataset.h"
 #include "platform/desktop_fake.h"
 #include "sales/sales_return_screen.h"

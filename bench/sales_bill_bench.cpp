@@ -5,8 +5,8 @@
 
 #include "bench/floor.h"
 
-#include "core/data_module.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/services/session.h"
 #include "platform/dataset.h"
 #include "platform/desktop_fake.h"
 #include "sales/sales_bill_screen.h"

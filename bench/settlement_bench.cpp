@@ -2,10 +2,10 @@
 
 #include "bench/floor.h"
 
-#include "core/data_module.h"
-#include "core/ledger_service.h"
-#include "core/session.h"
-#include "core/settlement_posting.h"
+#include "core/services/data_module.h"
+#include "core/services/ledger_service.h"
+#include "core/services/session.h"
+#include "core/services/settlement_posting.h"
 #include "finance/receipts_screen.h"
 #include "platform/dataset.h"
 #include "platform/desktop_fake.h"

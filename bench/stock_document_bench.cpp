@@ -1,9 +1,9 @@
 #include "bench/stock_document_bench.h"
 
 #include "bench/floor.h"
-#include "core/data_module.h"
-#include "core/session.h"
-#include "core/stock_posting.h"
+#include "core/services/data_module.h"
+#include "core/services/session.h"
+#include "core/services/stock_posting.h"
 #include "platform/dataset.h"
 #include "platform/desktop_fake.h"
 #include "schema/schema.h"

@@ -1,7 +1,7 @@
 #include "bench/stock_taking_bench.h"
 
 #include "bench/floor.h"
-#include "core/session.h"
+#include "core/services/session.h"
 #include "platform/money.h"
 #include "stock/stock_taking.h"
 

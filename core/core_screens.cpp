@@ -2,9 +2,9 @@
 
 #include "core/admin/admin_screens.h"
 
-#include "core/navigation_screen.h"
-#include "core/settings_dialog.h"
-#include "core/type_lists_dialog.h"
+#include "core/screens/navigation_screen.h"
+#include "core/dialogs/settings_dialog.h"
+#include "core/dialogs/type_lists_dialog.h"
 
 namespace tavk {
 

@@ -1,6 +1,6 @@
 #include "finance/account_register.h"
 
-#include "core/session.h"
+#include "core/services/session.h"
 #include "platform/desktop.h"
 #include "platform/gbk.h"
 

@@ -1,10 +1,10 @@
 #include "finance/account_transfer.h"
 
-#include "core/ledger_codes.h"
-#include "core/ledger_service.h"
-#include "core/numbering.h"
-#include "core/session.h"
-#include "core/stock_posting.h"
+#include "core/services/ledger_codes.h"
+#include "core/services/ledger_service.h"
+#include "core/services/numbering.h"
+#include "core/services/session.h"
+#include "core/services/stock_posting.h"
 #include "platform/desktop.h"
 #include "platform/gbk.h"
 

@@ -1,9 +1,9 @@
 #include "finance/account_transfer_screen.h"
 
-#include "core/data_module.h"
-#include "core/login_dialog.h"
-#include "core/main_window.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/shell/login_dialog.h"
+#include "core/shell/main_window.h"
+#include "core/services/session.h"
 #include "finance/account_transfer.h"
 #include "platform/dataset.h"
 #include "platform/desktop.h"

@@ -4,7 +4,7 @@
 // one transaction (finance/account_transfer.h). Modal, freed on close.
 #pragma once
 
-#include "core/screens/form_kit.h"
+#include "platform/form_kit.h"
 #include "platform/db.h"
 
 #include <QDialog>

@@ -3,7 +3,7 @@
 // through finance/account_register.h. A child window, freed on close.
 #pragma once
 
-#include "core/screens/form_kit.h"
+#include "platform/form_kit.h"
 
 #include <QString>
 #include <QWidget>

@@ -4,7 +4,7 @@
 // account's cash by notes and coins. A child window, freed on close.
 #pragma once
 
-#include "core/screens/form_kit.h"
+#include "platform/form_kit.h"
 #include "platform/db.h"
 #include "platform/money.h"
 

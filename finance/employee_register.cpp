@@ -1,7 +1,7 @@
 #include "finance/employee_register.h"
 
-#include "core/main_window.h"
-#include "core/numbering.h"
+#include "core/shell/main_window.h"
+#include "core/services/numbering.h"
 #include "platform/db.h"
 #include "core/screens/master_record_screen.h"
 #include "core/screens/record_usage.h"

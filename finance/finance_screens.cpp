@@ -1,6 +1,6 @@
 #include "finance/finance_screens.h"
 
-#include "core/screen_registry.h"
+#include "core/shell/screen_registry.h"
 #include "core/screens/record_usage.h"
 #include "finance/account_transfer_screen.h"
 #include "finance/accounts_screen.h"

@@ -5,7 +5,7 @@
 // A child window, freed on close.
 #pragma once
 
-#include "core/screens/form_kit.h"
+#include "platform/form_kit.h"
 #include "platform/db.h"
 #include "platform/money.h"
 

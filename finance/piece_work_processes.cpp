@@ -1,6 +1,6 @@
 #include "finance/piece_work_processes.h"
 
-#include "core/main_window.h"
+#include "core/shell/main_window.h"
 #include "platform/db.h"
 #include "platform/money.h"
 #include "core/screens/master_record_screen.h"

@@ -1,7 +1,7 @@
 #include "finance/shift_close.h"
 
-#include "core/numbering.h"
-#include "core/stock_posting.h"
+#include "core/services/numbering.h"
+#include "core/services/stock_posting.h"
 
 namespace tavk {
 

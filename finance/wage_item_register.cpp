@@ -1,6 +1,6 @@
 #include "finance/wage_item_register.h"
 
-#include "core/main_window.h"
+#include "core/shell/main_window.h"
 #include "platform/db.h"
 #include "platform/money.h"
 #include "core/screens/master_record_screen.h"

@@ -5,8 +5,8 @@
 // overwrite it). One line per component and unit.
 #pragma once
 
-#include "stock/whole_product_screen.h"
-#include "core/ledger_codes.h"
+#include "core/screens/whole_product_screen.h"
+#include "core/services/ledger_codes.h"
 
 class QComboBox;
 class QDateEdit;

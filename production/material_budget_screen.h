@@ -6,7 +6,7 @@
 // budget can be saved. No stock or ledger effect.
 #pragma once
 
-#include "core/document_screen.h"
+#include "core/screens/document_screen.h"
 #include "core/screens/document_parts.h"
 
 class QCheckBox;

@@ -1,9 +1,9 @@
 #include "production/material_lines_screen.h"
 
-#include "core/data_module.h"
-#include "core/main_window.h"
-#include "core/screens/form_kit.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/shell/main_window.h"
+#include "platform/form_kit.h"
+#include "core/services/session.h"
 #include "production/recipe_rules.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"

@@ -6,7 +6,7 @@
 // loss box.
 #pragma once
 
-#include "core/document_screen.h"
+#include "core/screens/document_screen.h"
 #include "core/screens/document_parts.h"
 
 class QLineEdit;

@@ -7,10 +7,10 @@
 // requisition may leave more returned than requisitioned.
 #pragma once
 
-#include "stock/stock_document_screen.h"
+#include "core/screens/stock_document_screen.h"
 
 #include <QSet>
-#include "core/ledger_codes.h"
+#include "core/services/ledger_codes.h"
 
 class QComboBox;
 class QDateEdit;

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "production/material_lines_screen.h"
-#include "core/ledger_codes.h"
+#include "core/services/ledger_codes.h"
 
 class QComboBox;
 class QDateEdit;

@@ -1,6 +1,6 @@
 #include "production/production_screens.h"
 
-#include "core/screen_registry.h"
+#include "core/shell/screen_registry.h"
 #include "production/assembly_screen.h"
 #include "production/material_budget_screen.h"
 #include "production/material_move_screen.h"

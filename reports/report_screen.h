@@ -4,7 +4,7 @@
 // the grid with its footer (and groups), the print menu and the drill-down.
 #pragma once
 
-#include "core/screens/form_kit.h"
+#include "platform/form_kit.h"
 #include "reports/report_spec.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "reports/report_screens.h"
 
-#include "core/screen_registry.h"
+#include "core/shell/screen_registry.h"
 #include "reports/report_screen.h"
 #include "reports/report_spec.h"
 

@@ -10,7 +10,7 @@
 // its controls and datasets by object name, so those names must stay.
 #pragma once
 
-#include "core/document_screen.h"
+#include "core/screens/document_screen.h"
 #include "platform/money.h"
 
 #include <QColor>

@@ -1,13 +1,13 @@
 #include "sales/sales_order_screen.h"
 
-#include "core/data_module.h"
-#include "core/lookup_dialog.h"
-#include "core/lookup_target.h"
-#include "core/login_dialog.h"
-#include "core/main_window.h"
-#include "core/screen_registry.h"
-#include "core/screens/form_kit.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/dialogs/lookup_dialog.h"
+#include "core/dialogs/lookup_target.h"
+#include "core/shell/login_dialog.h"
+#include "core/shell/main_window.h"
+#include "core/shell/screen_registry.h"
+#include "platform/form_kit.h"
+#include "core/services/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/field_links.h"
@@ -32,7 +32,7 @@
 #include <QToolButton>
 
 #include <stdexcept>
-#include "core/ledger_codes.h"
+#include "core/services/ledger_codes.h"
 
 namespace tavk {
 

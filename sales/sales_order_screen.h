@@ -5,7 +5,7 @@
 // no stock and no ledger.
 #pragma once
 
-#include "core/document_screen.h"
+#include "core/screens/document_screen.h"
 #include "platform/money.h"
 
 class QCheckBox;

@@ -1,6 +1,6 @@
 #include "sales/sales_screens.h"
 
-#include "core/screen_registry.h"
+#include "core/shell/screen_registry.h"
 #include "core/screens/record_usage.h"
 #include "sales/customer_screen.h"
 #include "sales/sales_bill_screen.h"

@@ -8,6 +8,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/timing.sh
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tavk-ccache}
+# Paths below the checkout go into the cache as relative ones, so a second
+# clone of the same sources (CI's fresh checkout) finds the first one's work.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
+# Debug info names the build folder; leaving it out of the key costs only
+# the folder name written into a reused object's debug info.
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 timed configure cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_UNITY_BUILD="${TAVK_UNITY_BUILD:-OFF}" >/dev/null
 timed build ninja -C build ${TAVK_JOBS:+-j "$TAVK_JOBS"}

@@ -1,6 +1,6 @@
 #include "service/service_screens.h"
 
-#include "core/screen_registry.h"
+#include "core/shell/screen_registry.h"
 #include "service/brand_pc_register_dialog.h"
 
 namespace tavk {

@@ -1,8 +1,8 @@
 #include "stock/collector_import_screen.h"
 
-#include "core/data_module.h"
-#include "core/main_window.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/shell/main_window.h"
+#include "core/services/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/desktop.h"

@@ -5,7 +5,7 @@
 // and used on the stock-taking screen.
 #pragma once
 
-#include "core/screens/form_kit.h"
+#include "platform/form_kit.h"
 #include "stock/stock_taking.h"
 
 #include <QWidget>

@@ -3,8 +3,8 @@
 // leaves the warehouse and each resulting product enters it.
 #pragma once
 
-#include "stock/whole_product_screen.h"
-#include "core/ledger_codes.h"
+#include "core/screens/whole_product_screen.h"
+#include "core/services/ledger_codes.h"
 
 class QComboBox;
 class QDateEdit;

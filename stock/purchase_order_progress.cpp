@@ -1,6 +1,6 @@
 #include "stock/purchase_order_progress.h"
 
-#include "core/order_progress.h"
+#include "core/services/order_progress.h"
 #include "platform/money.h"
 
 #include <QHash>

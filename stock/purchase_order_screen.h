@@ -6,7 +6,7 @@
 // deleted, a stopped one is no longer offered to the receipt.
 #pragma once
 
-#include "core/document_screen.h"
+#include "core/screens/document_screen.h"
 #include "core/screens/document_parts.h"
 #include "platform/dataset_values.h"
 

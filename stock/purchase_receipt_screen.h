@@ -8,7 +8,7 @@
 // the barcode labels work on the saved bill.
 #pragma once
 
-#include "core/document_screen.h"
+#include "core/screens/document_screen.h"
 #include "core/screens/document_parts.h"
 #include "platform/dataset_values.h"
 #include "platform/money.h"

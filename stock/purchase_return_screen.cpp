@@ -1,7 +1,7 @@
 #include "stock/purchase_return_screen.h"
 
-#include "core/movement_kinds.h"
-#include "core/screen_registry.h"
+#include "core/services/movement_kinds.h"
+#include "core/shell/screen_registry.h"
 
 #include <QLineEdit>
 

@@ -1,6 +1,6 @@
 #include "stock/stock_screens.h"
 
-#include "core/screen_registry.h"
+#include "core/shell/screen_registry.h"
 #include "core/screens/record_usage.h"
 #include "stock/barcode_labels.h"
 #include "stock/collector_import_screen.h"

@@ -1,9 +1,9 @@
 #include "stock/stock_taking.h"
 
-#include "core/data_module.h"
-#include "core/ledger_service.h"
-#include "core/numbering.h"
-#include "core/stock_posting.h"
+#include "core/services/data_module.h"
+#include "core/services/ledger_service.h"
+#include "core/services/numbering.h"
+#include "core/services/stock_posting.h"
 #include "platform/gbk.h"
 
 #include <QStringDecoder>

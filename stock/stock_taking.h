@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include "core/ledger_codes.h"
+#include "core/services/ledger_codes.h"
 
 namespace tavk {
 

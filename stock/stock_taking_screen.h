@@ -4,7 +4,7 @@
 // stock posting (one movement row per line). An updated sheet is locked.
 #pragma once
 
-#include "stock/stock_document_screen.h"
+#include "core/screens/stock_document_screen.h"
 #include "stock/stock_taking.h"
 
 class QComboBox;

@@ -1,11 +1,11 @@
 #include "stock/transfer_screen.h"
 
-#include "core/data_module.h"
-#include "core/login_dialog.h"
-#include "core/main_window.h"
-#include "core/movement_kinds.h"
-#include "core/screens/form_kit.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/shell/login_dialog.h"
+#include "core/shell/main_window.h"
+#include "core/services/movement_kinds.h"
+#include "platform/form_kit.h"
+#include "core/services/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 

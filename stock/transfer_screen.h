@@ -3,8 +3,8 @@
 // the one document number, so the product's total stays what it was.
 #pragma once
 
-#include "stock/stock_document_screen.h"
-#include "core/ledger_codes.h"
+#include "core/screens/stock_document_screen.h"
+#include "core/services/ledger_codes.h"
 
 class QComboBox;
 class QDateEdit;

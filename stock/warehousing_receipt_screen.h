@@ -3,8 +3,8 @@
 // packages × quantity per package = the quantity that enters the stock.
 #pragma once
 
-#include "stock/stock_document_screen.h"
-#include "core/ledger_codes.h"
+#include "core/screens/stock_document_screen.h"
+#include "core/services/ledger_codes.h"
 
 class QComboBox;
 class QDateEdit;

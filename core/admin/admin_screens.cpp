@@ -1,3 +1,10 @@
+// Administration: operators and passwords, the operation log, workstations,
+// company data and branches, departments, the chart of accounts, data
+// initialisation and batch audit. These screens sit beside the screen kit,
+// on the dialogs, the shell and the services; their widget-free parts
+// (operator accounts, chart of accounts, initialisation, backups) are
+// services.
+
 #include "core/admin/admin_screens.h"
 
 #include "core/admin/batch_audit_screen.h"
@@ -10,7 +17,7 @@
 #include "core/admin/operator_list_dialog.h"
 #include "core/admin/password_dialog.h"
 #include "core/admin/workstation_dialog.h"
-#include "core/screen_registry.h"
+#include "core/shell/screen_registry.h"
 
 namespace tavk {
 

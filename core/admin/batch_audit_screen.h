@@ -4,7 +4,7 @@
 
 #include "platform/db.h"
 
-#include "core/screens/form_kit.h"
+#include "platform/form_kit.h"
 
 #include <QWidget>
 

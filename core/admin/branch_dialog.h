@@ -3,7 +3,7 @@
 // name, under the root) and its 企业状况 row in step, in one transaction.
 #pragma once
 
-#include "core/screens/form_kit.h"
+#include "platform/form_kit.h"
 
 #include <QDialog>
 

@@ -1,12 +1,12 @@
 #include "core/admin/chart_of_accounts_dialog.h"
 
-#include "core/account_subject_dialog.h"
+#include "core/dialogs/account_subject_dialog.h"
 
-#include "core/admin/admin_widgets.h"
-#include "core/admin/chart_of_accounts.h"
-#include "core/data_module.h"
-#include "core/main_window.h"
-#include "core/screens/form_kit.h"
+#include "core/shell/admin_widgets.h"
+#include "core/services/chart_of_accounts.h"
+#include "core/services/data_module.h"
+#include "core/shell/main_window.h"
+#include "platform/form_kit.h"
 #include "platform/desktop.h"
 
 #include <QComboBox>

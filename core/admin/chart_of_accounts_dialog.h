@@ -3,7 +3,7 @@
 // proposes the number and checks the entry.
 #pragma once
 
-#include "core/screens/form_kit.h"
+#include "platform/form_kit.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,12 +1,12 @@
 #include "core/admin/company_screen.h"
 
-#include "core/admin/admin_widgets.h"
+#include "core/shell/admin_widgets.h"
 #include "core/admin/branch_dialog.h"
-#include "core/data_module.h"
-#include "core/main_window.h"
-#include "core/paths.h"
-#include "core/screen_registry.h"
-#include "core/screens/form_kit.h"
+#include "core/services/data_module.h"
+#include "core/shell/main_window.h"
+#include "core/services/paths.h"
+#include "core/shell/screen_registry.h"
+#include "platform/form_kit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // list) and the root of the department tree; opens the branch dialog.
 #pragma once
 
-#include "core/screens/form_kit.h"
+#include "platform/form_kit.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 // the company setup; departments hang below a branch row.
 #pragma once
 
-#include "core/screens/form_kit.h"
+#include "platform/form_kit.h"
 
 #include <QWidget>
 

@@ -1,12 +1,12 @@
 #include "core/admin/initialisation_dialog.h"
 
-#include "core/admin/admin_widgets.h"
-#include "core/admin/data_initialisation.h"
-#include "core/admin/database_backup.h"
-#include "core/data_module.h"
-#include "core/main_window.h"
-#include "core/screens/form_kit.h"
-#include "core/session.h"
+#include "core/shell/admin_widgets.h"
+#include "core/services/data_initialisation.h"
+#include "core/services/database_backup.h"
+#include "core/services/data_module.h"
+#include "core/shell/main_window.h"
+#include "platform/form_kit.h"
+#include "core/services/session.h"
 #include "platform/desktop.h"
 
 #include <QApplication>

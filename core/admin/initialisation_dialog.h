@@ -3,7 +3,7 @@
 // the main database up to a file the user chooses.
 #pragma once
 
-#include "core/screens/form_kit.h"
+#include "platform/form_kit.h"
 
 #include <QDialog>
 #include <functional>

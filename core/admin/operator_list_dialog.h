@@ -3,7 +3,7 @@
 // password to the default, and the rights each operator is given.
 #pragma once
 
-#include "core/screens/form_kit.h"
+#include "platform/form_kit.h"
 
 #include <QDialog>
 

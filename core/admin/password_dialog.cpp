@@ -1,12 +1,12 @@
 #include "core/admin/password_dialog.h"
 
-#include "core/admin/admin_widgets.h"
-#include "core/admin/operator_accounts.h"
-#include "core/data_module.h"
-#include "core/login_logic.h"
-#include "core/main_window.h"
-#include "core/screens/form_kit.h"
-#include "core/session.h"
+#include "core/shell/admin_widgets.h"
+#include "core/services/operator_accounts.h"
+#include "core/services/data_module.h"
+#include "core/services/login_logic.h"
+#include "core/shell/main_window.h"
+#include "platform/form_kit.h"
+#include "core/services/session.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 // mode is shown.
 #pragma once
 
-#include "core/screens/form_kit.h"
+#include "platform/form_kit.h"
 
 #include <QDialog>
 

@@ -1,10 +1,10 @@
 #include "core/admin/workstation_dialog.h"
 
-#include "core/admin/admin_widgets.h"
-#include "core/data_module.h"
-#include "core/main_window.h"
-#include "core/screens/form_kit.h"
-#include "core/session.h"
+#include "core/shell/admin_widgets.h"
+#include "core/services/data_module.h"
+#include "core/shell/main_window.h"
+#include "platform/form_kit.h"
+#include "core/services/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 

@@ -2,7 +2,7 @@
 // 99, machine 1 being the host) and the login's machine check.
 #pragma once
 
-#include "core/screens/form_kit.h"
+#include "platform/form_kit.h"
 
 #include <QDialog>
 

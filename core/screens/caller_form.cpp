@@ -1,6 +1,12 @@
+// The screen kit: the frames the areas' screens are built on. The document
+// screen base with its parts (line grid, stamps, guards, the caller form the
+// picker writes into), the master-record screen, the return base, the stock
+// document frame and the whole-product frame of assembly and splitting, and
+// the navigation pages. Built on the dialogs, the shell and the services.
+
 #include "core/screens/caller_form.h"
 
-#include "core/screen_registry.h"
+#include "core/shell/screen_registry.h"
 #include "platform/dataset_values.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 // through its header.
 #pragma once
 
-#include "core/lookup_target.h"
+#include "core/dialogs/lookup_target.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // text boxes, the owner's picture in 图片库, and the public web search.
 #pragma once
 
-#include "core/screens/form_kit.h"
+#include "platform/form_kit.h"
 #include "core/screens/owner_picture.h"
 #include "core/screens/record_usage.h"
 

@@ -1,9 +1,9 @@
 #include "core/screens/owner_picture.h"
 
-#include "core/data_module.h"
-#include "core/main_window.h"
-#include "core/sql_name.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/shell/main_window.h"
+#include "core/services/sql_name.h"
+#include "core/services/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/datasource.h"

@@ -1,6 +1,6 @@
 #include "core/screens/record_usage.h"
 
-#include "core/sql_name.h"
+#include "core/services/sql_name.h"
 #include "platform/db.h"
 
 #include <QHash>

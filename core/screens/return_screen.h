@@ -12,7 +12,7 @@
 // dialogs read (a6 number, a1 partner, a7 date, q2 the lines, jspic).
 #pragma once
 
-#include "core/document_screen.h"
+#include "core/screens/document_screen.h"
 #include "core/screens/document_parts.h"
 #include "platform/money.h"
 

@@ -5,8 +5,8 @@
 // operator, the day) and inserts its shop data (tests/common/seed_rows.h).
 #pragma once
 
-#include "core/data_module.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/services/session.h"
 #include "platform/db.h"
 #include "platform/money.h"
 #include "tests/common/testdb.h"

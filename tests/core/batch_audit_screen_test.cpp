@@ -1,6 +1,6 @@
 #include "core/admin/batch_audit_screen.h"
-#include "core/data_module.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/services/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "tests/common/document_fixture.h"

@@ -2,10 +2,10 @@
 // Chinese message naming what failed and the settings in force (never the
 // password), the server's text in the details, a dialog that says it is
 // not connected and connects once the fault is mended.
-#include "core/data_module.h"
-#include "core/login_dialog.h"
-#include "core/main_window.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/shell/login_dialog.h"
+#include "core/shell/main_window.h"
+#include "core/services/session.h"
 #include "schema/schema.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"

@@ -1,6 +1,6 @@
-#include "core/login_logic.h"
-#include "core/numbering.h"
-#include "core/session.h"
+#include "core/services/login_logic.h"
+#include "core/services/numbering.h"
+#include "core/services/session.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testmain.h"
 

@@ -2,11 +2,11 @@
 // them: every entry with its caption, place, rights, screen and the way the
 // screen is shown; one instance per child window; the administrator
 // entries; the window menu; the program's end.
-#include "core/data_module.h"
-#include "core/main_window.h"
-#include "core/menu_table.h"
-#include "core/screen_registry.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/shell/main_window.h"
+#include "core/shell/menu_table.h"
+#include "core/shell/screen_registry.h"
+#include "core/services/session.h"
 #include "platform/dialog_parent.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"

@@ -2,10 +2,10 @@
 // documents of its page in the state each caption names (open, unpaid,
 // unaudited, not updated, unfinished), for one branch or all of them, and
 // leaves exactly one jdlsb row per page.
-#include "core/data_module.h"
-#include "core/ledger_codes.h"
-#include "core/navigation_counters.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/services/ledger_codes.h"
+#include "core/services/navigation_counters.h"
+#include "core/services/session.h"
 #include "tests/common/testdb.h"
 #include "tests/common/test_values.h"
 #include "tests/common/testmain.h"

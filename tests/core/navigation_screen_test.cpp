@@ -2,12 +2,12 @@
 // their buttons running the menu's own handlers (rights, not-available
 // message), the alert counters from jdlsb, the birthday line and a database
 // without the counters.
-#include "core/data_module.h"
-#include "core/ledger_codes.h"
-#include "core/main_window.h"
-#include "core/navigation_screen.h"
-#include "core/screen_registry.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/services/ledger_codes.h"
+#include "core/shell/main_window.h"
+#include "core/screens/navigation_screen.h"
+#include "core/shell/screen_registry.h"
+#include "core/services/session.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"

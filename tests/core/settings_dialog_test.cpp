@@ -2,12 +2,12 @@
 // saved on both engines and in force at once, the clearing buttons, the
 // drop-down filters, a failed save that loses nothing, and the income and
 // expense subject trees with their numbering and delete guards.
-#include "core/data_module.h"
-#include "core/local_settings.h"
-#include "core/login_logic.h"
-#include "core/screen_registry.h"
-#include "core/session.h"
-#include "core/settings_dialog.h"
+#include "core/services/data_module.h"
+#include "core/services/local_settings.h"
+#include "core/services/login_logic.h"
+#include "core/shell/screen_registry.h"
+#include "core/services/session.h"
+#include "core/dialogs/settings_dialog.h"
 #include "platform/dataset.h"
 #include "platform/dataset_values.h"
 #include "tests/common/testdb.h"

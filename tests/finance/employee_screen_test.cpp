@@ -1,8 +1,8 @@
 // The employee screen driven as a user does: a first employee for a fresh
 // shop, offered to the documents at once; a refused input that writes
 // nothing; the left filter and the count; a delete stopped by a document.
-#include "core/data_module.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/services/session.h"
 #include "finance/employee_screen.h"
 #include "finance/finance_screens.h"
 #include "platform/dataset.h"

@@ -3,9 +3,9 @@
 // through any mix of sales payments, receipts, payments, transfers, changes
 // and deletes; transfers between accounts; the account rules; closing a
 // shift and counting a cash box.
-#include "core/ledger_codes.h"
-#include "core/ledger_service.h"
-#include "core/settlement_posting.h"
+#include "core/services/ledger_codes.h"
+#include "core/services/ledger_service.h"
+#include "core/services/settlement_posting.h"
 #include "finance/account_register.h"
 #include "finance/account_transfer.h"
 #include "finance/shift_close.h"

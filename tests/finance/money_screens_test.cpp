@@ -3,9 +3,9 @@
 // in-use refusals and its chart; the cash book's shift close, machine
 // filter and cash count; the receivables and payables ledger's balances,
 // colours and searches; and each screen opened from its menu entry.
-#include "core/ledger_codes.h"
-#include "core/ledger_service.h"
-#include "core/main_window.h"
+#include "core/services/ledger_codes.h"
+#include "core/services/ledger_service.h"
+#include "core/shell/main_window.h"
 #include "finance/account_transfer.h"
 #include "finance/account_transfer_screen.h"
 #include "finance/accounts_screen.h"

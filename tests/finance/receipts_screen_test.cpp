@@ -2,14 +2,14 @@
 // a customer's open bills, typed and auto-filled amounts, the refusals that
 // keep the entry, a failed posting that keeps it too, opening a receipt by
 // number from a report, deleting, and the print.
-#include "core/data_module.h"
-#include "core/document_opener.h"
-#include "core/ledger_codes.h"
-#include "core/ledger_service.h"
-#include "core/main_window.h"
-#include "core/screen_registry.h"
-#include "core/settlement_posting.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/shell/document_opener.h"
+#include "core/services/ledger_codes.h"
+#include "core/services/ledger_service.h"
+#include "core/shell/main_window.h"
+#include "core/shell/screen_registry.h"
+#include "core/services/settlement_posting.h"
+#include "core/services/session.h"
 #include "finance/finance_screens.h"
 #include "finance/receipts_screen.h"
 #include "platform/data_grid.h"

@@ -2,9 +2,9 @@
 // writes into every ledger, the prepaid offset, the deletion that takes it
 // all back, the audited refusal, two workstations settling one bill, and a
 // failure in the middle of a posting that must leave every ledger as it was.
-#include "core/ledger_codes.h"
-#include "core/ledger_service.h"
-#include "core/settlement_posting.h"
+#include "core/services/ledger_codes.h"
+#include "core/services/ledger_service.h"
+#include "core/services/settlement_posting.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"

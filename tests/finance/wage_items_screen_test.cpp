@@ -2,8 +2,8 @@
 // a bonus item added while the penalty tab is locked, a process added,
 // copied and refused a bad price in batch editing; the close refused while
 // editing and the window only hidden.
-#include "core/data_module.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/services/session.h"
 #include "finance/wage_items_screen.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"

@@ -1,10 +1,10 @@
 // Material requisitions, returns and assemblies, driven as a user does and
 // checked in the stock rows, the movement rows and the audit rows.
-#include "core/data_module.h"
-#include "core/main_window.h"
-#include "core/movement_kinds.h"
-#include "core/session.h"
-#include "core/stock_posting.h"
+#include "core/services/data_module.h"
+#include "core/shell/main_window.h"
+#include "core/services/movement_kinds.h"
+#include "core/services/session.h"
+#include "core/services/stock_posting.h"
 #include "platform/dataset.h"
 #include "platform/print_device_fake.h"
 #include "production/assembly_screen.h"

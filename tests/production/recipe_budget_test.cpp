@@ -1,8 +1,8 @@
 // Recipes, material budgets and production orders, driven as a user does and
 // checked in the rows they write.
-#include "core/data_module.h"
-#include "core/main_window.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/shell/main_window.h"
+#include "core/services/session.h"
 #include "platform/print_device_fake.h"
 #include "platform/dataset.h"
 #include "production/material_budget_screen.h"

@@ -2,7 +2,7 @@
 // and follow-up employee made, found, changed and deleted with its picture;
 // the prepaid balance and points shown; the delete guards as a table of
 // cases; the checks that refuse bad input and write nothing.
-#include "core/screen_registry.h"
+#include "core/shell/screen_registry.h"
 #include "platform/dataset.h"
 #include "sales/customer_screen.h"
 #include "core/screens/master_record_screen.h"

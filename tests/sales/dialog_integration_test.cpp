@@ -3,11 +3,11 @@
 // the dialog finds the screen that opened it, writes into it by the names
 // of its controls and datasets, and the screen's own entry and save make
 // the rows.
-#include "core/data_module.h"
-#include "core/main_window.h"
-#include "core/screen_registry.h"
-#include "core/session.h"
-#include "core/stock_posting.h"
+#include "core/services/data_module.h"
+#include "core/shell/main_window.h"
+#include "core/shell/screen_registry.h"
+#include "core/services/session.h"
+#include "core/services/stock_posting.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "sales/sales_bill_screen.h"

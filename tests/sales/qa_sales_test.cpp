@@ -1,10 +1,10 @@
 // A shop user's day on the sales-out bill: the drop-down lists and stamps
 // as the user sees and clicks them.
-#include "core/data_module.h"
-#include "core/main_window.h"
-#include "core/paths.h"
-#include "core/session.h"
-#include "core/stock_posting.h"
+#include "core/services/data_module.h"
+#include "core/shell/main_window.h"
+#include "core/services/paths.h"
+#include "core/services/session.h"
+#include "core/services/stock_posting.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "sales/sales_bill_screen.h"

@@ -1,11 +1,11 @@
 // The brand-PC register as the shop uses it: a record added, changed and
 // deleted with its log lines; the checks as a table; a failed save that
 // keeps what was typed; the newest-500 search; the menu entry; the prints.
-#include "core/lookup_dialog.h"
-#include "core/main_window.h"
-#include "core/navigation_screen.h"
-#include "core/screen_registry.h"
-#include "core/session.h"
+#include "core/dialogs/lookup_dialog.h"
+#include "core/shell/main_window.h"
+#include "core/screens/navigation_screen.h"
+#include "core/shell/screen_registry.h"
+#include "core/services/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/print_device_fake.h"

@@ -3,9 +3,9 @@
 // entry, follow-up row), changes and deletes that put everything back, a
 // paid job's frozen amounts, and the refusals as a table, each leaving
 // the database as it was. A failing step rolls the whole save back.
-#include "core/data_module.h"
-#include "core/movement_kinds.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/services/movement_kinds.h"
+#include "core/services/session.h"
 #include "service/repair_job_book.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/movement_kinds_check.h"

@@ -2,8 +2,8 @@
 // then changed), the parts bill entered line by line and saved, the job
 // completed; a copy of a job; the receipt lookup; bad input refused with
 // the input kept; the prints of the saved job.
-#include "core/main_window.h"
-#include "core/session.h"
+#include "core/shell/main_window.h"
+#include "core/services/session.h"
 #include "platform/dataset.h"
 #include "platform/print_device_fake.h"
 #include "service/repair_job_book.h"

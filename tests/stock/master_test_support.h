@@ -3,8 +3,8 @@
 // files to choose.
 #pragma once
 
-#include "core/data_module.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/services/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/dataset_model.h"

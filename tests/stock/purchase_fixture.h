@@ -4,9 +4,9 @@
 // 9.00 into warehouse 1.
 #pragma once
 
-#include "core/data_module.h"
-#include "core/session.h"
-#include "core/stock_posting.h"
+#include "core/services/data_module.h"
+#include "core/services/session.h"
+#include "core/services/stock_posting.h"
 #include "platform/dataset.h"
 #include "stock/purchase_receipt_screen.h"
 #include "tests/common/document_fixture.h"

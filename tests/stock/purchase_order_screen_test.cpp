@@ -1,5 +1,5 @@
-#include "core/data_module.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/services/session.h"
 #include "platform/dataset.h"
 #include "stock/purchase_order_screen.h"
 #include "tests/common/testdb.h"

@@ -1,8 +1,8 @@
 // A shop user's day on the purchase receipt: what is typed into the boxes,
 // the way a user types it.
-#include "core/data_module.h"
-#include "core/session.h"
-#include "core/stock_posting.h"
+#include "core/services/data_module.h"
+#include "core/services/session.h"
+#include "core/services/stock_posting.h"
 #include "platform/dataset.h"
 #include "stock/purchase_order_screen.h"
 #include "stock/purchase_receipt_screen.h"

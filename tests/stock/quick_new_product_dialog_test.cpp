@@ -1,5 +1,5 @@
-#include "core/data_module.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/services/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "stock/quick_new_product_dialog.h"

@@ -3,10 +3,10 @@
 // can't hold, taking back goods already sold, and what shows afterwards.
 // What the receipt shows here the document screen base does for every
 // document.
-#include "core/data_module.h"
-#include "core/numbering.h"
-#include "core/session.h"
-#include "core/stock_posting.h"
+#include "core/services/data_module.h"
+#include "core/services/numbering.h"
+#include "core/services/session.h"
+#include "core/services/stock_posting.h"
 #include "platform/dataset.h"
 #include "stock/purchase_receipt_screen.h"
 #include "tests/common/testdb.h"

@@ -1,5 +1,5 @@
-#include "core/data_module.h"
-#include "core/session.h"
+#include "core/services/data_module.h"
+#include "core/services/session.h"
 #include "platform/dataset.h"
 #include "stock/serial_register_dialog.h"
 #include "tests/common/document_fixture.h"

@@ -1,13 +1,13 @@
 // The warehouse's own documents: losses and overages, transfers,
 // warehousing receipts and splits, driven as a user does, checked in the
 // stock rows, the movement rows and the audit rows.
-#include "core/data_module.h"
-#include "core/document_opener.h"
-#include "core/main_window.h"
-#include "core/movement_kinds.h"
-#include "core/screen_registry.h"
-#include "core/session.h"
-#include "core/stock_posting.h"
+#include "core/services/data_module.h"
+#include "core/shell/document_opener.h"
+#include "core/shell/main_window.h"
+#include "core/services/movement_kinds.h"
+#include "core/shell/screen_registry.h"
+#include "core/services/session.h"
+#include "core/services/stock_posting.h"
 #include "platform/dataset.h"
 #include "platform/print_device_fake.h"
 #include "stock/loss_overage_screen.h"

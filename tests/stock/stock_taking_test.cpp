@@ -2,11 +2,11 @@
 // entering counts, the update (stock set to the counts, one movement row
 // per line, the stock still the sum of its movement rows), its one-time
 // lock across workstations, and the collector's file turned into a sheet.
-#include "core/data_module.h"
-#include "core/main_window.h"
-#include "core/movement_kinds.h"
-#include "core/session.h"
-#include "core/stock_posting.h"
+#include "core/services/data_module.h"
+#include "core/shell/main_window.h"
+#include "core/services/movement_kinds.h"
+#include "core/services/session.h"
+#include "core/services/stock_posting.h"
 #include "platform/dataset.h"
 #include "platform/gbk.h"
 #include "platform/print_device_fake.h"

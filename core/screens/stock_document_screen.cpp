@@ -1,0 +1,527 @@
+#include "core/screens/stock_document_screen.h"
+
+#include "core/services/data_module.h"
+#include "core/shell/login_dialog.h"
+#include "core/shell/main_window.h"
+#include "core/shell/screen_registry.h"
+#include "platform/form_kit.h"
+#include "core/services/session.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
+#include "platform/datasource.h"
+#include "platform/desktop.h"
+#include "platform/field_links.h"
+#include "platform/number_format.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+
+namespace tavk {
+
+StockDocumentScreen::StockDocumentScreen(const DocumentSpec &spec, const StockEntryRules &rules, QWidget *parent)
+    : DocumentScreen(spec, parent), m_rules(rules)
+{
+    SearchButton->setText(QStringLiteral("查询"));
+
+    DataModule *dm = DM();
+    try {
+        if (dm) {
+            for (DataSet *l : {dm->Q_Warehouse, dm->Q_Employee, dm->Q_Department})
+                dm->EnsureOpen(l);
+        }
+    } catch (const std::exception &) {
+        // Shown empty; the save's checks still stop a document without them.
+    }
+    m_headerSource = new DataSource(headerQuery(), this);
+    // Typing starts nothing by itself: the header is edited between New or
+    // Modify and the save.
+    m_headerSource->setAutoEdit(false);
+
+    m1 = named<QLineEdit>(headerArea, "m1");
+    m1->setReadOnly(true);
+    b0 = named<QPushButton>(this, "b0", QStringLiteral("退出"));
+    connect(b0, &QPushButton::clicked, this, [this] { close(); });
+    addBarButton(b0, false);
+
+    QWidget *p = entryPanel;
+    E_tm->setPlaceholderText(QStringLiteral("商品编号、助记码或条形码"));
+    E_tmButton = named<QPushButton>(p, "E_tmButton", QStringLiteral("新"));
+    E_tmButton->setMaximumWidth(28);
+    E_tmButton->setToolTip(QStringLiteral("新增商品资料"));
+    e_proname = named<QLineEdit>(p, "e_proname");
+    e_type = named<QLineEdit>(p, "e_type");
+    e_cd = named<QLineEdit>(p, "e_cd");
+    e_quantity = named<QLineEdit>(p, "e_quantity");
+    e_unit = named<QLineEdit>(p, "e_unit");
+    e_price = named<QLineEdit>(p, "e_price");
+    for (QLineEdit *e : {e_proname, e_type, e_cd, e_unit})
+        e->setReadOnly(true);
+    e_proname->setMinimumWidth(140);
+    e_unit->setMaximumWidth(60);
+    e_quantity->setMaximumWidth(90);
+    e_price->setMaximumWidth(100);
+    Bpos = named<QPushButton>(p, "Bpos", QStringLiteral("提交"));
+    insertAfterProductBox(*this, {E_tmButton, new QLabel(QStringLiteral("商品名称[规格]"), p), e_proname,
+                                  new QLabel(QStringLiteral("所属种类名称"), p), e_type,
+                                  new QLabel(QStringLiteral("产地"), p), e_cd});
+    entryLayout->addWidget(new QLabel(QStringLiteral("数量"), p));
+    entryLayout->addWidget(e_quantity);
+    entryLayout->addWidget(new QLabel(QStringLiteral("单位"), p));
+    entryLayout->addWidget(e_unit);
+    entryLayout->addWidget(new QLabel(rules.priceCaption, p));
+    entryLayout->addWidget(e_price);
+    entryLayout->addWidget(Bpos);
+    entryLayout->addStretch();
+
+    g3->setColumns({GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("商品编号"), 70),
+                    GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 200),
+                    GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 100),
+                    GridColumn::number(QStringLiteral("平均价"), QStringLiteral("成本价"), QStringLiteral("0.00##")),
+                    GridColumn::text(QStringLiteral("条形码"), QStringLiteral("条形码"), 120)});
+
+    lineGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *menu = new QMenu(this);
+    menu->addAction(QStringLiteral("删行-删除本商品"), this, [this] { removeLineClick(); });
+    connect(lineGrid->view(), &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint &pt) { menu->popup(lineGrid->view()->viewport()->mapToGlobal(pt)); });
+    if (rules.serialRight != 0) {
+        lineGrid->view()->setItemDelegate(new LineColourDelegate(
+            [this](int row) { return lineSerialsIncomplete(row) ? QColor(0x80, 0, 0) : QColor(); }, false,
+            lineGrid->view()));
+        connect(lineGrid->view(), &QAbstractItemView::doubleClicked, this, [this] { serialClick(); });
+    }
+
+    DataSet *l = lineQuery();
+    connect(l, &DataSet::calcFields, this, [this, l] {
+        const Money qty = Money::fromVariant(l->value(QStringLiteral("数量")));
+        const Money price = Money::fromVariant(l->value(m_rules.priceField));
+        l->fieldByName(QStringLiteral("小计")).setValue((qty * price).toVariant());
+        const QVariantList &info = m_lineProducts.product(l->value(QStringLiteral("商品编号")).toInt());
+        l->fieldByName(QStringLiteral("商品名称")).setValue(info.value(0));
+        l->fieldByName(QStringLiteral("品名")).setValue(info.value(0));
+        l->fieldByName(QStringLiteral("商品类别")).setValue(info.value(1));
+        l->fieldByName(QStringLiteral("条形码")).setValue(info.value(2));
+        l->fieldByName(QStringLiteral("条码库存")).setValue(info.value(3).toInt());
+        l->fieldByName(QStringLiteral("单位")).setValue(m_lineProducts.unitName(l->value(QStringLiteral("单位编号")).toInt()));
+    });
+    for (auto sig : {&DataSet::afterPost, &DataSet::afterDelete, &DataSet::afterOpen, &DataSet::reset})
+        connect(l, sig, this, [this] { recomputeTotals(); });
+
+    connect(E_tmButton, &QPushButton::clicked, this, [this] { E_tmButtonClick(); });
+    connect(Bpos, &QPushButton::clicked, this, [this] { BposClick(); });
+    wireProductEntry(*this, entry(), [this] { onProductName(); }, [this] { BposClick(); });
+    clearEntry();
+}
+
+StockDocumentScreen::~StockDocumentScreen()
+{
+    // The header dataset goes before the boxes: nothing may call back into
+    // a half-destroyed screen.
+    if (m_headerSource)
+        m_headerSource->disconnect();
+    disconnect(lineQuery(), nullptr, this, nullptr);
+    disconnect(headerQuery(), nullptr, this, nullptr);
+}
+
+void StockDocumentScreen::showEvent(QShowEvent *e)
+{
+    DocumentScreen::showEvent(e);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    const Session &s = session();
+    // Over the internet the list stays empty until a search.
+    if (s.gRunMode == QStringLiteral("互联网") && s.gOpenByNo != 10)
+        showDocument(QString());
+    SearchBox->setText(s.gToday.toString(QStringLiteral("yyyyMM")));
+    if (m_searchListsWarehouses && s.gRunMode != QStringLiteral("互联网") && DM()) {
+        try {
+            QStringList names;
+            const DbRows r = DM()->main().select(QStringLiteral("select 仓库名字 from 仓库资料 order by shopid,仓库编号"));
+            for (int i = 0; i < r.size(); ++i)
+                names << r.value(i, QStringLiteral("仓库名字")).toString();
+            SearchBox->setCompleter(new QCompleter(names, SearchBox));
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+void StockDocumentScreen::closeEvent(QCloseEvent *e)
+{
+    DocumentScreen::closeEvent(e);
+    if (e->isAccepted() && Mainfrm() && !statusPanes(0, Money()).first.isEmpty()) {
+        Mainfrm()->s2()->clear();
+        Mainfrm()->s3()->clear();
+    }
+}
+
+void StockDocumentScreen::say(const QString &text) const { MainWindow::ShowInfo(text); }
+
+QComboBox *StockDocumentScreen::lookupCombo(const char *name, const QString &field, DataSet *lookup, const QString &key,
+                                            const QString &display, std::function<void(int)> filter)
+{
+    auto *c = new PopupFilterCombo(headerArea, std::move(filter));
+    c->setObjectName(QLatin1String(name));
+    c->setMinimumWidth(130);
+    bindLookupCombo(m_headerSource, c, field, lookup, key, display);
+    return c;
+}
+
+QLineEdit *StockDocumentScreen::boundLine(const char *name, const QString &field, bool readOnly)
+{
+    auto *e = named<QLineEdit>(headerArea, name);
+    e->setReadOnly(readOnly);
+    bindLineEdit(m_headerSource, e, field, readOnly);
+    return e;
+}
+
+QDateEdit *StockDocumentScreen::boundDate(const char *name, const QString &field)
+{
+    QDateEdit *d = namedDate(headerArea, name);
+    bindDateEdit(m_headerSource, d, field);
+    return d;
+}
+
+void StockDocumentScreen::insertEntryWidgets(std::initializer_list<QWidget *> widgets)
+{
+    // Before the quantity's caption: the document's own boxes come first.
+    int at = entryLayout->indexOf(e_quantity) - 1;
+    for (QWidget *w : widgets)
+        entryLayout->insertWidget(at++, w);
+}
+
+void StockDocumentScreen::setLineColumns(QVector<GridColumn> columns, const QStringList &editable)
+{
+    for (GridColumn &c : columns)
+        c.readOnly = !editable.contains(c.field);
+    lineGrid->setColumns(columns);
+}
+
+void StockDocumentScreen::addBarButton(QWidget *button, bool beforeSearch)
+{
+    auto *bar = qobject_cast<QHBoxLayout *>(layout()->itemAt(0)->layout());
+    if (!bar)
+        return;
+    if (beforeSearch)
+        bar->insertWidget(bar->indexOf(SearchBox), button);
+    else
+        bar->addWidget(button);
+}
+
+void StockDocumentScreen::declareLineFields(DataSet &l, bool editing)
+{
+    m_lineProducts.reload(spec().lineTable, spec().lineNumberColumn, currentNumber());
+    for (const char *f : {"商品名称", "品名", "商品类别", "条形码", "单位"})
+        l.addCalculatedField(QString::fromUtf8(f), FieldType::String);
+    l.addCalculatedField(QStringLiteral("条码库存"), FieldType::Integer);
+    l.addCalculatedField(QStringLiteral("小计"), FieldType::Money);
+    if (!editing) {
+        clearEntry();
+        loadSerialCounts();
+    }
+}
+
+ProductEntry StockDocumentScreen::entry() const { return {e_proname, e_type, e_cd, e_quantity, e_unit, e_price}; }
+
+void StockDocumentScreen::clearEntry()
+{
+    clearProductEntry(*this, entry());
+    m_entryUnitId = 0;
+    entryCleared();
+}
+
+void StockDocumentScreen::onProductName()
+{
+    if (e_proname->text().isEmpty()) {
+        clearEntry();
+        return;
+    }
+    const int product = E_tm->text().trimmed().toInt();
+    try {
+        m_entryUnitId = fillEntryPriceAndUnit(DM()->main(), entry(), product, "平均价", 2);
+    } catch (const std::exception &e) {
+        say(errorMessage(e));
+    }
+}
+
+void StockDocumentScreen::productChosen(DataSet &hit) { showChosenProduct(*this, entry(), hit, false); }
+
+bool StockDocumentScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (productEntryKey(*this, watched, key, [this](DataSet &hit) { productChosen(hit); }))
+            return true;
+        DataModule *dm = DM();
+        // Nothing found: the product may be new.
+        if (watched == E_tm && (key == Qt::Key_Return || key == Qt::Key_Enter) && !E_tm->text().trimmed().isEmpty() &&
+            session().gRunMode != QStringLiteral("互联网") && dm && findProducts() && dm->Q_foundpro->isEmpty()) {
+            E_tmButtonClick();
+            return true;
+        }
+    }
+    return DocumentScreen::eventFilter(watched, event);
+}
+
+void StockDocumentScreen::E_tmButtonClick()
+{
+    if (isEditing())
+        MainWindow::ShowQuickNewProduct(AddButton, m_rules.quickNewProductCode);
+}
+
+QString StockDocumentScreen::entryQuantityText() const { return e_quantity->text(); }
+
+void StockDocumentScreen::BposClick()
+{
+    DataSet *l = lineQuery();
+    if (!isEditing() || !l->isOpen())
+        return;
+    const int product = E_tm->text().trimmed().toInt();
+    if (e_proname->text().isEmpty() || product == 0) {
+        focusAll(E_tm);
+        return;
+    }
+    if (!entryAcceptable())
+        return;
+    // A quantity below zero would turn the document's direction round
+    // (a loss into an overage): refused like an empty one.
+    const std::optional<Money> qty = parseAmount(entryQuantityText());
+    if (!qty || (qty->isZero() && !m_rules.zeroQuantityAllowed) || qty->isNegative()) {
+        say(m_rules.quantityRefusal);
+        focusAll(e_quantity);
+        return;
+    }
+    if (m_entryUnitId == 0) {
+        say(m_rules.noUnitRefusal);
+        focusAll(E_tm);
+        return;
+    }
+    const std::optional<Money> price = parseAmount(e_price->text());
+    if (!price || price->isNegative()) {
+        say(m_rules.priceCaption + QStringLiteral("必须是不小于0的数字,请重新输入!"));
+        focusAll(e_price);
+        return;
+    }
+    if (mergeIntoLine(product, m_entryUnitId, *qty)) {
+        clearEntry();
+        E_tm->setFocus();
+        return;
+    }
+    if (!m_rules.duplicateRefusal.isEmpty()) {
+        const int pi = l->fieldIndex(QStringLiteral("商品编号")), ui = l->fieldIndex(QStringLiteral("单位编号"));
+        for (int r = 0; r < l->recordCount(); ++r) {
+            if (l->valueAt(r, pi).toInt() == product && l->valueAt(r, ui).toInt() == m_entryUnitId) {
+                say(m_rules.duplicateRefusal);
+                E_tm->clear();
+                E_tm->setFocus();
+                return;
+            }
+        }
+    }
+    try {
+        l->append();
+        l->setValue(QStringLiteral("单号"), currentNumber());
+        l->setValue(QStringLiteral("商品编号"), product);
+        l->setValue(QStringLiteral("数量"), qty->toVariant());
+        l->setValue(QStringLiteral("单位编号"), m_entryUnitId);
+        l->setValue(m_rules.priceField, price->toVariant());
+        fillNewLine(*l);
+        l->post();
+    } catch (const DataSetAbort &) {
+        return;
+    } catch (const std::exception &e) {
+        if (l->isEditing())
+            l->cancel();
+        say(errorMessage(e));
+        return;
+    }
+    clearEntry();
+    E_tm->setFocus();
+}
+
+void StockDocumentScreen::removeLineClick()
+{
+    DataSet *l = lineQuery();
+    if (!isEditing() || !l->isOpen())
+        return;
+    if (MainWindow::CheckEmpty(l) || l->isEmpty())
+        return;
+    if (m_rules.serialRight != 0 &&
+        DM()->CheckProductSerials(currentNumber(), l->value(QStringLiteral("商品编号")).toInt()))
+        return;
+    l->remove();
+}
+
+bool StockDocumentScreen::linesHaveQuantities()
+{
+    DataSet *l = lineQuery();
+    const int qi = l->fieldIndex(QStringLiteral("数量"));
+    for (int r = 0; r < l->recordCount(); ++r) {
+        const Money q = Money::fromVariant(l->valueAt(r, qi));
+        if (q.isZero() || q.isNegative()) {
+            l->setRecNo(r + 1);
+            lineGrid->setFocus();
+            say(QStringLiteral("第%1行商品数量必须大于0,请改正后再保存!").arg(r + 1));
+            return false;
+        }
+    }
+    return true;
+}
+
+Money StockDocumentScreen::computeLinesTotal() { return linesQuantityTimesPrice(lineQuery()); }
+
+void StockDocumentScreen::finishTotals(DataSet &h, const QString &totalField, const QString &whoField, Who who,
+                                       bool stampDate)
+{
+    recomputeTotals();
+    h.setValue(totalField, linesTotal().toVariant());
+    if (editState() == 2) {
+        const Session &s = session();
+        if (stampDate)
+            h.setValue(QStringLiteral("输入日期"), s.gToday);
+        h.setValue(whoField, who == Who::Id ? QVariant(s.gOperatorId) : QVariant(s.gOperatorName));
+    }
+    if (h.isEditing())
+        h.post();
+}
+
+QString StockDocumentScreen::headerOperatorName() const
+{
+    const DataSet *q = headerQuery();
+    if (!q->isOpen() || q->isEmpty() || !DM())
+        return QString();
+    try {
+        return DM()->main()
+            .scalar(QStringLiteral("select 操作员 from 操作员 where 编号=:a"),
+                    {{QStringLiteral("a"), q->value(QStringLiteral("操作员")).toInt()}})
+            .toString();
+    } catch (const std::exception &) {
+        // A name only shown: a failed read leaves the label empty.
+        return QString();
+    }
+}
+
+void StockDocumentScreen::recomputeTotals()
+{
+    m_total = MainWindow::RoundMoney(computeLinesTotal());
+    m1->setText(formatNumber(m_total, QStringLiteral("￥,0.00")));
+    DataSet *l = lineQuery();
+    if (!Mainfrm() || !l->isOpen())
+        return;
+    Money quantity;
+    const int qi = l->fieldIndex(QStringLiteral("数量"));
+    for (int r = 0; qi >= 0 && r < l->recordCount(); ++r)
+        quantity += Money::fromVariant(l->valueAt(r, qi));
+    const QPair<QString, QString> panes = statusPanes(l->recordCount(), quantity);
+    if (panes.first.isEmpty())
+        return;
+    Mainfrm()->s2()->setText(panes.first);
+    Mainfrm()->s3()->setText(panes.second);
+}
+
+Money StockDocumentScreen::lineMainQuantity(Db &main, int row)
+{
+    DataSet *l = lineQuery();
+    const Money qty = Money::fromVariant(l->valueAt(row, l->fieldIndex(QStringLiteral("数量"))));
+    const int unit = l->valueAt(row, l->fieldIndex(QStringLiteral("单位编号"))).toInt();
+    if (unit == 0)
+        return qty;
+    auto it = m_ratios.find(unit);
+    if (it == m_ratios.end()) {
+        const Money ratio = Money::fromVariant(
+            main.scalar(QStringLiteral("select 比例 from 商品价格 where 编号=:a"), {{QStringLiteral("a"), unit}}));
+        it = m_ratios.insert(unit, ratio.isZero() || ratio.isNegative() ? Money(1) : ratio);
+    }
+    return *it == Money(1) ? qty : qty * *it;
+}
+
+void StockDocumentScreen::writeSideRecords(Db &main, const QString &no)
+{
+    m_ratios.clear();
+    const QVector<StockMovement> moves = movements(main, no);
+    if (session().gAllowNegativeStock != 0) {
+        postStockMovements(main, moves);
+        return;
+    }
+    const QString shortage = postStockMovementsWithinStock(
+        main, moves, [&](int product, int warehouse) { return stockBeforeChange(main, product, warehouse); });
+    if (!shortage.isEmpty())
+        refuseChange(shortage);
+}
+
+void StockDocumentScreen::SearchButtonClick()
+{
+    const QString warehouseColumn = searchWarehouseColumn();
+    // The column names are the screen's own, never typed text.
+    MainWindow::SearchDocuments(AddButton, SearchBox, headerQuery(),
+                                QStringLiteral("select * from ") + spec().headerTable + QStringLiteral(" where (") +
+                                    spec().numberColumn + QStringLiteral(" like :a escape '!' or ") + warehouseColumn +
+                                    QStringLiteral(" in (select 仓库编号 from 仓库资料 where 仓库名字 like :a escape '!'))") +
+                                    session().gShopAndFilter + QStringLiteral(" order by 流水号 limit 500"),
+                                {{QStringLiteral("a"), containsPattern(SearchBox->text().trimmed())}});
+    numberChanged();
+}
+
+void StockDocumentScreen::loadSerialCounts()
+{
+    m_serialCounts.clear();
+    const QString no = currentNumber();
+    if (m_rules.serialRight == 0 || no.isEmpty() || session().gRunMode == QStringLiteral("互联网") || !DM())
+        return;
+    try {
+        // One statement for the whole document, not one per painted cell.
+        const DbRows r = DM()->main().select(QStringLiteral("select 商品编号,count(商品编号) as ss from 商品条码库 where ") +
+                                                 serialColumn() + QStringLiteral("=:a group by 商品编号"),
+                                             {{QStringLiteral("a"), no}});
+        for (int i = 0; i < r.size(); ++i)
+            m_serialCounts[r.value(i, QStringLiteral("商品编号")).toInt()] = Money(r.value(i, QStringLiteral("ss")).toInt());
+    } catch (const std::exception &) {
+    }
+}
+
+bool StockDocumentScreen::lineSerialsIncomplete(int row) const
+{
+    if (isEditing() || m_rules.serialRight == 0 || session().gRunMode == QStringLiteral("互联网"))
+        return false;
+    DataSet *l = lineQuery();
+    if (!l->isOpen() || row < 0 || row >= l->recordCount())
+        return false;
+    if (l->valueAt(row, l->fieldIndex(QStringLiteral("条码库存"))).toInt() == 0)
+        return false;
+    const int product = l->valueAt(row, l->fieldIndex(QStringLiteral("商品编号"))).toInt();
+    return m_serialCounts.value(product) != Money::fromVariant(l->valueAt(row, l->fieldIndex(QStringLiteral("数量"))));
+}
+
+void StockDocumentScreen::serialClick()
+{
+    DataSet *l = lineQuery();
+    if (m_rules.serialRight == 0)
+        return;
+    if (isEditing()) {
+        say(QStringLiteral("单据在新增或修改状态下不能进行商品序列号条码录入,请先保存单据~!"));
+        return;
+    }
+    const int mode = serialMode();
+    if (mode == 0 || currentNumber().isEmpty() || !l->isOpen() || l->isEmpty())
+        return;
+    if (!LoginDialog::HasRight(m_rules.serialRight))
+        return;
+    if (l->value(QStringLiteral("条码库存")).toInt() == 0 &&
+        !desktop().messages().question(QStringLiteral("询问!"), l->value(QStringLiteral("商品名称")).toString() +
+                                                                  QStringLiteral("未设置为条码序列号管理,是否继续录入?")))
+        return;
+    openWithModes(QStringLiteral("Txlhjlfrm"), mode, std::nullopt, QStringLiteral("商品序列号录入管理"));
+    loadSerialCounts();
+    lineGrid->view()->viewport()->update();
+}
+
+}  // namespace tavk

@@ -1,0 +1,578 @@
+#include "core/services/data_module.h"
+
+#include "core/services/paths.h"
+#include "core/services/requests.h"
+#include "core/services/session.h"
+#include "core/services/sql_name.h"
+#include "core/services/stock_posting.h"
+
+#include "platform/dataset.h"
+#include "platform/datasource.h"
+#include "platform/desktop.h"
+
+#include <QMetaObject>
+#include <QRegularExpression>
+
+namespace tavk {
+
+namespace {
+DataModule *g_dm = nullptr;
+}
+
+DataModule *DM() { return g_dm; }
+void setDM(DataModule *dm) { g_dm = dm; }
+
+void parseServerAddress(const QString &text, QString *host, int *port)
+{
+    QString t = text.trimmed();
+    *port = 5432;
+    int sep = t.lastIndexOf(QLatin1Char(','));
+    if (sep < 0 && t.count(QLatin1Char(':')) == 1)
+        sep = t.indexOf(QLatin1Char(':'));
+    if (sep > 0) {
+        bool ok = false;
+        int p = t.mid(sep + 1).trimmed().toInt(&ok);
+        if (ok && p > 0 && p < 65536) {
+            *port = p;
+            t = t.left(sep).trimmed();
+        }
+    }
+    *host = t;
+}
+
+DataModule::DataModule(QObject *parent) : QObject(parent)
+{
+    Query = new DataSet(this);
+    Query->setObjectName(QStringLiteral("Query"));
+    Query2 = new DataSet(this);
+    Query2->setObjectName(QStringLiteral("Query2"));
+    Q1 = new DataSet(this);
+    Q1->setObjectName(QStringLiteral("Q1"));
+    D1 = new DataSource(Q1, this);
+
+    // The SQL texts stand as the screens expect them; two are mended:
+    // 科目编号 is a number, cast to text before LIKE (the prefix form
+    // '508'+'%' adds numbers on SQLite), and the yes/no filter of the
+    // employees tests for not 0.
+    Q_Customer = makeLookup(QStringLiteral("Q_Customer"),
+                            QStringLiteral("select 编号,名称,联系人,类别,电话,地址,卡号,停用 from Quenda_客户资料 order by 公私 desc,名称"),
+                            QStringLiteral("停用=0"), &D_Customer);
+    Q_MCustomer = makeLookup(QStringLiteral("Q_MCustomer"),
+                             QStringLiteral("Select 编号,名称 from Quenda_客户资料 order by 公私 desc,名称"), {}, &D_MCustomer);
+    Q_Product = makeLookup(QStringLiteral("Q_Product"),
+                           QStringLiteral("select 商品编号,条码助记,条形码,品名,规格,类别,进价,平均价,单位,报价,一级价,二级价,贵宾价,"
+                                          "现有库存,条码库存,上限,下限,报价类别,散比例,散单位 from 商品资料"),
+                           QStringLiteral("停用=0"), &D_Product);
+    Q_foundpro = makeLookup(QStringLiteral("Q_foundpro"), {}, {}, &D_foundpro);
+    Q_unit = makeLookup(QStringLiteral("Q_unit"), QStringLiteral("select * from  商品价格"), {}, &D_unit);
+    Q_Employee = makeLookup(QStringLiteral("Q_Employee"), QStringLiteral("select * from 雇员资料 order by shopid,名字"),
+                            QStringLiteral("标志<>0 and 离职=0"), &D_Employee);
+    Q_Department = makeLookup(QStringLiteral("Q_Department"), QStringLiteral("select * from 部门资料"), {}, &D_Department);
+    Q_Provider = makeLookup(QStringLiteral("Q_Provider"), QStringLiteral("select * from 供货商资料 order by 名称"),
+                            QStringLiteral("停用=0"), &D_Provider);
+    Q_Warehouse = makeLookup(QStringLiteral("Q_Warehouse"), QStringLiteral("select * from  仓库资料 order by shopid"), {},
+                             &D_Warehouse);
+    Q_Bank = makeLookup(QStringLiteral("Q_Bank"), QStringLiteral("select * from  财_账户  order by shopid"), {}, &D_Bank);
+    Q_user = makeLookup(QStringLiteral("Q_user"), QStringLiteral("select * from 操作员 order by shopid"),
+                        QStringLiteral("停用=0"), &D_user);
+    Q_qyjg = makeLookup(QStringLiteral("Q_qyjg"), QStringLiteral("select * from 企业体系"), {}, &D_qyjg);
+    Q_Phone = makeLookup(QStringLiteral("Q_Phone"), QStringLiteral("select * from 联系记录"), {}, &D_Phone);
+    Q_Billtype = makeLookup(QStringLiteral("Q_Billtype"), QStringLiteral("select * from  公共数据表  where 类别 =4"), {},
+                            &D_Billtype);
+    Q_Gather = makeLookup(QStringLiteral("Q_Gather"), QStringLiteral("select * from  公共数据表  where 类别 =5"), {}, &D_Gather);
+    Q_Paytype = makeLookup(QStringLiteral("Q_Paytype"), QStringLiteral("select * from  公共数据表  where 类别 =6"), {},
+                           &D_paytype);
+    Q_Inctype = makeLookup(QStringLiteral("Q_Inctype"), QStringLiteral("select * from  公共数据表  where 类别 =7"), {},
+                           &D_Inctype);
+    Q_Bjlb = makeLookup(QStringLiteral("Q_Bjlb"), QStringLiteral("select * from  公共数据表  where 类别 = 11"), {}, &D_Bjlb);
+    Q_Custype = makeLookup(QStringLiteral("Q_Custype"),
+                           QStringLiteral("select * from 公共数据表 where 类别=14 order by 排列编号"), {}, &D_Custype);
+    Q_Yhk = makeLookup(QStringLiteral("Q_Yhk"), QStringLiteral("select * from 公共数据表 where 类别=17 order by 排列编号"), {},
+                       &D_Yhk);
+    Q_Subject = makeLookup(QStringLiteral("Q_Subject"), QStringLiteral("select * from  财_会计科目"), {}, &D_Subject);
+    Q_Expenses = makeLookup(QStringLiteral("Q_Expenses"),
+                            QStringLiteral("select * from  财_会计科目 where cast(科目编号 as varchar(20)) like '508%'"), {},
+                            &D_Expenses);
+    Q_Incom = makeLookup(QStringLiteral("Q_Incom"),
+                         QStringLiteral("select * from  财_会计科目 where cast(科目编号 as varchar(20)) like '502%'"), {},
+                         &D_Incom);
+    Q_Loanout = makeLookup(QStringLiteral("Q_Loanout"), QStringLiteral("select * from 财_会计科目 where 所属科目=11001"), {},
+                           &D_Loanout);
+    Q_Loanin = makeLookup(QStringLiteral("Q_Loanin"), QStringLiteral("select * from 财_会计科目 where  所属科目=21501"), {},
+                          &D_Loanin);
+    Q_Gz = makeLookup(QStringLiteral("Q_Gz"), QStringLiteral("select * from 工作种类 order by 部门"), {}, &D_Gz);
+    Q_Gzjw = makeLookup(QStringLiteral("Q_Gzjw"), QStringLiteral("select * from 工作职务"), {}, &D_Gzjw);
+    Q_gzgz = makeLookup(QStringLiteral("Q_gzgz"), QStringLiteral("select * from 工序价格"), {}, &D_gzgz);
+    Q_Gzkflb = makeLookup(QStringLiteral("Q_Gzkflb"), QStringLiteral("select * from 工资分类表 where 奖罚=0"), {}, &D_Gzkflb);
+    Q_Gzjjlb = makeLookup(QStringLiteral("Q_Gzjjlb"), QStringLiteral("select * from 工资分类表 where 奖罚<>0"), {},
+                          &D_Gzjjlb);
+}
+
+DataModule::~DataModule()
+{
+    if (g_dm == this)
+        g_dm = nullptr;
+}
+
+DataSet *DataModule::makeLookup(const QString &name, const QString &sql, const QString &filter, DataSource **source)
+{
+    auto *ds = new DataSet(this);
+    ds->setObjectName(name);
+    ds->setSql(sql);
+    if (!filter.isEmpty())
+        ds->setFilter(filter);
+    *source = new DataSource(ds, this);
+    (*source)->setObjectName(QStringLiteral("D_") + name.mid(2));
+    return ds;
+}
+
+void DataModule::DataModuleCreate()
+{
+    Session &s = session();
+    m_localParams = DbParams::sqlite(s.gLocalConnStr.isEmpty() ? localDataFile() : s.gLocalConnStr);
+    // Settings and scratch copies: the attached main file still waits for
+    // the disk at every commit.
+    m_localParams.durableCommits = false;
+    if (s.gRunMode == QStringLiteral("单机")) {
+        s.gSqlServer = s.gComputerName;
+        s.gMachineNo = 1;
+        m_mainParams = DbParams::sqlite(mainDataFile());
+        // The local connection sees the main tables too; its own scratch
+        // tables of the same names come first.
+        m_localParams.attach = {{QStringLiteral("maindb"), mainDataFile()}};
+        return;
+    }
+    // 局域网, 互联网 and any other value: the server of the local settings.
+    m_mainParams = DbParams();
+    m_mainParams.engine = DbEngine::Postgres;
+    parseServerAddress(s.gSqlServer, &m_mainParams.host, &m_mainParams.port);
+    m_mainParams.user = s.gSqlUser;
+    m_mainParams.password = s.gSqlPassword;
+    // Catalogs are made under the folded name (tavk-initdb); older local
+    // files may hold the name as typed.
+    const QString folded = foldCatalogName(s.gSqlCatalog);
+    m_mainParams.database = folded.isEmpty() ? s.gSqlCatalog : folded;
+    m_mainParams.connectTimeoutSeconds = 60;
+}
+
+void DataModule::connectMain()
+{
+    if (!Connection1)
+        Connection1 = Db::open(QStringLiteral("Connection1"), m_mainParams);
+    if (Connection1.get() != m_watched) {
+        // After the server came back, the shared lists are read again once
+        // the action that noticed it is over (it may be opening one of them).
+        m_watched = Connection1.get();
+        Connection1->setReconnectHandler([this] {
+            QMetaObject::invokeMethod(this, [this] { reopenLookupsAfterReconnect(); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void DataModule::reopenLookupsAfterReconnect()
+{
+    for (DataSet *lookup : findChildren<DataSet *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!lookup->objectName().startsWith(QLatin1String("Q_")) || lookup == Q_foundpro || !lookup->isOpen() ||
+            lookup->db() != Connection1)
+            continue;
+        try {
+            lookup->close();
+            lookup->open();
+        } catch (const std::exception &) {
+            // The server went again: the next action reconnects and reads
+            // the lists once more.
+        }
+    }
+    ++m_reconnects;
+}
+
+void DataModule::connectLocal()
+{
+    if (!Connection2)
+        Connection2 = Db::open(QStringLiteral("Connection2"), m_localParams);
+}
+
+Db &DataModule::main()
+{
+    connectMain();
+    return *Connection1;
+}
+
+Db &DataModule::local()
+{
+    connectLocal();
+    return *Connection2;
+}
+
+// ---- Runners ---------------------------------------------------------------
+
+void DataModule::bindMain(DataSet *query)
+{
+    connectMain();
+    if (query->db() != Connection1) {
+        query->close();
+        query->setDb(Connection1);
+    }
+}
+
+void DataModule::bindLocal(DataSet *query)
+{
+    connectLocal();
+    if (query->db() != Connection2) {
+        query->close();
+        query->setDb(Connection2);
+    }
+}
+
+void DataModule::bindDefault(DataSet *query)
+{
+    if (query == Query2) {
+        bindLocal(query);
+    } else if (query == Q1 || query->parent() != this) {
+        // A screen's own query, or Q1 with a connection the screen gave it.
+        if (!query->db())
+            bindMain(query);
+    } else {
+        bindMain(query);
+    }
+}
+
+void DataModule::OpenSQL(DataSet *query, const QString &sql, const DbParamList &params)
+{
+    bindDefault(query);
+    query->close();
+    query->setSql(QString());
+    query->clearParams();
+    query->setSql(sql);
+    for (const auto &p : params)
+        query->setParam(p.first, p.second);
+    query->open();
+}
+
+void DataModule::OpenSQLParam(DataSet *query, const QString &value, const QString &sql)
+{
+    OpenSQL(query, sql, {{QStringLiteral("a"), value}});
+}
+
+DataSet *DataModule::OpenSharedQuery(const QString &sql, const DbParamList &params)
+{
+    auto *query = new DataSet(this);
+    try {
+        OpenSQL(query, sql, params);
+    } catch (...) {
+        delete query;
+        throw;
+    }
+    session().gQuery = query;
+    return query;
+}
+
+DataSet *DataModule::OpenSharedQueryParam(const QString &value, const QString &sql)
+{
+    return OpenSharedQuery(sql, {{QStringLiteral("a"), value}});
+}
+
+void DataModule::ExecLocalSQL(const QString &sql, const DbParamList &params)
+{
+    local().exec(sql, params);
+}
+
+void DataModule::RefreshLookupsAndOpen(DataSet *query)
+{
+    for (DataSet *lookup : {Q_Product, Q_Employee, Q_Customer, Q_Provider}) {
+        bindMain(lookup);
+        lookup->close();
+        lookup->open();
+    }
+    EnsureOpen(query);
+    query->last();
+}
+
+void DataModule::SaveGridToFile(const QString &defaultExt, const QString &filter, const QString &fileName, DataGrid *grid,
+                         const GridSaveProc &saveProc)
+{
+    FileDialogRequest request;
+    request.filter = filter;
+    request.fileName = fileName;
+    request.defaultSuffix = defaultExt;
+    const QString chosen = desktop().fileDialogs().saveFileName(request);
+    if (chosen.isEmpty() || !saveProc)
+        return;
+    saveProc(grid, chosen, true);
+}
+
+void DataModule::EnsureOpen(DataSet *query)
+{
+    bindDefault(query);
+    if (!query->isOpen())
+        query->open();
+}
+
+void DataModule::OpenCoreLookups()
+{
+    for (DataSet *q : {Q_user, Q_Billtype, Q_Employee, Q_Warehouse, Q_Bank, Q_qyjg, Q_Department})
+        EnsureOpen(q);
+}
+
+void DataModule::OpenAllLookups()
+{
+    OpenCoreLookups();
+    for (DataSet *q : {Q_Customer, Q_Bjlb, Q_Product, Q_Phone, Q_Provider, Q_Paytype, Q_Inctype, Q_Gather, Q_unit,
+                       Q_Department, Q_Expenses, Q_Incom, Q_Subject, Q_Loanout, Q_Loanin, Q_Custype, Q_Yhk,
+                       Q_MCustomer, Q_Gzjw, Q_Gz, Q_gzgz, Q_Gzkflb, Q_Gzjjlb})
+        EnsureOpen(q);
+}
+
+// ---- Key lookups -----------------------------------------------------------
+
+int DataModule::LookupInt(const QString &field, const QString &table, const QString &keyField, const QVariant &keyValue)
+{
+    checkSqlName(field);
+    checkSqlName(table);
+    checkSqlName(keyField);
+    OpenSQL(Query, QStringLiteral("select ") + field + QStringLiteral(" from ") + table + QStringLiteral(" where ") +
+                       keyField + QStringLiteral("=:a"),
+            {{QStringLiteral("a"), keyValue}});
+    const int result = Query->isEmpty() ? 0 : Query->field(0).asInt();
+    Query->close();
+    return result;
+}
+
+QString DataModule::LookupText(const QString &field, const QString &table, const QString &keyField, int keyValue)
+{
+    checkSqlName(field);
+    checkSqlName(table);
+    checkSqlName(keyField);
+    OpenSQL(Query, QStringLiteral("select ") + field + QStringLiteral(" from ") + table + QStringLiteral(" where ") +
+                       keyField + QStringLiteral("=:a"),
+            {{QStringLiteral("a"), keyValue}});
+    const QString result = Query->isEmpty() ? QStringLiteral("-") : Query->field(0).asString();
+    Query->close();
+    return result;
+}
+
+bool DataModule::RowExists(const QString &table, const QString &keyField, int keyValue)
+{
+    checkSqlName(table);
+    checkSqlName(keyField);
+    OpenSQL(Query, QStringLiteral("select * from ") + table + QStringLiteral(" where ") + keyField +
+                       QStringLiteral(" =:a limit 1"),
+            {{QStringLiteral("a"), keyValue}});
+    return !Query->isEmpty();
+}
+
+bool DataModule::LoadUnitPrice(int productId, int defaultUnit)
+{
+    if (productId == 0)
+        return false;
+    OpenSQL(Query, QStringLiteral("select * from 商品价格 where 商品编号=:a and 默认单位=:b"),
+            {{QStringLiteral("a"), productId}, {QStringLiteral("b"), defaultUnit}});
+    if (!Query->isEmpty()) {
+        Session &s = session();
+        s.gUnitPrice = Query->fieldByName(QStringLiteral("销售价")).asMoney();
+        s.gParamText = Query->fieldByName(QStringLiteral("单位")).asString();
+        s.gUnitId = Query->fieldByName(QStringLiteral("编号")).asInt();
+        s.gUnitRatio = Query->fieldByName(QStringLiteral("比例")).asMoney();
+    }
+    return true;
+}
+
+bool DataModule::LoadProductCost(int productId)
+{
+    if (productId == 0)
+        return false;
+    OpenSQL(Query, QStringLiteral("select 品名,进价,平均价 from 商品资料 where 商品编号=:a "), {{QStringLiteral("a"), productId}});
+    session().gCostPrice = Query->isEmpty() ? Money() : Query->fieldByName(QStringLiteral("进价")).asMoney();
+    Query->close();
+    return true;
+}
+
+// ---- Product search --------------------------------------------------------
+
+QString containsPattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 4);
+    for (QChar c : text) {
+        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('!');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+QString mnemonicPattern(const QString &text)
+{
+    QString raised = text;
+    for (QChar &c : raised) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return containsPattern(raised);
+}
+
+bool DataModule::FindProducts(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    static const QString columns = QStringLiteral(
+        "select 商品编号,条码助记,品名,类别,规格,产地,停用,进价,平均价,报价,贵宾价,一级价,单位,散单位,散比例,"
+        "现有库存,保修备注,关联商品,条形码,打折 from 商品资料 where ");
+    // 停用 is tested after the other terms, so that it is read only for the
+    // few rows that match, and 类别||'' keeps SQLite from walking the
+    // category index row by row to save sorting those few.
+    static const QString order = QStringLiteral(" and 停用=0 order by 类别||'',品名");
+    // A scanned barcode: its index, and nothing else when it is known.
+    OpenSQL(Q_foundpro, columns + QStringLiteral("条形码=:a") + order, {{QStringLiteral("a"), text}});
+    if (Q_foundpro->isEmpty()) {
+        // Typed text: any fragment of the mnemonic (also as capitals) or the
+        // name, by LIKE with %, _ and ! taken literally. LIKE decides on
+        // both engines; on PostgreSQL a pg_trgm index serves it, on SQLite
+        // the FTS5 trigram table narrows the rows first.
+        const QString like = QStringLiteral(
+            "(条码助记 like :b escape '!' or 条码助记 like :m escape '!' or 品名 like :b escape '!')");
+        DbParamList params = {{QStringLiteral("b"), containsPattern(text)}, {QStringLiteral("m"), mnemonicPattern(text)}};
+        Db &db = main();
+        if (db.isSqlite() &&
+            db.scalar(QStringLiteral("select count(*) from sqlite_master where name='商品资料_检索'")).toInt() > 0) {
+            QString upper = text;
+            for (QChar &c : upper)
+                if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                    c = QChar(c.unicode() - 'a' + 'A');
+            QStringList fragments{text};
+            if (upper != text)
+                fragments << upper;
+            auto phrase = [](QString t) {
+                return QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+            };
+            QStringList terms;
+            for (const QString &f : std::as_const(fragments)) {
+                if (f.toUcs4().size() >= 3) {
+                    terms << phrase(f);
+                    continue;
+                }
+                // One or two characters begin the trigrams that hold them
+                // (values are indexed with two filler characters after them).
+                const char32_t top = 0x10FFFF;
+                const DbRows r = db.select(QStringLiteral("select term from 商品资料_检索词 where term>=:a and term<:z"),
+                                           {{QStringLiteral("a"), f}, {QStringLiteral("z"), f + QString::fromUcs4(&top, 1)}});
+                for (const QVariantList &row : r.rows)
+                    terms << phrase(row.value(0).toString());
+            }
+            if (terms.isEmpty()) {
+                OpenSQL(Q_foundpro, columns + QStringLiteral("1=0") + order);
+            } else {
+                params.append({QStringLiteral("q"), terms.join(QStringLiteral(" OR "))});
+                OpenSQL(Q_foundpro,
+                        columns + QStringLiteral("商品编号 in (select rowid from 商品资料_检索 where 商品资料_检索 match :q) and ") +
+                            like + order,
+                        params);
+            }
+        } else {
+            OpenSQL(Q_foundpro, columns + like + order, params);
+        }
+    }
+    if (!Q_foundpro->isEmpty()) {
+        Q_foundpro->first();
+        session().gRelatedProductId = Q_foundpro->fieldByName(QStringLiteral("关联商品")).asInt();
+    }
+    return true;
+}
+
+// ---- Filter toggles --------------------------------------------------------
+
+void DataModule::setFilterToggle(DataSet *lookup, const QString &filter, int showAll)
+{
+    lookup->setFilter(filter);
+    lookup->setFiltered(showAll == 0);
+}
+
+void DataModule::FilterWarehouses(int showAll) { setFilterToggle(Q_Warehouse, QString(), showAll); }
+void DataModule::FilterBanks(int showAll) { setFilterToggle(Q_Bank, QString(), showAll); }
+void DataModule::FilterEmployees(int showAll) { setFilterToggle(Q_Employee, QStringLiteral("标志<>0 and 离职=0"), showAll); }
+void DataModule::FilterDepartments(int showAll) { setFilterToggle(Q_Department, QStringLiteral("编号<>1"), showAll); }
+void DataModule::FilterProviders(int showAll) { setFilterToggle(Q_Provider, QStringLiteral("停用=0"), showAll); }
+void DataModule::FilterCustomers(int showAll) { setFilterToggle(Q_Customer, QStringLiteral("停用=0"), showAll); }
+
+// ---- Deletes ---------------------------------------------------------------
+
+void DataModule::ClearTable(const QString &table)
+{
+    checkSqlName(table);
+    main().exec(QStringLiteral("delete from ") + table);
+}
+
+void DataModule::DeleteWhere(const QString &table, const QString &keyField, const QVariant &keyValue)
+{
+    checkSqlName(table);
+    checkSqlName(keyField);
+    // Movement rows carry stock: taking them away takes their stock back.
+    if (table == QStringLiteral("商品流通表")) {
+        reverseStockMovementsWhere(main(), QStringLiteral("where ") + keyField + QStringLiteral("=:a"),
+                                   {{QStringLiteral("a"), keyValue}});
+        return;
+    }
+    main().exec(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + keyField + QStringLiteral("=:a"),
+                {{QStringLiteral("a"), keyValue}});
+}
+
+void DataModule::DeleteQueryRows(const QString &sql, const DbParamList &params)
+{
+    // Deleting with the select's own condition removes exactly the rows it
+    // would list, in one statement instead of one per row.
+    static const QRegularExpression form(QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\\S+)(?:\\s+(where\\s.*))?$"),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::DotMatchesEverythingOption);
+    const QString text = sql.trimmed();
+    const auto m = form.match(text);
+    if (!m.hasMatch())
+        throw DbError(QStringLiteral("无法删除查询的记录：只支持“select * from 表 where 条件”"), sql);
+    const QString table = m.captured(1);
+    checkSqlName(table);
+    // Movement rows carry stock: the stock posting takes their effect back.
+    if (table.compare(QStringLiteral("商品流通表"), Qt::CaseInsensitive) == 0) {
+        reverseStockMovementsWhere(main(), m.captured(2), params);
+        return;
+    }
+    QString statement = QStringLiteral("delete from ") + table;
+    if (m.capturedLength(2) > 0)
+        statement += QLatin1Char(' ') + m.captured(2);
+    main().exec(statement, params);
+}
+
+void DataModule::ClearScratchTable(const QString &table)
+{
+    checkSqlName(table);
+    // "main." is the local file itself on the local connection: in 单机 mode
+    // the main database is attached there as maindb, and an unqualified name
+    // that the local file lacks would reach its saved lines.
+    Db &db = local();
+    db.exec(QStringLiteral("delete from ") + (db.isSqlite() ? QStringLiteral("main.") : QString()) + table);
+}
+
+// ---- Request rows ----------------------------------------------------------
+
+void DataModule::insertRequest(const QString &table, const DbParamList &values)
+{
+    checkSqlName(table);
+    if (values.isEmpty())
+        throw DbError(QStringLiteral("请求记录没有字段：") + table);
+    QStringList columns, placeholders;
+    DbParamList bound;
+    for (int i = 0; i < values.size(); ++i) {
+        checkSqlName(values[i].first);
+        columns << values[i].first;
+        const QString name = QStringLiteral("p%1").arg(i);
+        placeholders << QLatin1Char(':') + name;
+        bound.append({name, values[i].second});
+    }
+    Db &db = main();
+    Transaction tx(db);
+    db.exec(QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+                QStringLiteral(") values (") + placeholders.join(QLatin1Char(',')) + QLatin1Char(')'),
+            bound);
+    runRequestHandler(db, table, values);
+    tx.commit();
+}
+
+}  // namespace tavk

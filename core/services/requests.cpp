@@ -1,0 +1,79 @@
+#include "core/services/requests.h"
+
+#include "core/services/navigation_counters.h"
+
+#include <QHash>
+
+namespace tavk {
+
+namespace {
+
+// ---- Stubs until the screens that read these figures come. ----
+
+// jytjb (begindate, enddate, shopid; 0 = all branches): refresh the figures
+// of every 企业状况 row (money in the accounts, stock quantity and value,
+// anomalies, receivables, payables, loans, head counts).
+void fillBranchFigures(Db &, const DbParamList &) {}
+
+// jytjb: rebuild 经营统计表 with the income, expense and cost lines of the
+// period and branch of the request.
+void fillBusinessStatistics(Db &, const DbParamList &) {}
+
+// prorunning (proid, shopid, bedate, enddate, dateid; the dates count only
+// when dateid is 1): rebuild 商品流动临时表 with the movements of the
+// product: document number, date, description, quantity in and out,
+// warehouse.
+void fillMovementTrace(Db &, const DbParamList &) {}
+
+// Quenda_会员积分表 (a points ledger row of a card): set
+// Quenda_会员积分累计表.积分 and Quenda_客户资料.积分 of the card 贵宾号 to
+// the sum of the card's ledger 金额.
+void fillMemberPoints(Db &, const DbParamList &) {}
+
+QHash<QString, RequestHandler> &handlers()
+{
+    static QHash<QString, RequestHandler> map = [] {
+        QHash<QString, RequestHandler> m;
+        m.insert(QStringLiteral("showrunning"), fillNavigationCounters);
+        m.insert(QStringLiteral("jytjb"), [](Db &db, const DbParamList &row) {
+            fillBranchFigures(db, row);
+            fillBusinessStatistics(db, row);
+        });
+        m.insert(QStringLiteral("prorunning"), fillMovementTrace);
+        m.insert(QStringLiteral("quenda_会员积分表"), fillMemberPoints);
+        return m;
+    }();
+    return map;
+}
+
+}  // namespace
+
+RequestHandler registerRequestHandler(const QString &table, RequestHandler handler)
+{
+    auto &map = handlers();
+    const QString key = table.toLower();
+    RequestHandler previous = map.value(key);
+    if (handler)
+        map.insert(key, std::move(handler));
+    else
+        map.remove(key);
+    return previous;
+}
+
+void runRequestHandler(Db &db, const QString &table, const DbParamList &requestRow)
+{
+    const auto &map = handlers();
+    auto it = map.constFind(table.toLower());
+    if (it != map.constEnd() && *it)
+        (*it)(db, requestRow);
+}
+
+QVariant requestValue(const DbParamList &requestRow, const QString &column)
+{
+    for (const auto &p : requestRow)
+        if (p.first.compare(column, Qt::CaseInsensitive) == 0)
+            return p.second;
+    return {};
+}
+
+}  // namespace tavk

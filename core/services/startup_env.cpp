@@ -1,0 +1,7 @@
+#include "core/services/startup_env.h"
+
+namespace tavk {
+
+QString vendorAddress() { return QStringLiteral("www.velmora.cn"); }
+
+}  // namespace tavk

@@ -1,7 +1,0 @@
-#include "core/startup_env.h"
-
-namespace tavk {
-
-QString vendorAddress() { return QStringLiteral("www.velmora.cn"); }
-
-}  // namespace tavk
