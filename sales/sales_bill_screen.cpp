@@ -1,13 +1,10 @@
 #include "sales/sales_bill_screen.h"
 
 #include "core/services/data_module.h"
-#include "core/services/ledger_codes.h"
-#include "core/services/ledger_service.h"
 #include "core/dialogs/lookup_dialog.h"
 #include "core/dialogs/lookup_target.h"
 #include "core/shell/login_dialog.h"
 #include "core/shell/main_window.h"
-#include "core/services/movement_kinds.h"
 #include "core/dialogs/payment_dialog.h"
 #include "core/shell/screen_registry.h"
 #include "platform/form_kit.h"
@@ -20,7 +17,7 @@
 #include "platform/desktop.h"
 #include "platform/number_format.h"
 #include "core/screens/document_parts.h"
-#include "sales/sales_order_progress.h"
+#include "sales/sales_bill_writer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,13 +79,13 @@ DocumentSpec SalesBillScreen::makeSpec()
         .isBill = true,
         .hasSerials = true,
         .hasStock = true,
-        .auditCode = 0,  // written with the sales date in writeSideRecords
+        .auditCode = 0,  // written with the sales date by SalesBillWriter
         .templateName = QStringLiteral("商品销售单1"),
         .texts = {.confirmAdd = QStringLiteral("是否新增销售单-%1"),
                   .confirmModify = QStringLiteral("是否修改销售单-%1"),
-                  .logAdd = QStringLiteral("新增销售单-%1"),
-                  .logModify = QStringLiteral("修改销售单-%1"),
-                  .logDelete = QStringLiteral("删除销售单-%1"),
+                  .logAdd = SalesBillWriter::logText(true, QStringLiteral("%1")),
+                  .logModify = SalesBillWriter::logText(false, QStringLiteral("%1")),
+                  .logDelete = SalesBillWriter::deleteLogText(QStringLiteral("%1")),
                   .savedAdd = QStringLiteral("销售单据新增成功!"),
                   .savedModify = QStringLiteral("销售单据修改成功!")},
         // The names the shared dialogs look for.
@@ -510,10 +507,11 @@ void SalesBillScreen::recomputeTotals()
         discount = q1->fieldByName(QStringLiteral("折扣比例")).asMoney();
         tax = q1->fieldByName(QStringLiteral("税项比例")).asMoney();
     }
-    m_m1 = MainWindow::RoundMoney(sum);
-    m_m2 = MainWindow::RoundMoney(m_m1.percent(discount));
-    m_m4 = MainWindow::RoundMoney((m_m1 - m_m2).percent(tax));
-    m_m3 = m_m1 - m_m2 + m_m4;
+    const SalesBillTotals t = SalesBillWriter::totalsOf(sum, discount, tax);
+    m_m1 = t.gross;
+    m_m2 = t.discount;
+    m_m4 = t.tax;
+    m_m3 = t.net;
     const QString mask = QStringLiteral("￥0.00");
     m1->setText(formatNumber(m_m1, mask));
     m2->setText(formatNumber(m_m2, mask));
@@ -641,14 +639,8 @@ void SalesBillScreen::ModifyButtonClick()
     const bool starting = !isEditing();
     DocumentScreen::ModifyButtonClick();
     editingChanged();
-    if (starting && isEditing()) {
+    if (starting && isEditing())
         resetEntry();
-        try {
-            m_ordersBefore = salesOrdersDeliveredBy(DM()->main(), currentNumber());
-        } catch (const std::exception &e) {
-            billInfo(errorMessage(e));
-        }
-    }
     recomputeTotals();
 }
 
@@ -700,93 +692,83 @@ bool SalesBillScreen::validate()
     return true;
 }
 
-void SalesBillScreen::computeTotals(DataSet &h, DataSet &lines)
+SalesBillHeader SalesBillScreen::gatheredHeader() const
 {
-    recomputeTotals();
-    Money cost;
-    const int qi = lines.fieldIndex(QStringLiteral("数量")), ci = lines.fieldIndex(QStringLiteral("进价"));
-    for (int r = 0; r < lines.recordCount(); ++r)
-        cost += Money::fromVariant(lines.valueAt(r, qi)) * Money::fromVariant(lines.valueAt(r, ci));
-    Session &s = session();
-    h.edit();
-    h.setValue(QStringLiteral("销售成本"), cost.toVariant());
-    h.setValue(QStringLiteral("销售总额"), m_m1.toVariant());
-    h.setValue(QStringLiteral("折扣金额"), m_m2.toVariant());
-    h.setValue(QStringLiteral("应交税金"), m_m4.toVariant());
-    // The reports read the amount due of a bill here.
-    h.setValue(QStringLiteral("实收金额"), m_m3.toVariant());
-    if (editState() == 2) {
-        h.setValue(QStringLiteral("开单人员"), s.gOperatorName);
-        h.setValue(QStringLiteral("输入日期"), s.gTodayText);
-    }
-    h.post();
-}
-
-void SalesBillScreen::writeSideRecords(Db &main, const QString &no)
-{
-    Session &s = session();
     DataSet *q1 = headerQuery();
-    DataSet *q2 = lineQuery();
-    const QVariant saleDate = q1->value(QStringLiteral("销售日期"));
-    const int warehouse = q1->fieldByName(QStringLiteral("销售仓库")).asInt();
-    const int customer = q1->fieldByName(QStringLiteral("客户编号")).asInt();
-
-    // Stock out of the bill's warehouse, in main units.
-    QVector<StockMovement> moves;
-    const int pi = q2->fieldIndex(QStringLiteral("商品编号")), qi = q2->fieldIndex(QStringLiteral("数量")),
-              ui = q2->fieldIndex(QStringLiteral("单位编号")), ri = q2->fieldIndex(QStringLiteral("商品价格"));
-    for (int r = 0; r < q2->recordCount(); ++r) {
-        const int productId = q2->valueAt(r, pi).toInt();
-        const Money qty = Money::fromVariant(q2->valueAt(r, qi));
-        const Money mainQty = qty * unitRatio(q2->valueAt(r, ui).toInt());
-        moves.append({no, productId, warehouse, saleDate, Money(), mainQty, movement::salesOut(),
-                      Money::fromVariant(q2->valueAt(r, ri))});
-    }
-    if (s.gAllowNegativeStock != 0) {
-        postStockMovements(main, moves);
-    } else {
-        // The entry line checked the stock it saw then; what counts is the
-        // stock now, read under the rows' locks, so two bills taking the
-        // last units at once can't both have them.
-        const QString shortage = postStockMovementsWithinStock(
-            main, moves, [&](int product, int wh) { return stockBeforeChange(main, product, wh); },
-            QStringLiteral("本仓库存不足，禁止出库，请先检查是否进仓~!如要负数库存出仓请设置系统基本参数"));
-        if (!shortage.isEmpty())
-            refuseChange(shortage);
-    }
-
-    LedgerService ledger(main);
-    ledger.saveAudit(no, QStringLiteral("商品销售开单"), saleDate, ledger::audit::SalesBill, s.gOperatorId, m_m3);
-    OpenBill bill;
-    bill.no = no;
-    bill.side = QString::fromUtf8(ledger::kOwedToUs);
-    bill.item = ledger::item::SalesBill;
-    bill.bizDate = saleDate;
-    bill.dueDate = s.gToday.addDays(s.gReceivableDays);
-    bill.note = QStringLiteral("销售未收款项");
-    bill.amount = m_m3;
-    bill.customerId = customer;
-    ledger.openBill(bill);
-
-    // The lines are written by now: the orders they deliver against, and
-    // those the bill delivered against before its change, are derived
-    // afresh.
-    QStringList orders = editState() == 2 ? m_ordersBefore : QStringList();
-    for (const QString &o : salesOrdersDeliveredBy(main, no))
-        if (!orders.contains(o))
-            orders << o;
-    for (const QString &o : std::as_const(orders))
-        refreshSalesOrderProgress(main, o);
+    auto v = [q1](const char *f) { return q1->value(QString::fromUtf8(f)); };
+    SalesBillHeader h;
+    h.no = v("销售单号").toString();
+    h.entryDate = v("输入日期");
+    h.saleDate = v("销售日期");
+    h.customerId = v("客户编号").toInt();
+    h.warehouseId = v("销售仓库").toInt();
+    h.billType = v("销售票据").toInt();
+    h.orderNo = v("订单编号").toString();
+    h.salespersonId = v("销售员").toInt();
+    h.issuedBy = v("开单人员").toString();
+    h.discountRate = Money::fromVariant(v("折扣比例"));
+    h.taxRate = Money::fromVariant(v("税项比例"));
+    h.paymentKind = v("收款方式").toInt();
+    h.paymentDays = v("收款期限").toInt();
+    if (!v("预付款").isNull())
+        h.prepaid = Money::fromVariant(v("预付款"));
+    h.vipNo = v("贵宾号").toInt();
+    h.contact = v("联系人").toString();
+    h.deliveryPhone = v("送货电话").toString();
+    h.deliveryAddress = v("送货地址").toString();
+    h.remark = v("备注").toString();
+    h.shopId = v("shopid").isNull() ? session().gShopId : v("shopid").toInt();
+    return h;
 }
 
-void SalesBillScreen::deleteSideRecords(Db &main, const QString &no)
+QVector<SalesBillLine> SalesBillScreen::gatheredLines() const
 {
-    const QStringList orders = salesOrdersDeliveredBy(main, no);
-    // The lines go first, so the orders they delivered against count them
-    // no more.
-    main.exec(QStringLiteral("delete from 销售明细 where 单号=:a"), {{QStringLiteral("a"), no}});
-    for (const QString &o : orders)
-        refreshSalesOrderProgress(main, o);
+    DataSet *q2 = lineQuery();
+    QVector<SalesBillLine> out;
+    out.reserve(q2->recordCount());
+    for (int r = 0; r < q2->recordCount(); ++r) {
+        auto v = [q2, r](const char *f) {
+            const int at = q2->fieldIndex(QString::fromUtf8(f));
+            return at >= 0 ? q2->valueAt(r, at) : QVariant();
+        };
+        auto amount = [&v](const char *f) -> std::optional<Money> {
+            const QVariant x = v(f);
+            return x.isNull() ? std::nullopt : std::optional<Money>(Money::fromVariant(x));
+        };
+        SalesBillLine l;
+        l.productId = v("商品编号").toInt();
+        l.unitId = v("单位编号").toInt();
+        l.quantity = Money::fromVariant(v("数量"));
+        l.price = Money::fromVariant(v("商品价格"));
+        l.cost = Money::fromVariant(v("进价"));
+        l.remark = v("商品备注").toString();
+        l.pieceSize = amount("件规格");
+        l.pieceQuantity = amount("件数量");
+        l.pieceUnit = v("件单位").toString();
+        l.orderReference = v("客户订单号").toString();
+        out << l;
+    }
+    return out;
+}
+
+void SalesBillScreen::writeSave(Db &main, bool adding, QString &no)
+{
+    SalesBillHeader h = gatheredHeader();
+    h.no = no;
+    try {
+        no = SalesBillWriter(main).save(h, gatheredLines(), adding ? QString() : no);
+    } catch (const SalesBillRefused &e) {
+        refuseChange(e.message());
+    }
+}
+
+void SalesBillScreen::writeDelete(Db &main, const QString &no)
+{
+    try {
+        SalesBillWriter(main).remove(no);
+    } catch (const SalesBillRefused &e) {
+        refuseChange(e.message());
+    }
 }
 
 QColor SalesBillScreen::lineColour(int row) const

@@ -1,9 +1,10 @@
 // The sales-out bill (销售出仓单): goods a customer takes out of a
-// warehouse. A save writes lines, header, audit row, open receivable, the
-// stock taken out in one transaction on the main database, and refreshes
-// there the progress of the sales orders its lines deliver against
-// (sales/sales_order_progress.h); modify and delete take all of it back
-// first. The lines are edited directly on 销售明细 in one batch.
+// warehouse. The screen gathers the header and lines it holds and hands
+// them to SalesBillWriter (sales/sales_bill_writer.h), which writes lines,
+// header, audit row, open receivable, the stock taken out and the progress
+// of the sales orders the lines deliver against in one transaction; modify
+// and delete take all of it back first. The lines are edited directly on
+// 销售明细 in one batch.
 //
 // The shared dialogs (product picker, quick new product, serial register,
 // lookup, receive/pay) find this screen by its class name and read or write
@@ -12,6 +13,7 @@
 
 #include "core/screens/document_screen.h"
 #include "platform/money.h"
+#include "sales/sales_bill_writer.h"
 
 #include <QColor>
 #include <QHash>
@@ -133,9 +135,10 @@ public:
 protected:
     void fillDefaults(DataSet &header) override;
     bool validate() override;
-    void computeTotals(DataSet &header, DataSet &lines) override;
-    void writeSideRecords(Db &main, const QString &no) override;
-    void deleteSideRecords(Db &main, const QString &no) override;
+    // The save and the delete are SalesBillWriter's, given what the screen
+    // holds.
+    void writeSave(Db &main, bool adding, QString &no) override;
+    void writeDelete(Db &main, const QString &no) override;
     void productChosen(DataSet &hit) override;
     void openPayment() override;
     QList<QPair<QString, QString>> printVariables() const override;
@@ -162,13 +165,14 @@ private:
     bool needCustomerAndWarehouse();
     Money unitRatio(int unitId);
     QString headerText(const QString &field) const;
+    SalesBillHeader gatheredHeader() const;
+    QVector<SalesBillLine> gatheredLines() const;
 
     DataSource *m_headerSource = nullptr;
     DataSource *m_lineSource = nullptr;
     QHash<int, ProductInfo> m_products;
     QHash<int, Money> m_ratios;
     QHash<int, int> m_serialCounts;  // serial numbers recorded per product of the shown bill
-    QStringList m_ordersBefore;  // the orders the bill delivered against when its change began
     Money m_stock;
     Money m_m1, m_m2, m_m3, m_m4;
     bool m_settingDiscount = false;

@@ -139,14 +139,8 @@ Money SalesBillScreen::unitRatio(int unitId)
     if (unitId == 0)
         return Money(1);
     auto it = m_ratios.find(unitId);
-    if (it == m_ratios.end()) {
-        const QVariant v = DM()->main().scalar(QStringLiteral("select 比例 from 商品价格 where 编号=:a"),
-                                               {{QStringLiteral("a"), unitId}});
-        Money r = Money::fromVariant(v);
-        if (r.isZero() || r.isNegative())
-            r = Money(1);
-        it = m_ratios.insert(unitId, r);
-    }
+    if (it == m_ratios.end())
+        it = m_ratios.insert(unitId, SalesBillWriter::unitRatio(DM()->main(), unitId));
     return *it;
 }
 

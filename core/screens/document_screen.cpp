@@ -4,6 +4,7 @@
 #include "core/services/column_ranges.h"
 #include "core/services/data_module.h"
 #include "core/services/document_guards.h"
+#include "core/services/document_posting.h"
 #include "core/services/ledger_service.h"
 #include "core/shell/login_dialog.h"
 #include "core/shell/main_window.h"
@@ -108,14 +109,8 @@ void copyLinesInto(Db &db, const DataSet &lines, const QString &table, const QSt
         names << numberColumn;
         numberAt = names.size() - 1;
     }
-    QVector<bool> runMask;
-    QStringList runColumns;
-    QVector<QVariantList> run;
-    auto flush = [&] {
-        if (!run.isEmpty())
-            db.insertRows(table, runColumns, run);
-        run.clear();
-    };
+    QVector<QVariantList> rows;
+    rows.reserve(lines.recordCount());
     for (int r = 0; r < lines.recordCount(); ++r) {
         QVariantList values;
         values.reserve(names.size());
@@ -124,25 +119,9 @@ void copyLinesInto(Db &db, const DataSet &lines, const QString &table, const QSt
         if (values.size() < names.size())
             values << QVariant();
         values[numberAt] = no;
-        QVector<bool> mask(values.size());
-        for (int c = 0; c < values.size(); ++c)
-            mask[c] = values[c].isValid() && !values[c].isNull();
-        if (mask != runMask) {
-            flush();
-            runMask = mask;
-            runColumns.clear();
-            for (int c = 0; c < names.size(); ++c)
-                if (mask[c])
-                    runColumns << names[c];
-        }
-        QVariantList kept;
-        kept.reserve(runColumns.size());
-        for (int c = 0; c < values.size(); ++c)
-            if (mask[c])
-                kept << values[c];
-        run << kept;
+        rows << values;
     }
-    flush();
+    insertRowsLeavingNulls(db, table, names, rows);
 }
 
 void documentInfo(const QString &text) { MainWindow::ShowInfo(text); }
@@ -163,50 +142,13 @@ public:
     QString message;
 };
 
-// The stock a document brought in, per product and warehouse, with the
-// stock there before the document is changed or deleted.
-struct IncomingStock {
-    int product = 0;
-    int warehouse = 0;
-    Money before;
-};
-
-QVector<IncomingStock> incomingStock(Db &main, const QString &no)
-{
-    QVector<IncomingStock> out;
-    const DbRows rows = main.select(QStringLiteral("select 商品编号,进出仓 from 商品流通表 where 单号=:a and 进数量>出数量 "
-                                                   "group by 商品编号,进出仓"),
-                                    {{QStringLiteral("a"), no}});
-    QList<QPair<int, int>> keys;
-    for (const auto &r : rows.rows)
-        keys.append({r.value(0).toInt(), r.value(1).toInt()});
-    // Read under the rows' locks: what another workstation takes out
-    // meanwhile is in the figure or waits for this change.
-    const QMap<QPair<int, int>, Money> levels = lockStockRows(main, keys);
-    for (const auto &k : std::as_const(keys))
-        out << IncomingStock{k.first, k.second, levels.value(k)};
-    return out;
-}
-
-// Without negative stock allowed, taking back goods that were received and
-// have since left the warehouse is refused: the change would leave less
-// than nothing. Stock already below zero may stay where it was.
+// Without negative stock allowed, a change that would leave goods it
+// brought in below zero is refused (core/document_posting.h).
 void refuseNegativeStock(Db &main, const QVector<IncomingStock> &levels)
 {
-    if (session().gAllowNegativeStock != 0)
-        return;
-    for (const IncomingStock &l : levels) {
-        const Money after = warehouseStock(main, l.product, l.warehouse);
-        if (!after.isNegative() || after >= l.before)
-            continue;
-        const QString name =
-            main.scalar(QStringLiteral("select 品名 from 商品资料 where 商品编号=:a"), {{QStringLiteral("a"), l.product}})
-                .toString();
-        throw ChangeRefused(QStringLiteral("商品“") + (name.isEmpty() ? QString::number(l.product) : name) +
-                            QStringLiteral("”现有库存") + l.before.toPlainString() + QStringLiteral("，本单改动后库存将为") +
-                            after.toPlainString() +
-                            QStringLiteral("。系统不允许负数库存，操作取消！(如要负数库存请设置系统基本参数)"));
-    }
+    const QString refusal = negativeStockRefusal(main, levels, session().gAllowNegativeStock != 0);
+    if (!refusal.isEmpty())
+        throw ChangeRefused(refusal);
 }
 
 }  // namespace
@@ -670,19 +612,72 @@ void DocumentScreen::writeLines(Db &main, const QString &no, bool replacing)
 
 QString DocumentScreen::freeNumber(Db &main, const QString &proposed) const
 {
-    // Drawing the next number first takes the number lock: inside the
-    // save's transaction the check below then sees every number committed
-    // before it, and nobody else can take either until the commit.
     const Session &s = session();
-    const QString next = m_spec.prefix.size() >= 2
-                             ? nextSequenceNo(main, m_spec.prefix, m_spec.headerTable, m_spec.numberColumn, s.gMachineNo)
-                             : nextDocumentNo(main, m_spec.prefix, m_spec.headerTable, m_spec.numberColumn, s.gToday,
-                                              s.gMachineNo);
-    const bool taken = main.scalar(QStringLiteral("select count(*) from ") + m_spec.headerTable + QStringLiteral(" where ") +
-                                       m_spec.numberColumn + QStringLiteral("=:a"),
-                                   {{QStringLiteral("a"), proposed}})
-                           .toInt() > 0;
-    return taken ? next : proposed;
+    return freeDocumentNo(main, m_spec.prefix, m_spec.headerTable, m_spec.numberColumn, proposed, s.gToday, s.gMachineNo);
+}
+
+void DocumentScreen::writeSave(Db &main, bool adding, QString &no)
+{
+    DataModule *dm = DM();
+    Session &s = session();
+    // The guards of the 修改 button again: the document may have been
+    // audited or paid since.
+    if (!adding)
+        guardInsideChange(main, m_editNumber, false);
+    if (adding) {
+        // The proposed number may have been taken meanwhile (another
+        // window or another client of this machine number): take the
+        // next free one, inside the transaction so nobody else can.
+        no = freeNumber(main, no);
+    }
+    MainWindow::LogOperation(saveLogText(adding, no));
+    QVector<IncomingStock> received;
+    m_stockBefore.clear();
+    if (m_spec.hasStock && !adding) {
+        const QMap<QPair<int, int>, Money> levels = lockDocumentStock(main, m_editNumber);
+        for (auto it = levels.cbegin(); it != levels.cend(); ++it)
+            m_stockBefore.insert(it.key(), it.value());
+        received = incomingStock(main, m_editNumber);
+        dm->DeleteQueryRows(QStringLiteral("select * from 商品流通表 where 单号=:a"), {{QStringLiteral("a"), m_editNumber}});
+    }
+    writeLines(main, no, !adding);
+
+    // The header from the row the user edited.
+    m_header->disableControls();
+    computeTotals(*m_header, *m_lines);
+    m_header->enableControls();
+    const QStringList cols = tableColumns(main, m_spec.headerTable);
+    const QVector<int> idx = writableFields(*m_header, cols, {QStringLiteral("流水号")});
+    QStringList names;
+    QVariantList values;
+    for (int i : idx) {
+        names << m_header->fields()[i].name;
+        values << m_header->valueAt(m_header->recNo() - 1, i);
+    }
+    const int numberAt = names.indexOf(m_spec.numberColumn);
+    if (numberAt >= 0)
+        values[numberAt] = no;
+    if (adding) {
+        insertRow(main, m_spec.headerTable, names, values);
+    } else {
+        QStringList sets;
+        DbParamList params;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString p = QStringLiteral("p%1").arg(i);
+            sets << names[i] + QStringLiteral("=:") + p;
+            params.append({p, values[i]});
+        }
+        params.append({QStringLiteral("key"), m_editNumber});
+        main.exec(QStringLiteral("update ") + m_spec.headerTable + QStringLiteral(" set ") +
+                      sets.join(QLatin1Char(',')) + QStringLiteral(" where ") + m_spec.numberColumn +
+                      QStringLiteral("=:key"),
+                  params);
+    }
+    if (m_spec.auditCode != 0) {
+        LedgerService(main).saveAudit(no, auditNote(), s.gTodayText, m_spec.auditCode, s.gOperatorId, auditAmount());
+    }
+    writeSideRecords(main, no);
+    refuseNegativeStock(main, received);
 }
 
 void DocumentScreen::save()
@@ -738,73 +733,9 @@ void DocumentScreen::save()
 
     DataModule *dm = DM();
     Db &main = dm->main();
-    Session &s = session();
     try {
         Transaction tr(main);
-        // The guards of the 修改 button again: the document may have been
-        // audited or paid since.
-        if (!adding)
-            guardInsideChange(main, m_editNumber, false);
-        if (adding) {
-            // The proposed number may have been taken meanwhile (another
-            // window or another client of this machine number): take the
-            // next free one, inside the transaction so nobody else can.
-            no = freeNumber(main, no);
-        }
-        MainWindow::LogOperation(saveLogText(adding, no));
-        QVector<IncomingStock> received;
-        m_stockBefore.clear();
-        if (m_spec.hasStock && !adding) {
-            const DbRows moved = main.select(QStringLiteral("select 商品编号,进出仓 from 商品流通表 where 单号=:a "
-                                                            "group by 商品编号,进出仓"),
-                                             {{QStringLiteral("a"), m_editNumber}});
-            QList<QPair<int, int>> keys;
-            for (const auto &r : moved.rows)
-                keys.append({r.value(0).toInt(), r.value(1).toInt()});
-            const QMap<QPair<int, int>, Money> levels = lockStockRows(main, keys);
-            for (auto it = levels.cbegin(); it != levels.cend(); ++it)
-                m_stockBefore.insert(it.key(), it.value());
-            received = incomingStock(main, m_editNumber);
-            dm->DeleteQueryRows(QStringLiteral("select * from 商品流通表 where 单号=:a"), {{QStringLiteral("a"), m_editNumber}});
-        }
-        writeLines(main, no, !adding);
-
-        // The header from the row the user edited.
-        m_header->disableControls();
-        computeTotals(*m_header, *m_lines);
-        m_header->enableControls();
-        const QStringList cols = tableColumns(main, m_spec.headerTable);
-        const QVector<int> idx = writableFields(*m_header, cols, {QStringLiteral("流水号")});
-        QStringList names;
-        QVariantList values;
-        for (int i : idx) {
-            names << m_header->fields()[i].name;
-            values << m_header->valueAt(m_header->recNo() - 1, i);
-        }
-        const int numberAt = names.indexOf(m_spec.numberColumn);
-        if (numberAt >= 0)
-            values[numberAt] = no;
-        if (adding) {
-            insertRow(main, m_spec.headerTable, names, values);
-        } else {
-            QStringList sets;
-            DbParamList params;
-            for (int i = 0; i < names.size(); ++i) {
-                const QString p = QStringLiteral("p%1").arg(i);
-                sets << names[i] + QStringLiteral("=:") + p;
-                params.append({p, values[i]});
-            }
-            params.append({QStringLiteral("key"), m_editNumber});
-            main.exec(QStringLiteral("update ") + m_spec.headerTable + QStringLiteral(" set ") +
-                          sets.join(QLatin1Char(',')) + QStringLiteral(" where ") + m_spec.numberColumn +
-                          QStringLiteral("=:key"),
-                      params);
-        }
-        if (m_spec.auditCode != 0) {
-            LedgerService(main).saveAudit(no, auditNote(), s.gTodayText, m_spec.auditCode, s.gOperatorId, auditAmount());
-        }
-        writeSideRecords(main, no);
-        refuseNegativeStock(main, received);
+        writeSave(main, adding, no);
         tr.commit();
     } catch (const DataSetAbort &) {
         return;
@@ -840,6 +771,24 @@ Money DocumentScreen::stockBeforeChange(Db &main, int product, int warehouse) co
 
 void DocumentScreen::refuseChange(const QString &text) { throw ChangeRefused(text); }
 
+void DocumentScreen::writeDelete(Db &main, const QString &no)
+{
+    DataModule *dm = DM();
+    guardInsideChange(main, no, true);
+    MainWindow::LogOperation(deleteLogText(no));
+    QVector<IncomingStock> received;
+    if (m_spec.hasStock) {
+        received = incomingStock(main, no);
+        dm->DeleteQueryRows(QStringLiteral("select * from 商品流通表 where 单号=:a"), {{QStringLiteral("a"), no}});
+    }
+    LedgerService(main).removeBill(no);
+    dm->DeleteWhere(QStringLiteral("财_审核"), QStringLiteral("单号"), no);
+    deleteSideRecords(main, no);
+    dm->DeleteWhere(m_spec.lineTable, m_spec.lineNumberColumn, no);
+    dm->DeleteWhere(m_spec.headerTable, m_spec.numberColumn, no);
+    refuseNegativeStock(main, received);
+}
+
 void DocumentScreen::DeleteButtonClick()
 {
     if (isEditing())
@@ -866,19 +815,7 @@ void DocumentScreen::DeleteButtonClick()
     Db &main = dm->main();
     try {
         Transaction tr(main);
-        guardInsideChange(main, no, true);
-        MainWindow::LogOperation(deleteLogText(no));
-        QVector<IncomingStock> received;
-        if (m_spec.hasStock) {
-            received = incomingStock(main, no);
-            dm->DeleteQueryRows(QStringLiteral("select * from 商品流通表 where 单号=:a"), {{QStringLiteral("a"), no}});
-        }
-        LedgerService(main).removeBill(no);
-        dm->DeleteWhere(QStringLiteral("财_审核"), QStringLiteral("单号"), no);
-        deleteSideRecords(main, no);
-        dm->DeleteWhere(m_spec.lineTable, m_spec.lineNumberColumn, no);
-        dm->DeleteWhere(m_spec.headerTable, m_spec.numberColumn, no);
-        refuseNegativeStock(main, received);
+        writeDelete(main, no);
         tr.commit();
     } catch (const ChangeRefused &e) {
         documentInfo(e.message);

@@ -217,6 +217,16 @@ protected:
         return QString();
     }
 
+    // The whole write of a save and of a delete, inside the transaction the
+    // base has begun (and commits after). The base's own write runs the
+    // guards again, draws the number, writes lines, header, audit row and
+    // the hooks above; a document whose writes live in a writer without
+    // widgets overrides these to hand it the input (no: the proposed number
+    // of a new document, set to the one stored; on modify the document's).
+    // A refusal goes through refuseChange.
+    virtual void writeSave(Db &main, bool adding, QString &no);
+    virtual void writeDelete(Db &main, const QString &no);
+
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
     // The search box offers this month's documents ("yyyyMM") once the
