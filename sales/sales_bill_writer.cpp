@@ -179,19 +179,7 @@ QString SalesBillWriter::save(const SalesBillHeader &header, const QVector<Sales
     QVariantList values;
     salesBillHeaderRow(h, no, totals, names, values);
     if (adding) {
-        QStringList cols, marks;
-        DbParamList params;
-        for (int i = 0; i < names.size(); ++i) {
-            if (!values[i].isValid() || values[i].isNull())
-                continue;
-            const QString p = QStringLiteral("p%1").arg(i);
-            cols << names[i];
-            marks << QLatin1Char(':') + p;
-            params.append({p, values[i]});
-        }
-        m_db.exec(QStringLiteral("insert into 销售主表 (") + cols.join(QLatin1Char(',')) + QStringLiteral(") values (") +
-                      marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                  params);
+        insertRowsLeavingNulls(m_db, QStringLiteral("销售主表"), names, {values});
     } else {
         QStringList sets;
         DbParamList params;

@@ -78,19 +78,7 @@ QVector<int> writableFields(const DataSet &ds, const QStringList &tableCols, con
 // column defaults.
 void insertRow(Db &db, const QString &table, const QStringList &names, const QVariantList &values)
 {
-    QStringList cols, marks;
-    DbParamList params;
-    for (int i = 0; i < names.size(); ++i) {
-        if (!values[i].isValid() || values[i].isNull())
-            continue;
-        const QString p = QStringLiteral("p%1").arg(i);
-        cols << names[i];
-        marks << QLatin1Char(':') + p;
-        params.append({p, values[i]});
-    }
-    db.exec(QStringLiteral("insert into ") + table + QStringLiteral(" (") + cols.join(QLatin1Char(',')) +
-                QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-            params);
+    insertRowsLeavingNulls(db, table, names, {values});
 }
 
 // Writes every row of the dataset into the table, with the number column
