@@ -1,4 +1,5 @@
 #include "finance/account_register.h"
+#include "core/services/operation_log.h"
 
 #include "core/services/session.h"
 #include "platform/desktop.h"
@@ -7,14 +8,6 @@
 namespace tavk {
 
 namespace {
-
-void logAccount(Db &db, const QString &text)
-{
-    db.exec(QStringLiteral("insert into 操作流程(操作员,操作流程,操作时间)values(:a,:b,:c)"),
-            {{QStringLiteral("a"), session().gOperatorName},
-             {QStringLiteral("b"), gbkLeft(text, 40)},
-             {QStringLiteral("c"), desktop().clock().now()}});
-}
 
 // Openings beyond a trillion are typing errors, and would overflow sums.
 constexpr qint64 kMaxOpening = 1000000000000LL;
@@ -93,7 +86,7 @@ void saveAccount(Db &db, const AccountInput &in, std::optional<int> originalId)
                                 {QStringLiteral("g"), opening.toVariant()}};
     if (!originalId) {
         db.exec(QStringLiteral("insert into 财_账户(账户编号,账户号码,账户名称,账户说明,金额,shopid)values(:a,:b,:c,:d,:g,:e)"), values);
-        logAccount(db, QStringLiteral("银行账户新增"));
+        writeOperationLog(db, QStringLiteral("银行账户新增"));
     } else {
         if (in.opening) {
             // Relative, like every other change of 金额.
@@ -104,7 +97,7 @@ void saveAccount(Db &db, const AccountInput &in, std::optional<int> originalId)
         }
         if (db.exec(QStringLiteral("update 财_账户 set 账户编号=:a,账户号码=:b,账户名称=:c,账户说明=:d where 账户编号=:f"), values) == 0)
             throw DbError(QStringLiteral("账户已不存在（可能已在其它电脑上删除），数据没有改变。"));
-        logAccount(db, QStringLiteral("银行账户修改"));
+        writeOperationLog(db, QStringLiteral("银行账户修改"));
     }
     tx.commit();
 }
@@ -116,7 +109,7 @@ void deleteAccount(Db &db, int accountId)
     if (!refusal.isEmpty())
         throw DbError(refusal);
     db.exec(QStringLiteral("delete from 财_账户 where 账户编号=:a"), {{QStringLiteral("a"), accountId}});
-    logAccount(db, QStringLiteral("删除账户"));
+    writeOperationLog(db, QStringLiteral("删除账户"));
     tx.commit();
 }
 

@@ -1,4 +1,5 @@
 #include "finance/account_transfer.h"
+#include "core/services/operation_log.h"
 
 #include "core/services/ledger_codes.h"
 #include "core/services/ledger_service.h"
@@ -13,14 +14,6 @@ namespace tavk {
 namespace {
 
 const char *const kTransferAuditNote = "银行转账业务";
-
-void logTransfer(Db &db, const QString &text)
-{
-    db.exec(QStringLiteral("insert into 操作流程(操作员,操作流程,操作时间)values(:a,:b,:c)"),
-            {{QStringLiteral("a"), session().gOperatorName},
-             {QStringLiteral("b"), gbkLeft(text, 40)},
-             {QStringLiteral("c"), desktop().clock().now()}});
-}
 
 QDate transferToday()
 {
@@ -115,7 +108,7 @@ QString saveAccountTransfer(Db &db, const AccountTransfer &t)
         db.exec(QStringLiteral("insert into 财_转账业务(单号,输入日期,转账日期,转出账户,转入账户,经手人,金额,备注,开单人员,shopid)"
                                "values(:a,:i,:b,:c,:d,:e,:f,:g,:h,:j)"),
                 p);
-        logTransfer(db, QStringLiteral("新增转账-") + no);
+        writeOperationLog(db, QStringLiteral("新增转账-") + no);
     } else {
         refuseAuditedTransfer(db, no);
         DbParamList p = values;
@@ -123,7 +116,7 @@ QString saveAccountTransfer(Db &db, const AccountTransfer &t)
         db.exec(QStringLiteral("update 财_转账业务 set 输入日期=:i,转账日期=:b,转出账户=:c,转入账户=:d,经手人=:e,金额=:f,"
                                "备注=:g,开单人员=:h where 单号=:a"),
                 p);
-        logTransfer(db, QStringLiteral("修改转账-") + no);
+        writeOperationLog(db, QStringLiteral("修改转账-") + no);
         ledger.removeCashFlow(no);
     }
     writeTransferRows(db, ledger, t, no);
@@ -136,7 +129,7 @@ void deleteAccountTransfer(Db &db, const QString &no)
     Transaction tx(db);
     refuseAuditedTransfer(db, no);
     LedgerService ledger(db);
-    logTransfer(db, QStringLiteral("转账删除-单号：") + no);
+    writeOperationLog(db, QStringLiteral("转账删除-单号：") + no);
     ledger.removeCashFlow(no);
     db.exec(QStringLiteral("delete from 财_审核 where 单号=:a"), {{QStringLiteral("a"), no}});
     db.exec(QStringLiteral("delete from 财_转账业务 where 单号=:a"), {{QStringLiteral("a"), no}});

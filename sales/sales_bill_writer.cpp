@@ -1,4 +1,5 @@
 #include "sales/sales_bill_writer.h"
+#include "core/services/operation_log.h"
 
 #include "core/services/document_guards.h"
 #include "core/services/document_posting.h"
@@ -22,14 +23,6 @@ const QString kSalesBillLines = QStringLiteral("销售明细");
 // A text the caller left null is stored as NULL.
 QVariant salesBillText(const QString &text) { return text.isNull() ? QVariant() : QVariant(text); }
 QVariant salesBillAmount(const std::optional<Money> &m) { return m ? m->toVariant() : QVariant(); }
-
-void logSalesBillOperation(Db &db, const QString &text)
-{
-    db.exec(QStringLiteral("insert into 操作流程(操作员,操作流程,操作时间)values(:a,:b,:c)"),
-            {{QStringLiteral("a"), session().gOperatorName},
-             {QStringLiteral("b"), gbkLeft(text, 40)},
-             {QStringLiteral("c"), desktop().clock().now()}});
-}
 
 // The header's columns and values, the number and the totals included.
 void salesBillHeaderRow(const SalesBillHeader &h, const QString &no, const SalesBillTotals &t, QStringList &names,
@@ -133,7 +126,7 @@ QString SalesBillWriter::save(const SalesBillHeader &header, const QVector<Sales
                             s.gMachineNo);
     else
         refuseUnlessChangeable(savedNo, false);
-    logSalesBillOperation(m_db, logText(adding, no));
+    writeOperationLog(m_db, logText(adding, no));
 
     // A change takes back what the bill did before: its stock (the levels
     // before, read under the rows' locks, decide the stock check), its lines
@@ -249,7 +242,7 @@ void SalesBillWriter::remove(const QString &no)
     const Session &s = session();
     Transaction tr(m_db);
     refuseUnlessChangeable(no, true);
-    logSalesBillOperation(m_db, deleteLogText(no));
+    writeOperationLog(m_db, deleteLogText(no));
     const QVector<IncomingStock> received = incomingStock(m_db, no);
     reverseStockMovements(m_db, no);
     LedgerService(m_db).removeBill(no);

@@ -1,4 +1,5 @@
 #include "service/repair_job_book.h"
+#include "core/services/operation_log.h"
 
 #include "core/services/ledger_codes.h"
 #include "core/services/ledger_service.h"
@@ -113,16 +114,6 @@ QString claimRepairNumber(Db &db, const QString &prefix, const QString &column, 
 }
 
 int repairFlag(bool on) { return on ? 1 : 0; }
-
-// The operation log line, on the book's connection: part of its
-// transaction.
-void logRepairOperation(Db &db, const QString &text)
-{
-    db.exec(QStringLiteral("insert into 操作流程(操作员,操作流程,操作时间)values(:a,:b,:c)"),
-            {{QStringLiteral("a"), session().gOperatorName},
-             {QStringLiteral("b"), gbkLeft(text, 40)},
-             {QStringLiteral("c"), desktop().clock().now()}});
-}
 
 }  // namespace
 
@@ -531,7 +522,7 @@ void RepairJobBook::savePartsBill(const QString &reportNo, QString &billNo, int 
     m_db.exec(QStringLiteral("update Quenda_维护资料 set 销售单号=:a,配件收费=:c where 报障单号=:b"),
               {{QStringLiteral("a"), no}, {QStringLiteral("b"), reportNo}, {QStringLiteral("c"), total.toVariant()}});
     refreshFinance(reportNo);
-    logRepairOperation(m_db, (adding ? QStringLiteral("新增维护配件单-") : QStringLiteral("修改配件销售单-")) + no);
+    writeOperationLog(m_db, (adding ? QStringLiteral("新增维护配件单-") : QStringLiteral("修改配件销售单-")) + no);
     t.commit();
     billNo = no;
 }
@@ -545,7 +536,7 @@ void RepairJobBook::removePartsBill(const QString &reportNo)
     if (now.paidLock())
         throw RepairRefused(QStringLiteral("本维修配件单关连的维护单已收款，不能删除!"));
     const QString no = now.partsBillNo;
-    logRepairOperation(m_db, QStringLiteral("删除配件销售单-") + no);
+    writeOperationLog(m_db, QStringLiteral("删除配件销售单-") + no);
     reverseStockMovements(m_db, no);
     m_db.exec(QStringLiteral("delete from Quenda_销售明细 where 单号=:a"), {{QStringLiteral("a"), no}});
     m_db.exec(QStringLiteral("delete from Quenda_销售主表 where 单号=:a"), {{QStringLiteral("a"), no}});

@@ -1,18 +1,14 @@
 #include "stock/purchase_receipt_screen.h"
 
 #include "core/services/data_module.h"
-#include "core/services/ledger_codes.h"
-#include "core/services/ledger_service.h"
 #include "core/dialogs/lookup_dialog.h"
 #include "core/shell/login_dialog.h"
 #include "core/dialogs/lookup_target.h"
 #include "core/shell/main_window.h"
-#include "core/services/movement_kinds.h"
 #include "core/dialogs/payment_dialog.h"
 #include "core/shell/screen_registry.h"
 #include "platform/form_kit.h"
 #include "core/services/session.h"
-#include "core/services/stock_posting.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/field_links.h"
@@ -20,7 +16,6 @@
 #include "platform/number_format.h"
 #include "stock/barcode_labels.h"
 #include "core/screens/document_parts.h"
-#include "stock/purchase_order_progress.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -68,9 +63,9 @@ DocumentSpec PurchaseReceiptScreen::makeSpec()
         .templateName = QStringLiteral("商品进货单"),
         .texts = {.confirmAdd = QStringLiteral("是否新增进货单-%1"),
                   .confirmModify = QStringLiteral("是否修改进货单-%1"),
-                  .logAdd = QStringLiteral("新增采购单-%1"),
-                  .logModify = QStringLiteral("修改采购单-%1"),
-                  .logDelete = QStringLiteral("删除采购单-%1"),
+                  .logAdd = kPurchaseReceiptLogAdd,
+                  .logModify = kPurchaseReceiptLogModify,
+                  .logDelete = kPurchaseReceiptLogDelete,
                   .savedAdd = QStringLiteral("采购单据新增成功!"),
                   .savedModify = QStringLiteral("进货单据修改成功!")},
         // The names the shared dialogs and the other screens know.
@@ -323,15 +318,7 @@ void PurchaseReceiptScreen::declareLineFields(DataSet &l, bool editing)
         w->setEnabled(editing);
     b9->setEnabled(!editing);
     PrintButton->setEnabled(!editing);
-    m_ordersBefore.clear();
-    if (editing) {
-        if (editState() == 2) {
-            const DbRows r = DM()->main().select(QStringLiteral("select distinct 订单号 from 进货明细 where 单号=:a"),
-                                                 {{QStringLiteral("a"), currentNumber()}});
-            for (int i = 0; i < r.size(); ++i)
-                m_ordersBefore.insert(r.value(i, QStringLiteral("订单号")).toString().trimmed());
-        }
-    } else {
+    if (!editing) {
         clearEntry();
         loadSerialCounts();
     }
@@ -606,14 +593,13 @@ void PurchaseReceiptScreen::E_tmButtonClick() { MainWindow::ShowQuickNewProduct(
 
 void PurchaseReceiptScreen::recomputeTotals()
 {
-    const Money total = MainWindow::RoundMoney(linesQuantityTimesPrice(lineQuery()));
     Money pct;
     if (auto p = Money::parse(QString(e8->text()).remove(QLatin1Char('%'))))
         pct = *p;
-    const Money discount = MainWindow::RoundMoney(total.percent(pct));
-    m_total = total;
-    m_discount = discount;
-    m_net = total - discount;
+    const PurchaseReceiptTotals t = PurchaseReceiptWriter::totals(receiptLines(), pct);
+    m_total = t.goods;
+    m_discount = t.discount;
+    m_net = t.payable;
     m1->setText(formatNumber(m_total, QStringLiteral("￥0.00")));
     m2->setText(formatNumber(m_discount, QStringLiteral("￥0.00")));
     m3->setText(formatNumber(m_net, QStringLiteral("￥0.00")));
@@ -650,7 +636,7 @@ bool PurchaseReceiptScreen::validate()
     }
     // Lines the picker or an in-place edit left without a quantity would
     // post nonsense. Products deleted since they were entered are refused
-    // inside the save's transaction (writeSideRecords), where no one can
+    // inside the save's transaction (PurchaseReceiptWriter), where no one can
     // delete them in between.
     const int qi = l->fieldIndex(QStringLiteral("数量"));
     for (int r = 0; r < l->recordCount(); ++r) {
@@ -663,90 +649,75 @@ bool PurchaseReceiptScreen::validate()
     return true;
 }
 
-void PurchaseReceiptScreen::computeTotals(DataSet &h, DataSet &)
+QVector<PurchaseReceiptLine> PurchaseReceiptScreen::receiptLines() const
 {
-    recomputeTotals();
-    const Session &s = session();
-    h.setValue(QStringLiteral("进货金额"), m_net.toVariant());
-    h.setValue(QStringLiteral("折扣金额"), m_discount.toVariant());
-    // The reports read the payable from the header too.
-    h.setValue(QStringLiteral("应付金额"), m_net.toVariant());
-    if (editState() == 2) {
-        h.setValue(QStringLiteral("输入日期"), s.gTodayText);
-        h.setValue(QStringLiteral("开单人员"), s.gOperatorName);
-    }
-    if (h.isEditing())
-        h.post();
-}
-
-void PurchaseReceiptScreen::writeSideRecords(Db &main, const QString &no)
-{
-    DataSet *h = headerQuery();
+    QVector<PurchaseReceiptLine> out;
     DataSet *l = lineQuery();
-    const Session &s = session();
-    const int warehouse = h->value(QStringLiteral("仓库编号")).toInt();
-    const QVariant date = h->value(QStringLiteral("进货日期"));
+    if (!l->isOpen())
+        return out;
     const int qi = l->fieldIndex(QStringLiteral("数量")), ki = l->fieldIndex(QStringLiteral("商品编号")),
               pi = l->fieldIndex(QStringLiteral("商品价格")), ui = l->fieldIndex(QStringLiteral("单位编号")),
               oi = l->fieldIndex(QStringLiteral("订单号"));
-
-    // Stock counts in main units: a line in another unit counts by its 比例.
-    QHash<int, Money> ratios;
-    QVector<StockMovement> moves;
-    QSet<QString> orders = m_ordersBefore;
+    if (qi < 0 || pi < 0)
+        return out;
+    auto at = [l](int r, int i) { return i >= 0 ? l->valueAt(r, i) : QVariant(); };
+    out.reserve(l->recordCount());
     for (int r = 0; r < l->recordCount(); ++r) {
-        const int unit = l->valueAt(r, ui).toInt();
-        if (unit != 0 && !ratios.contains(unit)) {
-            const Money ratio = Money::fromVariant(
-                main.scalar(QStringLiteral("select 比例 from 商品价格 where 编号=:a"), {{QStringLiteral("a"), unit}}));
-            ratios[unit] = ratio.isZero() ? Money(1) : ratio;
-        }
-        const Money qty = Money::fromVariant(l->valueAt(r, qi)) * (unit != 0 ? ratios[unit] : Money(1));
-        const Money price = Money::fromVariant(l->valueAt(r, pi));
-        moves.append({no, l->valueAt(r, ki).toInt(), warehouse, date, qty, Money(), movement::purchaseIn(), price});
-        orders.insert(l->valueAt(r, oi).toString().trimmed());
+        const QVariant order = at(r, oi);
+        out.append({at(r, ki).toInt(), at(r, ui).toInt(), Money::fromVariant(at(r, qi)), Money::fromVariant(at(r, pi)),
+                    order.isNull() ? QString() : order.toString()});
     }
-    // The latest purchase price, written with the stock total; with several
-    // lines of one product the last line's price stays.
-    QMap<int, Money> prices;
-    for (int r = 0; r < l->recordCount(); ++r)
-        prices[l->valueAt(r, ki).toInt()] = Money::fromVariant(l->valueAt(r, pi));
-    const QList<int> missing = postStockMovements(main, moves, prices);
-    if (!missing.isEmpty()) {
-        // A product deleted since its line was entered: the save is
-        // rolled back and the line shown.
-        for (int r = 0; r < l->recordCount(); ++r) {
-            if (l->valueAt(r, ki).toInt() == missing.first()) {
-                l->setRecNo(r + 1);
-                throw DataSetError(QStringLiteral("第%1行的商品(编号%2)在商品资料中已不存在,请删除该行后再保存!")
-                                       .arg(r + 1)
-                                       .arg(missing.first()));
-            }
-        }
-    }
-    // The payable, replacing the bill's earlier one.
-    OpenBill bill;
-    bill.no = no;
-    bill.side = QString::fromUtf8(ledger::kOwedByUs);
-    bill.item = ledger::item::PurchaseReceipt;
-    bill.bizDate = date;
-    bill.dueDate = s.gToday.addDays(s.gPayableDays);
-    bill.note = QStringLiteral("采购未付款项");
-    bill.amount = m_net;
-    bill.supplierId = h->value(QStringLiteral("进货商编号")).toInt();
-    LedgerService(main).openBill(bill);
-    for (const QString &o : std::as_const(orders))
-        refreshPurchaseOrderProgress(main, o);
+    return out;
 }
 
-void PurchaseReceiptScreen::deleteSideRecords(Db &main, const QString &no)
+PurchaseReceipt PurchaseReceiptScreen::receiptInput(const QString &no) const
 {
-    const DbParamList p = {{QStringLiteral("a"), no}};
-    const DbRows r = main.select(QStringLiteral("select distinct 订单号 from 进货明细 where 单号=:a"), p);
-    // The lines go first, so the orders they came from count them no more.
-    main.exec(QStringLiteral("delete from 进货明细 where 单号=:a"), p);
-    for (int i = 0; i < r.size(); ++i)
-        refreshPurchaseOrderProgress(main, r.value(i, QStringLiteral("订单号")).toString());
+    DataSet *h = headerQuery();
+    auto text = [h](const char *f) {
+        const QVariant v = h->value(QString::fromUtf8(f));
+        return v.isNull() ? QString() : v.toString();
+    };
+    auto id = [h](const char *f) { return h->value(QString::fromUtf8(f)).toInt(); };
+    PurchaseReceipt r;
+    r.no = no;
+    r.date = h->value(QStringLiteral("进货日期"));
+    r.enteredOn = h->value(QStringLiteral("输入日期"));
+    r.supplierId = id("进货商编号");
+    r.warehouseId = id("仓库编号");
+    r.receiverId = id("收货人编号");
+    r.billType = id("进货票据");
+    r.orderNo = text("订单编号");
+    r.discountPercent = Money::fromVariant(h->value(QStringLiteral("折扣比例")));
+    r.paymentDays = id("付款期限");
+    r.remark = text("进货备注");
+    r.clerk = text("开单人员");
+    if (const QVariant shop = h->value(QStringLiteral("shopid")); !shop.isNull())
+        r.shopId = shop.toInt();
+    r.lines = receiptLines();
+    return r;
+}
+
+void PurchaseReceiptScreen::writeSave(Db &main, bool adding, QString &no)
+{
+    try {
+        no = PurchaseReceiptWriter(main).save(receiptInput(no), adding);
+    } catch (const PurchaseReceiptRefused &e) {
+        if (e.line < 0)
+            refuseChange(e.message());
+        // A product deleted since its line was entered: the save fails and
+        // the line is shown.
+        lineQuery()->setRecNo(e.line + 1);
+        throw DataSetError(e.message());
+    }
+}
+
+void PurchaseReceiptScreen::writeDelete(Db &main, const QString &no)
+{
+    try {
+        PurchaseReceiptWriter(main).remove(no);
+    } catch (const PurchaseReceiptRefused &e) {
+        refuseChange(e.message());
+    }
 }
 
 void PurchaseReceiptScreen::SearchButtonClick()

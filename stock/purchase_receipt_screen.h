@@ -2,16 +2,19 @@
 // one warehouse. Saving raises the warehouse's stock by every line (through
 // the stock posting), records each line's price as the product's latest
 // purchase price and opens a payable for the total after discount; all of
-// it in the one saving transaction of the document screen. The lines are
-// held in memory while the bill is edited (q3); the saved lines are q2.
+// it in one transaction. The lines are held in memory while the bill is
+// edited (q3); the saved lines are q2.
 // Payment (mode 4 of the receive/pay dialog), serial numbers, printing and
-// the barcode labels work on the saved bill.
+// the barcode labels work on the saved bill. The writes themselves are
+// PurchaseReceiptWriter's (stock/purchase_receipt_writer.h): the screen
+// gathers what was entered and hands it over inside the save.
 #pragma once
 
 #include "core/screens/document_screen.h"
 #include "core/screens/document_parts.h"
 #include "platform/dataset_values.h"
 #include "platform/money.h"
+#include "stock/purchase_receipt_writer.h"
 
 #include <QSet>
 
@@ -95,16 +98,19 @@ public:
 protected:
     void fillDefaults(DataSet &header) override;
     bool validate() override;
-    void computeTotals(DataSet &header, DataSet &lines) override;
-    void writeSideRecords(Db &main, const QString &no) override;
-    void deleteSideRecords(Db &main, const QString &no) override;
+    // The save and the delete hand the receipt to PurchaseReceiptWriter.
+    void writeSave(Db &main, bool adding, QString &no) override;
+    void writeDelete(Db &main, const QString &no) override;
     void productChosen(DataSet &hit) override;
     void declareLineFields(DataSet &lines, bool editing) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The totals as shown (to the cent); the save writes these.
+    // The totals as shown (to the cent); the writer computes the same.
     Money m_total, m_discount, m_net;
+    // The receipt as entered (header values and lines), under number no.
+    PurchaseReceipt receiptInput(const QString &no) const;
+    QVector<PurchaseReceiptLine> receiptLines() const;
     void buildHeader();
     void buildEntry();
     void onProductName();
@@ -122,7 +128,6 @@ private:
     DataSource *m_headerSource = nullptr;
     Money m_lastPrice;
     int m_entryUnitId = 0;
-    QSet<QString> m_ordersBefore;          // orders of the saved lines when a change began
     QHash<int, Money> m_serialCounts;      // product → serials recorded under the bill
     QHash<int, bool> m_serialManaged;      // product → 条码库存
     QHash<int, QVariantList> m_products;   // product → the values of productFields()

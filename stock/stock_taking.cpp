@@ -1,5 +1,7 @@
 #include "stock/stock_taking.h"
 
+#include "core/services/operation_log.h"
+
 #include "core/services/data_module.h"
 #include "core/services/ledger_service.h"
 #include "core/services/numbering.h"
@@ -16,10 +18,7 @@ const QString kSheetHeaderTable = QStringLiteral("仓库盘点主表");
 
 void logStockTaking(Db &main, const StockTakingActor &actor, const QString &text)
 {
-    main.exec(QStringLiteral("insert into 操作流程(操作员,操作流程,操作时间)values(:a,:b,:c)"),
-              {{QStringLiteral("a"), actor.operatorName},
-               {QStringLiteral("b"), gbkLeft(text, 40)},
-               {QStringLiteral("c"), actor.now}});
+    writeOperationLog(main, actor.operatorName, text, actor.now);
 }
 
 QString todayText(const StockTakingActor &actor) { return actor.today.toString(QStringLiteral("yyyy-MM-dd")); }

@@ -1,4 +1,5 @@
 #include "core/services/settlement_posting.h"
+#include "core/services/operation_log.h"
 
 #include "core/services/ledger_codes.h"
 #include "core/services/numbering.h"
@@ -47,16 +48,6 @@ void postPrepaidOffset(LedgerService &ledger, const ManyBillSettlement &doc, con
                              QStringLiteral("预收款付款"));
 }
 
-// The operation log line, on the connection of the transaction (the
-// shared helper writes on the data module's).
-void logSettlement(Db &db, const QString &text)
-{
-    db.exec(QStringLiteral("insert into 操作流程(操作员,操作流程,操作时间)values(:a,:b,:c)"),
-            {{QStringLiteral("a"), session().gOperatorName},
-             {QStringLiteral("b"), gbkLeft(text, 40)},
-             {QStringLiteral("c"), desktop().clock().now()}});
-}
-
 }  // namespace
 
 Money settlementTotal(const ManyBillSettlement &doc)
@@ -100,7 +91,7 @@ QString postManyBillSettlement(Db &db, const ManyBillSettlement &doc)
     h.shopId = s.gShopId;
     ledger.addSettlement(h);
 
-    logSettlement(db, (doc.receipt ? QStringLiteral("新增收款单据-") : QStringLiteral("新增付款单据-")) + no);
+    writeOperationLog(db, (doc.receipt ? QStringLiteral("新增收款单据-") : QStringLiteral("新增付款单据-")) + no);
     if (doc.receipt)
         ledger.saveAudit(no, doc.partnerName + QStringLiteral(" 收款开单"), doc.date, ledger::audit::MoneyReceived,
                          s.gOperatorId, total);
@@ -150,7 +141,7 @@ void deleteManyBillSettlement(Db &db, const QString &no, bool receipt)
         throw SettlementConflict(QStringLiteral("单据 %1 已不存在（可能已在其它电脑上删除），没有删除任何数据。").arg(no));
     if (!db.select(QStringLiteral("select 单号 from 财_审核 where 单号=:a and 审核<>0 limit 1"), byNo).isEmpty())
         throw SettlementConflict(QStringLiteral("业务已审核,不能更改或删除,如要继续操作,请先执行反审核~!"));
-    logSettlement(db, (receipt ? QStringLiteral("删除收款单据-") : QStringLiteral("删除付款单据-")) + no);
+    writeOperationLog(db, (receipt ? QStringLiteral("删除收款单据-") : QStringLiteral("删除付款单据-")) + no);
 
     const DbRows lines = db.select(QStringLiteral("select 单据号,本次款项 from 财_结算明细 where 单号=:a"), byNo);
     for (int i = 0; i < lines.size(); ++i) {

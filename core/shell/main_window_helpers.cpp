@@ -2,6 +2,7 @@
 // stamps, the button bar, record navigation, pictures and pinyin initials.
 // Printing through templates is in main_window_print.cpp.
 #include "core/shell/main_window.h"
+#include "core/services/operation_log.h"
 
 #include "core/services/data_module.h"
 #include "core/shell/login_dialog.h"
@@ -158,10 +159,7 @@ int MainWindow::NextId(const QString &table, const QString &column) { return tav
 
 void MainWindow::LogOperation(const QString &text)
 {
-    DM()->main().exec(QStringLiteral("insert into 操作流程(操作员,操作流程,操作时间)values(:a,:b,:c)"),
-                      {{QStringLiteral("a"), session().gOperatorName},
-                       {QStringLiteral("b"), gbkLeft(text, 40)},
-                       {QStringLiteral("c"), desktop().clock().now()}});
+    writeOperationLog(DM()->main(), text);
 }
 
 // ---- stamps
