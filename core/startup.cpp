@@ -41,11 +41,15 @@ const char *singleInstanceName() { return "Velmora-pelo"; }
 
 int runProgram(int argc, char **argv, const std::function<void()> &registerAreaScreens)
 {
-    // 1. One copy only: a second one ends at once, silently, before any
-    //    window exists.
+    // 1. One copy only: a second one ends at once, before any window
+    //    exists, after asking the running copy to come to the front (a
+    //    user who starts the program again sees the one that runs).
     SingleInstance single(QString::fromLatin1(singleInstanceName()));
-    if (!single.tryAcquire())
+    if (!single.tryAcquire()) {
+        QCoreApplication second(argc, argv);
+        single.askRunningCopyToShow();
         return 0;
+    }
 
     // 2. The application and its title.
     GuardedApplication app(argc, argv);
@@ -72,6 +76,18 @@ int runProgram(int argc, char **argv, const std::function<void()> &registerAreaS
     if (registerAreaScreens)
         registerAreaScreens();
     mainfrm.createMenus();
+    single.listenForShowRequests([&mainfrm] {
+        // The main window back from the task bar, and the dialog that
+        // holds the input (the login, a message) above it.
+        if (mainfrm.isMinimized())
+            mainfrm.showMaximized();
+        mainfrm.raise();
+        mainfrm.activateWindow();
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            modal->raise();
+            modal->activateWindow();
+        }
+    });
     try {
         mainfrm.showMaximized();
         mainfrm.FormShow();

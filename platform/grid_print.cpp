@@ -1,5 +1,7 @@
 #include "platform/grid_print.h"
 
+#include "platform/grid_roles.h"
+
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QPageSize>
@@ -82,7 +84,9 @@ ReportDocument gridDocument(const QAbstractItemModel &model, const GridPrintOpti
                             const QList<int> &columnList, const QList<int> &widths)
 {
     ReportDocument doc;
-    doc.pageLayout = pageLayout(QPageSize::Letter);
+    // A4, the paper a shop here has in its printer (on letter-size pages
+    // laid out for A4 the last rows fell off the sheet).
+    doc.pageLayout = pageLayout(QPageSize::A4);
     const QRectF paper = doc.pageLayout.fullRect(QPageLayout::Millimeter);
     const QRectF area(Margin, Margin, paper.width() - 2 * Margin, paper.height() - 2 * Margin);
 
@@ -104,8 +108,11 @@ ReportDocument gridDocument(const QAbstractItemModel &model, const GridPrintOpti
             w = widths.at(i) * 25.4 / 96;
         } else {
             w = textWidth(model.headerData(columns[i], Qt::Horizontal).toString(), BaseFont);
-            for (int r = 0; r < qMin<qsizetype>(rows.size(), 300); ++r)
+            for (int r = 0; r < qMin<qsizetype>(rows.size(), 300); ++r) {
+                if (model.data(model.index(rows[r].row, 0, rows[r].parent), WholeRowTextRole).isValid())
+                    continue;  // a group header spans the row: it sizes no column
                 w = qMax(w, textWidth(cellText(model.data(model.index(rows[r].row, columns[i], rows[r].parent))), BaseFont));
+            }
             w += 3;
         }
         natural.append(qMax(w, 3.0));
@@ -159,6 +166,13 @@ ReportDocument gridDocument(const QAbstractItemModel &model, const GridPrintOpti
         }
         qreal x = area.left();
         ReportPage &page = doc.pages.last();
+        // A group's header runs across the row, as on screen.
+        if (const QVariant whole = model.data(model.index(row.row, 0, row.parent), WholeRowTextRole); whole.isValid()) {
+            page.items.append(textCell(QRectF(x, y, area.width(), rowHeight), whole.toString(), bold,
+                                       Qt::AlignLeft | Qt::AlignVCenter, true));
+            y += rowHeight;
+            continue;
+        }
         for (int i = 0; i < columns.size(); ++i) {
             const qreal w = natural[i] * stretch;
             const QModelIndex index = model.index(row.row, columns[i], row.parent);

@@ -339,6 +339,8 @@ QVariant GroupedRowsModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_entries.size() || !m_source)
         return {};
     const Entry &e = m_entries[index.row()];
+    if (role == WholeRowTextRole)
+        return e.kind == GroupHeader && index.column() == 0 ? data(index, Qt::DisplayRole) : QVariant();
     if (e.kind == DataRow) {
         if (e.index >= m_source->rowCount())
             return {};

@@ -4,6 +4,8 @@
 // a DataSetModel; without groups it passes the rows through one to one.
 #pragma once
 
+#include "platform/grid_roles.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QSet>

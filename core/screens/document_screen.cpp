@@ -502,6 +502,9 @@ void DocumentScreen::AddButtonClick()
                                : MainWindow::NewDocumentNo(m_spec.prefix, m_spec.headerTable, m_spec.numberColumn);
         m_editNumber = no;
         setEditing(1);
+        // The product box by default; a screen whose entry starts elsewhere
+        // (the transfer at its source warehouse) moves it in fillDefaults.
+        E_tm->setFocus();
         m_header->append();
         m_header->setValue(m_spec.numberColumn, no);
         Field f = m_header->findField(QStringLiteral("输入日期"));
@@ -521,7 +524,6 @@ void DocumentScreen::AddButtonClick()
         cancelEdit();
         return;
     }
-    E_tm->setFocus();
 }
 
 void DocumentScreen::ModifyButtonClick()
@@ -671,7 +673,7 @@ void DocumentScreen::writeSave(Db &main, bool adding, QString &no)
 void DocumentScreen::save()
 {
     if (m_lines->isEditing()) {
-        documentInfo(QStringLiteral("商品明细正在编辑中,请先确认或取消当前明细行!"));
+        documentInfo(QStringLiteral("更改数据没有提交,请刷新修改数据!"));
         return;
     }
     const bool adding = editState() == 1;

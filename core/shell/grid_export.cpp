@@ -2,6 +2,7 @@
 
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
+#include "platform/grouped_rows_model.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -13,19 +14,6 @@
 namespace tavk {
 
 namespace {
-
-// The model columns the user sees, in the order they appear on screen.
-QList<int> visibleColumns(const DataGrid &grid)
-{
-    const QHeaderView *header = grid.view()->horizontalHeader();
-    QList<int> out;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        if (logical >= 0 && !header->isSectionHidden(logical))
-            out << logical;
-    }
-    return out;
-}
 
 QString caption(const DataGrid &grid, int column)
 {
@@ -81,6 +69,41 @@ void setError(QString *error, const QString &text)
 
 }  // namespace
 
+QList<int> exportedColumns(const DataGrid &grid)
+{
+    const QHeaderView *header = grid.view()->horizontalHeader();
+    QList<int> out;
+    // A grouped column leaves the grid for the group rows; the file has no
+    // group rows, so each row carries its value again.
+    if (const GroupedRowsModel *groups = grid.groupedRows())
+        for (int c : groups->groupColumns())
+            if (c >= 0 && c < header->count() && !out.contains(c))
+                out << c;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (logical >= 0 && !header->isSectionHidden(logical) && !out.contains(logical))
+            out << logical;
+    }
+    return out;
+}
+
+std::optional<Money> footerNumber(const QString &text)
+{
+    QString t = text.trimmed();
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        t = t.mid(1);
+    }
+    t.remove(QChar(0xFFE5)).remove(QChar(0x00A5)).remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+    if (t.isEmpty() || t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')))
+        return std::nullopt;
+    std::optional<Money> n = Money::parse(t);
+    if (n && negative)
+        *n = -*n;
+    return n;
+}
+
 QString safeFileName(const QString &name)
 {
     QString out;
@@ -94,7 +117,7 @@ bool writeGridXlsx(const DataGrid &grid, const QString &path, const QString &tit
 {
     const DataSetModel *model = grid.model();
     const DataSet *ds = grid.dataSet();
-    const QList<int> columns = visibleColumns(grid);
+    const QList<int> columns = exportedColumns(grid);
 
     lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
     if (!book) {
@@ -160,8 +183,19 @@ bool writeGridXlsx(const DataGrid &grid, const QString &path, const QString &tit
     if (model->hasFooter()) {
         for (int i = 0; i < columns.size(); ++i) {
             const QString text = model->footerText(columns[i]);
-            if (!text.isEmpty())
-                worksheet_write_string(sheet, lxw_row_t(rows + 1), lxw_col_t(i), text.toUtf8().constData(), bold);
+            if (text.isEmpty())
+                continue;
+            // A total is a number in the workbook too, so it adds up there.
+            if (const auto n = footerNumber(text)) {
+                lxw_format *f = workbook_add_format(book);
+                format_set_bold(f);
+                const QByteArray numberFormat = excelNumberFormat(model->columns().value(columns[i]).mask);
+                if (!numberFormat.isEmpty())
+                    format_set_num_format(f, numberFormat.constData());
+                worksheet_write_number(sheet, lxw_row_t(rows + 1), lxw_col_t(i), n->toDouble(), f);
+                continue;
+            }
+            worksheet_write_string(sheet, lxw_row_t(rows + 1), lxw_col_t(i), text.toUtf8().constData(), bold);
         }
     }
 
@@ -178,7 +212,7 @@ bool writeGridXlsx(const DataGrid &grid, const QString &path, const QString &tit
 bool writeGridHtml(const DataGrid &grid, const QString &path, const QString &title, QString *error)
 {
     const DataSetModel *model = grid.model();
-    const QList<int> columns = visibleColumns(grid);
+    const QList<int> columns = exportedColumns(grid);
     QList<bool> right;
     for (int c : columns)
         right << rightAligned(grid, c);

@@ -1,5 +1,6 @@
 #include "core/services/data_module.h"
 #include "platform/form_kit.h"
+#include "core/shell/grid_export.h"
 #include "core/shell/login_dialog.h"
 #include "core/shell/main_window.h"
 #include "core/services/paths.h"
@@ -357,6 +358,57 @@ private Q_SLOTS:
         desk.fileDialogs().answerSave(QString());
         QVERIFY(!LoginDialog::ExportGrid(1, "商品", &grid));
         QVERIFY(!LoginDialog::ExportGrid(3, "商品", &grid));
+    }
+
+    // Grouped by name, the name column leaves the grid for the group rows;
+    // the file has no group rows, so every row keeps its name.
+    void exportOfAGroupedGridKeepsTheGroupedColumn()
+    {
+        test::TestDesktop desk;
+        DataSet ds;
+        fillLines(ds);
+        DataGrid grid;
+        setUpGrid(grid, ds);
+        grid.groupBy({"品名"});
+        QVERIFY(grid.view()->horizontalHeader()->isSectionHidden(1));
+        QCOMPARE(exportedColumns(grid), (QList<int>{1, 2}));
+        const QString path = test::tempDir() + "/grouped.htm";
+        desk.fileDialogs().answerSave(path);
+        desk.messages().expectInformation("数据已导出到：");
+        QVERIFY(LoginDialog::ExportGrid(2, "分组", &grid));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(f.readAll());
+        QVERIFY(html.contains("<th>品名</th><th>金额</th></tr>"));
+        QVERIFY(html.contains("<td>&lt;螺丝&gt;</td><td align=\"right\">12.50</td>"));
+        QVERIFY(html.contains("<td>垫片</td><td align=\"right\">3.00</td>"));
+    }
+
+    // Totals go into a workbook as numbers; texts that only hold a number
+    // among words stay text.
+    void footerNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("number");  // empty: text
+        QTest::newRow("plain") << "15.50" << "15.5";
+        QTest::newRow("yuan and thousands") << "￥1,234.00" << "1234";
+        QTest::newRow("negative") << "-￥3.20" << "-3.2";
+        QTest::newRow("words") << "合计" << "";
+        QTest::newRow("count in words") << "发生业务= 3 单" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("double sign") << "--3" << "";
+    }
+    void footerNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, number);
+        const std::optional<Money> n = footerNumber(text);
+        if (number.isEmpty()) {
+            QVERIFY(!n);
+        } else {
+            QVERIFY(n);
+            QCOMPARE(*n, Money::fromString(number));
+        }
     }
 
     void exportFailureIsReported()

@@ -1,4 +1,6 @@
 #include "platform/grid_print.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
 #include "platform/money.h"
 #include "platform/number_format.h"
 #include "platform/print_device_fake.h"
@@ -691,6 +693,49 @@ private Q_SLOTS:
         QCOMPARE(saved.bands[5].items.last().text, QString("签收：__________"));
     }
 
+    // A grouped grid prints each group's header across the whole row (not
+    // cut to the first column), on A4, and the header text sizes no column.
+    void groupedGridPrintsGroupHeadersAcross()
+    {
+        DataSet ds;
+        ds.setMode(DataSet::Unconnected);
+        ds.addField("客户", FieldType::String);
+        ds.addField("单号", FieldType::String);
+        ds.addField("金额", FieldType::Money);
+        ds.open();
+        const QList<std::tuple<QString, QString, QString>> rows{
+            {"深圳市福田区好运来电脑商行", "X001", "12.5"}, {"深圳市福田区好运来电脑商行", "X002", "3"}, {"李四", "X003", "7"}};
+        for (const auto &[customer, no, amount] : rows) {
+            ds.append();
+            ds.setValue("客户", customer);
+            ds.setValue("单号", no);
+            ds.setValue("金额", Money::fromString(amount).toVariant());
+            ds.post();
+        }
+        DataGrid grid;
+        grid.setColumns({GridColumn::text("客户"), GridColumn::text("单号"),
+                         GridColumn::number("金额", "0.00", 80, FooterKind::Sum)});
+        grid.setDataSet(&ds);
+        grid.groupBy({"客户"});
+        const ReportDocument doc = gridDocument(*grid.view(), GridPrintOptions{"应收明细", {}});
+        QCOMPARE(doc.pageLayout.pageSize().id(), QPageSize::A4);
+        const qreal width = doc.pageLayout.fullRect(QPageLayout::Millimeter).width() - 2 * 12.7;
+        QStringList headers;
+        qreal firstColumn = 0;
+        for (const PageItem &item : doc.pages.first().items) {
+            if (item.text.contains("客户：")) {
+                headers << item.text.trimmed();
+                QVERIFY2(qAbs(item.rect.width() - width) < 0.01, qPrintable(item.text));
+            }
+            if (item.text == "单号" || item.text == "X001")
+                firstColumn = item.rect.width();
+        }
+        QCOMPARE(headers.size(), 2);
+        QVERIFY2(headers.join('|').contains("▼ 客户：深圳市福田区好运来电脑商行（2 项）  金额=15.50"),
+                 qPrintable(headers.join('|')));
+        QVERIFY(firstColumn > 0 && firstColumn < width);
+    }
+
     // A grid: its visible columns in order, header and footer rows on every page.
     void gridPrint()
     {
@@ -706,7 +751,7 @@ private Q_SLOTS:
         GridPrintOptions options{"库存查询", {"合计", "不打印", "11325"}};
         const ReportDocument doc = gridDocument(view, options);
         QVERIFY(doc.pageCount() >= 3);
-        QCOMPARE(doc.pageLayout.pageSize().id(), QPageSize::Letter);
+        QCOMPARE(doc.pageLayout.pageSize().id(), QPageSize::A4);
         QStringList rows;
         for (int p = 0; p < doc.pageCount(); ++p) {
             const QStringList texts = doc.pages[p].texts();
@@ -720,12 +765,12 @@ private Q_SLOTS:
             qreal right = 0;
             for (const PageItem &item : doc.pages[p].items) {
                 right = qMax(right, item.rect.right());
-                if (item.rect.bottom() > 279.4 - 12.7 + 1e-6)
+                if (item.rect.bottom() > 297.0 - 12.7 + 1e-6)
                     QFAIL("an item runs into the bottom margin");
                 if (item.text.startsWith("商品") && item.text != "商品名称")
                     rows << item.text;
             }
-            QCOMPARE(right, 215.9 - 12.7);  // scaled to the page width
+            QCOMPARE(right, 210.0 - 12.7);  // scaled to the page width
         }
         QCOMPARE(rows.size(), 150);
 

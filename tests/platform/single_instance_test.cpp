@@ -26,6 +26,8 @@ int childMain(const QString &folder)
     SingleInstance instance(SingleInstance::defaultName(), folder);
     const bool alone = instance.tryAcquire();
     std::fputs(alone ? "alone\n" : "not alone\n", stdout);
+    if (!alone && qEnvironmentVariableIsSet("TAVK_SINGLE_INSTANCE_ASK"))
+        std::fputs(instance.askRunningCopyToShow(3000) ? "asked\n" : "no answer\n", stdout);
     std::fflush(stdout);
     if (alone && qEnvironmentVariableIsSet("TAVK_SINGLE_INSTANCE_HOLD")) {
         char line[64];
@@ -47,10 +49,12 @@ const int childHook = [] {
 struct Child {
     QProcess process;
 
-    void start(const QString &folder, bool hold)
+    void start(const QString &folder, bool hold, bool ask = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAVK_SINGLE_INSTANCE_CHILD"), folder);
+        if (ask)
+            env.insert(QStringLiteral("TAVK_SINGLE_INSTANCE_ASK"), QStringLiteral("1"));
         if (hold)
             env.insert(QStringLiteral("TAVK_SINGLE_INSTANCE_HOLD"), QStringLiteral("1"));
         process.setProcessEnvironment(env);
@@ -107,6 +111,32 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode(), 3);
         QVERIFY(first.isHeld());
         QVERIFY(QFile::exists(first.lockFilePath()));
+    }
+
+    // A second start brings the running copy to the front; with no copy
+    // listening (one that is still starting) the second ends all the same.
+    void secondCopyAsksTheRunningOneToShow()
+    {
+        QTemporaryDir dir;
+        SingleInstance first(SingleInstance::defaultName(), dir.path());
+        QVERIFY(first.tryAcquire());
+        {
+            Child early;
+            early.start(dir.path(), false, true);
+            QCOMPARE(early.firstLine(), QStringLiteral("not alone"));
+            QCOMPARE(early.firstLine(), QStringLiteral("no answer"));
+            QCOMPARE(early.exitCode(), 3);
+        }
+        int shown = 0;
+        QVERIFY(first.listenForShowRequests([&shown] { ++shown; }));
+        for (int i = 1; i <= 2; ++i) {
+            Child second;
+            second.start(dir.path(), false, true);
+            QCOMPARE(second.firstLine(), QStringLiteral("not alone"));
+            QTRY_COMPARE_WITH_TIMEOUT(shown, i, 10000);
+            QCOMPARE(second.firstLine(), QStringLiteral("asked"));
+            QCOMPARE(second.exitCode(), 3);
+        }
     }
 
     void runningCopyKeepsTheLockUntilItEnds()

@@ -355,6 +355,26 @@ private Q_SLOTS:
     // Each line leaves the source and enters the destination under one
     // number, so the product's total never changes; a change and a delete
     // put both warehouses back.
+    // 新增 leaves the focus where the screen starts its entry: the transfer
+    // at its source warehouse, a loss at its kind (typing a product before
+    // a kind is refused); again on the second new document.
+    void newDocumentStartsWhereTheScreenSays()
+    {
+        test::TestDesktop desk;
+        StockDocumentsFixture f;
+        TransferScreen t;
+        t.show();
+        for (int round = 0; round < 2; ++round) {
+            t.AddButtonClick();
+            QCOMPARE(t.focusWidget(), static_cast<QWidget *>(t.a1));
+            t.ModifyButtonClick();  // 取消
+        }
+        LossOverageScreen l;
+        l.show();
+        l.AddButtonClick();
+        QCOMPARE(l.focusWidget()->objectName(), QString("a2"));
+    }
+
     void transferKeepsTotals()
     {
         test::TestDesktop desk;
