@@ -79,7 +79,7 @@ void selectInoutChoice(QComboBox *box, const QVariant &id)
     box->setCurrentIndex(id.isNull() ? -1 : box->findData(id.toInt()));
 }
 
-int chosenId(QComboBox *box) { return box->currentIndex() < 0 ? 0 : box->currentData().toInt(); }
+int inoutChoice(QComboBox *box) { return box->currentIndex() < 0 ? 0 : box->currentData().toInt(); }
 
 // Rows of (key, name, parent) as an indented tree; every row may be chosen.
 void fillTreeCombo(QComboBox *box, const DbRows &rows, const QString &key, const QString &name, const QString &parent)
@@ -538,10 +538,10 @@ void IncomeExpenseScreen::save(Page &p)
     d.no = m_editState == 2 ? p.no->text() : QString();
     d.income = p.income;
     d.date = p.date->date();
-    d.account = chosenId(p.account);
-    d.handlerId = chosenId(p.handler);
+    d.account = inoutChoice(p.account);
+    d.handlerId = inoutChoice(p.handler);
     d.ticket = p.ticket->text();
-    d.method = chosenId(p.method);
+    d.method = inoutChoice(p.method);
     const bool lineInEdit = p.lines->state() == DataSet::Edit || p.lines->state() == DataSet::Insert;
     if (p.lines->isOpen()) {
         const int fs = p.lines->fieldIndex(QStringLiteral("类别")), fd = p.lines->fieldIndex(QStringLiteral("部门")),

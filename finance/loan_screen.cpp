@@ -55,7 +55,7 @@ void selectLoanChoice(QComboBox *box, const QVariant &id) { box->setCurrentIndex
 
 int loanChoice(QComboBox *box) { return box->currentIndex() < 0 ? 0 : box->currentData().toInt(); }
 
-QComboBox *stateBox(QWidget *parent, const QString &name)
+QComboBox *loanStateBox(QWidget *parent, const QString &name)
 {
     auto *c = loanBox<QComboBox>(parent, name);
     c->addItems({QStringLiteral("已结算"), QStringLiteral("未结算"), QStringLiteral("全部单据")});
@@ -152,7 +152,7 @@ void LoanScreen::buildSheet(Sheet &s, bool lent)
     grid->addWidget(s.stamp, 0, 6, 3, 1);
 
     auto *search = new QWidget(s.widget);
-    s.state = stateBox(search, p + QStringLiteral("s1"));
+    s.state = loanStateBox(search, p + QStringLiteral("s1"));
     s.name = loanBox<QLineEdit>(search, p + QStringLiteral("s2"));
     s.bQuery = loanButton(search, p + QStringLiteral("s3"), QStringLiteral("查询"));
     auto *searchRow = new QHBoxLayout(search);
@@ -218,7 +218,7 @@ QWidget *LoanScreen::buildStatistics()
     auto *w = new QWidget(this);
     w->setObjectName(QStringLiteral("ts3"));
     auto *bar = new QWidget(w);
-    statsState = stateBox(bar, QStringLiteral("m1"));
+    statsState = loanStateBox(bar, QStringLiteral("m1"));
     statsName = loanBox<QLineEdit>(bar, QStringLiteral("m2"));
     statsQuery = loanButton(bar, QStringLiteral("m3"), QStringLiteral("查询"));
     statsPrint = loanButton(bar, QStringLiteral("m4"), QStringLiteral("打印"));
