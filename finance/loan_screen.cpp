@@ -621,10 +621,12 @@ void LoanScreen::payClick(Sheet &s)
     caller.list = s.q;
     ShowPayment(s.lent ? 8 : 9, caller);
     session().gFormMode = 1;
-    if (s.q->isOpen() && s.q->locate(QStringLiteral("单号"), no))
-        showCurrent(s);
-    else
-        showCurrent(s);
+    // The dialog read the list again; the loan paid stays current while it
+    // is still listed.
+    if (s.q->isOpen())
+        s.q->locate(QStringLiteral("单号"), no);
+    showCurrent(s);
+    statsQueryClick();
 }
 
 void LoanScreen::printClick(Sheet &s)

@@ -189,6 +189,7 @@ private Q_SLOTS:
         s.bPay->click();
         QCOMPARE(f.money("select 结算金额 from 财_借贷业务 where 单号=:a", {{"a", no}}), Money(40));
         QCOMPARE(s.balance->text(), QString("60.00"));
+        QCOMPARE(w.lentOpen->text(), QString("60.00"));
 
         f.desk.messages().expectInformation("本借贷单已经结算,不能修改或删除!");
         s.bModify->click();
