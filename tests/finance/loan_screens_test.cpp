@@ -147,15 +147,29 @@ private Q_SLOTS:
     // A lent loan entered with the contact lookup, collected in part through
     // the receive/pay dialog (then locked against changes), and the
     // collection deleted on the settlement sheet, which opens the loan again.
+    void loanEnteredCollectedAndSettlementDeleted_data()
+    {
+        QTest::addColumn<bool>("lent");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("lent") << true << "是否新增借出款项单据!" << "借出款项单据新增成功!" << "C0320261213";
+        QTest::newRow("borrowed") << false << "是否新增借入款项单据!" << "借入款项单据新增成功!" << "R0320261213";
+    }
     void loanEnteredCollectedAndSettlementDeleted()
     {
+        QFETCH(bool, lent);
+        QFETCH(QString, question);
+        QFETCH(QString, saved);
+        QFETCH(QString, prefix);
         LoanScreensFixture f;
         LookupDialog lookup;
         PaymentDialog pay;
         LoanScreen w;
         w.show();
-        LoanScreen::Sheet &s = w.sheet(true);
-        w.tabs->setCurrentIndex(0);
+        LoanScreen::Sheet &s = w.sheet(lent);
+        QLabel *open = lent ? w.lentOpen : w.borrowedOpen;
+        w.tabs->setCurrentIndex(lent ? 0 : 1);
         s.bAdd->click();
         QCOMPARE(s.editState, 1);
         test::whenModal<LookupDialog>(&lookup, [&lookup](LookupDialog *) {
@@ -164,6 +178,13 @@ private Q_SLOTS:
         });
         s.bContact->click();
         QCOMPARE(s.contact->text(), QString("远大贸易"));
+        if (!lent) {
+            // A borrowed loan starts without a subject.
+            s.amount->setText("100");
+            f.desk.messages().expectInformation("借入类别不能为空,请重新输入!");
+            s.bAdd->click();
+            test::chooseCombo(s.subject, 2150101);
+        }
         test::chooseCombo(s.account, 1);
         test::chooseCombo(s.handler, 7);
         s.amount->setText("abc");
@@ -171,16 +192,19 @@ private Q_SLOTS:
         s.bAdd->click();
         QCOMPARE(f.count("select count(*) from 财_借贷业务"), 0);
         s.amount->setText("100");
-        f.desk.messages().expectQuestion("是否新增借出款项单据!", true).expectInformation("借出款项单据新增成功!");
+        f.desk.messages().expectQuestion(question, true).expectInformation(saved);
         s.bAdd->click();
         QCOMPARE(s.editState, 0);
         const QString no = s.no->text();
-        QVERIFY2(no.startsWith("C0320261213"), qPrintable(no));
-        QCOMPARE(f.count("select count(*) from 财_借贷业务 where 单号=:a and 单位编号=41 and 借贷类别<>0", {{"a", no}}), 1);
-        QCOMPARE(w.lentOpen->text(), QString("100.00"));
+        QVERIFY2(no.startsWith(prefix), qPrintable(no));
+        QCOMPARE(f.count(QString("select count(*) from 财_借贷业务 where 单号=:a and 单位编号=41 and 借贷类别") +
+                             (lent ? "<>0" : "=0"),
+                         {{"a", no}}),
+                 1);
+        QCOMPARE(open->text(), QString("100.00"));
 
         test::whenModal<PaymentDialog>(&pay, [&](PaymentDialog *) {
-            QCOMPARE(session().gFormMode, 8);
+            QCOMPARE(session().gFormMode, lent ? 8 : 9);
             pay.e4->clear();
             QTest::keyClicks(pay.e4, "40");
             f.desk.messages().expectQuestion("确认-结算!", true).expectInformation("已成功结算！");
@@ -189,7 +213,7 @@ private Q_SLOTS:
         s.bPay->click();
         QCOMPARE(f.money("select 结算金额 from 财_借贷业务 where 单号=:a", {{"a", no}}), Money(40));
         QCOMPARE(s.balance->text(), QString("60.00"));
-        QCOMPARE(w.lentOpen->text(), QString("60.00"));
+        QCOMPARE(open->text(), QString("60.00"));
 
         f.desk.messages().expectInformation("本借贷单已经结算,不能修改或删除!");
         s.bModify->click();
