@@ -6,6 +6,8 @@
 #include "finance/accounts_screen.h"
 #include "finance/cash_book_screen.h"
 #include "finance/employee_screen.h"
+#include "finance/income_expense_screen.h"
+#include "finance/loan_screen.h"
 #include "finance/open_bills_ledger_screen.h"
 #include "finance/receipts_screen.h"
 #include "finance/wage_items_screen.h"
@@ -34,6 +36,9 @@ void registerFinanceScreens()
         {"计工数据表", "雇员编号"},       {"计罚数据表", "工号"},
     });
 
+    // A contact a loan names can't be deleted.
+    addUsage(QStringLiteral("联系记录"), {{"财_借贷业务", "单位编号"}});
+
     ScreenRegistry &r = screenRegistry();
     registerScreen<EmployeeScreen>(r);
     registerScreen<ReceiptsScreen>(r);
@@ -41,6 +46,8 @@ void registerFinanceScreens()
     registerScreen<AccountsScreen>(r);
     registerScreen<CashBookScreen>(r);
     registerScreen<OpenBillsLedgerScreen>(r);
+    registerScreen<LoanScreen>(r);
+    registerScreen<IncomeExpenseScreen>(r);
     // A separate window that outlives its closing: the registry shows the
     // hidden one again.
     registerScreen<WageItemsScreen>(r);

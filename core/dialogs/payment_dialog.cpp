@@ -711,6 +711,10 @@ void PaymentDialog::postLoan(const QString &no, const Money &amount, int account
     const ModeRules &rules = *rulesOf(mode);
     const QString loanNo = l0->text();
     Db &db = DM()->main();
+    // The loan first: it takes no more than it still has open (another
+    // workstation may have collected meanwhile), and then nothing is written.
+    const LoanSettlement settled = LedgerService(db).settleLoan(loanNo, amount);
+    m_settled = settled.full ? -1 : 0;
     db.exec(QStringLiteral("insert into 财_借贷结算表(结算单号,借贷单号,输入日期,结算账户,结算金额,结算方式,结算人员)"
                            "values(:a,:b,:c,:d,:e,:f,:g)"),
             {{QStringLiteral("a"), no},
@@ -720,8 +724,6 @@ void PaymentDialog::postLoan(const QString &no, const Money &amount, int account
              {QStringLiteral("e"), amount.toVariant()},
              {QStringLiteral("f"), mode == 8 ? QStringLiteral("收") : QStringLiteral("付")},
              {QStringLiteral("g"), session().gOperatorId}});
-    db.exec(QStringLiteral("update 财_借贷业务 set 结算金额=round(结算金额 + :a,4),结算=:c where 单号=:b"),
-            {{QStringLiteral("a"), amount.toVariant()}, {QStringLiteral("b"), loanNo}, {QStringLiteral("c"), m_settled}});
     postAuditAndCashFlow(rules, no, loanNo, m_doc.businessDate, m_doc.partnerName, amount, accountId);
 }
 

@@ -55,6 +55,12 @@ inline constexpr int SalesReturn = 90204;
 inline constexpr int LoanCollected = 90303;
 inline constexpr int LoanRepaid = 90304;
 inline constexpr int Transfer = 90305;
+inline constexpr int OtherIncome = 90306;    // other-income document (O)
+inline constexpr int OtherExpense = 90307;   // expense document (N)
+// A saved loan's own row, so the audit guard and stamp have one to read:
+// the subjects the loans hang under (借出款项 / 借入款项).
+inline constexpr int MoneyLent = 11001;      // loan lent out (C)
+inline constexpr int MoneyBorrowed = 21501;  // loan borrowed (R)
 inline constexpr int MoneyReceived = 90502;  // S documents
 inline constexpr int MoneyPaid = 90503;      // F documents
 inline constexpr int Prepayment = 90505;

@@ -148,6 +148,50 @@ bool LedgerService::reverseBill(const QString &no, const Money &amount)
                      {{QStringLiteral("a"), amount.toVariant()}, {QStringLiteral("b"), no}}) > 0;
 }
 
+namespace {
+const QString kLoanTotal =
+    QStringLiteral("round(case when 借贷类别<>0 then coalesce(借出金额,0) else coalesce(借入金额,0) end,4)");
+QString loanSql(const QString &text) { return QString(text).replace(QStringLiteral("$total"), kLoanTotal); }
+}  // namespace
+
+LoanSettlement LedgerService::settleLoan(const QString &no, const Money &amount)
+{
+    if (amount.isZero() || amount.isNegative())
+        throw SettlementConflict(QStringLiteral("借贷单 %1 的结算金额必须大于零。").arg(no));
+    const DbParamList params = {{QStringLiteral("n"), no}, {QStringLiteral("x"), amount.toVariant()}};
+    const int changed = m_db.exec(
+        loanSql(QStringLiteral("update 财_借贷业务 set 结算金额=round(coalesce(结算金额,0)+:x,4),"
+                               "结算=case when round(coalesce(结算金额,0)+:x,4)>=$total then 1 else 0 end "
+                               "where 单号=:n and 结算=0 and round(coalesce(结算金额,0)+:x,4)<=$total")),
+        params);
+    if (changed != 1) {
+        if (changed > 1)
+            throw SettlementConflict(QStringLiteral("借贷单 %1 有多条记录，不能结算，请与管理员联系。").arg(no));
+        if (m_db.select(QStringLiteral("select 单号 from 财_借贷业务 where 单号=:a"), {{QStringLiteral("a"), no}}).isEmpty())
+            throw SettlementConflict(QStringLiteral("借贷单 %1 已不存在（可能已被删除），本次结算没有保存。").arg(no));
+        throw SettlementConflict(
+            QStringLiteral("借贷单 %1 的未结金额已少于本次结算金额（可能已在其它电脑上结算），本次结算没有保存，请重新读取借贷单据。")
+                .arg(no));
+    }
+    const DbRows r = m_db.select(loanSql(QStringLiteral("select 结算金额,$total as 总额,结算 from 财_借贷业务 where 单号=:a")),
+                                 {{QStringLiteral("a"), no}});
+    LoanSettlement s;
+    s.total = Money::fromVariant(r.value(0, QStringLiteral("总额")));
+    s.before = Money::fromVariant(r.value(0, QStringLiteral("结算金额"))) - amount;
+    s.full = r.value(0, QStringLiteral("结算")).toInt() != 0;
+    return s;
+}
+
+void LedgerService::reverseLoan(const QString &no, const Money &amount)
+{
+    const int changed = m_db.exec(
+        QStringLiteral("update 财_借贷业务 set 结算金额=round(coalesce(结算金额,0)-:x,4),结算=0 "
+                       "where 单号=:n and round(coalesce(结算金额,0),4)>=:x"),
+        {{QStringLiteral("n"), no}, {QStringLiteral("x"), amount.toVariant()}});
+    if (changed != 1)
+        throw SettlementConflict(QStringLiteral("借贷单 %1 已不存在或已结金额少于本次删除的结算金额，数据没有改变。").arg(no));
+}
+
 DbRows LedgerService::openBillsOf(BillOwner owner, int partnerId, std::optional<QDate> from, std::optional<QDate> to)
 {
     QString sql = owner == BillOwner::Customer

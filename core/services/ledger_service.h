@@ -102,6 +102,13 @@ struct CashFlow {
     Money expense;
 };
 
+// What a loan settlement found on the loan (财_借贷业务).
+struct LoanSettlement {
+    Money total;   // the loan's amount (借出金额 or 借入金额)
+    Money before;  // settled before this settlement
+    bool full = false;
+};
+
 // Whose open bills to list.
 enum class BillOwner { Customer, Supplier };
 
@@ -137,6 +144,17 @@ public:
     // bill's number follow it (nothing when there is none).
     void settleByNumber(const QString &no, const Money &amount, bool full);
     void reverseByNumber(const QString &no, const Money &amount);
+
+    // ---- Loans lent and borrowed (财_借贷业务).
+    // Raises the loan's settled amount by amount (> 0) while what is still
+    // open covers it, and sets its settled flag when nothing stays open: one
+    // conditional statement, so two collections of one loan can never take
+    // more than it has open. Throws SettlementConflict otherwise.
+    LoanSettlement settleLoan(const QString &no, const Money &amount);
+    // Lowers the settled amount by amount and reopens the loan (a deleted
+    // settlement). Throws SettlementConflict when the loan is gone or has
+    // less settled than that.
+    void reverseLoan(const QString &no, const Money &amount);
 
     // ---- Settlement documents.
     void addSettlement(const SettlementHeader &header);
