@@ -185,8 +185,8 @@ ContactScreen::ContactScreen(QWidget *parent) : FirstShow<QWidget>(parent)
     connect(q1, &DataSet::afterScroll, this, [this] { showCurrent(); });
     // A region chosen while the address is empty becomes the address too.
     connect(e_region, &QComboBox::currentTextChanged, this, [this](const QString &region) {
-        if (m_state != 0 && e_address->text().isEmpty())
-            e_address->setText(region);
+        if (m_state != 0)
+            followRegion(e_address, m_copiedRegion, region);
     });
     setEditing(false);
 }
@@ -271,6 +271,7 @@ void ContactScreen::b1Click()
 {
     if (m_state == 0) {
         m_state = 1;
+        m_copiedRegion.clear();
         e_no->setText(QString::number(MainWindow::NextId(QStringLiteral("联系记录"), QStringLiteral("编号"))));
         for (QLineEdit *e : {e_company, e_name, e_address, e_department, e_position, e_phone, e_homePhone, e_fax,
                              e_email, e_postcode, e_idCard, e_education, e_school})
@@ -349,6 +350,7 @@ void ContactScreen::b2Click()
         return;
     }
     m_state = 2;
+    m_copiedRegion.clear();
     setEditing(true);
     e_category->setFocus();
 }

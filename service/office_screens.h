@@ -72,6 +72,7 @@ private:
 
     std::unique_ptr<OwnerPicture> m_picture;
     int m_state = 0;
+    QString m_copiedRegion;  // what the region put into the address
 };
 
 class DailyNotesScreen : public FirstShow<QWidget> {

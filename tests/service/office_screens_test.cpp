@@ -95,6 +95,25 @@ private Q_SLOTS:
         QCOMPARE(f.count("select count(*) from 联系记录"), 1);
     }
 
+    // A region chosen while the address is empty fills it and follows
+    // further typing; an address typed by the user stays.
+    void contactRegionFillsAddress()
+    {
+        test::TestDesktop desk;
+        test::DocumentDb f;
+        ContactScreen screen;
+        screen.show();
+        screen.b1Click();
+        screen.e_region->setCurrentText("广");
+        screen.e_region->setCurrentText("广州");
+        QCOMPARE(screen.e_address->text(), QString("广州"));
+        screen.e_address->setText("天河路1号");
+        screen.e_region->setCurrentText("深圳");
+        QCOMPARE(screen.e_address->text(), QString("天河路1号"));
+        screen.b2Click();
+        QCOMPARE(screen.editState(), 0);
+    }
+
     // Upload, a refused big file, opening a copy in a private folder, and a
     // program saved but never opened.
     void fileLibraryScreen()
@@ -103,7 +122,7 @@ private Q_SLOTS:
         test::DocumentDb f;
         AllRights rights;
         QTemporaryDir dir;
-        const QByteArray bytes("\x00\xFF\x00\xFFdata", 8);
+        const QByteArray bytes("\x00\xFF\x00\xFF" "data", 8);
         FileLibraryScreen screen;
         screen.show();
 
