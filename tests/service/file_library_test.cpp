@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
+#include <memory>
 #include <functional>
 
 using namespace tavk;
@@ -38,6 +41,71 @@ QString libraryRefusal(const std::function<void()> &action)
 }
 
 const QDateTime kWhen(QDate(2026, 12, 13), QTime(10, 0));
+
+// The second of two workstations writing one file at the same moment: its
+// refusal, or whether it went through.
+struct LibraryRace {
+    bool done = false;
+    QString refusal;
+    QString error;
+    int deleted = -1;
+};
+
+// On PostgreSQL the first write runs on db in a transaction left open, the
+// second on its own session in a thread; the first commits once the second
+// waits for a lock (or has finished). SQLite lets one writer in at a time:
+// the second runs on another connection after the first.
+LibraryRace raceLibraryWrites(Db &db, const std::function<void(Db &)> &first,
+                              const std::function<int(Db &)> &second)
+{
+    LibraryRace race;
+    auto runSecond = [&race, &second](Db &on) {
+        try {
+            race.deleted = second(on);
+            race.done = true;
+        } catch (const FileLibraryRefused &e) {
+            race.refusal = e.message();
+        } catch (const std::exception &e) {
+            race.error = errorMessage(e);
+        }
+    };
+    if (!db.isPostgres()) {
+        first(db);
+        DbPtr other = test::secondConnection(db);
+        runSecond(*other);
+        return race;
+    }
+    static int connections = 0;
+    const QString name = QStringLiteral("library_race_%1").arg(++connections);
+    const DbParams params = db.params();
+    DbPtr watcher = test::secondConnection(db);
+    std::atomic<bool> finished{false};
+    std::unique_ptr<QThread> thread;
+    {
+        Transaction tx(db);
+        first(db);
+        thread.reset(QThread::create([&] {
+            try {
+                DbPtr other = Db::open(name, params);
+                runSecond(*other);
+            } catch (const std::exception &e) {
+                race.error = errorMessage(e);
+            }
+            finished = true;
+        }));
+        thread->start();
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(finished.load() || watcher->scalar("select count(*) from pg_stat_activity where "
+                                                                        "wait_event_type='Lock' and "
+                                                                        "datname=current_database()")
+                                                                .toInt() > 0,
+                                     20000);
+        }();
+        tx.commit();
+    }
+    thread->wait();
+    return race;
+}
 
 }  // namespace
 
@@ -168,6 +236,32 @@ private Q_SLOTS:
         QVERIFY(!lib.find(a) && !lib.find(c));
         lib.setLocked(b, false);
         QCOMPARE(lib.removeUnlocked({b}), 1);
+    }
+
+    // A file locked on one workstation while another replaces or deletes
+    // it: the second waits for the lock and then leaves the file as it is.
+    void lockRacesReplaceAndDelete()
+    {
+        test::TestDesktop desk;
+        test::DocumentDb f;
+        const int id = FileLibrary(*f.db).store({"a.doc", "", 0, QByteArray("old")}, 1, 1, kWhen);
+        const LibraryRace replace = raceLibraryWrites(
+            *f.db, [id](Db &db) { FileLibrary(db).setLocked(id, true); },
+            [id](Db &db) {
+                FileLibrary(db).replace(id, {"b.doc", "", 0, QByteArray("new")}, 2, kWhen);
+                return 0;
+            });
+        QVERIFY2(replace.error.isEmpty(), qPrintable(replace.error));
+        QCOMPARE(replace.refusal, libraryLockedText());
+        QCOMPARE(FileLibrary(*f.db).contents(id), QByteArray("old"));
+
+        FileLibrary(*f.db).setLocked(id, false);
+        const LibraryRace remove = raceLibraryWrites(
+            *f.db, [id](Db &db) { FileLibrary(db).setLocked(id, true); },
+            [id](Db &db) { return FileLibrary(db).removeUnlocked({id}); });
+        QVERIFY2(remove.error.isEmpty(), qPrintable(remove.error));
+        QCOMPARE(remove.deleted, 0);
+        QVERIFY(FileLibrary(*f.db).find(id));
     }
 
     // Names chosen for writing back: Word and Excel files keep their
