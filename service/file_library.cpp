@@ -14,14 +14,14 @@ namespace {
 
 // Characters Windows refuses in a file name (the files go back to Windows
 // desktops as well), besides the control characters.
-const QString kRefusedChars = QStringLiteral("\\/:*?\"<>|");
+const QString kLibraryRefusedChars = QStringLiteral("\\/:*?\"<>|");
 
-bool refusedChar(QChar c)
+bool libraryRefusedChar(QChar c)
 {
-    return c.unicode() < 0x20 || c.unicode() == 0x7f || kRefusedChars.contains(c);
+    return c.unicode() < 0x20 || c.unicode() == 0x7f || kLibraryRefusedChars.contains(c);
 }
 
-QString sizeText(qint64 kb)
+QString librarySizeText(qint64 kb)
 {
     return QString::number(kb) + QStringLiteral("KB");
 }
@@ -57,7 +57,7 @@ QString libraryNameProblem(const QString &fileName)
         fileName == QStringLiteral(".") || fileName == QStringLiteral(".."))
         return QStringLiteral("文件名不能含有文件夹路径,请重新输入!");
     for (const QChar c : fileName)
-        if (refusedChar(c))
+        if (libraryRefusedChar(c))
             return QStringLiteral("文件名不能含有字符 \\ / : * ? \" < > | 或控制字符,请重新输入!");
     if (fileName.endsWith(QLatin1Char('.')) || fileName.endsWith(QLatin1Char(' ')))
         return QStringLiteral("文件名不能以点或空格结尾,请重新输入!");
@@ -70,7 +70,7 @@ QString sanitisedFileName(const QString &fileName)
 {
     QString out;
     for (const QChar c : fileName)
-        out.append(refusedChar(c) ? QLatin1Char('_') : c);
+        out.append(libraryRefusedChar(c) ? QLatin1Char('_') : c);
     while (out.endsWith(QLatin1Char('.')) || out.endsWith(QLatin1Char(' ')))
         out.chop(1);
     if (out.isEmpty() || out == QStringLiteral(".."))
@@ -164,7 +164,7 @@ int FileLibrary::store(const LibraryUpload &file, int operatorId, int shopId, co
                              "filecontents) values (:a,:b,:c,:d,:e,0,0,:f,:g)"),
               {{QStringLiteral("a"), libraryFileType(file.name)},
                {QStringLiteral("b"), file.name},
-               {QStringLiteral("c"), sizeText(libraryKb(file.bytes.size()))},
+               {QStringLiteral("c"), librarySizeText(libraryKb(file.bytes.size()))},
                {QStringLiteral("d"), when},
                {QStringLiteral("e"), operatorId},
                {QStringLiteral("f"), shopId},
@@ -188,7 +188,7 @@ void FileLibrary::replace(int id, const LibraryUpload &file, int operatorId, con
                              "filecontents=:g where autoid=:id"),
               {{QStringLiteral("a"), libraryFileType(file.name)},
                {QStringLiteral("b"), file.name},
-               {QStringLiteral("c"), sizeText(libraryKb(file.bytes.size()))},
+               {QStringLiteral("c"), librarySizeText(libraryKb(file.bytes.size()))},
                {QStringLiteral("d"), when},
                {QStringLiteral("e"), operatorId},
                {QStringLiteral("g"), file.bytes},

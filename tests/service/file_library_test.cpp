@@ -21,7 +21,7 @@ using namespace tavk;
 
 namespace {
 
-QString writeTestFile(const QString &folder, const QString &name, const QByteArray &bytes)
+QString libraryTestFile(const QString &folder, const QString &name, const QByteArray &bytes)
 {
     const QString path = QDir(folder).filePath(name);
     QFile f(path);
@@ -40,7 +40,7 @@ QString libraryRefusal(const std::function<void()> &action)
     return {};
 }
 
-const QDateTime kWhen(QDate(2026, 12, 13), QTime(10, 0));
+const QDateTime kLibraryWhen(QDate(2026, 12, 13), QTime(10, 0));
 
 // The second of two workstations writing one file at the same moment: its
 // refusal, or whether it went through.
@@ -125,9 +125,9 @@ private Q_SLOTS:
             bytes.append(char(i));
         bytes.append(QByteArray(300, '\0')).append(QByteArray(300, char(0xFF))).append("\r\n\x1a\\'").append('\0');
         QTemporaryDir dir;
-        const LibraryUpload up = readLibraryUpload(writeTestFile(dir.path(), "data.bin", bytes));
+        const LibraryUpload up = readLibraryUpload(libraryTestFile(dir.path(), "data.bin", bytes));
         FileLibrary lib(*f.db);
-        const int id = lib.store(up, 3, 1, kWhen);
+        const int id = lib.store(up, 3, 1, kLibraryWhen);
         QCOMPARE(lib.contents(id), bytes);
         QCOMPARE(lib.find(id)->type, QString("其它文件"));
         QCOMPARE(lib.find(id)->userId, 3);
@@ -141,7 +141,7 @@ private Q_SLOTS:
 
         // A replacement stores the new bytes whole and makes its operator the owner.
         const QByteArray other = QByteArray(5000, char(0xFF)) + QByteArray(5000, '\0');
-        lib.replace(id, readLibraryUpload(writeTestFile(dir.path(), "p.jpg", other)), 4, kWhen);
+        lib.replace(id, readLibraryUpload(libraryTestFile(dir.path(), "p.jpg", other)), 4, kLibraryWhen);
         QCOMPARE(lib.contents(id), other);
         QCOMPARE(lib.find(id)->type, QString("图像文件"));
         QCOMPARE(lib.find(id)->size, QString("9KB"));
@@ -156,18 +156,18 @@ private Q_SLOTS:
         test::DocumentDb f;
         QTemporaryDir dir;
         FileLibrary lib(*f.db);
-        const int exact = lib.store(readLibraryUpload(writeTestFile(dir.path(), "a.doc", QByteArray(1048576, 'x'))), 1, 1, kWhen);
+        const int exact = lib.store(readLibraryUpload(libraryTestFile(dir.path(), "a.doc", QByteArray(1048576, 'x'))), 1, 1, kLibraryWhen);
         QCOMPARE(lib.find(exact)->size, QString("1024KB"));
         QCOMPARE(lib.find(exact)->type, QString("WORD文档"));
-        const int largest = lib.store(readLibraryUpload(writeTestFile(dir.path(), "b.xls", QByteArray(1049599, '\xFF'))), 1, 1, kWhen);
+        const int largest = lib.store(readLibraryUpload(libraryTestFile(dir.path(), "b.xls", QByteArray(1049599, '\xFF'))), 1, 1, kLibraryWhen);
         QCOMPARE(lib.contents(largest).size(), 1049599);
         QCOMPARE(lib.find(largest)->size, QString("1024KB"));
 
-        const QString big = writeTestFile(dir.path(), "c.doc", QByteArray(1049600, 'x'));
+        const QString big = libraryTestFile(dir.path(), "c.doc", QByteArray(1049600, 'x'));
         QCOMPARE(libraryRefusal([&] { readLibraryUpload(big); }), libraryTooBigText());
         LibraryUpload forged{"c.doc", "WORD文档", 1024, QByteArray(1049600, 'x')};
-        QCOMPARE(libraryRefusal([&] { lib.store(forged, 1, 1, kWhen); }), libraryTooBigText());
-        QCOMPARE(libraryRefusal([&] { lib.replace(exact, forged, 1, kWhen); }), libraryTooBigText());
+        QCOMPARE(libraryRefusal([&] { lib.store(forged, 1, 1, kLibraryWhen); }), libraryTooBigText());
+        QCOMPARE(libraryRefusal([&] { lib.replace(exact, forged, 1, kLibraryWhen); }), libraryTooBigText());
         QCOMPARE(f.count("select count(*) from filedepot"), 2);
         QCOMPARE(lib.contents(exact).size(), 1048576);
     }
@@ -188,16 +188,16 @@ private Q_SLOTS:
         for (const char *name : bad) {
             QVERIFY2(!libraryNameProblem(QString::fromUtf8(name)).isEmpty(), name);
             LibraryUpload up{QString::fromUtf8(name), "其它文件", 0, QByteArray("x")};
-            QVERIFY2(!libraryRefusal([&] { lib.store(up, 1, 1, kWhen); }).isEmpty(), name);
+            QVERIFY2(!libraryRefusal([&] { lib.store(up, 1, 1, kLibraryWhen); }).isEmpty(), name);
         }
         QVERIFY(libraryNameProblem(QString(101, 'a')).size() > 0);
         QCOMPARE(libraryNameProblem("报价 单(2).doc"), QString());
         QCOMPARE(libraryNameProblem(QString(100, 'a')), QString());
         QCOMPARE(f.count("select count(*) from filedepot"), 0);
 
-        const int id = lib.store({"ok.doc", "WORD文档", 0, QByteArray("x")}, 1, 1, kWhen);
-        QCOMPARE(libraryRefusal([&] { lib.describe(id, "合同", "", "", 1, kWhen); }), libraryEmptyNameText());
-        QVERIFY(!libraryRefusal([&] { lib.describe(id, "合同", "../x.doc", "", 1, kWhen); }).isEmpty());
+        const int id = lib.store({"ok.doc", "WORD文档", 0, QByteArray("x")}, 1, 1, kLibraryWhen);
+        QCOMPARE(libraryRefusal([&] { lib.describe(id, "合同", "", "", 1, kLibraryWhen); }), libraryEmptyNameText());
+        QVERIFY(!libraryRefusal([&] { lib.describe(id, "合同", "../x.doc", "", 1, kLibraryWhen); }).isEmpty());
         QCOMPARE(lib.find(id)->name, QString("ok.doc"));
 
         // Names already stored are made safe before they become a file.
@@ -216,18 +216,18 @@ private Q_SLOTS:
         test::TestDesktop desk;
         test::DocumentDb f;
         FileLibrary lib(*f.db);
-        const int a = lib.store({"a.doc", "", 0, QByteArray("a")}, 5, 1, kWhen);
-        const int b = lib.store({"b.doc", "", 0, QByteArray("b")}, 5, 1, kWhen);
-        const int c = lib.store({"c.doc", "", 0, QByteArray("c")}, 5, 1, kWhen);
+        const int a = lib.store({"a.doc", "", 0, QByteArray("a")}, 5, 1, kLibraryWhen);
+        const int b = lib.store({"b.doc", "", 0, QByteArray("b")}, 5, 1, kLibraryWhen);
+        const int c = lib.store({"c.doc", "", 0, QByteArray("c")}, 5, 1, kLibraryWhen);
         lib.setLocked(b, true);
         QVERIFY(lib.find(b)->locked);
-        QCOMPARE(libraryRefusal([&] { lib.replace(b, {"n.doc", "", 0, QByteArray("n")}, 5, kWhen); }), libraryLockedText());
-        QCOMPARE(libraryRefusal([&] { lib.describe(b, "x", "b.doc", "", 5, kWhen); }), libraryLockedText());
+        QCOMPARE(libraryRefusal([&] { lib.replace(b, {"n.doc", "", 0, QByteArray("n")}, 5, kLibraryWhen); }), libraryLockedText());
+        QCOMPARE(libraryRefusal([&] { lib.describe(b, "x", "b.doc", "", 5, kLibraryWhen); }), libraryLockedText());
         QCOMPARE(lib.contents(b), QByteArray("b"));
 
-        QCOMPARE(libraryRefusal([&] { lib.describe(a, "合同", "a2.doc", "n", 6, kWhen); }), libraryNotOwnerText());
-        lib.describe(a, "合同", "a2.doc", "备注", 5, kWhen);
-        lib.describe(c, "合同", "c2.doc", "", 1, kWhen);
+        QCOMPARE(libraryRefusal([&] { lib.describe(a, "合同", "a2.doc", "n", 6, kLibraryWhen); }), libraryNotOwnerText());
+        lib.describe(a, "合同", "a2.doc", "备注", 5, kLibraryWhen);
+        lib.describe(c, "合同", "c2.doc", "", 1, kLibraryWhen);
         QCOMPARE(lib.find(a)->name, QString("a2.doc"));
         QCOMPARE(lib.find(a)->category, QString("合同"));
 
@@ -244,11 +244,11 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         test::DocumentDb f;
-        const int id = FileLibrary(*f.db).store({"a.doc", "", 0, QByteArray("old")}, 1, 1, kWhen);
+        const int id = FileLibrary(*f.db).store({"a.doc", "", 0, QByteArray("old")}, 1, 1, kLibraryWhen);
         const LibraryRace replace = raceLibraryWrites(
             *f.db, [id](Db &db) { FileLibrary(db).setLocked(id, true); },
             [id](Db &db) {
-                FileLibrary(db).replace(id, {"b.doc", "", 0, QByteArray("new")}, 2, kWhen);
+                FileLibrary(db).replace(id, {"b.doc", "", 0, QByteArray("new")}, 2, kLibraryWhen);
                 return 0;
             });
         QVERIFY2(replace.error.isEmpty(), qPrintable(replace.error));
