@@ -2,6 +2,7 @@
 
 #include "core/shell/screen_registry.h"
 #include "service/brand_pc_register_dialog.h"
+#include "service/office_screens.h"
 
 namespace tavk {
 
@@ -9,7 +10,14 @@ void registerServiceScreens()
 {
     // The repair dialog has no factory: the repair list opens it on its
     // current job (RepairJobDialog::open).
-    registerScreen<BrandPcRegisterDialog>(screenRegistry());
+    ScreenRegistry &r = screenRegistry();
+    registerScreen<BrandPcRegisterDialog>(r);
+    registerScreen<ContactScreen>(r);
+    registerScreen<DailyNotesScreen>(r);
+    registerScreen<AnnouncementBoard>(r);
+    registerScreen<SuggestionDialog>(r);
+    registerScreen<SuggestionList>(r);
+    registerScreen<FileLibraryScreen>(r);
 }
 
 }  // namespace tavk
