@@ -4,6 +4,7 @@
 #include "core/services/ledger_codes.h"
 #include "core/services/ledger_service.h"
 #include "core/services/numbering.h"
+#include "core/services/operation_log.h"
 #include "core/services/session.h"
 #include "core/services/stock_posting.h"
 #include "platform/desktop.h"
@@ -13,14 +14,6 @@
 namespace tavk {
 
 namespace {
-
-void logIncomeExpenseStep(Db &db, const QString &text)
-{
-    db.exec(QStringLiteral("insert into 操作流程(操作员,操作流程,操作时间)values(:a,:b,:c)"),
-            {{QStringLiteral("a"), session().gOperatorName},
-             {QStringLiteral("b"), gbkLeft(text, 40)},
-             {QStringLiteral("c"), desktop().clock().now()}});
-}
 
 QDate incomeExpenseToday()
 {
@@ -143,7 +136,7 @@ QString IncomeExpenseBook::save(const IncomeExpenseDocument &d)
                     rows);
     const QString logText = d.income ? (adding ? QStringLiteral("新增收入业务-") : QStringLiteral("修改收入费用-"))
                                      : (adding ? QStringLiteral("新增开支费用-") : QStringLiteral("修改开支费用-"));
-    logIncomeExpenseStep(m_db, logText + no);
+    writeOperationLog(m_db, logText + no);
     const QString kind = d.income ? QStringLiteral("其它收入") : QStringLiteral("费用开支");
     LedgerService ledger(m_db);
     CashFlow cash;
@@ -171,7 +164,7 @@ void IncomeExpenseBook::remove(const QString &no)
     const bool income =
         m_db.scalar(QStringLiteral("select 收支 from 财_收支主表 where 单号=:a"), {{QStringLiteral("a"), no}}).toInt() != 0;
     lockChangeable(no, income);
-    logIncomeExpenseStep(m_db, (income ? QStringLiteral("删除收入单据-") : QStringLiteral("删除开支单据-")) + no);
+    writeOperationLog(m_db, (income ? QStringLiteral("删除收入单据-") : QStringLiteral("删除开支单据-")) + no);
     const DbParamList byNo = {{QStringLiteral("a"), no}};
     m_db.exec(QStringLiteral("delete from 财_收支明细 where 单号=:a"), byNo);
     LedgerService(m_db).removeCashFlow(no);

@@ -4,6 +4,7 @@
 #include "core/services/ledger_codes.h"
 #include "core/services/ledger_service.h"
 #include "core/services/numbering.h"
+#include "core/services/operation_log.h"
 #include "core/services/session.h"
 #include "core/services/stock_posting.h"
 #include "platform/desktop.h"
@@ -13,14 +14,6 @@
 namespace tavk {
 
 namespace {
-
-void logLoanStep(Db &db, const QString &text)
-{
-    db.exec(QStringLiteral("insert into 操作流程(操作员,操作流程,操作时间)values(:a,:b,:c)"),
-            {{QStringLiteral("a"), session().gOperatorName},
-             {QStringLiteral("b"), gbkLeft(text, 40)},
-             {QStringLiteral("c"), desktop().clock().now()}});
-}
 
 QDate loanToday()
 {
@@ -117,7 +110,7 @@ QString LoanBook::save(const LoanInput &l)
                       QStringLiteral(",结算金额,结算,输入日期,业务日期,开单人员,备注,shopid)"
                                      "values(:a,:k,:b,:c,:d,:e,:f,:g,0,0,:h,:i,:l,:j,:m)"),
                   p);
-        logLoanStep(m_db, QStringLiteral("新增") + kindWord + QStringLiteral("单据-") + no);
+        writeOperationLog(m_db, QStringLiteral("新增") + kindWord + QStringLiteral("单据-") + no);
     } else {
         lockChangeable(no);
         const DbRows kind = m_db.select(QStringLiteral("select 借贷类别 from 财_借贷业务 where 单号=:a"), {{QStringLiteral("a"), no}});
@@ -127,7 +120,7 @@ QString LoanBook::save(const LoanInput &l)
         m_db.exec(QStringLiteral("update 财_借贷业务 set 业务类别=:b,单位编号=:c,单位名称=:d,业务账户=:e,经手人员=:f,") +
                       amountColumn + QStringLiteral("=:g,输入日期=:h,业务日期=:i,备注=:j where 单号=:a"),
                   p);
-        logLoanStep(m_db, QStringLiteral("修改") + kindWord + QStringLiteral("单据-") + no);
+        writeOperationLog(m_db, QStringLiteral("修改") + kindWord + QStringLiteral("单据-") + no);
     }
     LedgerService ledger(m_db);
     CashFlow cash;
@@ -154,7 +147,7 @@ void LoanBook::remove(const QString &no)
     lockChangeable(no);
     const bool lent = m_db.scalar(QStringLiteral("select 借贷类别 from 财_借贷业务 where 单号=:a"), {{QStringLiteral("a"), no}})
                           .toInt() != 0;
-    logLoanStep(m_db, (lent ? QStringLiteral("删除借出单据-") : QStringLiteral("删除借入单据-")) + no);
+    writeOperationLog(m_db, (lent ? QStringLiteral("删除借出单据-") : QStringLiteral("删除借入单据-")) + no);
     LedgerService(m_db).removeCashFlow(no);
     m_db.exec(QStringLiteral("delete from 财_审核 where 单号=:a"), {{QStringLiteral("a"), no}});
     m_db.exec(QStringLiteral("delete from 财_借贷业务 where 单号=:a"), {{QStringLiteral("a"), no}});
@@ -180,7 +173,7 @@ void LoanBook::removeSettlement(const QString &settlementNo)
         open = open || audit.value(i, QStringLiteral("审核")).toInt() == 0;
     if (!open)
         throw LoanRefused(auditedRefusalText());
-    logLoanStep(m_db, QStringLiteral("删除借贷结算单据-") + settlementNo);
+    writeOperationLog(m_db, QStringLiteral("删除借贷结算单据-") + settlementNo);
     LedgerService ledger(m_db);
     ledger.reverseLoan(loanNo, Money::fromVariant(row.value(0, QStringLiteral("结算金额"))));
     ledger.removeCashFlow(settlementNo);
@@ -198,7 +191,7 @@ void LoanBook::setSettlementAudited(const QString &settlementNo, bool audited)
                                    {QStringLiteral("c"), session().gOperatorId}});
     if (changed == 0)
         throw LoanRefused(QStringLiteral("审核单库没有本业务单据资料，请检查~~！"));
-    logLoanStep(m_db, (audited ? QStringLiteral("审核业务单据-") : QStringLiteral("反审核业务单据-")) + settlementNo);
+    writeOperationLog(m_db, (audited ? QStringLiteral("审核业务单据-") : QStringLiteral("反审核业务单据-")) + settlementNo);
     tx.commit();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/services/document_guards.h"
 #include "core/services/numbering.h"
+#include "core/services/operation_log.h"
 #include "core/services/session.h"
 #include "platform/desktop.h"
 #include "platform/gbk.h"
@@ -23,14 +24,6 @@ QVariant officeDateTime(const QDate &d)
 }
 
 }  // namespace
-
-void logOfficeStep(Db &db, const QString &text)
-{
-    db.exec(QStringLiteral("insert into 操作流程(操作员,操作流程,操作时间)values(:a,:b,:c)"),
-            {{QStringLiteral("a"), session().gOperatorName},
-             {QStringLiteral("b"), gbkLeft(text, 40)},
-             {QStringLiteral("c"), desktop().clock().now()}});
-}
 
 // ---- contacts
 
@@ -131,7 +124,7 @@ void ContactBook::save(Contact &c, bool adding)
                                  "身份证号码=:sf,学历=:xl,毕业学院=:by,简介=:jj,公私=:gp,停用=:ty where 编号=:id"),
                   officeWithout(values, QStringLiteral("sh")));
     }
-    logOfficeStep(m_db, adding ? QStringLiteral("新增联系记录") : QStringLiteral("修改联系记录"));
+    writeOperationLog(m_db, adding ? QStringLiteral("新增联系记录") : QStringLiteral("修改联系记录"));
     t.commit();
 }
 
@@ -147,7 +140,7 @@ void ContactBook::remove(int id)
                      {{QStringLiteral("a"), id}})
              .isEmpty())
         throw OfficeRefused(inLoanText());
-    logOfficeStep(m_db, QStringLiteral("删除联系记录"));
+    writeOperationLog(m_db, QStringLiteral("删除联系记录"));
     m_db.exec(QStringLiteral("delete from 图片库 where 类别=:k and 图片编号=:a"),
               {{QStringLiteral("k"), QStringLiteral("联系")}, {QStringLiteral("a"), id}});
     m_db.exec(QStringLiteral("delete from 联系记录 where 编号=:a"), {{QStringLiteral("a"), id}});
