@@ -1,5 +1,7 @@
 #include "platform/print_device.h"
 
+#include "platform/pdf_file_name.h"
+
 #include "platform/desktop.h"
 #include "platform/dialog_parent.h"
 #include "platform/report_designer.h"
@@ -94,7 +96,7 @@ bool QtPrintDevice::saveAsPdf(const PrintJob &job)
     FileDialogRequest request;
     request.title = QStringLiteral("另存为PDF");
     request.filter = QStringLiteral("PDF 文件 (*.pdf)");
-    request.fileName = (job.name.isEmpty() ? QStringLiteral("打印") : job.name) + QStringLiteral(".pdf");
+    request.fileName = suggestedPdfPath(job, defaultPdfFolder());
     request.defaultSuffix = QStringLiteral("pdf");
     const QString path = desktop().fileDialogs().saveFileName(request);
     if (path.isEmpty())

@@ -1,4 +1,5 @@
 #include "platform/grid_print.h"
+#include "platform/pdf_file_name.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/money.h"
@@ -193,6 +194,36 @@ private Q_SLOTS:
         QVERIFY(engine.saveAsPdf());
         QCOMPARE(fake->jobs.last().mode, PrintMode::Pdf);
         QVERIFY2(pdfText(fake->pdfPath).contains("插座"), qPrintable(pdfText(fake->pdfPath)));
+    }
+
+    // A PDF goes to the documents folder under the print's name and the
+    // document's number, so the next bill's copy doesn't overwrite it.
+    void pdfNamedAfterTheDocument_data()
+    {
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QVariantList>("row");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("bill number") << QStringList{"进货单号", "金额"} << QVariantList{" J20261215-001 ", 5}
+                                     << "商品进货单-J20261215-001.pdf";
+        QTest::newRow("plain 单号") << QStringList{"单号", "数量"} << QVariantList{"H03-7", 1} << "商品进货单-H03-7.pdf";
+        QTest::newRow("no number column") << QStringList{"商品名称"} << QVariantList{"螺丝"} << "商品进货单.pdf";
+        QTest::newRow("empty number") << QStringList{"进货单号"} << QVariantList{QVariant()} << "商品进货单.pdf";
+        QTest::newRow("path characters") << QStringList{"销售单号"} << QVariantList{"../a/b:c"} << "商品进货单-..-a-b-c.pdf";
+        QTest::newRow("no rows") << QStringList{"进货单号"} << QVariantList{} << "商品进货单.pdf";
+    }
+    void pdfNamedAfterTheDocument()
+    {
+        QFETCH(QStringList, columns);
+        QFETCH(QVariantList, row);
+        QFETCH(QString, file);
+        auto header = std::make_shared<MemoryReportData>(columns);
+        if (!row.isEmpty())
+            header->addRow(row);
+        PrintJob job;
+        job.name = "商品进货单";
+        job.datasets = {{"进货主表", header}, {"进货明细", purchaseLines()}};
+        QCOMPARE(suggestedPdfPath(job, "/home/店主/文档"), "/home/店主/文档/" + file);
+        QVERIFY(QDir(defaultPdfFolder()).exists());
     }
 
     void missingAndBrokenTemplates()
