@@ -18,14 +18,16 @@ void registerFinanceScreens()
 {
     // Every document column that names a handling employee: an employee a
     // document names can't be deleted. Payroll rows and attendance hours
-    // don't count, they go with the employee's history.
+    // don't count, they go with the employee's history. 财_结账主表.经手人
+    // and 财_客户预收.经手人员 are left out: the receive/pay dialog and the
+    // prepayment offset write the operator's id there, so an employee
+    // whose number an operator shares would be kept for nothing.
     addUsage(QStringLiteral("雇员资料"), {
         {"销售主表", "销售员"},           {"销售订单主表", "业务员"},     {"进货主表", "收货人编号"},
         {"进货退货主表", "经手人"},       {"销售退货主表", "经手人"},     {"仓库盘点主表", "点算员工"},
         {"产品组装主表", "经办员工"},     {"产品报损溢主表", "经办员工"}, {"产品拆分主表", "经办员工"},
         {"财_借贷业务", "经手人员"},      {"财_借贷结算表", "结算人员"},  {"财_客户挂账", "经手人员"},
-        {"财_客户预收", "经手人员"},      {"财_收支主表", "经手人"},      {"财_结账主表", "经手人"},
-        {"财_结账记录主表", "结算人员"},  {"财_转账业务", "经手人"},      {"仓库进仓主表", "仓管员"},
+        {"财_收支主表", "经手人"},        {"财_结账记录主表", "结算人员"},  {"财_转账业务", "经手人"},      {"仓库进仓主表", "仓管员"},
         {"仓库进仓主表", "送料员"},       {"仓库退料主表", "退料人"},     {"仓库退料主表", "经手人"},
         {"仓库领料主表", "领料人"},       {"仓库领料主表", "经手人"},     {"仓库领用主表", "仓管员"},
         {"仓库领用主表", "领用人"},       {"借货退还主表", "退料人员"},   {"借货退还主表", "经手人员"},

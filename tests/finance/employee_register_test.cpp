@@ -201,8 +201,7 @@ private Q_SLOTS:
             {"进货退货主表", "经手人"},       {"销售退货主表", "经手人"},     {"仓库盘点主表", "点算员工"},
             {"产品组装主表", "经办员工"},     {"产品报损溢主表", "经办员工"}, {"产品拆分主表", "经办员工"},
             {"财_借贷业务", "经手人员"},      {"财_借贷结算表", "结算人员"},  {"财_客户挂账", "经手人员"},
-            {"财_客户预收", "经手人员"},      {"财_收支主表", "经手人"},      {"财_结账主表", "经手人"},
-            {"财_结账记录主表", "结算人员"},  {"财_转账业务", "经手人"},      {"仓库进仓主表", "仓管员"},
+            {"财_收支主表", "经手人"},        {"财_结账记录主表", "结算人员"},  {"财_转账业务", "经手人"},      {"仓库进仓主表", "仓管员"},
             {"仓库进仓主表", "送料员"},       {"仓库退料主表", "退料人"},     {"仓库退料主表", "经手人"},
             {"仓库领料主表", "领料人"},       {"仓库领料主表", "经手人"},     {"仓库领用主表", "仓管员"},
             {"仓库领用主表", "领用人"},       {"借货退还主表", "退料人员"},   {"借货退还主表", "经手人员"},
@@ -238,7 +237,8 @@ private Q_SLOTS:
         QCOMPARE(log(*f.db).count("删除员工资料"), 0);
     }
 
-    // Payroll rows and attendance hours don't keep an employee; the
+    // Payroll rows, attendance hours and the rows where an operator's id
+    // stands (a receipt's 经手人) don't keep an employee; the
     // employee's picture goes with it, so a later employee given the same
     // number does not show it.
     void deleteFreeEmployee()
@@ -250,6 +250,10 @@ private Q_SLOTS:
         QVERIFY(reg.save(valid(1), true, nullptr));
         f.db->exec("insert into 工资表 (员工编号,年份,月份) values (1,2026,3)");
         f.db->exec("insert into 雇员出勤工时表 (录入号,工号,类别) values (1,1,'正常')");
+        // Operator 1's receipt and prepayment offset: those columns hold
+        // operator ids, not employee numbers.
+        f.db->exec("insert into 财_结账主表 (单号,经手人) values ('S1',1)");
+        f.db->exec("insert into 财_客户预收 (单号,经手人员) values ('S1',1)");
         f.db->exec("insert into 图片库 (类别,图片编号) values ('雇员',1)");
         f.db->exec("insert into 图片库 (类别,图片编号) values ('客户',1)");
         QVERIFY(!reg.usedBy(1));
