@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QSet>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,6 +66,26 @@ QVector<GridColumn> statementColumns()
             GridColumn::number(QStringLiteral("借出金额"), mask, 100, FooterKind::Sum),
             GridColumn::number(QStringLiteral("结余金额"), mask, 100)};
 }
+
+// Statement lines that raise what the customer owes, on the shop's pink
+// (the Windows colour value 16372732 is blue-green-red).
+class StatementLineDelegate : public QStyledItemDelegate {
+public:
+    StatementLineDelegate(DataSet *lines, QObject *parent) : QStyledItemDelegate(parent), m_lines(lines) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const int field = m_lines->fieldIndex(QStringLiteral("借入金额"));
+        if (field >= 0 && index.row() < m_lines->recordCount() &&
+            Money::fromVariant(m_lines->valueAt(index.row(), field)) > Money())
+            option->backgroundBrush = QColor(0xFC, 0xD3, 0xF9);
+    }
+
+private:
+    DataSet *m_lines;
+};
 
 QToolButton *reconciliationButton(QWidget *parent, const char *name, const QString &text)
 {
@@ -141,6 +162,7 @@ CustomerReconciliationScreen::CustomerReconciliationScreen(QWidget *parent) : QW
     g2->setReadOnly(true);
     g2->setLayoutKey(QStringLiteral("TKfdzfrm/g2"));
     g2->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    g2->view()->setItemDelegate(new StatementLineDelegate(q2, g2->view()));
     g2->hide();
 
     m1 = named<QLabel>(this, "m1");
