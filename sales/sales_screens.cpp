@@ -2,7 +2,11 @@
 
 #include "core/shell/screen_registry.h"
 #include "core/screens/record_usage.h"
+#include "sales/customer_prepayment_screen.h"
+#include "sales/customer_reconciliation_screen.h"
 #include "sales/customer_screen.h"
+#include "sales/on_account_screen.h"
+#include "sales/return_settlement_screen.h"
 #include "sales/sales_bill_screen.h"
 #include "sales/sales_order_screen.h"
 #include "sales/sales_return_screen.h"
@@ -26,6 +30,10 @@ void registerSalesScreens()
     registerScreen<SalesOrderScreen>(r);
     registerScreen<SalesBillScreen>(r);
     registerScreen<SalesReturnScreen>(r);
+    registerScreen<CustomerPrepaymentScreen>(r);
+    registerScreen<CustomerReconciliationScreen>(r);
+    registerScreen<ReturnSettlementScreen>(r);
+    registerScreen<OnAccountScreen>(r);
 }
 
 }  // namespace tavk

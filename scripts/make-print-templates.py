@@ -780,6 +780,63 @@ templates["业务员销售汇总报表"] = report("[单据标题]", "业务员�
                                 [Col("部门", "入职部门", -2), Col("业务员", "销售人员", -2)] + BILL_SUMS + PROFIT_SUMS)
 templates["仓库销售汇总分析"] = report("[单据标题]", "仓库汇总", [Col("仓库", "仓库", -3)] + BILL_SUMS + PROFIT_SUMS)
 
+# ---- customers' money: return settlements, prepayments, statement, on-account entries.
+for name, ds, who, open_caption, now_caption, signs in (
+        ("供货商退货收款表", "收款明细", [("收款单号", "[收款单号]"), ("收款日期", "[收款日期]"), ("收款方式", "[收款方式]"),
+                                  ("借款单位", "[借款单位]", 2), ("收款去向", "[收款去向]"), ("备注", "[备注]", 2),
+                                  ("收款员", "[收款员]")],
+         "未收金额", "本次收款", ["收款员：[收款员]", "供货商签收", "审核"]),
+        ("客户退货付款表", "付款明细", [("退款单号", "[退款单号]"), ("退款日期", "[退款日期]"), ("退款方式", "[退款方式]"),
+                                 ("退款单位", "[退款单位]", 2), ("退款去向", "[退款去向]"), ("备注", "[备注]", 2),
+                                 ("退款员", "[退款员]")],
+         "未付金额", "本次付款", ["退款员：[退款员]", "客户签收", "审核"])):
+    templates[name] = bill(
+        "A4", False, "[单据标题]", who, ds,
+        [Col("序号", None, 9, "center"), Col("退货单号", "单据号", 31), Col("业务日期", "业务日期", 19, "center"),
+         Col("摘要", "备注", -1), Col("单据金额", "总金额", 25, "right", MONEY, True),
+         Col("已结算", "结算金额", 25, "right", MONEY, True), Col(open_caption, "未收金额", 25, "right", MONEY, True),
+         Col(now_caption, "本次款项", 25, "right", MONEY, True)],
+        [("本单合计", "[SUM(%s.本次款项)]" % ds)], signs)
+    templates[name]["bands"][-2]["items"][0]["mask"] = "￥,0.00"
+
+
+def prepaid_card():
+    width = content_width("A5", True)
+    items, y = heading(width, "[单据标题]")
+    grid, y = fields_grid([("单号", "[预付单号]"), ("日期", "[预付日期]"), ("经手人", "[经手人]"),
+                           ("客户名称", "[客户名称]", 2), ("账户", "[转入账户]"),
+                           ("金额", "￥[预付金额]"), ("备注", "[备注]", 2)], width, top=y + 2, h=8, font=11)
+    items += grid
+    items += signatures(width, ["经手人：[经手人]", "客户签名", "审核"], top=y + 6)
+    return {"format": "tavk-report", "version": 1, "page": page("A5", True),
+            "font": {"family": "Noto Sans CJK SC", "size": 10},
+            "bands": [band("title", y + 16, items), footer(width)]}
+
+
+templates["客户预付款"] = prepaid_card()
+templates["客户预付款退款"] = prepaid_card()
+templates["客户对账明细"] = listing(
+    "A4", True, "[标题]", "客户对账明细",
+    [Col("序号", "编号", 12, "center"), Col("单号", "单号", 32), Col("客户名称", "客户名称", -2),
+     Col("业务日期", "业务日期", 22, "center"), Col("业务科目", "科目名称", -1), Col("备注", "备注", -2),
+     Col("借入金额", "借入金额", 28, "right", MONEY, True), Col("借出金额", "借出金额", 28, "right", MONEY, True),
+     Col("结余金额", "结余金额", 30, "right", MONEY)],
+    note="客户：[客户名称]    日期：[开始日期] - [结束日期]    借方：[借入金额]  贷方：[借出金额]  结余：[结余金额]",
+    totals=True)
+templates["挂账存档凭证"] = bill(
+    "A5", True, "[公司名称]客户挂账凭证",
+    [("挂账类别", "[挂账类别]"), ("挂账单位", "[挂账单位]", 2), ("经手人", "[经手人]")], "挂账资料",
+    [Col("序号", None, 9, "center"), Col("挂账单号", "单号", 32), Col("挂账日期", "业务日期", 22, "center"),
+     Col("备注", "备注", -1), Col("挂账金额", "借出金额", 28, "right", MONEY, True),
+     Col("已收金额", "结算金额", 28, "right", MONEY, True)],
+    [], ["经手人：[经手人]", "客户签名", "审核"])
+templates["客户挂账明细报表"] = listing(
+    "A4", True, "[单据标题]", "客户挂账明细",
+    [Col("序号", None, 10, "center"), Col("挂账单号", "单号", 32), Col("挂账单位", "借贷单位", -2),
+     Col("挂账日期", "业务日期", 22, "center"), Col("挂账明细", "挂账明细", -1), Col("备注", "备注", -2),
+     Col("挂账金额", "借出金额", 28, "right", MONEY, True), Col("已收金额", "结算金额", 28, "right", MONEY, True)],
+    note="[查询条件]  [查询内容]    借出：[借出款项]  已收：[已收款项]  未收：[未收款项]", totals=True)
+
 for name, t in templates.items():
     with open(os.path.join(OUT, name + ".apt"), "w", encoding="utf-8") as f:
         json.dump(t, f, ensure_ascii=False, indent=1)

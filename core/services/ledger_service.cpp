@@ -1,5 +1,6 @@
 #include "core/services/ledger_service.h"
 
+#include "core/services/document_guards.h"
 #include "core/services/ledger_codes.h"
 #include "core/services/session.h"
 #include "core/services/stock_posting.h"
@@ -353,6 +354,11 @@ void LedgerService::saveAudit(const QString &no, const QString &note, const QVar
     }
 }
 
+void LedgerService::removeAudit(const QString &no)
+{
+    m_db.exec(QStringLiteral("delete from 财_审核 where 单号=:a"), {{QStringLiteral("a"), no}});
+}
+
 void LedgerService::addAudit(const QString &no, const QString &note, const QVariant &bizTime, int code, int operatorId,
                              const Money &amount, std::optional<int> shopId)
 {
@@ -409,20 +415,63 @@ void LedgerService::movePartner(const QString &no, int customerId, const QVarian
 
 void LedgerService::addPrepaidRow(int customerId, const QString &no, const QVariant &entryDate, const QVariant &bizDate,
                                   const Money &amount, int handlerId, int operatorId, int account, const QString &note,
-                                  int kind)
+                                  int kind, std::optional<int> shopId)
 {
+    DbParamList params = {{QStringLiteral("a"), customerId},
+                          {QStringLiteral("b"), no},
+                          {QStringLiteral("c"), isoDateParam(entryDate)},
+                          {QStringLiteral("d"), isoDateParam(bizDate)},
+                          {QStringLiteral("e"), amount.toVariant()},
+                          {QStringLiteral("f"), handlerId},
+                          {QStringLiteral("g"), operatorId},
+                          {QStringLiteral("h"), account},
+                          {QStringLiteral("i"), note},
+                          {QStringLiteral("j"), kind}};
+    if (shopId) {
+        params.append({QStringLiteral("k"), *shopId});
+        m_db.exec(QStringLiteral("insert into 财_客户预收(客户编号,单号,输入日期,预收日期,预收金额,经手人员,录入人员,转入账户,备注,类别,"
+                                 "shopid)values(:a,:b,:c,:d,:e,:f,:g,:h,:i,:j,:k)"),
+                  params);
+        return;
+    }
     m_db.exec(QStringLiteral("insert into 财_客户预收(客户编号,单号,输入日期,预收日期,预收金额,经手人员,录入人员,转入账户,备注,类别)"
                              "values(:a,:b,:c,:d,:e,:f,:g,:h,:i,:j)"),
-              {{QStringLiteral("a"), customerId},
-               {QStringLiteral("b"), no},
+              params);
+}
+
+void LedgerService::changePrepaidRow(const QString &no, const QVariant &entryDate, const QVariant &bizDate,
+                                     const Money &amount, int handlerId, int operatorId, int account, const QString &note)
+{
+    m_db.exec(QStringLiteral("update 财_客户预收 set 输入日期=:c,预收日期=:d,预收金额=:e,经手人员=:f,录入人员=:g,转入账户=:h,备注=:i "
+                             "where 单号=:b"),
+              {{QStringLiteral("b"), no},
                {QStringLiteral("c"), isoDateParam(entryDate)},
                {QStringLiteral("d"), isoDateParam(bizDate)},
                {QStringLiteral("e"), amount.toVariant()},
                {QStringLiteral("f"), handlerId},
                {QStringLiteral("g"), operatorId},
                {QStringLiteral("h"), account},
-               {QStringLiteral("i"), note},
-               {QStringLiteral("j"), kind}});
+               {QStringLiteral("i"), note}});
+}
+
+void LedgerService::removePrepaidRows(const QString &no)
+{
+    m_db.exec(QStringLiteral("delete from 财_客户预收 where 单号=:a"), {{QStringLiteral("a"), no}});
+}
+
+std::optional<Money> LedgerService::lockedPrepaidBalance(int customerId)
+{
+    const DbRows r = selectForUpdate(m_db, QStringLiteral("select 预付款 from Quenda_客户资料 where 编号=:a"),
+                                     {{QStringLiteral("a"), customerId}});
+    if (r.isEmpty())
+        return std::nullopt;
+    return Money::fromVariant(r.value(0, QStringLiteral("预付款")));
+}
+
+void LedgerService::movePrepaidBalance(int customerId, const Money &change)
+{
+    m_db.exec(QStringLiteral("update Quenda_客户资料 set 预付款=round(coalesce(预付款,0)+:b,4) where 编号=:a"),
+              {{QStringLiteral("a"), customerId}, {QStringLiteral("b"), change.toVariant()}});
 }
 
 Money LedgerService::prepaidBalance(int customerId)

@@ -174,6 +174,8 @@ public:
     // there is none, else its code, time, text, amount and operator.
     void saveAudit(const QString &no, const QString &note, const QVariant &bizTime, int code, int operatorId,
                    const Money &amount);
+    // Deletes the audit rows of the number.
+    void removeAudit(const QString &no);
     // Always a new row; shopid only when given.
     void addAudit(const QString &no, const QString &note, const QVariant &bizTime, int code, int operatorId,
                   const Money &amount, std::optional<int> shopId);
@@ -188,7 +190,20 @@ public:
     // job that has taken money).
     void movePartner(const QString &no, int customerId, const QVariant &bizDate);
     void addPrepaidRow(int customerId, const QString &no, const QVariant &entryDate, const QVariant &bizDate,
-                       const Money &amount, int handlerId, int operatorId, int account, const QString &note, int kind);
+                       const Money &amount, int handlerId, int operatorId, int account, const QString &note, int kind,
+                       std::optional<int> shopId = std::nullopt);
+    // A prepayment entry changed: everything but its customer, number, kind
+    // and branch.
+    void changePrepaidRow(const QString &no, const QVariant &entryDate, const QVariant &bizDate, const Money &amount,
+                          int handlerId, int operatorId, int account, const QString &note);
+    void removePrepaidRows(const QString &no);
+    // The customer's 预付款, read under the customer row's lock (PostgreSQL
+    // for update; SQLite's write transaction holds it), so no other
+    // transaction moves it before this one ends. None when the customer is
+    // gone.
+    std::optional<Money> lockedPrepaidBalance(int customerId);
+    // Moves the customer's 预付款 by change (relative, rounded to the column).
+    void movePrepaidBalance(int customerId, const Money &change);
     // The sum of the customer's 预收金额 (0 when none).
     Money prepaidBalance(int customerId);
 

@@ -46,6 +46,9 @@ void postPrepaidOffset(LedgerService &ledger, const ManyBillSettlement &doc, con
                          QStringLiteral("收款抵扣"), ledger::prepaid::ReceiptOffset);
     ledger.addStatementEntry(doc.partnerId, no, doc.date, ledger::statement::PrepaidOffset, total,
                              QStringLiteral("预收款付款"));
+    // The customer's 预付款 is what the prepayment screen and the sales bill
+    // read: it goes down with the rows.
+    ledger.movePrepaidBalance(doc.partnerId, Money() - total);
 }
 
 }  // namespace
@@ -151,6 +154,13 @@ void deleteManyBillSettlement(Db &db, const QString &no, bool receipt)
         ledger.reverseByNumber(bill, amount);
     }
     ledger.removeCashFlow(no);
+    // A prepaid offset gives the customer's balance back.
+    const DbRows offsets = db.select(QStringLiteral("select 客户编号, sum(预收金额) as 抵扣 from 财_客户预收 where 单号=:a "
+                                                    "and 类别=:b group by 客户编号"),
+                                     {{QStringLiteral("a"), no}, {QStringLiteral("b"), ledger::prepaid::ReceiptOffset}});
+    for (int i = 0; i < offsets.size(); ++i)
+        ledger.movePrepaidBalance(offsets.value(i, QStringLiteral("客户编号")).toInt(),
+                                  Money() - Money::fromVariant(offsets.value(i, QStringLiteral("抵扣"))));
     QStringList tables = {QStringLiteral("财_结算明细"), QStringLiteral("财_审核"),
                           QStringLiteral("财_客户对账表"), QStringLiteral("财_客户预收")};
     if (receipt)

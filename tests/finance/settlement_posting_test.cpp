@@ -82,7 +82,9 @@ struct SettlementPostingFixture : test::DocumentDb {
     {
         LedgerService(*db).addPrepaidRow(21, "YF0310000001", QDate(2026, 12, 1), QDate(2026, 12, 1), Money::fromString(amount),
                                          1, 1, 1, "预收", ledger::prepaid::Deposit);
+        LedgerService(*db).movePrepaidBalance(21, Money::fromString(amount));
     }
+    Money prepaidColumn() { return money("select 预付款 from Quenda_客户资料 where 编号=21"); }
 
     // A receipt of the customer's three bills as loaded, with these amounts.
     ManyBillSettlement receipt(const QStringList &amounts)
@@ -198,6 +200,8 @@ private Q_SLOTS:
         const DbParamList p = {{"a", d.no}};
         QCOMPARE(f.money("select 预收金额 from 财_客户预收 where 单号=:a and 类别=1 and 备注='收款抵扣'", p), Money(-100));
         QCOMPARE(LedgerService(*f.db).prepaidBalance(21), Money::fromString(balance) - Money(100));
+        // The customer's balance column goes down with the rows.
+        QCOMPARE(f.prepaidColumn(), Money::fromString(balance) - Money(100));
         QCOMPARE(f.money("select 收入金额 from 财_现金流量表 where 单号=:a and 类别编号=10901", p), Money(100));
         QCOMPARE(f.money("select 支出金额 from 财_现金流量表 where 单号=:a and 类别编号=113 and 款项类别='抵扣预付款'", p),
                  Money(100));
@@ -219,6 +223,7 @@ private Q_SLOTS:
         postManyBillSettlement(*f.db, d);
         QVERIFY(f.isSettled(kSettleBillA));
         QCOMPARE(f.money("select 结算金额 from 财_客户挂账 where 单号=:a", {{"a", kSettleBillB}}), Money(150));
+        QCOMPARE(f.prepaidColumn(), Money(50));
 
         deleteManyBillSettlement(*f.db, d.no, true);
         QStringList after = settlementLedgerRows(*f.db);
@@ -228,6 +233,7 @@ private Q_SLOTS:
         expected.removeIf([](const QString &r) { return r.startsWith("操作流程:"); });
         QCOMPARE(after, expected);
         QCOMPARE(f.count("select count(*) from 操作流程 where 操作流程=:a", {{"a", "删除收款单据-" + d.no}}), 1);
+        QCOMPARE(f.prepaidColumn(), Money(500));
         // The bills are listed open again.
         QCOMPARE(LedgerService(*f.db).openBillsOf(BillOwner::Customer, 21).size(), 3);
     }

@@ -445,6 +445,48 @@ QList<Case> cases()
                                   {"未收款单位", "顺发商行"}, {"未付款单位", "宏达文具厂"}, {"借款", moneyValue("99999899")},
                                   {"贷款", moneyValue("0")}, {"结算金额", moneyValue("100")},
                                   {"结余金额", moneyValue("99999799")}, {"备注", "销售未收款项"}}});
+    // Customers' money: return settlements, prepayments, the statement and
+    // on-account entries.
+    QList<ReportVariable> returnInVars = Common;
+    returnInVars << ReportVariable{"单据标题", "宏图电脑供货商退货收款凭证"} << ReportVariable{"借款单位", "宏达文具厂"}
+                 << ReportVariable{"收款员", "张三"} << ReportVariable{"收款方式", "现金"}
+                 << ReportVariable{"收款去向", "现金"} << ReportVariable{"备注", "宏达文具厂-退货收款结算"}
+                 << ReportVariable{"收款单号", "S01202603010001"} << ReportVariable{"收款日期", "2026-03-01"};
+    QList<ReportVariable> returnOutVars = Common;
+    returnOutVars << ReportVariable{"单据标题", "宏图电脑客户退货付款凭证"} << ReportVariable{"退款单位", "顺发商行"}
+                  << ReportVariable{"退款员", "张三"} << ReportVariable{"退款方式", "现金"}
+                  << ReportVariable{"退款去向", "银行存款"} << ReportVariable{"备注", "顺发商行-退货付款结算"}
+                  << ReportVariable{"退款单号", "F01202603010001"} << ReportVariable{"退款日期", "2026-03-01"};
+    QList<ReportVariable> prepaidVars = Common;
+    prepaidVars << ReportVariable{"预付单号", "YF0110000001"} << ReportVariable{"预付日期", "2026-03-01"}
+                << ReportVariable{"客户名称", "顺发商行"} << ReportVariable{"转入账户", "现金"}
+                << ReportVariable{"经手人", "孙七"} << ReportVariable{"预付金额", "99999899.00"}
+                << ReportVariable{"备注", "客户预付交款"} << ReportVariable{"单据标题", "宏图电脑客户预付款凭证"};
+    const auto statement = rows({"编号", "单号", "客户名称", "业务日期", "科目名称", "备注", "借入金额", "借出金额", "结余金额"},
+                                {{{"编号", 1}, {"单号", "X01202602011001"}, {"客户名称", "顺发商行"},
+                                  {"业务日期", "2026-02-01"}, {"科目名称", "商品销售开单"}, {"备注", "销售"},
+                                  {"借入金额", moneyValue("99999899")}, {"借出金额", moneyValue("0")},
+                                  {"结余金额", moneyValue("99999899")}},
+                                 {{"编号", 2}, {"单号", "YF0110000001"}, {"客户名称", "顺发商行"},
+                                  {"业务日期", "2026-02-02"}, {"科目名称", "预付款开单"}, {"备注", "预付"},
+                                  {"借入金额", moneyValue("0")}, {"借出金额", moneyValue("100")},
+                                  {"结余金额", moneyValue("99999799")}}});
+    QList<ReportVariable> statementVars = Common;
+    statementVars << ReportVariable{"客户名称", "顺发商行"} << ReportVariable{"借出金额", "100.00"}
+                  << ReportVariable{"借入金额", "99,999,899.00"} << ReportVariable{"结余金额", "99,999,799.00"}
+                  << ReportVariable{"开始日期", "2026-02-01"} << ReportVariable{"结束日期", "2026-02-28"}
+                  << ReportVariable{"标题", "宏图电脑客户对账明细报表"};
+    const auto onAccount = rows({"单号", "借贷单位", "业务日期", "挂账明细", "备注", "借出金额", "结算金额"},
+                                {{{"单号", "401202603011001"}, {"借贷单位", "顺发商行"}, {"业务日期", "2026-03-01"},
+                                  {"挂账明细", "其它借出"}, {"备注", "借现金"}, {"借出金额", moneyValue("99999899")},
+                                  {"结算金额", moneyValue("100")}}});
+    QList<ReportVariable> onAccountVars = Common;
+    onAccountVars << ReportVariable{"挂账类别", "其它借出"} << ReportVariable{"挂账单位", "顺发商行"}
+                  << ReportVariable{"经手人", "孙七"};
+    QList<ReportVariable> onAccountListVars = Common;
+    onAccountListVars << ReportVariable{"单据标题", "宏图电脑客户挂账明细"} << ReportVariable{"查询条件", "未结算"}
+                      << ReportVariable{"查询内容", "顺发"} << ReportVariable{"借出款项", "99,999,899.00"}
+                      << ReportVariable{"已收款项", "100.00"} << ReportVariable{"未收款项", "99,999,799.00"};
     QList<ReportVariable> openVars = Common;
     openVars << ReportVariable{"标题", "宏图电脑欠付款汇总表"} << ReportVariable{"结算总金额", "99999899.00"}
              << ReportVariable{"已结算金额", "100.00"} << ReportVariable{"结算余额", "99999799.00"}
@@ -529,6 +571,13 @@ QList<Case> cases()
         {"账户点算报表", {{"账户资料", accounts}}, countVars, {"6222020200112233", "1234.50", "-0.50"}},
         {"欠付款汇总表-客户", {{"欠付款结算明细", openBills}}, openVars, {"顺发商行", "99999799.00"}},
         {"欠付款汇总表-供应商", {{"欠付款结算明细", openBills}}, openVars, {"宏达文具厂", "99999799.00"}},
+        {"供货商退货收款表", {{"收款明细", settled}}, returnInVars, {"供货商退货收款凭证", "宏达文具厂", "99999799.00"}},
+        {"客户退货付款表", {{"付款明细", settled}}, returnOutVars, {"退货付款凭证", "顺发商行", "银行存款"}},
+        {"客户预付款", {}, prepaidVars, {"预付款凭证", "顺发商行", "99999899.00"}},
+        {"客户预付款退款", {}, prepaidVars, {"顺发商行", "99999899.00"}},
+        {"客户对账明细", {{"客户对账明细", statement}}, statementVars, {"对账明细报表", "顺发商行", "99999799.00"}},
+        {"挂账存档凭证", {{"挂账资料", onAccount}}, onAccountVars, {"挂账凭证", "顺发商行", "99999899.00"}},
+        {"客户挂账明细报表", {{"客户挂账明细", onAccount}}, onAccountListVars, {"挂账明细", "其它借出", "99999899.00"}},
     };
 }
 
