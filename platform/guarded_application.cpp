@@ -4,7 +4,8 @@
 #include "platform/db.h"
 #include "platform/desktop.h"
 
-#include <QTimer>
+#include <QCoreApplication>
+#include <QMetaObject>
 
 namespace tavk {
 
@@ -47,7 +48,7 @@ void showFailure(const QString &lead, const std::exception &e)
         // Set once the box is closed (its own loop runs while it shows),
         // cleared when this action is over.
         g_connectionFaultTold = true;
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { actionOver(); });
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { actionOver(); }, Qt::QueuedConnection);
     }
 }
 
