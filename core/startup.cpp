@@ -92,7 +92,7 @@ int runProgram(int argc, char **argv, const std::function<void()> &registerAreaS
         mainfrm.showMaximized();
         mainfrm.FormShow();
     } catch (const DbError &e) {
-        desktop().messages().error(QStringLiteral("温馨提示 "), QStringLiteral("无法打开本地数据文件：") + e.message());
+        desktop().messages().error(QStringLiteral("温馨提示 "), e.message());
         return 1;
     }
 

@@ -3,6 +3,7 @@
 #include "platform/dataset_error.h"
 #include "platform/money.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -12,6 +13,8 @@
 #include <QSqlRecord>
 #include <libpq-fe.h>
 #include <poll.h>
+#include <pwd.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -227,14 +230,18 @@ bool readsOnly(const QString &sql)
 
 }  // namespace
 
-ConnectProblem diagnoseConnectProblem(const DbParams &params, const QString &serverText)
-{
-    if (params.engine != DbEngine::Postgres)
-        return ConnectProblem::Other;
-    const QByteArray host = params.host.toUtf8(), port = QByteArray::number(params.port),
-                     user = params.user.toUtf8(), password = params.password.toUtf8(),
-                     timeout = QByteArray::number(qBound(1, params.connectTimeoutSeconds, 10));
-    auto connectTo = [&](const QByteArray &database, bool ping) {
+namespace {
+
+// libpq's own connection to the server of params, outside Qt's driver.
+struct PgProbe {
+    QByteArray host, port, user, password, timeout;
+    explicit PgProbe(const DbParams &params)
+        : host(params.host.toUtf8()), port(QByteArray::number(params.port)), user(params.user.toUtf8()),
+          password(params.password.toUtf8()), timeout(QByteArray::number(qMax(1, params.connectTimeoutSeconds)))
+    {
+    }
+    bool connectTo(const QByteArray &database, bool ping) const
+    {
         const char *keys[] = {"host", "port", "user", "password", "dbname", "connect_timeout", nullptr};
         const char *values[] = {host.constData(), port.constData(), user.constData(), password.constData(),
                                 database.constData(), timeout.constData(), nullptr};
@@ -244,7 +251,22 @@ ConnectProblem diagnoseConnectProblem(const DbParams &params, const QString &ser
         const bool ok = PQstatus(c) == CONNECTION_OK;
         PQfinish(c);
         return ok;
-    };
+    }
+};
+
+}  // namespace
+
+bool serverAnswers(const DbParams &params)
+{
+    return params.engine != DbEngine::Postgres || PgProbe(params).connectTo(params.database.toUtf8(), true);
+}
+
+ConnectProblem diagnoseConnectProblem(const DbParams &params, const QString &serverText)
+{
+    if (params.engine != DbEngine::Postgres)
+        return ConnectProblem::Other;
+    const PgProbe probe(params);
+    auto connectTo = [&](const QByteArray &database, bool ping) { return probe.connectTo(database, ping); };
     if (!connectTo(params.database.toUtf8(), true))
         return ConnectProblem::Unreachable;
     if (serverText.contains(QStringLiteral("\"%1\" does not exist").arg(params.database)))
@@ -393,6 +415,9 @@ Db::Db(const QString &name, const DbParams &params) : m_name(name), m_params(par
 
 Db::~Db()
 {
+    // A session the server ended gets no DEALLOCATE (see dropCachedStatements).
+    if (isPostgres() && !m_lost && sessionIsDead())
+        m_lost = true;
     dropCachedStatements();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -409,11 +434,61 @@ Db::~Db()
     QSqlDatabase::removeDatabase(m_name);
 }
 
+namespace {
+
+// Why this process can't use an existing data file, in words for the user,
+// or empty when it may. A file written by another system user (the
+// installer's --set-local makes it readable by its owner only) is the
+// common case.
+QString sqliteFileProblem(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return {};
+    if (info.isDir())
+        return QStringLiteral("这是一个文件夹，不是数据文件。");
+    if (info.isReadable() && info.isWritable())
+        return {};
+    const passwd *user = ::getpwuid(::geteuid());
+    const QString me = user ? QString::fromLocal8Bit(user->pw_name) : QString();
+    if (!info.owner().isEmpty() && info.owner() != me)
+        return QStringLiteral("这个文件属于系统用户 %1，当前用户%2不能读写它。请以用户 %1 运行程序，"
+                              "或者由管理员把文件交给当前用户（chown）。")
+            .arg(info.owner(), me.isEmpty() ? QString() : QStringLiteral(" ") + me);
+    return QStringLiteral("当前用户没有读写这个文件的权限，请检查文件的权限。");
+}
+
+}  // namespace
+
 std::shared_ptr<Db> Db::open(const QString &name, const DbParams &params)
 {
+    if (params.engine == DbEngine::Sqlite) {
+        QStringList files{params.file};
+        for (const auto &a : params.attach)
+            files << a.second;
+        for (const QString &file : files) {
+            const QString problem = sqliteFileProblem(file);
+            if (!problem.isEmpty())
+                throw DbError(QStringLiteral("无法打开数据文件 %1：%2").arg(QDir::toNativeSeparators(file), problem));
+        }
+    }
     if (QSqlDatabase::contains(name))
         QSqlDatabase::removeDatabase(name);
     std::shared_ptr<Db> db(new Db(name, params));
+    QSqlDatabase h = addHandle(name, params);
+    if (!h.open()) {
+        const QString text = describe(h.lastError());
+        if (params.engine == DbEngine::Sqlite)
+            throw DbError(QStringLiteral("无法打开数据文件 %1：%2").arg(QDir::toNativeSeparators(params.file), text),
+                          QString(), DbError::Kind::Statement, text);
+        throw DbError(text, QString(), DbError::Kind::CannotConnect, text);
+    }
+    db->configure();
+    return db;
+}
+
+QSqlDatabase Db::addHandle(const QString &name, const DbParams &params)
+{
     QSqlDatabase h;
     if (params.engine == DbEngine::Sqlite) {
         h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -428,14 +503,20 @@ std::shared_ptr<Db> Db::open(const QString &name, const DbParams &params)
         h.setDatabaseName(params.database);
         h.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(params.connectTimeoutSeconds));
     }
-    if (!h.open()) {
-        const QString text = describe(h.lastError());
-        throw DbError(text, QString(), params.engine == DbEngine::Postgres ? DbError::Kind::CannotConnect
-                                                                          : DbError::Kind::Statement,
-                      text);
-    }
-    db->configure();
-    return db;
+    return h;
+}
+
+bool Db::sessionGone() const
+{
+    if (!isPostgres())
+        return false;
+    if (m_lost || m_sessionEnded)
+        return true;
+    const QSqlDatabase h = handle();
+    if (!h.isOpen())
+        return false;  // never opened: nothing was prepared on it
+    PGconn *c = pgConnection(h);
+    return c && PQstatus(c) != CONNECTION_OK;
 }
 
 void Db::configure()
@@ -647,13 +728,22 @@ void Db::retire(const QString &sql)
     auto it = m_statements.find(sql);
     if (it == m_statements.end())
         return;
-    if (isPostgres() && m_depth > 0)
+    // A dead session can't free it either: it waits for the reopen.
+    if (isPostgres() && (m_depth > 0 || sessionGone()))
         m_retired.push_back(std::move(it->second));
     m_statements.erase(it);
 }
 
 void Db::dropCachedStatements()
 {
+    if (sessionGone()) {
+        // Freeing a kept statement sends DEALLOCATE, which a dead session
+        // can only refuse, with a warning per statement. A new driver takes
+        // the old one's place first; statements whose driver is gone free
+        // nothing on the server (the server freed them with the session).
+        QSqlDatabase::removeDatabase(m_name);
+        addHandle(m_name, m_params);
+    }
     m_statements.clear();
     m_retired.clear();
     finalizeSchemaStatements(this);
@@ -851,10 +941,10 @@ bool Db::sessionIsDead()
 
 void Db::reopen()
 {
-    QSqlDatabase h = handle();
     m_lost = true;
-    // Kept statements belong to the old session: freed before it closes.
+    // Kept statements belong to the old session: they go with its driver.
     dropCachedStatements();
+    QSqlDatabase h = handle();
     if (h.isOpen())
         h.close();
     if (!h.open()) {
@@ -1221,9 +1311,12 @@ void Db::rollback()
     m_depth = 0;
     if (m_lost)
         return;  // the server rolled it back when the session ended
-    QSqlQuery q(handle());
-    q.exec(QStringLiteral("ROLLBACK"));
-    m_retired.clear();
+    {
+        QSqlQuery q(handle());
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    if (!sessionGone())
+        m_retired.clear();
 }
 
 void Db::copyTo(const QString &file)

@@ -33,7 +33,8 @@ struct DbParams {
     QString user;
     QString password;
     QString database;
-    int connectTimeoutSeconds = 60;
+    // How long a connect waits for a server that does not answer.
+    int connectTimeoutSeconds = 5;
     // SQLite: every commit waits until it is on the disk (synchronous=FULL
     // in WAL mode), so what the user was told is saved survives a power
     // cut. Off only for the local file (settings and scratch copies), whose
@@ -221,6 +222,9 @@ private:
     // (the server has rolled it back) until the caller rolls back.
     template <class Run> auto runReconnecting(const QString &sql, Run run) -> decltype(run());
     bool sessionIsDead();
+    // Known to be gone without asking the socket (for freeing statements).
+    bool sessionGone() const;
+    static QSqlDatabase addHandle(const QString &name, const DbParams &params);
     void reopen();
     DbError lostError(const QString &sql, const QString &serverText) const;
 
@@ -262,6 +266,10 @@ private:
 // the driver's texts depend on the language of the computer.
 enum class ConnectProblem { Unreachable, Login, CatalogMissing, Other };
 ConnectProblem diagnoseConnectProblem(const DbParams &params, const QString &serverText);
+// Whether a PostgreSQL server answers at the address of params, waiting at
+// most their connect timeout. Opens no Qt connection, so it may run on a
+// thread of its own.
+bool serverAnswers(const DbParams &params);
 
 // A catalog (database) name as tavk-initdb creates it and the program
 // looks it up: ASCII letters, digits and "_", not starting with a digit,

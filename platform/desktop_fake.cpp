@@ -1,5 +1,7 @@
 #include "platform/desktop_fake.h"
 
+#include "platform/guarded_application.h"
+
 namespace tavk {
 
 QString messageKindName(MessageKind kind)
@@ -167,7 +169,9 @@ void FakeSettings::remove(const QString &key)
 
 // ---- desktop
 
-FakeDesktop::FakeDesktop() = default;
+// A new set of fakes starts a new action: a connection fault an earlier
+// test told does not silence this one's box.
+FakeDesktop::FakeDesktop() { actionOver(); }
 
 QStringList FakeDesktop::problems() const { return m_messages.problems() + m_fileDialogs.problems(); }
 

@@ -4,6 +4,9 @@
 #include "platform/db.h"
 #include "platform/desktop.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 namespace tavk {
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)
@@ -20,9 +23,35 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 
 void GuardedApplication::reportUncaught(const std::exception &e)
 {
-    const auto *db = dynamic_cast<const DbError *>(&e);
-    const QString text = QStringLiteral("操作没有完成：") + errorMessage(e);
-    desktop().messages().showDetailed(MessageKind::Error, QStringLiteral("温馨提示 "), text, db ? db->details() : QString());
+    showFailure(QStringLiteral("操作没有完成："), e);
 }
+
+bool isConnectionFault(const std::exception &e)
+{
+    const auto *db = dynamic_cast<const DbError *>(&e);
+    return db && db->isConnectionError();
+}
+
+namespace {
+bool g_connectionFaultTold = false;
+}
+
+void showFailure(const QString &lead, const std::exception &e)
+{
+    const bool connection = isConnectionFault(e);
+    if (connection && g_connectionFaultTold)
+        return;
+    const auto *db = dynamic_cast<const DbError *>(&e);
+    desktop().messages().showDetailed(MessageKind::Error, QStringLiteral("温馨提示 "), lead + errorMessage(e),
+                                      db ? db->details() : QString());
+    if (connection) {
+        // Set once the box is closed (its own loop runs while it shows),
+        // cleared when this action is over.
+        g_connectionFaultTold = true;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { actionOver(); }, Qt::QueuedConnection);
+    }
+}
+
+void actionOver() { g_connectionFaultTold = false; }
 
 }  // namespace tavk

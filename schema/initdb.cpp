@@ -47,7 +47,14 @@ const char *const kUsage =
              "              [--password-file 文件] [--catalog 数据库] [--title 标题] [--help-url 帮助地址]\n"
              "PostgreSQL 密码取自 --password-file 指定的文件或环境变量 TAVK_PG_PASSWORD；\n"
              "--set-local 只从 --password-file 读取密码。\n"
-             "数据库名只能由英文字母、数字和下划线组成，一律按小写保存（服务器按小写建立）。\n";
+             "数据库名只能由英文字母、数字和下划线组成，不能以数字开头，最多 63 个字符，\n"
+             "一律按小写保存（服务器按小写建立）。\n";
+
+// The rule of foldCatalogName, as the refusal states it.
+QString catalogRuleRefusal(const QString &name)
+{
+    return QStringLiteral("数据库名只能由英文字母、数字和下划线组成，不能以数字开头，最多 63 个字符: ") + name;
+}
 
 int usage()
 {
@@ -143,7 +150,7 @@ int makePgCatalog(DbParams server, const QString &catalog, bool force)
     // plain ASCII name is accepted.
     const QString name = foldCatalogName(catalog);
     if (name.isEmpty())
-        return fail(QStringLiteral("数据库名只能由英文字母、数字和下划线组成: ") + catalog);
+        return fail(catalogRuleRefusal(catalog));
     try {
         {
             DbParams admin = server;
@@ -164,7 +171,14 @@ int makePgCatalog(DbParams server, const QString &catalog, bool force)
             if (tables > 0)
                 return fail(QStringLiteral("数据库已有数据表，不覆盖（需要时加 --force）: ") + name);
             schema::create(*db, schema::Target::Main);
-            db->execScript(QStringLiteral("ANALYZE;"));
+            // Statistics for the catalog's own tables only: a bare ANALYZE
+            // also visits the shared system tables, which a role that is no
+            // superuser may not analyse (one warning per table).
+            const QString ownTables = db->scalar(QStringLiteral(
+                "select string_agg(format('%I.%I', schemaname, tablename), ',') from pg_tables "
+                "where schemaname not in ('pg_catalog', 'information_schema')")).toString();
+            if (!ownTables.isEmpty())
+                db->exec(QStringLiteral("ANALYZE ") + ownTables);
         }
     } catch (const std::exception &e) {
         QString hint;
@@ -192,7 +206,7 @@ int setLocalSettings(const QString &path, const LocalSettingsChange &change)
     if (catalog) {
         catalog = foldCatalogName(*change.catalog);
         if (catalog->isEmpty())
-            return fail(QStringLiteral("数据库名只能由英文字母、数字和下划线组成: ") + *change.catalog);
+            return fail(catalogRuleRefusal(*change.catalog));
     }
     // The column widths of 一般数据表.
     struct Column {

@@ -13,6 +13,7 @@
 #include "platform/dataset.h"
 #include "platform/datasource.h"
 #include "platform/desktop.h"
+#include "platform/guarded_application.h"
 #include "platform/field_links.h"
 
 #include <QCheckBox>
@@ -929,8 +930,10 @@ void ProductCatalogueScreen::saveProduct()
                 // The message below still tells the user nothing was saved.
             }
         }
-        desktop().messages().error(QStringLiteral("温馨提示 "),
-                                   QStringLiteral("商品资料保存失败，所有修改已撤销：") + errorMessage(e));
+        // A lost server's message says itself that nothing was kept.
+        showFailure(isConnectionFault(e) ? QStringLiteral("商品资料保存失败：")
+                                         : QStringLiteral("商品资料保存失败，所有修改已撤销："),
+                    e);
         return;
     }
 

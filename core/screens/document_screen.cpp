@@ -17,6 +17,7 @@
 #include "platform/dataset.h"
 #include "platform/dataset_error.h"
 #include "platform/desktop.h"
+#include "platform/guarded_application.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -520,8 +521,14 @@ void DocumentScreen::AddButtonClick()
         if (m_spec.isBill)
             MainWindow::ShowSettledStamp(SettledStamp, no);
     } catch (const std::exception &e) {
-        desktop().messages().error(QStringLiteral("温馨提示 "), errorMessage(e));
-        cancelEdit();
+        showFailure(QString(), e);
+        // Told once: a server that is gone fails the way back the same way.
+        try {
+            cancelEdit();
+        } catch (const std::exception &again) {
+            if (!isConnectionFault(again))
+                throw;
+        }
         return;
     }
 }
@@ -544,8 +551,13 @@ void DocumentScreen::ModifyButtonClick()
         m_header->edit();
         bindLinesForEditing(true);
     } catch (const std::exception &e) {
-        desktop().messages().error(QStringLiteral("温馨提示 "), errorMessage(e));
-        cancelEdit();
+        showFailure(QString(), e);
+        try {
+            cancelEdit();
+        } catch (const std::exception &again) {
+            if (!isConnectionFault(again))
+                throw;
+        }
     }
 }
 
@@ -683,7 +695,10 @@ void DocumentScreen::save()
     } catch (const DataSetAbort &) {
         return;
     } catch (const std::exception &e) {
-        documentInfo(errorMessage(e));
+        if (isConnectionFault(e))
+            showFailure(QStringLiteral("单据没有保存："), e);
+        else
+            documentInfo(errorMessage(e));
         return;
     }
     // The header was posted for the checks; a save that stops here leaves
@@ -711,7 +726,7 @@ void DocumentScreen::save()
         try {
             no = freeNumber(DM()->main(), no);
         } catch (const std::exception &e) {
-            desktop().messages().error(QStringLiteral("温馨提示 "), QStringLiteral("单据没有保存：") + errorMessage(e));
+            showFailure(QStringLiteral("单据没有保存："), e);
             resumeEditing();
             return;
         }
@@ -735,9 +750,10 @@ void DocumentScreen::save()
         return;
     } catch (const std::exception &e) {
         // Nothing of the save stays: the transaction is rolled back and the
-        // document stays in editing, as the user left it.
-        desktop().messages().error(QStringLiteral("温馨提示 "),
-                                   QStringLiteral("单据保存失败，所有修改已撤销：") + errorMessage(e));
+        // document stays in editing, as the user left it. A lost server's
+        // message says so itself.
+        showFailure(isConnectionFault(e) ? QStringLiteral("单据保存失败：") : QStringLiteral("单据保存失败，所有修改已撤销："),
+                    e);
         resumeEditing();
         return;
     }

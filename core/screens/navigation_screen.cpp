@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -377,12 +378,24 @@ NavigationScreen::NavigationScreen(const QString &form, QWidget *parent) : QWidg
 void NavigationScreen::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    // The work area hides and shows a maximised child again when another
-    // one is maximised: the figures are read once per opening.
     if (m_shown)
         return;
     m_shown = true;
     FormShow();
+    // The work area hides and shows a maximised child again when another
+    // one is maximised, so a show says nothing; the figures are read again
+    // when the page comes back to the front after another window was there.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        connect(frame, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates before, Qt::WindowStates now) {
+                    if ((before & Qt::WindowActive) && !(now & Qt::WindowActive))
+                        m_behind = true;
+                    else if (m_behind && !(before & Qt::WindowActive) && (now & Qt::WindowActive)) {
+                        m_behind = false;
+                        FormShow();
+                    }
+                });
+    }
 }
 
 void NavigationScreen::FormShow()

@@ -56,7 +56,8 @@ public:
     NavigationScreen(const QString &form, QWidget *parent);
 
     const NavPage &page() const { return *m_page; }
-    // Counters and the birthday line; runs on the first showing.
+    // Counters and the birthday line; runs on the first showing and each
+    // time the page comes back to the front.
     void FormShow();
     void di1Click();  // close
     void di2Click();  // help page
@@ -77,6 +78,7 @@ private:
 
     const NavPage *m_page;
     bool m_shown = false;
+    bool m_behind = false;  // another window was in front since the last reading
 };
 
 // One class per page, so that each carries its form name.

@@ -1,5 +1,6 @@
 #include "core/services/data_module.h"
 
+#include "core/services/local_settings.h"
 #include "core/services/paths.h"
 #include "core/services/requests.h"
 #include "core/services/session.h"
@@ -152,7 +153,26 @@ void DataModule::DataModuleCreate()
     // files may hold the name as typed.
     const QString folded = foldCatalogName(s.gSqlCatalog);
     m_mainParams.database = folded.isEmpty() ? s.gSqlCatalog : folded;
-    m_mainParams.connectTimeoutSeconds = 60;
+    m_mainParams.connectTimeoutSeconds = connectTimeoutSetting();
+}
+
+namespace {
+bool sameTarget(const DbParams &a, const DbParams &b)
+{
+    return a.engine == b.engine && a.file == b.file && a.host == b.host && a.port == b.port && a.user == b.user &&
+           a.password == b.password && a.database == b.database && a.connectTimeoutSeconds == b.connectTimeoutSeconds;
+}
+}  // namespace
+
+void DataModule::rereadConnectionSettings()
+{
+    Session &s = session();
+    readLocalSettingsFile(s.gLocalConnStr.isEmpty() ? localDataFile() : s.gLocalConnStr, s);
+    DataModuleCreate();
+    if (Connection1 && !sameTarget(Connection1->params(), m_mainParams)) {
+        Connection1.reset();
+        m_watched = nullptr;
+    }
 }
 
 void DataModule::connectMain()

@@ -38,6 +38,11 @@ public:
     // operators) and Connection2. Throws DbError when a database can't be
     // reached.
     void connectMain();
+    // Reads the local file's settings again (an installer may have changed
+    // them since the start) and works out the connections anew; a main
+    // connection that goes elsewhere now is dropped, the next use opens the
+    // new one.
+    void rereadConnectionSettings();
     void connectLocal();
     bool isMainConnected() const { return bool(Connection1); }
 

@@ -1,6 +1,11 @@
 #include "core/services/local_settings.h"
 
+#include "core/services/paths.h"
 #include "core/services/session.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
 
 namespace tavk {
 
@@ -34,6 +39,34 @@ void readLocalSettings(Db &local, Session &s)
     s.gHelpBaseUrl = trimRight(text("web7"));
     s.gPosNoRounding = num("comid");
     s.gRunMode = text("type").trimmed();
+}
+
+void readLocalSettingsFile(const QString &path, Session &s)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    // Opening a missing file would make an empty one under its name.
+    if (!QFileInfo::exists(path))
+        throw DbError(QStringLiteral("找不到本地数据文件 %1：请用 %2 --local 建立。").arg(shown, initdbCommand()));
+    DbParams p = DbParams::sqlite(path);
+    p.durableCommits = false;
+    p.optimizeOnClose = false;
+    auto local = Db::open(QStringLiteral("LocalSettingsReader"), p);
+    try {
+        readLocalSettings(*local, s);
+    } catch (const DbError &e) {
+        throw DbError(QStringLiteral("无法读取本地数据文件 %1 的设置：%2").arg(shown, e.message()), QString(),
+                      DbError::Kind::Statement, e.details());
+    }
+}
+
+int defaultConnectTimeout() { return 5; }
+
+int connectTimeoutSetting()
+{
+    QSettings ini(programDir() + QStringLiteral("/tavk.ini"), QSettings::IniFormat);
+    bool ok = false;
+    const int seconds = ini.value(QStringLiteral("server/connectTimeout")).toInt(&ok);
+    return ok && seconds > 0 ? qMin(seconds, 60) : defaultConnectTimeout();
 }
 
 }  // namespace tavk

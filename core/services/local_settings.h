@@ -11,5 +11,15 @@ struct Session;
 // Copies the first row of 一般数据表 into the session. A missing row leaves
 // the copies as they are.
 void readLocalSettings(Db &local, Session &s);
+// The same from the local file at path, over a connection of its own that
+// is closed again (at start-up, and when a workstation connects again after
+// an installer changed the file).
+void readLocalSettingsFile(const QString &path, Session &s);
+
+// Seconds a connect waits for a server that does not answer: tavk.ini
+// beside the program, [server] connectTimeout, 1 to 60, default 5 (a shop's
+// server answers within a second or not at all).
+int connectTimeoutSetting();
+int defaultConnectTimeout();
 
 }  // namespace tavk

@@ -18,4 +18,10 @@ QString localDataFile() { return programDir() + QStringLiteral("/data/local.db")
 QString printDir() { return programDir() + QStringLiteral("/PritFiles/"); }
 QString imageDir() { return programDir() + QStringLiteral("/Images/"); }
 
+QString initdbCommand()
+{
+    const QString path = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/tavk-initdb"));
+    return path.contains(QLatin1Char(' ')) ? QLatin1Char('"') + path + QLatin1Char('"') : path;
+}
+
 }  // namespace tavk

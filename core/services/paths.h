@@ -12,5 +12,9 @@ QString mainDataFile();         // data/tavk.db: the main database in 单机 mod
 QString localDataFile();        // data/local.db: local settings and scratch copies
 QString printDir();             // PritFiles/ with a trailing slash
 QString imageDir();             // Images/ with a trailing slash
+// tavk-initdb as it is typed to run it: its full path beside the program
+// (the program folder is not on the search path), quoted when the path
+// holds a space.
+QString initdbCommand();
 
 }  // namespace tavk

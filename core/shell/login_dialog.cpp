@@ -151,6 +151,21 @@ bool LoginDialog::loadOperators()
     // Every run mode lists the active operators of the main database, so a
     // LAN installation logs in like a standalone one.
     try {
+        // A server that does not answer would hold the start for the whole
+        // connect timeout with nothing on the screen.
+        if (!DM()->isMainConnected()) {
+            switch (waitForServer(DM()->mainParams(), this)) {
+            case ServerWait::Answered:
+                break;
+            case ServerWait::NoAnswer:
+                setConnected(false);
+                showConnectFailure(DM()->mainParams(), ConnectProblem::Unreachable, QString());
+                return false;
+            case ServerWait::GaveUp:
+                setConnected(false);
+                return false;
+            }
+        }
         Db &main = DM()->main();
         DbRows r = main.select(QStringLiteral("select 操作员,dmdl,jqyz from 操作员 where 停用=0 order by 编号 "));
         e_username->blockSignals(true);
@@ -185,7 +200,18 @@ void LoginDialog::setConnected(bool connected)
     }
 }
 
-void LoginDialog::reconnectClick() { FormShow(); }
+void LoginDialog::reconnectClick()
+{
+    // The box told the installer to change the local file's settings: the
+    // new ones count from this click on.
+    try {
+        DM()->rereadConnectionSettings();
+    } catch (const DbError &err) {
+        desktop().messages().error(QStringLiteral("温馨提示 "), err.message());
+        return;
+    }
+    FormShow();
+}
 
 void LoginDialog::e_usernameChange()
 {

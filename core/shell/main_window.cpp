@@ -79,11 +79,8 @@ void MainWindow::FormShow()
     s.gMonthStart = QDate(today.year(), today.month(), 1);
     s.gComputerName = desktop().hostInfo().computerName();
     s.gLocalConnStr = localDataFile();
-    {
-        // A connection of its own: the data module does not exist yet.
-        auto local = Db::open(QStringLiteral("MainfrmLocalSettings"), DbParams::sqlite(s.gLocalConnStr));
-        readLocalSettings(*local, s);
-    }
+    // A connection of its own: the data module does not exist yet.
+    readLocalSettingsFile(s.gLocalConnStr, s);
     s.gCatalogConnStr = s.gLocalConnStr;
 
     // The background picture, when the installation has one.

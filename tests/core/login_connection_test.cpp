@@ -3,27 +3,51 @@
 // password), the server's text in the details, a dialog that says it is
 // not connected and connects once the fault is mended.
 #include "core/services/data_module.h"
+#include "core/services/local_settings.h"
+#include "core/shell/connection_problem.h"
 #include "core/shell/login_dialog.h"
 #include "core/shell/main_window.h"
 #include "core/services/session.h"
 #include "schema/schema.h"
 #include "tests/common/testdb.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/common/testdesktop.h"
+#include "tests/common/testhome.h"
 #include "tests/common/testmain.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
+#include <memory>
+#include <vector>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace tavk;
 
 namespace {
+
+// The workstation's local file, written as tavk-initdb --set-local writes
+// it, and read into the session as at start-up.
+struct LocalFile {
+    DbPtr local = test::freshLocalDb();
+    LocalFile() { session().gLocalConnStr = local->params().file; }
+    void set(const QString &column, const QString &value)
+    {
+        local->exec("update 一般数据表 set " + column + "=:v where 编号=1", {{"v", value}});
+    }
+    void readIntoSession() { readLocalSettingsFile(local->params().file, session()); }
+};
 
 // A workstation set up for the test database under a role of its own.
 struct LanLogin {
@@ -33,6 +57,7 @@ struct LanLogin {
     MainWindow mainfrm;
     DataModule dm;
     LoginDialog login{&mainfrm};
+    std::unique_ptr<LocalFile> file;
 
     LanLogin()
     {
@@ -41,11 +66,11 @@ struct LanLogin {
         setDM(&dm);
         admin->exec("create role " + role + " login password 'right'");
         admin->exec("grant select on all tables in schema public to " + role);
-        Session &s = session();
-        s.gRunMode = "局域网";
-        s.gSqlServer = db->params().host + ":" + QString::number(db->params().port);
-        s.gSqlUser = role;
-        s.gSqlCatalog = db->params().database;
+        file = std::make_unique<LocalFile>();
+        file->set("type", "局域网");
+        file->set("web1", db->params().host + ":" + QString::number(db->params().port));
+        file->set("web2", role);
+        file->set("web4", db->params().database);
     }
     ~LanLogin()
     {
@@ -56,8 +81,68 @@ struct LanLogin {
     }
     void connectWith(const QString &password)
     {
-        session().gSqlPassword = password;
+        file->set("web3", password);
+        file->readIntoSession();
         dm.DataModuleCreate();
+    }
+};
+
+// A server that takes the connection and never answers (a hung
+// PostgreSQL on a computer that is up).
+struct SilentServer {
+    int fd = -1;
+    int port = 0;
+    SilentServer()
+    {
+        // Listening is enough: the system completes the connections, and
+        // nobody ever reads from them.
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(fd, 16) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~SilentServer()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// A LAN workstation pointed at the silent server, with the connect
+// timeout of tavk.ini.
+struct SilentLan {
+    test::ProgramHome home{QStringLiteral("silent")};
+    SilentServer silent;
+    MainWindow mainfrm;
+    DataModule dm;
+    std::unique_ptr<LoginDialog> login;
+
+    explicit SilentLan(int timeoutSeconds)
+    {
+        resetSession();
+        home.enter();
+        QSettings ini(home.path() + "/tavk.ini", QSettings::IniFormat);
+        ini.setValue("server/connectTimeout", timeoutSeconds);
+        ini.sync();
+        setMainfrm(&mainfrm);
+        setDM(&dm);
+        Session &s = session();
+        s.gRunMode = "局域网";
+        s.gSqlServer = QStringLiteral("127.0.0.1:%1").arg(silent.port);
+        s.gSqlUser = "tavk";
+        s.gSqlCatalog = "shop";
+        dm.DataModuleCreate();
+        login = std::make_unique<LoginDialog>(&mainfrm);
+    }
+    ~SilentLan()
+    {
+        login.reset();
+        setDM(nullptr);
+        home.leave();
     }
 };
 
@@ -81,7 +166,8 @@ private Q_SLOTS:
                                    .arg(f.db->params().port)
                                    .arg(f.role, f.db->params().database)),
                  qPrintable(text));
-        QVERIFY(text.contains("tavk-initdb --set-local"));
+        // Named as it runs: the program folder is not on the search path.
+        QVERIFY2(text.contains(QCoreApplication::applicationDirPath() + "/tavk-initdb --set-local "), qPrintable(text));
         QVERIFY(!text.contains("not-the-secret"));
         QVERIFY(!desk.messages().shownDetails().value(0).isEmpty());
         QVERIFY(!f.login.isConnected());
@@ -99,13 +185,33 @@ private Q_SLOTS:
         QVERIFY(f.login.e_username->count() > 0);
     }
 
+    // The box tells the installer to change the local file; 重新连接 then
+    // uses what the file says now, without a restart.
+    void reconnectReadsTheChangedLocalFile()
+    {
+        if (test::currentEngine() != DbEngine::Postgres)
+            QSKIP("PostgreSQL only");
+        test::TestDesktop desk;
+        LanLogin f;
+        f.connectWith("not-the-secret");
+        desk.messages().expectError("数据库服务器拒绝登录");
+        f.login.FormShow();
+        QVERIFY(!f.login.isConnected());
+
+        f.file->set("web3", "right");
+        f.login.reconnectButton->click();
+        QVERIFY(f.login.isConnected());
+        QVERIFY(f.login.e_username->count() > 0);
+        QCOMPARE(f.dm.mainParams().password, QString("right"));
+    }
+
     void missingCatalog()
     {
         if (test::currentEngine() != DbEngine::Postgres)
             QSKIP("PostgreSQL only");
         test::TestDesktop desk;
         LanLogin f;
-        session().gSqlCatalog = "Tavk_No_Such_Shop";
+        f.file->set("web4", "Tavk_No_Such_Shop");
         f.connectWith("right");
         desk.messages().expectError("数据库服务器上没有数据库“tavk_no_such_shop”");
         f.login.FormShow();
@@ -151,11 +257,12 @@ private Q_SLOTS:
         setMainfrm(&mainfrm);
         DataModule dm;
         setDM(&dm);
-        Session &s = session();
-        s.gRunMode = "局域网";
-        s.gSqlServer = QStringLiteral("127.0.0.1:%1").arg(port);
-        s.gSqlUser = "postgres";
-        s.gSqlCatalog = "shop";
+        LocalFile file;
+        file.set("type", "局域网");
+        file.set("web1", QStringLiteral("127.0.0.1:%1").arg(port));
+        file.set("web2", "postgres");
+        file.set("web4", "shop");
+        file.readIntoSession();
         dm.DataModuleCreate();
         LoginDialog login(&mainfrm);
         desk.messages().expectError("无法连接数据库服务器：服务器没有响应");
@@ -183,4 +290,100 @@ private Q_SLOTS:
 };
 
 TAVK_DB_TEST_CLASS(LoginConnectionTest)
+
+// A workstation whose local file points at a LAN server that can't be
+// reached is switched to standalone by the installer: 重新连接 opens the
+// program folder's data file.
+class LoginSettingsChangeTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void switchedToStandaloneWhileRunning()
+    {
+        if (test::currentEngine() != DbEngine::Sqlite)
+            QSKIP("the standalone data file");
+        test::TestDesktop desk;
+        resetSession();
+        test::ProgramHome home(QStringLiteral("switched"));
+        home.enter();
+        QDir().mkpath(home.path() + "/data");
+        QFile::remove(home.path() + "/data/tavk.db");
+        test::freshMainDb()->copyTo(home.path() + "/data/tavk.db");
+        MainWindow mainfrm;
+        setMainfrm(&mainfrm);
+        DataModule dm;
+        setDM(&dm);
+        LocalFile file;
+        file.set("type", "局域网");
+        file.set("web1", "127.0.0.1:1");  // nothing listens there
+        file.set("web2", "tavk");
+        file.set("web4", "shop");
+        file.readIntoSession();
+        dm.DataModuleCreate();
+        LoginDialog login(&mainfrm);
+        desk.messages().expectError("无法连接数据库服务器");
+        login.FormShow();
+        QVERIFY(!login.isConnected());
+
+        file.set("type", "单机");
+        login.reconnectClick();
+        QVERIFY(login.isConnected());
+        QVERIFY(login.e_username->count() > 0);
+        QCOMPARE(dm.mainParams().engine, DbEngine::Sqlite);
+        setDM(nullptr);
+        home.leave();
+    }
+};
+TAVK_DB_TEST_CLASS(LoginSettingsChangeTest)
+
+// A server that is up but does not answer: the program says which server
+// it waits for, lets the user give up, and waits no longer than tavk.ini's
+// connect timeout.
+class ServerWaitTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void connectingBoxNamesTheServerAndLetsTheUserGiveUp()
+    {
+        test::TestDesktop desk;
+        SilentLan f(30);
+        QCOMPARE(f.dm.mainParams().connectTimeoutSeconds, 30);
+        QString shown;
+        test::whenModal<ConnectingDialog>([&](ConnectingDialog *d) {
+            shown = d->textLabel->text();
+            d->giveUpButton->click();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        f.login->FormShow();
+        QVERIFY2(clock.elapsed() < 20000, "giving up ends the wait");
+        QVERIFY2(shown.contains(QString("127.0.0.1（端口 %1，数据库 shop）").arg(f.silent.port)),
+                 qPrintable(shown));
+        QVERIFY(shown.contains("30 秒"));
+        QVERIFY(!f.login->isConnected());  // and no box: the user chose it
+        QVERIFY(!f.login->reconnectButton->isHidden());
+    }
+
+    void waitsNoLongerThanTheSetting()
+    {
+        test::TestDesktop desk;
+        SilentLan f(2);
+        QCOMPARE(f.dm.mainParams().connectTimeoutSeconds, 2);
+        desk.messages().expectError("服务器没有响应（最多等待 2 秒）");
+        QElapsedTimer clock;
+        clock.start();
+        f.login->FormShow();
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!f.login->isConnected());
+    }
+
+    void defaultTimeoutIsSeconds()
+    {
+        test::ProgramHome home(QStringLiteral("no_ini"));
+        home.enter();
+        QFile::remove(home.path() + "/tavk.ini");
+        QCOMPARE(connectTimeoutSetting(), defaultConnectTimeout());
+        QVERIFY(defaultConnectTimeout() <= 10);
+        home.leave();
+    }
+};
+TAVK_TEST_CLASS(ServerWaitTest)
 #include "login_connection_test.moc"

@@ -301,6 +301,27 @@ private Q_SLOTS:
         QVERIFY(!counterRed(finance, 2));
     }
 
+    // Brought to the front again by its tool-bar button, the page shows
+    // what was saved meanwhile.
+    void countersReadAgainWhenThePageComesBack()
+    {
+        test::TestDesktop desk;
+        NavFixture f;
+        Db &db = *f.dm.Connection1;
+        NavigationScreen *page = f.openPage("仓库管理", "TMu3frm");
+        QVERIFY(page);
+        QCOMPARE(counterText(page, 2), QString("2、产品进仓业务未审核 0 单"));
+        QVERIFY(f.openPage("采购管理", "TMu1frm"));
+        for (const char *no : {"N1", "N2"}) {
+            db.exec("insert into 仓库进仓主表 (进仓单号,shopid) values (:a,1)", {{"a", no}});
+            db.exec("insert into 财_审核 (单号,业务编号,审核,shopid) values (:a,:b,0,1)",
+                    {{"a", no}, {"b", ledger::audit::WarehousingReceipt}});
+        }
+        QCOMPARE(f.openPage("仓库管理", "TMu3frm"), page);
+        QCOMPARE(counterText(page, 2), QString("2、产品进仓业务未审核 2 单"));
+        QVERIFY(counterRed(page, 2));
+    }
+
     // Without jdlsb the page shows its captions, says nothing and works.
     void failingCountersLeaveThePageUsable()
     {

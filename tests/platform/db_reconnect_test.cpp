@@ -6,6 +6,7 @@
 #include "tests/common/testdb.h"
 #include "tests/common/testmain.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace tavk;
@@ -89,6 +90,52 @@ private Q_SLOTS:
         db->exec("insert into r values (2)");
         tr.commit();
         QCOMPARE(admin->scalar("select count(*) from r").toInt(), 2);
+    }
+
+    // The server freed the kept statements with the session: nothing is
+    // sent to free them on the dead one (each refusal would be a warning on
+    // the console).
+    void keptStatementsOfADeadSessionAreNotFreedOnIt()
+    {
+        if (skipUnlessPg())
+            QSKIP("PostgreSQL only");
+        QTest::failOnWarning(QRegularExpression("Unable to free statement"));
+        auto db = test::freshMainDb();
+        auto admin = test::secondConnection(*db);
+        db->exec("create table r (id integer)");
+        auto keepSome = [&](int from) {
+            for (int i = from; i < from + 5; ++i) {
+                db->exec("insert into r values (:a)", {{"a", i}});
+                db->select("select id from r where id=:a", {{"a", i}});
+                db->scalar("select count(*) from r where id<:a", {{"a", i}});
+            }
+        };
+        keepSome(0);
+        QVERIFY(db->cachedStatementCount() >= 3);
+        // Between actions: the next read finds the session gone.
+        terminate(*db, *admin);
+        QCOMPARE(db->select("select id from r where id=:a", {{"a", 1}}).size(), 1);
+
+        // Inside a transaction: the statement that meets the loss fails.
+        keepSome(10);
+        try {
+            Transaction tr(*db);
+            db->exec("insert into r values (:a)", {{"a", 100}});
+            terminate(*db, *admin);
+            db->exec("insert into r values (:a)", {{"a", 101}});
+            tr.commit();
+            QFAIL("the transaction went on after its session was lost");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), DbError::Kind::ConnectionLost);
+        }
+        // A read that loses the session is run again on a new one.
+        keepSome(20);
+        terminate(*db, *admin);
+        QCOMPARE(db->scalar("select count(*) from r where id<:a", {{"a", 1000}}).toInt(), 15);
+        // Closing frees nothing on a dead session either.
+        keepSome(30);
+        terminate(*db, *admin);
+        db.reset();
     }
 
     void connectProblems()

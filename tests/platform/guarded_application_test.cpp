@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <stdexcept>
 
 using namespace tavk;
 
@@ -26,11 +27,36 @@ private Q_SLOTS:
         button.show();
         desk.messages().expectError("操作没有完成：与数据库服务器的连接中断").expectError("连接中断");
         QTest::mouseClick(&button, Qt::LeftButton);
+        actionOver();  // the event loop between two clicks of a user
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(clicks, 2);
         // The SQL stays out of the box; the server's text is in its details.
         QVERIFY(!desk.messages().shownTexts().join("").contains("select"));
         QCOMPARE(desk.messages().shownDetails().value(0), QString("FATAL: terminating connection due to administrator command"));
+    }
+
+    // A server that is gone fails every step of an action: the user hears
+    // of it once per action, other errors are all shown.
+    void oneBoxPerConnectionFault()
+    {
+        test::TestDesktop desk;
+        const DbError gone("与数据库服务器的连接已中断，重新连接没有成功。", {}, DbError::Kind::CannotConnect, "refused");
+        QPushButton button("新增");
+        QObject::connect(&button, &QPushButton::clicked, [&] {
+            showFailure(QString(), gone);
+            showFailure(QStringLiteral("单据没有保存："), gone);
+            showFailure(QString(), std::runtime_error("另一个错误"));
+            throw gone;  // what the way back to browsing meets
+        });
+        button.show();
+        desk.messages().expectError("重新连接没有成功").expectError("另一个错误");
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(desk.messages().shown().size(), 2);
+
+        QCoreApplication::processEvents();  // the action is over
+        desk.messages().expectError("重新连接没有成功").expectError("另一个错误");
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(desk.messages().shown().size(), 4);
     }
 };
 

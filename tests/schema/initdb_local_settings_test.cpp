@@ -5,9 +5,12 @@
 #include "tests/common/testmain.h"
 #include "tests/schema/initdb_run.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <unistd.h>
 
 using namespace tavk;
 using test::Run;
@@ -122,6 +125,39 @@ private Q_SLOTS:
         const Run r = runSetLocal({"--set-local", file, "--catalog", "ShopTwo"});
         QVERIFY2(r.code == 0, qPrintable(r.output));
         QCOMPARE(settingsRow(file).value(4), QString("shoptwo"));
+    }
+
+    // The file holds a password, so only the system user who wrote it may
+    // read it: another user is told, in Chinese, which file and whose it is.
+    void fileOfAnotherSystemUser()
+    {
+        if (::geteuid() != 0)
+            QSKIP("acting as another system user needs root");
+        const QString dir = QDir::tempPath() + QStringLiteral("/tavk-owned-%1").arg(QCoreApplication::applicationPid());
+        QDir(dir).removeRecursively();
+        QVERIFY(QDir().mkpath(dir));
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                       QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+        const QString file = dir + QStringLiteral("/local.db"), pw = dir + QStringLiteral("/pw");
+        QVERIFY(runSetLocal({QStringLiteral("--local"), file}).code == 0);
+        {
+            QFile f(pw);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("secret\n");
+        }
+        QVERIFY(runSetLocal({"--set-local", file, "--password-file", pw}).code == 0);
+
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("runuser"), {"-u", "nobody", "--", initdbPath(), "--set-local", file, "--title", "x"});
+        QVERIFY(p.waitForFinished(60000));
+        const QString out = QString::fromUtf8(p.readAll());
+        QVERIFY(p.exitCode() != 0);
+        QVERIFY2(out.contains(QStringLiteral("无法打开数据文件 ") + file) && out.contains(QStringLiteral("属于系统用户 root")) &&
+                     out.contains(QStringLiteral("nobody")),
+                 qPrintable(out));
+        QVERIFY2(!out.contains(QStringLiteral("unable to open")), qPrintable(out));
+        QDir(dir).removeRecursively();
     }
 
     void helpGoesToStandardOutput()

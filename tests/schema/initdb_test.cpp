@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <functional>
 
 using namespace tavk;
 using test::Run;
@@ -94,10 +95,16 @@ private Q_SLOTS:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAVK_PG_PASSWORD"), QStringLiteral("x"));
-        const Run r = runInitdb({QStringLiteral("--pg"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--user"),
-                                 QStringLiteral("u"), QStringLiteral("--catalog"), QStringLiteral("x; drop database postgres")},
-                                env);
-        QCOMPARE(r.code, 1);
+        // The refusal states the whole rule, the leading digit included.
+        for (const QString &name : {QStringLiteral("x; drop database postgres"), QStringLiteral("1shop"),
+                                    QStringLiteral("商店"), QString(64, QLatin1Char('a'))}) {
+            const Run r = runInitdb({QStringLiteral("--pg"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                                     QStringLiteral("--user"), QStringLiteral("u"), QStringLiteral("--catalog"), name},
+                                    env);
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.output.contains(QStringLiteral("英文字母、数字和下划线组成，不能以数字开头，最多 63 个字符")),
+                     qPrintable(r.output));
+        }
     }
 
     // The build leaves the starter files beside the program.
@@ -198,6 +205,42 @@ private Q_SLOTS:
         r = runInitdb(args, env);
         QVERIFY2(r.code == 0, qPrintable(r.output));
         QVERIFY(m_server.password.isEmpty() || !r.output.contains(m_server.password));
+    }
+
+    // The installer's role may create databases but is no superuser: the
+    // catalog is made without a warning on the way.
+    void makesACatalogAsARoleThatIsNoSuperuser()
+    {
+        if (!ready())
+            QSKIP("PostgreSQL run with tavk-initdb built");
+        const QString role = QStringLiteral("tavk_installer_%1").arg(QCoreApplication::applicationPid());
+        const QString password = QStringLiteral("pw-%1").arg(uniqueNumber());
+        DbParams admin = m_server;
+        admin.database = QStringLiteral("postgres");
+        auto db = Db::open(QStringLiteral("initdb_pg_roles"), admin);
+        db->exec(QStringLiteral("create role ") + role + QStringLiteral(" login createdb password '") + password +
+                 QStringLiteral("'"));
+        struct DropRole {
+            std::function<void()> f;
+            ~DropRole() { f(); }
+        } dropRole{[&] {
+            dropCatalog();
+            db->exec(QStringLiteral("drop role if exists ") + role);
+        }};
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVK_PG_PASSWORD"), password);
+        const Run r = runInitdb({QStringLiteral("--pg"), QStringLiteral("--host"), m_server.host, QStringLiteral("--port"),
+                                 QString::number(m_server.port), QStringLiteral("--user"), role, QStringLiteral("--catalog"),
+                                 m_catalog},
+                                env);
+        QVERIFY2(r.code == 0, qPrintable(r.output));
+        QVERIFY2(!r.output.contains(QStringLiteral("WARNING")) && !r.output.contains(QStringLiteral("警告")),
+                 qPrintable(r.output));
+        QCOMPARE(r.output.trimmed().count(QLatin1Char('\n')), 0);  // the success line alone
+        DbParams p = m_server;
+        p.database = m_catalog;
+        auto shop = Db::open(QStringLiteral("initdb_pg_role_check"), p);
+        QVERIFY(shop->scalar(QStringLiteral("select count(*) from pg_stats where tablename='操作员'")).toInt() > 0);
     }
 };
 TAVK_DB_TEST_CLASS(InitDbPostgresTest)

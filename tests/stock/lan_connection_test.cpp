@@ -2,9 +2,11 @@
 // administrator): the next action reconnects, a save cut off in the middle
 // leaves nothing and can simply be repeated. And two copies of the program
 // drawing the same proposed number: the question names the number saved.
+#include "platform/guarded_application.h"
 #include "tests/common/testmain.h"
 #include "tests/stock/purchase_fixture.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 using namespace tavk;
@@ -67,7 +69,10 @@ private Q_SLOTS:
         desk.messages().expectQuestion("是否新增进货单-" + no, true).expectError("连接中断");
         w.AddButtonClick();
         QCOMPARE(w.editState(), 1);  // still editing, the lines as entered
-        QVERIFY(desk.messages().shownTexts().last().contains("所有修改已撤销"));
+        // One box, an error, each fact said once.
+        QCOMPARE(desk.messages().shown().size(), 2);
+        QCOMPARE(desk.messages().shown().last().kind, MessageKind::Error);
+        QCOMPARE(desk.messages().shownTexts().last().count("所有修改已撤销"), 1);
         QVERIFY(!desk.messages().shownTexts().last().contains("insert"));
         for (const char *sql : {"select count(*) from 进货主表 where 进货单号=:a", "select count(*) from 进货明细 where 单号=:a",
                                 "select count(*) from 商品流通表 where 单号=:a", "select count(*) from 财_借贷表 where 单号=:a"})
@@ -80,6 +85,53 @@ private Q_SLOTS:
         QCOMPARE(admin->scalar("select count(*) from 进货主表 where 进货单号=:a", {{"a", no}}).toInt(), 1);
         QCOMPARE(admin->scalar("select count(*) from 商品流通表 where 单号=:a", {{"a", no}}).toInt(), 1);
         QCOMPARE(Money::fromVariant(admin->scalar("select 数量 from 仓库库存 where 商品编号=2 and 仓库编号=1")), Money(3));
+    }
+
+    // The server is gone and stays gone: each action says so in one error
+    // box, however many of its steps fail.
+    void serverGoneOneBoxPerAction()
+    {
+        if (currentEngine() != DbEngine::Postgres)
+            QSKIP("PostgreSQL only");
+        TestDesktop desk;
+        PurchaseFixture f;
+        auto admin = secondConnection(*f.db);
+        const QString catalog = f.db->params().database;
+        DbParams serverParams = f.db->params();
+        serverParams.database = QStringLiteral("postgres");
+        auto server = Db::open(QStringLiteral("lan_server_admin"), serverParams);
+        auto serverGone = [&](bool gone) {
+            server->exec(QStringLiteral("alter database %1 with allow_connections %2").arg(catalog, gone ? "false" : "true"));
+            if (gone)
+                terminate(*f.db, *admin);
+        };
+        PurchaseReceiptScreen w;
+        w.show();
+
+        serverGone(true);
+        desk.messages().expectError("连接");
+        w.AddButtonClick();
+        QCOMPARE(desk.messages().shown().size(), 1);
+        QCOMPARE(w.editState(), 0);
+        actionOver();
+
+        serverGone(false);
+        w.AddButtonClick();
+        const QString no = w.currentNumber();
+        f.fillHeader(w, 1);
+        f.enterLine(w, 2, "3", "4.00");
+        serverGone(true);
+        desk.messages().expectError("连接");
+        w.AddButtonClick();  // the save
+        QCOMPARE(desk.messages().shown().size(), 2);
+        QCOMPARE(w.editState(), 1);  // the input is kept
+        actionOver();
+
+        serverGone(false);
+        desk.messages().expectQuestion("是否新增进货单-" + no, true).expectInformation("采购单据新增成功!");
+        w.AddButtonClick();
+        QCOMPARE(w.editState(), 0);
+        QCOMPARE(admin->scalar("select count(*) from 进货明细 where 单号=:a", {{"a", no}}).toInt(), 1);
     }
 
     // Another copy on this computer (same machine number) saved the number
