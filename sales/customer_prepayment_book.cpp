@@ -4,6 +4,7 @@
 #include "core/services/ledger_codes.h"
 #include "core/services/ledger_service.h"
 #include "core/services/numbering.h"
+#include "core/services/operation_log.h"
 #include "core/services/session.h"
 #include "core/services/stock_posting.h"
 #include "platform/desktop.h"
@@ -194,10 +195,7 @@ void CustomerPrepaymentBook::writeCashFlow(const CustomerPrepayment &p)
 // On the transaction's own connection, so the line goes with the entry.
 void CustomerPrepaymentBook::log(const QString &text)
 {
-    m_db.exec(QStringLiteral("insert into 操作流程(操作员,操作流程,操作时间)values(:a,:b,:c)"),
-              {{QStringLiteral("a"), session().gOperatorName},
-               {QStringLiteral("b"), gbkLeft(text, 40)},
-               {QStringLiteral("c"), desktop().clock().now()}});
+    writeOperationLog(m_db, text);
 }
 
 }  // namespace tavk

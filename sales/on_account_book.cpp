@@ -3,6 +3,7 @@
 #include "core/services/document_guards.h"
 #include "core/services/ledger_service.h"
 #include "core/services/numbering.h"
+#include "core/services/operation_log.h"
 #include "core/services/session.h"
 #include "core/services/stock_posting.h"
 #include "platform/desktop.h"
@@ -141,10 +142,7 @@ void OnAccountBook::writeCashFlow(const OnAccountEntry &e)
 
 void OnAccountBook::log(const QString &text)
 {
-    m_db.exec(QStringLiteral("insert into 操作流程(操作员,操作流程,操作时间)values(:a,:b,:c)"),
-              {{QStringLiteral("a"), session().gOperatorName},
-               {QStringLiteral("b"), gbkLeft(text, 40)},
-               {QStringLiteral("c"), desktop().clock().now()}});
+    writeOperationLog(m_db, text);
 }
 
 }  // namespace tavk

@@ -3,23 +3,12 @@
 #include "core/services/document_guards.h"
 #include "core/services/ledger_codes.h"
 #include "core/services/numbering.h"
+#include "core/services/operation_log.h"
 #include "core/services/session.h"
 #include "platform/desktop.h"
 #include "platform/gbk.h"
 
 namespace tavk {
-
-namespace {
-
-void logReturnSettlement(Db &db, const QString &text)
-{
-    db.exec(QStringLiteral("insert into 操作流程(操作员,操作流程,操作时间)values(:a,:b,:c)"),
-            {{QStringLiteral("a"), session().gOperatorName},
-             {QStringLiteral("b"), gbkLeft(text, 40)},
-             {QStringLiteral("c"), desktop().clock().now()}});
-}
-
-}  // namespace
 
 Money returnSettlementTotal(const ReturnSettlement &doc)
 {
@@ -69,7 +58,7 @@ QString postReturnSettlement(Db &db, const ReturnSettlement &doc)
     h.prepaid = 0;
     h.shopId = s.gShopId;
     ledger.addSettlement(h);
-    logReturnSettlement(db, (doc.purchase ? QStringLiteral("新增收款单据-") : QStringLiteral("新增退货付款单据-")) + no);
+    writeOperationLog(db, (doc.purchase ? QStringLiteral("新增收款单据-") : QStringLiteral("新增退货付款单据-")) + no);
 
     if (doc.purchase)
         ledger.saveAudit(no, doc.partnerName + QStringLiteral(" 退货收款"), doc.date, ledger::audit::MoneyReceived,
@@ -113,7 +102,7 @@ void deleteReturnSettlement(Db &db, const QString &no, bool purchase)
     if (!refusal.isEmpty())
         throw SettlementConflict(refusal);
     const DbParamList byNo = {{QStringLiteral("a"), no}};
-    logReturnSettlement(db, (purchase ? QStringLiteral("删除退货收款单据-") : QStringLiteral("删除销售退货收款单据-")) + no);
+    writeOperationLog(db, (purchase ? QStringLiteral("删除退货收款单据-") : QStringLiteral("删除销售退货收款单据-")) + no);
     const DbRows lines = db.select(QStringLiteral("select 单据号,本次款项 from 财_结算明细 where 单号=:a"), byNo);
     for (int i = 0; i < lines.size(); ++i)
         ledger.reverseBill(lines.value(i, QStringLiteral("单据号")).toString(),
