@@ -17,6 +17,9 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
 # Debug info names the build folder; leaving it out of the key costs only
 # the folder name written into a reused object's debug info.
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# Release is built at -O2 like the developer build (CMake's default is -O3),
+# so the tests run the same optimised code the shop runs.
 timed configure cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${TAVK_BUILD_TYPE:-RelWithDebInfo}" \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_UNITY_BUILD="${TAVK_UNITY_BUILD:-OFF}" >/dev/null
 timed build ninja -C build ${TAVK_JOBS:+-j "$TAVK_JOBS"}

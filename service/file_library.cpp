@@ -1,6 +1,7 @@
 #include "service/file_library.h"
 
 #include "core/services/document_guards.h"
+#include "core/services/operation_log.h"
 #include "service/office_book.h"
 
 #include <QDir>
@@ -170,7 +171,7 @@ int FileLibrary::store(const LibraryUpload &file, int operatorId, int shopId, co
                {QStringLiteral("f"), shopId},
                {QStringLiteral("g"), file.bytes}});
     const int id = int(m_db.lastInsertId());
-    logOfficeStep(m_db, QStringLiteral("文件入库新增-文件No:") + QString::number(id));
+    writeOperationLog(m_db, QStringLiteral("文件入库新增-文件No:") + QString::number(id));
     t.commit();
     return id;
 }
@@ -193,7 +194,7 @@ void FileLibrary::replace(int id, const LibraryUpload &file, int operatorId, con
                {QStringLiteral("e"), operatorId},
                {QStringLiteral("g"), file.bytes},
                {QStringLiteral("id"), id}});
-    logOfficeStep(m_db, QStringLiteral("文件入库修改-文件No:") + QString::number(id));
+    writeOperationLog(m_db, QStringLiteral("文件入库修改-文件No:") + QString::number(id));
     t.commit();
 }
 
@@ -223,7 +224,7 @@ void FileLibrary::setLocked(int id, bool locked)
     lockedRow(id);
     m_db.exec(QStringLiteral("update filedepot set censor=:a where autoid=:id"),
               {{QStringLiteral("a"), locked ? 1 : 0}, {QStringLiteral("id"), id}});
-    logOfficeStep(m_db, (locked ? QStringLiteral("固档") : QStringLiteral("取消固档")) + QStringLiteral("文件No:") +
+    writeOperationLog(m_db, (locked ? QStringLiteral("固档") : QStringLiteral("取消固档")) + QStringLiteral("文件No:") +
                             QString::number(id));
     t.commit();
 }

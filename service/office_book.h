@@ -30,9 +30,6 @@ struct OfficeProblem {
     QString field;
 };
 
-// Writes one 操作流程 line for the session's operator (inside the caller's
-// transaction).
-void logOfficeStep(Db &db, const QString &text);
 
 // ---- contacts
 
