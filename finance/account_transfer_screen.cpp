@@ -1,5 +1,6 @@
 #include "finance/account_transfer_screen.h"
 
+#include "core/screens/document_parts.h"
 #include "core/services/data_module.h"
 #include "core/shell/login_dialog.h"
 #include "core/shell/main_window.h"
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,6 +42,19 @@ QToolButton *transferButton(QWidget *parent, const char *name, const QString &te
 const QString kTransferListSql = QStringLiteral(
     "select * from 财_转账业务 where 流水号 in (select 流水号 from 财_转账业务 where 转入账户 in (select 账户编号 from 财_账户) "
     "or 转出账户 in (select 账户编号 from 财_账户) order by 流水号 desc limit 30) order by 流水号");
+
+constexpr int kActiveRole = Qt::UserRole + 1;
+
+// While the handler list is down it offers the employees at work only; the
+// names of the others still show on the transfers they handled.
+void offerActiveOnly(QComboBox *box, bool on)
+{
+    auto *view = qobject_cast<QListView *>(box->view());
+    if (!view)
+        return;
+    for (int i = 0; i < box->count(); ++i)
+        view->setRowHidden(i, on && !box->itemData(i, kActiveRole).toBool());
+}
 
 void selectTransferChoice(QComboBox *box, const QVariant &id)
 {
@@ -79,7 +94,7 @@ AccountTransferScreen::AccountTransferScreen(QWidget *parent) : FirstShow<QDialo
     e_date = namedDate(form, "e2");
     e_from = named<QComboBox>(form, "e3");
     e_to = named<QComboBox>(form, "e4");
-    e_handler = named<QComboBox>(form, "e5");
+    e_handler = namedWith<PopupFilterCombo>(form, "e5", [this](int showAll) { offerActiveOnly(e_handler, showAll == 0); });
     e_amount = named<QLineEdit>(form, "e6");
     e_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e_remark = named<QLineEdit>(form, "e7");
@@ -189,8 +204,13 @@ void AccountTransferScreen::fillChoices()
     const DbRows staff = DM()->main().select(
         QStringLiteral("select 编号,名字,标志,离职 from 雇员资料 order by shopid,名字"));
     e_handler->clear();
-    for (int i = 0; i < staff.size(); ++i)
+    for (int i = 0; i < staff.size(); ++i) {
         e_handler->addItem(staff.value(i, QStringLiteral("名字")).toString(), staff.value(i, QStringLiteral("编号")).toInt());
+        e_handler->setItemData(i,
+                               staff.value(i, QStringLiteral("标志")).toInt() != 0 &&
+                                   staff.value(i, QStringLiteral("离职")).toInt() == 0,
+                               kActiveRole);
+    }
 }
 
 void AccountTransferScreen::openList(const QString &sql, const DbParamList &params)

@@ -6,6 +6,7 @@
 #include "platform/form_kit.h"
 #include "core/services/session.h"
 #include "platform/data_grid.h"
+#include "platform/grouped_rows_model.h"
 #include "platform/dataset.h"
 #include "platform/money.h"
 #include "core/screens/master_record_screen.h"
@@ -281,8 +282,10 @@ void EmployeeScreen::buildUi()
     g1 = named<DataGrid>(right, "g1");
     GridColumn name = GridColumn::text(QStringLiteral("名字"), 80);
     name.footer = FooterKind::Count;
-    g1->setColumns({GridColumn::text(QStringLiteral("离职"), 40),
-                    GridColumn::text(QStringLiteral("标志"), 40),
+    g1->setGroupPanelVisible(true);
+    g1->setGroupPanelHint(session().gGroupPanelHint);
+    g1->setColumns({GridColumn::checkBox(QStringLiteral("离职"), 40),
+                    GridColumn::checkBox(QStringLiteral("标志"), 40),
                     GridColumn::text(QStringLiteral("编号"), QStringLiteral("工号"), 50), name,
                     GridColumn::text(QStringLiteral("性别"), 40),
                     GridColumn::text(QStringLiteral("入职部门"), 100),
@@ -292,6 +295,8 @@ void EmployeeScreen::buildUi()
                     GridColumn::text(QStringLiteral("家庭地址"), 180)});
     g1->setDataSet(q1);
     g1->setReadOnly(true);
+    // Groups are shown expanded whenever they are built anew.
+    connect(g1, &DataGrid::groupingChanged, this, [this] { g1->groupedRows()->expandAll(); });
     rightLayout->addWidget(g1, 1);
 
     split->addWidget(detail);

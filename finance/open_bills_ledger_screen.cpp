@@ -51,35 +51,6 @@ QString ledgerSelect()
                           "left join Quenda_客户资料 c on c.编号=m.单位编号 left join 供货商资料 p on p.编号=m.单位编号1 ");
 }
 
-class OpenBillsCellDelegate : public QStyledItemDelegate {
-public:
-    OpenBillsCellDelegate(OpenBillsLedgerScreen *screen, QObject *parent) : QStyledItemDelegate(parent), m_screen(screen) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const bool selected = option->state & QStyle::State_Selected;
-        const QColor text = m_screen->textColour(index.row());
-        if (text.isValid())
-            option->palette.setColor(QPalette::Text, selected ? QColor(Qt::white) : text);
-        if (text.isValid() && selected)
-            option->palette.setColor(QPalette::HighlightedText, Qt::white);
-        if (!selected && index.column() == m_screen->g1->model()->columnOfField(QStringLiteral("结余金额"))) {
-            const QColor back = m_screen->balanceBackground(index.row());
-            if (back.isValid()) {
-                option->backgroundBrush = back;
-                option->features |= QStyleOptionViewItem::Alternate;
-                option->palette.setColor(QPalette::Base, back);
-                option->palette.setColor(QPalette::AlternateBase, back);
-            }
-        }
-    }
-
-private:
-    OpenBillsLedgerScreen *m_screen;
-};
-
 }  // namespace
 
 OpenBillsLedgerScreen::OpenBillsLedgerScreen(QWidget *parent) : FirstShow<QWidget>(parent)
@@ -158,7 +129,14 @@ OpenBillsLedgerScreen::OpenBillsLedgerScreen(QWidget *parent) : FirstShow<QWidge
     g1 = named<DataGrid>(this, "g1");
     g1->setDataSet(q1);
     g1->setReadOnly(true);
-    g1->view()->setItemDelegate(new OpenBillsCellDelegate(this, g1->view()));
+    // Overdue open bills in red, a customer's negative balance on green; by
+    // the bill's own row, so the colours stay right when grouped.
+    g1->setRowColours([this](int row, int column) {
+        RowColours c{textColour(row), {}};
+        if (column == g1->model()->columnOfField(QStringLiteral("结余金额")))
+            c.background = balanceBackground(row);
+        return c;
+    });
     g1->setGroupPanelVisible(true);
     g1->setGroupPanelHint(session().gGroupPanelHint);
     // Groups open as the box says, also after regrouping.

@@ -170,6 +170,7 @@ public:
         : QStyledItemDelegate(view), m_view(view), m_groups(groups)
     {
     }
+    bool keepColourOnSelection = false;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         if (m_groups->kindOf(index.row()) != GroupedRowsModel::GroupHeader) {
@@ -198,6 +199,17 @@ public:
         painter->restore();
     }
 
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!keepColourOnSelection || !(option->state & QStyle::State_Selected))
+            return;
+        const QVariant text = index.data(Qt::ForegroundRole);
+        if (text.canConvert<QBrush>())
+            option->palette.setColor(QPalette::HighlightedText, text.value<QBrush>().color());
+    }
+
 private:
     QTableView *m_view;
     GroupedRowsModel *m_groups;
@@ -220,7 +232,8 @@ DataGrid::DataGrid(QWidget *parent)
     setFocusProxy(m_view);
 
     m_view->setModel(m_groups);
-    m_view->setItemDelegate(new GridGroupRowDelegate(m_view, m_groups));
+    m_delegate = new GridGroupRowDelegate(m_view, m_groups);
+    m_view->setItemDelegate(m_delegate);
     connect(m_view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (m_groups->kindOf(index.row()) == GroupedRowsModel::GroupHeader)
             m_groups->toggle(index.row());
@@ -297,6 +310,13 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { onViewRowChanged(current.row()); });
+}
+
+void DataGrid::setRowColours(RowColourRule rule, bool keepOnSelection)
+{
+    m_delegate->keepColourOnSelection = keepOnSelection;
+    m_model->setRowColours(std::move(rule));
+    m_view->viewport()->update();
 }
 
 DataGrid::~DataGrid() = default;

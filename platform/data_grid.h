@@ -18,6 +18,7 @@ class DataSet;
 class GridFooter;
 class GridGroupPanel;
 class GroupedRowsModel;
+class GridGroupRowDelegate;
 
 class DataGrid : public QWidget {
     Q_OBJECT
@@ -39,6 +40,10 @@ public:
 
     QTableView *view() const { return m_view; }
     DataSetModel *model() const { return m_model; }
+    // Colours rows by the dataset's row, so they stay on their rows when the
+    // grid is grouped or sorted (group rows keep their own look). With
+    // keepOnSelection a selected row keeps its text colour.
+    void setRowColours(RowColourRule rule, bool keepOnSelection = false);
     QString footerText(int column) const;
     // The width a number column (a mask, a total, right-aligned values)
     // needs for its widest value and its footer; 0 for other columns.
@@ -95,6 +100,7 @@ private:
     QTableView *m_view;
     DataSetModel *m_model;
     GroupedRowsModel *m_groups;
+    GridGroupRowDelegate *m_delegate = nullptr;
     GridGroupPanel *m_groupPanel;
     QString m_groupHint;
     QPoint m_headerPress;

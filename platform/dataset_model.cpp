@@ -1,5 +1,7 @@
 #include "platform/dataset_model.h"
 
+#include <QBrush>
+
 #include "platform/dataset.h"
 #include "platform/number_format.h"
 
@@ -194,9 +196,25 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return r.field < 0 ? QVariant() : QVariant(values::toText(m_dataSet->valueAt(index.row(), r.field)));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(index.column()));
+    case Qt::ForegroundRole:
+    case Qt::BackgroundRole: {
+        if (!m_rowColours || index.row() >= m_dataSet->recordCount())
+            return QVariant();
+        const RowColours c = m_rowColours(index.row(), index.column());
+        const QColor &colour = role == Qt::ForegroundRole ? c.text : c.background;
+        return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
+    }
     default:
         return QVariant();
     }
+}
+
+void DataSetModel::setRowColours(RowColourRule rule)
+{
+    m_rowColours = std::move(rule);
+    if (rowCount() > 0 && columnCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                           {Qt::ForegroundRole, Qt::BackgroundRole});
 }
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const

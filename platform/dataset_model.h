@@ -5,6 +5,9 @@
 #include "platform/dataset_values.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
+
+#include <functional>
 #include <QPointer>
 #include <QVector>
 
@@ -73,10 +76,23 @@ struct GridColumn {
     }
 };
 
+// A row's colours as a screen gives them; an invalid colour leaves the
+// grid's own.
+struct RowColours {
+    QColor text;
+    QColor background;
+};
+// Asked with the dataset's row (whatever the view shows above it) and the
+// column.
+using RowColourRule = std::function<RowColours(int row, int column)>;
+
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit DataSetModel(QObject *parent = nullptr);
+
+    // The colours of the data rows (Qt::ForegroundRole, Qt::BackgroundRole).
+    void setRowColours(RowColourRule rule);
 
     void setDataSet(DataSet *dataSet);
     DataSet *dataSet() const { return m_dataSet; }
@@ -103,6 +119,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+private:
+    RowColourRule m_rowColours;
 
 Q_SIGNALS:
     void footerChanged();

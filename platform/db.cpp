@@ -831,7 +831,32 @@ int Db::execOnce(const QString &sql, const DbParamList &params)
     QSqlQuery &q = run(sql, &params, nullptr);
     const int n = q.numRowsAffected();
     done(sql, q);
+    if (m_writeObserver)
+        noteWrite(sql);
     return n;
+}
+
+void Db::noteWrite(const QString &sql)
+{
+    // The table a plain insert, update or delete names; other statements
+    // (transaction control, DDL, selects) change no shared list.
+    static const QRegularExpression head(QStringLiteral(R"(^\s*(?:insert\s+into|update|delete\s+from)\s+([^\s(]+))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(sql);
+    if (!m.hasMatch())
+        return;
+    m_written.insert(m.captured(1));
+    if (m_depth == 0)
+        tellWrites();
+}
+
+void Db::tellWrites()
+{
+    if (m_written.isEmpty())
+        return;
+    const QSet<QString> tables = std::exchange(m_written, {});
+    if (m_writeObserver)
+        m_writeObserver(tables);
 }
 
 int Db::insertRows(const QString &table, const QStringList &columns, const QVector<QVariantList> &rows,
@@ -878,6 +903,11 @@ int Db::insertRows(const QString &table, const QStringList &columns, const QVect
             return n;
         });
         done_ += chunk;
+    }
+    if (m_writeObserver) {
+        m_written.insert(table);
+        if (m_depth == 0)
+            tellWrites();
     }
     return inserted;
 }
@@ -1300,6 +1330,9 @@ void Db::commit()
     if (m_depth == 1) {
         exec(QStringLiteral("COMMIT"));
         m_retired.clear();
+        --m_depth;
+        tellWrites();
+        return;
     }
     --m_depth;
 }
@@ -1309,6 +1342,7 @@ void Db::rollback()
     if (m_depth <= 0)
         return;
     m_depth = 0;
+    m_written.clear();
     if (m_lost)
         return;  // the server rolled it back when the session ended
     {

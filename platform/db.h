@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -175,6 +176,13 @@ public:
     // the caller is running is guaranteed: queue real work).
     void setReconnectHandler(std::function<void()> handler) { m_onReconnect = std::move(handler); }
 
+    // Told the tables that statements of this connection changed (insert,
+    // update, delete) once the change is committed: after the commit of the
+    // outermost transaction, or at once for a statement outside one. A
+    // rollback tells nothing. Table names as written in the statements.
+    using WriteObserver = std::function<void(const QSet<QString> &tables)>;
+    void setWriteObserver(WriteObserver observer) { m_writeObserver = std::move(observer); }
+
     // SQLite: writes a consistent copy of the whole database, its
     // write-ahead log included, to a file that must not exist yet. A data
     // file is never copied as a bare file: the newest commits may still sit
@@ -241,6 +249,10 @@ private:
     // A failed statement's error said the server ended the session.
     bool m_sessionEnded = false;
     std::function<void()> m_onReconnect;
+    WriteObserver m_writeObserver;
+    QSet<QString> m_written;  // tables changed by the open transaction
+    void noteWrite(const QString &sql);
+    void tellWrites();
 };
 
 using DbPtr = std::shared_ptr<Db>;

@@ -162,9 +162,8 @@ QList<ReportSpec> makeReportSpecs()
         s.showList2Field = "类别";
         s.lookup1 = 41;
         s.lookup2 = 48;
-        s.sql = "select m.客户名称,m.销售仓 as 销售仓库,m.实收金额,m.折扣比例,n.自动编号,n.单号,n.商品编号,"
-                "n.数量,n.商品价格,n.进价,n.商品备注,n.客户订单号,n.销售日期,n.销售人员,n.商品名称,"
-                "n.商品类别,n.商品单位 "
+        // Every column of the line view: the print reads 件数量 and 销售利润 too.
+        s.sql = "select m.客户名称,m.销售仓 as 销售仓库,m.实收金额,m.折扣比例,n.* "
                 "from 销售主表视图 m join 销售明细视图 n on n.单号=m.销售单号 "
                 "where m.销售日期 >= :a and m.销售日期 < :b";
         s.branchColumn = "m.shopid";

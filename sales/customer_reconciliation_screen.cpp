@@ -67,26 +67,6 @@ QVector<GridColumn> statementColumns()
             GridColumn::number(QStringLiteral("结余金额"), mask, 100)};
 }
 
-// Statement lines that raise what the customer owes, on the shop's pink
-// (the Windows colour value 16372732 is blue-green-red).
-class StatementLineDelegate : public QStyledItemDelegate {
-public:
-    StatementLineDelegate(DataSet *lines, QObject *parent) : QStyledItemDelegate(parent), m_lines(lines) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const int field = m_lines->fieldIndex(QStringLiteral("借入金额"));
-        if (field >= 0 && index.row() < m_lines->recordCount() &&
-            Money::fromVariant(m_lines->valueAt(index.row(), field)) > Money())
-            option->backgroundBrush = QColor(0xFC, 0xD3, 0xF9);
-    }
-
-private:
-    DataSet *m_lines;
-};
-
 QToolButton *reconciliationButton(QWidget *parent, const char *name, const QString &text)
 {
     auto *b = named<QToolButton>(parent, name, text);
@@ -151,18 +131,22 @@ CustomerReconciliationScreen::CustomerReconciliationScreen(QWidget *parent) : QW
     g1->setColumns(movementColumns());
     g1->setReadOnly(true);
     g1->setLayoutKey(QStringLiteral("TKfdzfrm/g1"));
-    g1->view()->setItemDelegate(new LineColourDelegate(
-        [this](int row) {
-            return Money::fromVariant(q1->valueAt(row, q1->fieldIndex(QStringLiteral("借入金额")))) > Money() ? QColor(Qt::red)
-                                                                                                            : QColor();
-        },
-        false, g1->view()));
+    g1->setRowColours([this](int row, int) {
+        const bool raises = Money::fromVariant(q1->valueAt(row, q1->fieldIndex(QStringLiteral("借入金额")))) > Money();
+        return RowColours{raises ? QColor(Qt::red) : QColor(), {}};
+    });
     g2 = named<DataGrid>(this, "g2");
     g2->setDataSet(q2);
     g2->setReadOnly(true);
     g2->setLayoutKey(QStringLiteral("TKfdzfrm/g2"));
     g2->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    g2->view()->setItemDelegate(new StatementLineDelegate(q2, g2->view()));
+    // Statement lines that raise what the customer owes, on the shop's pink
+    // (the Windows colour value 16372732 is blue-green-red).
+    g2->setRowColours([this](int row, int) {
+        const int field = q2->fieldIndex(QStringLiteral("借入金额"));
+        const bool raises = field >= 0 && Money::fromVariant(q2->valueAt(row, field)) > Money();
+        return RowColours{{}, raises ? QColor(0xFC, 0xD3, 0xF9) : QColor()};
+    });
     g2->hide();
 
     m1 = named<QLabel>(this, "m1");

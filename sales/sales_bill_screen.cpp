@@ -328,7 +328,7 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
     // A double-click anywhere in the grid counts, below the lines too: a
     // new bill has none to click on.
     lineGrid->view()->viewport()->installEventFilter(this);
-    lineGrid->view()->setItemDelegate(new LineColourDelegate([this](int row) { return lineColour(row); }, true, lineGrid->view()));
+    lineGrid->setRowColours([this](int row, int) { return RowColours{lineColour(row), {}}; }, true);
 
     // ---- profit panel
     profitPanel = named<QWidget>(this, "profitPanel");
@@ -337,14 +337,14 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
     profitGrid->setReadOnly(true);
     profitGrid->setDataSet(q4);
     // A line sold below its cost shows red.
-    profitGrid->view()->setItemDelegate(new LineColourDelegate(
-        [this](int row) {
+    profitGrid->setRowColours(
+        [this](int row, int) {
             const int li = q4->fieldIndex(QStringLiteral("利润"));
             if (li < 0 || row < 0 || row >= q4->recordCount())
-                return QColor();
-            return Money::fromVariant(q4->valueAt(row, li)).isNegative() ? QColor(Qt::red) : QColor();
+                return RowColours{};
+            return RowColours{Money::fromVariant(q4->valueAt(row, li)).isNegative() ? QColor(Qt::red) : QColor(), {}};
         },
-        true, profitGrid->view()));
+        true);
     profitTotal = named<QLabel>(profitPanel, "profitTotal");
     pl->addWidget(profitGrid);
     pl->addWidget(profitTotal);
@@ -366,6 +366,13 @@ SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), p
     connect(NewProductButton, &QToolButton::clicked, this, [this] { NewProductClick(); });
     connect(Bpos, &QPushButton::clicked, this, [this] { BposClick(); });
     connect(b9, &QPushButton::clicked, this, [this] { b9Click(); });
+    // Enter walks the entry line (quantity, price, remark) and adds the
+    // line from the remark.
+    for (const auto &[from, to] : {std::pair<QLineEdit *, QLineEdit *>{e_quantity, e_price}, {e_price, e_bz}})
+        connect(from, &QLineEdit::returnPressed, this, [to] {
+            to->setFocus();
+            to->selectAll();
+        });
     connect(e_bz, &QLineEdit::returnPressed, this, [this] { BposClick(); });
     connect(R1, &QComboBox::currentTextChanged, this, [this] { R1Change(); });
     connect(a13, &QLineEdit::returnPressed, this, [this] { VipNumberEnter(); });

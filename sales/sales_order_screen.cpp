@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QSet>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -59,23 +60,6 @@ struct TextLimit {
 const TextLimit kTextLimits[] = {
     {"客户订单号", 30, "客户订单号", "a8"}, {"联系人", 10, "联系人", "l2"},  {"电话", 30, "联系电话", "l3"},
     {"传真", 25, "传真电话", "l4"},         {"地址", 60, "收货地址", "l1"}, {"备注", 200, "订单备注", "e6"},
-};
-
-// Fully delivered lines are drawn in red.
-class DeliveredDelegate : public QStyledItemDelegate {
-public:
-    DeliveredDelegate(SalesOrderScreen *screen, QObject *parent) : QStyledItemDelegate(parent), m_screen(screen) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (m_screen->isLineDelivered(index.row()))
-            option->palette.setColor(QPalette::Text, Qt::red);
-    }
-
-private:
-    SalesOrderScreen *m_screen;
 };
 
 }  // namespace
@@ -147,7 +131,8 @@ SalesOrderScreen::SalesOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(),
         ro(GridColumn::text(QStringLiteral("商品备注"), 120)),
         ro(GridColumn::number(QStringLiteral("现库存"), QStringLiteral("现有库存"), QStringLiteral("0.##"), 70)),
     });
-    lineGrid->view()->setItemDelegate(new DeliveredDelegate(this, lineGrid->view()));
+    // Fully delivered lines are drawn in red.
+    lineGrid->setRowColours([this](int row, int) { return RowColours{isLineDelivered(row) ? QColor(Qt::red) : QColor(), {}}; });
     connect(lineGrid, &DataGrid::errorOccurred, this, [](const QString &m) { orderInfo(m); });
 
     gridMenu = new QMenu(this);
@@ -183,7 +168,10 @@ SalesOrderScreen::SalesOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(),
         const Money q = Money::fromVariant(l->value(QStringLiteral("数量")));
         const Money p = Money::fromVariant(l->value(QStringLiteral("商品价格")));
         l->findField(QStringLiteral("小计")).setValue((q * p).toVariant());
+        l->findField(QStringLiteral("现库存"))
+            .setValue(stockOnHand(l->value(QStringLiteral("商品编号")).toInt()).toVariant());
     });
+    connect(lineQuery(), &DataSet::afterOpen, this, [this] { readStockOnHand(); });
     for (auto sig : {&DataSet::afterOpen, &DataSet::afterPost, &DataSet::afterDelete, &DataSet::afterCancel})
         connect(lineQuery(), sig, this, [this] { updateOrderTotal(); });
 
@@ -349,6 +337,14 @@ void SalesOrderScreen::buildEntryPanel()
     connect(e_unit, &QComboBox::activated, this, [this] { unitChosen(); });
     connect(e7, &QLineEdit::textChanged, this, [this] { updateTotalQuantity(); });
     connect(e9, &QLineEdit::textChanged, this, [this] { updateTotalQuantity(); });
+    // Enter walks the entry line (pieces, piece unit, per piece, price,
+    // remark) and adds the line from the remark.
+    const std::pair<QLineEdit *, QLineEdit *> enterOrder[] = {{e7, e8}, {e8, e9}, {e9, e_price}, {e_price, e_bz}};
+    for (const auto &[from, to] : enterOrder)
+        connect(from, &QLineEdit::returnPressed, this, [to] {
+            to->setFocus();
+            to->selectAll();
+        });
     connect(e_bz, &QLineEdit::returnPressed, this, [this] { SubmitLineClick(); });
     connect(SubmitButton, &QPushButton::clicked, this, [this] { SubmitLineClick(); });
     connect(E_tmButton, &QToolButton::clicked, this, [this] { ProductBoxButtonClick(); });
@@ -463,8 +459,48 @@ void SalesOrderScreen::declareLineFields(DataSet &lines, bool)
     lines.addLookupField(QStringLiteral("品名"), FieldType::String, key, dm->Q_Product, key, QStringLiteral("品名"));
     lines.addLookupField(QStringLiteral("条形码"), FieldType::String, key, dm->Q_Product, key, QStringLiteral("条形码"));
     lines.addLookupField(QStringLiteral("商品规格"), FieldType::String, key, dm->Q_Product, key, QStringLiteral("规格"));
-    lines.addLookupField(QStringLiteral("现库存"), FieldType::Money, key, dm->Q_Product, key,
-                         QStringLiteral("现有库存"));
+    lines.addCalculatedField(QStringLiteral("现库存"), FieldType::Money);
+}
+
+void SalesOrderScreen::readStockOnHand()
+{
+    m_stockOnHand.clear();
+    DataSet *l = lineQuery();
+    const int f = l->fieldIndex(QStringLiteral("商品编号"));
+    if (f < 0 || l->recordCount() == 0)
+        return;
+    QSet<int> ids;
+    for (int r = 0; r < l->recordCount(); ++r)
+        ids.insert(l->valueAt(r, f).toInt());
+    QStringList marks;
+    DbParamList params;
+    for (int id : std::as_const(ids)) {
+        const QString name = QStringLiteral("k%1").arg(marks.size());
+        marks << QLatin1Char(':') + name;
+        params.append({name, id});
+    }
+    for (const auto &row : DM()->main()
+                               .select(QStringLiteral("select 商品编号,现有库存 from 商品资料 where 商品编号 in (") +
+                                           marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                       params)
+                               .rows)
+        m_stockOnHand.insert(row[0].toInt(), Money::fromVariant(row[1]));
+    for (int id : std::as_const(ids))
+        if (!m_stockOnHand.contains(id))
+            m_stockOnHand.insert(id, Money());  // a product deleted meanwhile
+}
+
+Money SalesOrderScreen::stockOnHand(int productId)
+{
+    if (productId == 0)
+        return {};
+    auto it = m_stockOnHand.constFind(productId);
+    if (it != m_stockOnHand.constEnd())
+        return *it;
+    const Money qty = Money::fromVariant(DM()->main().scalar(
+        QStringLiteral("select 现有库存 from 商品资料 where 商品编号=:a"), {{QStringLiteral("a"), productId}}));
+    m_stockOnHand.insert(productId, qty);
+    return qty;
 }
 
 // ---------------------------------------------------------------- header

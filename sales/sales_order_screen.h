@@ -8,6 +8,8 @@
 #include "core/screens/document_screen.h"
 #include "platform/money.h"
 
+#include <QHash>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -126,12 +128,18 @@ private:
     void lineFieldChanged(const QString &field);
     void linesBeforePost(bool *abort);
     void updateOrderTotal();
+    // The stock on hand of the lines' products, read from the database when
+    // the lines are read (the shared product list is a snapshot of the
+    // login) and for a product the first time a line names it.
+    Money stockOnHand(int productId);
+    void readStockOnHand();
 
     DataSource *m_source = nullptr;
     bool m_firstShown = false;
     int m_unitId = 0;      // the chosen unit's 商品价格.编号
     Money m_unitRatio;     // and its 比例
     bool m_settingQuantity = false;
+    QHash<int, Money> m_stockOnHand;
 };
 
 }  // namespace tavk

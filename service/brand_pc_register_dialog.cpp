@@ -1,5 +1,6 @@
 #include "service/brand_pc_register_dialog.h"
 
+#include "core/screens/document_parts.h"
 #include "core/services/data_module.h"
 #include "core/shell/login_dialog.h"
 #include "core/dialogs/lookup_dialog.h"
@@ -112,8 +113,9 @@ BrandPcRegisterDialog::BrandPcRegisterDialog(QWidget *parent) : QDialog(parent)
     CB_warranty = named<QComboBox>(panel, "CB_warranty");
     CB_warranty->addItems({QString(), QStringLiteral("三个月"), QStringLiteral("六个月"), QStringLiteral("一年"),
                            QStringLiteral("二年"), QStringLiteral("三年"), QStringLiteral("无保修")});
-    CB_seller = named<QComboBox>(panel, "CB_seller");
-    CB_tech = named<QComboBox>(panel, "CB_tech");
+    // Only employees at work are offered while a list is down.
+    CB_seller = namedWith<PopupFilterCombo>(panel, "CB_seller", [](int all) { DM()->FilterEmployees(all); });
+    CB_tech = namedWith<PopupFilterCombo>(panel, "CB_tech", [](int all) { DM()->FilterEmployees(all); });
     E_note = named<QLineEdit>(panel, "E_note");
     for (QPushButton *b : {B_sale, B_product, B_customer})
         b->setFixedWidth(32);

@@ -123,12 +123,14 @@ LossOverageScreen::~LossOverageScreen() = default;
 // Lines need the kind first: it decides where the goods go.
 void LossOverageScreen::productBoxEdited()
 {
-    DocumentScreen::productBoxEdited();
+    // Refused before any search runs.
     if (isEditing() && kind().isEmpty()) {
         say(QStringLiteral("请选择报损或报溢!"));
         E_tm->clear();
         a2->setFocus();
+        return;
     }
+    DocumentScreen::productBoxEdited();
 }
 
 QString LossOverageScreen::kind() const

@@ -150,8 +150,9 @@ PurchaseReceiptScreen::PurchaseReceiptScreen(QWidget *parent) : DocumentScreen(m
                        c.field == QStringLiteral("商品价格"));
     lineGrid->setColumns(cols);
     // Lines whose serial numbers are not all recorded are drawn maroon.
-    lineGrid->view()->setItemDelegate(new LineColourDelegate(
-        [this](int row) { return lineSerialsIncomplete(row) ? QColor(0x80, 0, 0) : QColor(); }, false, lineGrid->view()));
+    lineGrid->setRowColours([this](int row, int) {
+        return RowColours{lineSerialsIncomplete(row) ? QColor(0x80, 0, 0) : QColor(), {}};
+    });
     lineGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     gridMenu = named<QMenu>(this, "gridMenu");
     gridMenu->addAction(QStringLiteral("修改-本项商品"), this, [this] { editLineClick(); });

@@ -8,6 +8,7 @@
 #include "core/services/stock_posting.h"
 #include "platform/gbk.h"
 
+#include <cmath>
 #include <QStringDecoder>
 
 namespace tavk {
@@ -130,7 +131,7 @@ CollectorParse parseCollectorFile(const QByteArray &bytes)
 {
     CollectorParse out;
     const QString notText = QStringLiteral("所选文件不是盘点机生成的文本文件,请重新选择!");
-    if (bytes.contains('\0')) {
+    if (bytes.contains('\0') || !isWellFormedGbk(bytes)) {
         out.error = notText;
         return out;
     }
@@ -155,7 +156,7 @@ CollectorParse parseCollectorFile(const QByteArray &bytes)
         if (fields.size() > 1 && !fields[1].trimmed().isEmpty()) {
             bool ok = false;
             const double n = fields[1].trimmed().toDouble(&ok);
-            if (!ok || n < 0) {
+            if (!ok || !std::isfinite(n) || n < 0) {
                 out.scans.clear();
                 out.error = QStringLiteral("盘点文件第%1行的数量“%2”不是有效数字,请检查文件后重新导入!")
                                 .arg(i + 1)

@@ -51,22 +51,6 @@ void PopupFilterCombo::hidePopup()
     });
 }
 
-LineColourDelegate::LineColourDelegate(std::function<QColor(int)> colour, bool withSelection, QObject *parent)
-    : QStyledItemDelegate(parent), m_colour(std::move(colour)), m_withSelection(withSelection)
-{
-}
-
-void LineColourDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
-{
-    QStyledItemDelegate::initStyleOption(option, index);
-    const QColor c = m_colour(index.row());
-    if (!c.isValid())
-        return;
-    option->palette.setColor(QPalette::Text, c);
-    if (m_withSelection)
-        option->palette.setColor(QPalette::HighlightedText, c);
-}
-
 void LineProductCache::reload(const QString &lineTable, const QString &numberColumn, const QString &no)
 {
     m_products.clear();

@@ -45,19 +45,6 @@ private:
     std::function<void(int)> m_filter;
 };
 
-// Paints a line's text in the colour the screen gives its row (an invalid
-// colour: as usual); withSelection paints it on the selected row too.
-class LineColourDelegate : public QStyledItemDelegate {
-public:
-    LineColourDelegate(std::function<QColor(int)> colour, bool withSelection, QObject *parent);
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
-
-private:
-    std::function<QColor(int)> m_colour;
-    bool m_withSelection;
-};
 
 // Sum of 数量 × 商品价格 over the lines.
 Money linesQuantityTimesPrice(DataSet *lines);

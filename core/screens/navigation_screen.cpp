@@ -77,7 +77,12 @@ const std::vector<NavPage> &navigationPages()
                    {"m5", "商品销售数据汇总分析", "MenuItem8"},
                    {"m6", "销售、退货综合利润统计报表", "MenuItem19"},
                    {"m7", "POS现金销售流水报表", "MenuItem3"},
-                   {"m8", "POS销售商品汇总统计", "MenuItem4"}},
+                   {"m8", "POS销售商品汇总统计", "MenuItem4"},
+                   // The sales summaries' menu is kept off the bar: their
+                   // links are here.
+                   {"m9", "客户销售数据汇总分析", "MenuItem6"},
+                   {"m10", "仓库销售数据汇总分析", "MenuItem12"},
+                   {"m11", "业务员销售数据汇总分析", "MenuItem10"}},
          .counters = {{"1、销售订单未完成", "单"},
                       {"2、客户订单商品未完成", "项"},
                       {"3、销售出仓未收款", "单"},
@@ -99,7 +104,9 @@ const std::vector<NavPage> &navigationPages()
                      {"x9", "商 品 调 价", "k2_3"},
                      {"x10", "进销商品查询", "k3_15"},
                      {"x11", "货存上下限", "MenuItem47"},
-                     {"x12", "商 品 查 询", "b3"}},
+                     {"x12", "商 品 查 询", "b3"},
+                     // The warehouse menu is kept off the bar.
+                     {"x13", "盘点机采集", "MenuItem29"}},
          .links = {{"m1", "实际库存汇总报表", "MenuItem43"},
                    {"m2", "实际库存分仓明细报表", "MenuItem44"},
                    {"m3", "分仓库存汇总报表", "MenuItem45"},
@@ -133,6 +140,7 @@ const std::vector<NavPage> &navigationPages()
                      {"b14", "查 看 公 告", "MenuItem74"},
                      {"b15", "日 常 事 务", "MenuItem73"},
                      {"b16", "投 递 建 议", "MenuItem75"},
+                     {"b22", "意见箱管理", "MenuItem76"},
                      {"b17", "文件档案库", "MenuItem103"},
                      {"b18", "修 改 密 码", "k1_3"},
                      {"b19", "操作员授权", "k1_4"},

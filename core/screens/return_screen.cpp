@@ -88,8 +88,9 @@ ReturnScreen::ReturnScreen(const DocumentSpec &spec, const ReturnRules &rules, Q
              return c;
          }()});
     connect(lineGrid, &DataGrid::errorOccurred, this, [](const QString &m) { returnInfo(m); });
-    lineGrid->view()->setItemDelegate(new LineColourDelegate(
-        [this](int row) { return lineSerialsIncomplete(row) ? QColor(0x80, 0, 0) : QColor(); }, false, lineGrid->view()));
+    lineGrid->setRowColours([this](int row, int) {
+        return RowColours{lineSerialsIncomplete(row) ? QColor(0x80, 0, 0) : QColor(), {}};
+    });
     lineGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     gridMenu = named<QMenu>(this, "gridMenu");
     gridMenu->addAction(QStringLiteral("删行-删除本商品"), this, [this] { removeLineClick(); });

@@ -649,7 +649,12 @@ bool SettlementScreen::confirmEntry()
     }
     setEntering(false);
     headerChanged();
-    info(r ? t.added : entry.partnerName + t.added);
+    QString said = r ? t.added : entry.partnerName + t.added;
+    // Another workstation took the number shown meanwhile: say the one the
+    // document was stored under.
+    if (!posted.isEmpty() && posted != entry.no)
+        said += QStringLiteral("单号为：") + posted;
+    info(said);
     return true;
 }
 
@@ -705,7 +710,11 @@ void SettlementScreen::DeleteClick()
 
 void SettlementScreen::PrintClick()
 {
-    if (editState() != 0 || !Mainfrm())
+    if (editState() != 0) {
+        MainWindow::ShowSaveFirst();
+        return;
+    }
+    if (!Mainfrm())
         return;
     if (!LoginDialog::HasRight(m_receipt ? 101 : 104))
         return;
@@ -732,15 +741,15 @@ void SettlementScreen::PrintClick()
 
 void SettlementScreen::SearchClick()
 {
+    if (editState() != 0) {
+        MainWindow::ShowSaveFirst();
+        return;
+    }
     Sheet &sh = sheet();
     const QString text = sh.searchBox->text().trimmed();
     if (text.isEmpty()) {
         info(QStringLiteral("没有查询数据，操作取消！"));
         sh.searchBox->setFocus();
-        return;
-    }
-    if (editState() != 0) {
-        MainWindow::ShowSaveFirst();
         return;
     }
     const SettlementSheetTexts &t = sheetTexts();

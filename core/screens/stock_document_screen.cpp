@@ -94,9 +94,9 @@ StockDocumentScreen::StockDocumentScreen(const DocumentSpec &spec, const StockEn
     connect(lineGrid->view(), &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint &pt) { menu->popup(lineGrid->view()->viewport()->mapToGlobal(pt)); });
     if (rules.serialRight != 0) {
-        lineGrid->view()->setItemDelegate(new LineColourDelegate(
-            [this](int row) { return lineSerialsIncomplete(row) ? QColor(0x80, 0, 0) : QColor(); }, false,
-            lineGrid->view()));
+        lineGrid->setRowColours([this](int row, int) {
+            return RowColours{lineSerialsIncomplete(row) ? QColor(0x80, 0, 0) : QColor(), {}};
+        });
         connect(lineGrid->view(), &QAbstractItemView::doubleClicked, this, [this] { serialClick(); });
     }
 

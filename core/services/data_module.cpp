@@ -186,6 +186,39 @@ void DataModule::connectMain()
         Connection1->setReconnectHandler([this] {
             QMetaObject::invokeMethod(this, [this] { reopenLookupsAfterReconnect(); }, Qt::QueuedConnection);
         });
+        Connection1->setWriteObserver([this](const QSet<QString> &tables) { noteCommittedWrites(tables); });
+    }
+}
+
+void DataModule::noteCommittedWrites(const QSet<QString> &tables)
+{
+    for (const QString &t : tables)
+        m_staleTables.insert(t.toLower());
+    if (m_rereadQueued)
+        return;
+    m_rereadQueued = true;
+    QMetaObject::invokeMethod(this, [this] { rereadStaleLookups(); }, Qt::QueuedConnection);
+}
+
+void DataModule::rereadStaleLookups()
+{
+    m_rereadQueued = false;
+    const QSet<QString> stale = std::exchange(m_staleTables, {});
+    static const QRegularExpression fromTable(QStringLiteral(R"(\bfrom\s+([^\s(]+))"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (DataSet *lookup : findChildren<DataSet *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!lookup->objectName().startsWith(QLatin1String("Q_")) || lookup == Q_foundpro || lookup == Q_Product ||
+            lookup == Q_unit || !lookup->isOpen() || lookup->db() != Connection1)
+            continue;
+        const QRegularExpressionMatch m = fromTable.match(lookup->sql());
+        if (!m.hasMatch() || !stale.contains(m.captured(1).toLower()))
+            continue;
+        try {
+            lookup->close();
+            lookup->open();
+        } catch (const std::exception &) {
+            // Read again with the next change or reconnection.
+        }
     }
 }
 

@@ -289,10 +289,18 @@ private:
     void setFilterToggle(DataSet *lookup, const QString &filter, int showAll);
 
     void reopenLookupsAfterReconnect();
+    // The shared lists that read one of the tables a commit changed are read
+    // again once the action is over (products, their units and the hit list
+    // excepted: every stock movement writes 商品资料, and those lists are
+    // re-read where the screens ask for it).
+    void noteCommittedWrites(const QSet<QString> &tables);
+    void rereadStaleLookups();
 
     DbParams m_mainParams;
     DbParams m_localParams;
     int m_reconnects = 0;
+    QSet<QString> m_staleTables;  // lower case
+    bool m_rereadQueued = false;
     const Db *m_watched = nullptr;
 };
 

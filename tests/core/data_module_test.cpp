@@ -319,6 +319,49 @@ private Q_SLOTS:
         QCOMPARE(list.recNo(), list.recordCount());
     }
 
+    // A committed change to a master table reaches the shared lists that
+    // read it once the action is over (a branch renamed, a department
+    // added); a rolled-back change does not, and the product list is left
+    // to the screens that ask for it (every stock movement writes it).
+    void committedMasterChangesReachTheSharedLists()
+    {
+        DataModuleFixture f;
+        Db &db = *f.db;
+        f.dm.OpenAllLookups();
+        auto names = [](DataSet *ds, const QString &field) {
+            QStringList out;
+            for (int r = 0; r < ds->recordCount(); ++r)
+                out << ds->valueAt(r, ds->fieldIndex(field)).toString();
+            return out;
+        };
+        const int departments = f.dm.Q_Department->recordCount();
+        const int products = f.dm.Q_Product->recordCount();
+
+        db.begin();
+        db.exec("insert into 部门资料 (部门名称,所属部门,shopid) values ('售后部',1,1)");
+        QCoreApplication::processEvents();
+        QCOMPARE(f.dm.Q_Department->recordCount(), departments);  // not committed yet
+        db.commit();
+        QTRY_VERIFY_WITH_TIMEOUT(names(f.dm.Q_Department, "部门名称").contains("售后部"), 5000);
+
+        db.exec("insert into 企业体系 (autoid,name,shop) values (7,'b7','旧名分店')");
+        QTRY_VERIFY_WITH_TIMEOUT(names(f.dm.Q_qyjg, "shop").contains("旧名分店"), 5000);
+        db.begin();
+        db.exec("update 企业体系 set shop='新名分店' where autoid=7");
+        db.commit();
+        QTRY_VERIFY_WITH_TIMEOUT(names(f.dm.Q_qyjg, "shop").contains("新名分店"), 5000);
+        QVERIFY(!names(f.dm.Q_qyjg, "shop").contains("旧名分店"));
+
+        db.begin();
+        db.exec("insert into 部门资料 (部门名称,所属部门,shopid) values ('撤回部',1,1)");
+        db.rollback();
+        addProduct(db, {901, "新品", "6900000000901", "xp", "A", 0, 0});
+        db.exec("insert into 部门资料 (部门名称,所属部门,shopid) values ('最后部',1,1)");
+        QTRY_VERIFY_WITH_TIMEOUT(names(f.dm.Q_Department, "部门名称").contains("最后部"), 5000);
+        QVERIFY(!names(f.dm.Q_Department, "部门名称").contains("撤回部"));
+        QCOMPARE(f.dm.Q_Product->recordCount(), products);
+    }
+
     void filterToggles()
     {
         DataModuleFixture f;

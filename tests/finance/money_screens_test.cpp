@@ -30,6 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QListView>
 #include <QTest>
 #include <QToolButton>
 
@@ -139,6 +140,25 @@ private Q_SLOTS:
         w->b1->click();
         QCOMPARE(f.money("select sum(收入金额) from 财_现金流量表 where 单号='Z03202612131001'"), test::M("120"));
         QCOMPARE(f.money("select 金额 from 财_账户 where 账户编号=3"), test::M("120"));
+        w->close();
+    }
+
+    // The handler list offers the employees at work while it is down; one
+    // who has left is still listed, so old transfers show his name.
+    void transferHandlerListOffersStaffAtWork()
+    {
+        MoneyScreensFixture f;
+        f.db->exec("insert into 雇员资料 (编号,名字,标志,离职) values (6,'王五',1,1)");
+        auto w = shownMoneyScreen<AccountTransferScreen>();
+        auto *view = qobject_cast<QListView *>(w->e_handler->view());
+        QVERIFY(view);
+        const int left = w->e_handler->findData(6), atWork = w->e_handler->findData(5);
+        QVERIFY(left >= 0 && atWork >= 0);
+        w->e_handler->showPopup();
+        QVERIFY(view->isRowHidden(left));
+        QVERIFY(!view->isRowHidden(atWork));
+        w->e_handler->hidePopup();
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isRowHidden(left), 5000);
         w->close();
     }
 

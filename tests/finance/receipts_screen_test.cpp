@@ -171,6 +171,20 @@ private Q_SLOTS:
         QCOMPARE(w->q2->recordCount(), 3);
         QCOMPARE(w->q2->fieldByName("备注").asString(), QString("销售未收款项"));
         QCOMPARE(w->sheet().totalAmount->text(), QString("540.00"));
+
+        // Another workstation stores the number shown meanwhile: the receipt
+        // is stored under the next one, and the message says which.
+        w->AddClick();
+        QCOMPARE(w->sheet().number->text(), QString("S03202612131002"));
+        f.db->exec("insert into 财_结账主表 (单号,收付,金额,shopid) values ('S03202612131002',0,0,1)");
+        test::chooseCombo(w->sheet().partner, 21);
+        w->AutoFill();
+        ReceiptsScreenFixture::chooseMethod(*w, 5001);
+        desk.messages().expectQuestion("是否新增 华兴商贸 收款单据?", true);
+        desk.messages().expectInformation("收款单据新增成功！单号为：S03202612131003");
+        w->AddClick();
+        QCOMPARE(w->editState(), 0);
+        QCOMPARE(f.money("select 金额 from 财_结账主表 where 单号='S03202612131003'"), Money(60));
     }
 
     // The confirmation's refusals, in order; each keeps the entry and writes
@@ -200,6 +214,14 @@ private Q_SLOTS:
         QCOMPARE(w->editState(), 1);
         QCOMPARE(w->q3->recordCount(), 3);
         QCOMPARE(f.count("select count(*) from 财_结账主表"), 0);
+        // Searching or printing while entering asks to save first; the
+        // entry stays.
+        desk.messages().expectInformation("业务正在进行中,请先保存单据!");
+        w->SearchClick();
+        desk.messages().expectInformation("业务正在进行中,请先保存单据!");
+        w->PrintClick();
+        QCOMPARE(w->editState(), 1);
+        QCOMPARE(w->q3->recordCount(), 3);
 
         // 取消 discards the new document.
         w->DeleteClick();

@@ -2,6 +2,7 @@
 #include "platform/dataset.h"
 #include "platform/datasource.h"
 #include "platform/field_links.h"
+#include "platform/grouped_rows_model.h"
 #include "platform/number_format.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testmain.h"
@@ -78,6 +79,47 @@ QByteArray encode(const QImage &image, const char *format)
 class DataGridTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Row colours follow the dataset's row, not the view's: grouped (rows
+    // reordered, header rows between them) each row keeps its colour, and
+    // the group headers keep their own look.
+    void rowColoursStayOnTheirRowsWhenGrouped()
+    {
+        auto db = linesDb();
+        db->exec("update 单据明细 set 仓库=2 where id=1");
+        auto ds = lines(db);
+        DataGrid grid;
+        grid.setDataSet(ds.get());
+        grid.setColumns({GridColumn::text("品名", 120), GridColumn::number("数量", "0.00", 90),
+                         GridColumn::number("仓库", "0", 60)});
+        const int nameField = ds->fieldIndex("品名");
+        grid.setRowColours([&](int row, int column) {
+            const bool first = ds->valueAt(row, nameField).toString() == "甲";
+            return RowColours{first ? QColor(Qt::red) : QColor(), first && column == 1 ? QColor(Qt::green) : QColor()};
+        });
+        for (const bool grouped : {false, true}) {
+            if (grouped)
+                grid.groupBy({"仓库"});
+            QAbstractItemModel *m = grid.view()->model();
+            int reds = 0, headers = 0;
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QString name = m->index(r, 0).data().toString();
+                const QVariant text = m->index(r, 0).data(Qt::ForegroundRole);
+                const QVariant back = m->index(r, 1).data(Qt::BackgroundRole);
+                const bool red = text.canConvert<QBrush>() && text.value<QBrush>().color() == QColor(Qt::red);
+                if (grid.groupedRows()->kindOf(r) != GroupedRowsModel::DataRow) {  // a group's own row
+                    ++headers;
+                    QVERIFY(!red);
+                    continue;
+                }
+                QCOMPARE(red, name == "甲");
+                QCOMPARE(back.canConvert<QBrush>() && back.value<QBrush>().color() == QColor(Qt::green), name == "甲");
+                reds += red;
+            }
+            QCOMPARE(reds, 1);
+            QCOMPARE(headers > 0, grouped);
+        }
+    }
+
     void footerTotalsFollowTheRows()
     {
         auto db = linesDb();

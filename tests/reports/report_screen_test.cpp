@@ -441,6 +441,9 @@ private Q_SLOTS:
         auto lines = f.open("Tkfspxsmxfrm");
         lines->resize(1200, 700);
         query(*lines, QDate(2026, 12, 1), QDate(2026, 12, 13));
+        // Every column of the line view reaches the print.
+        for (const char *field : {"件数量", "件单位", "销售利润", "商品编号"})
+            QVERIFY2(lines->q1->fieldIndex(field) >= 0, field);
         doubleClick(*lines, 0);
         QCOMPARE(opened, QStringList{no});
         QCOMPARE(lines->q1->fieldByName("单号").asString(), no);

@@ -253,6 +253,58 @@ private Q_SLOTS:
         QCOMPARE(f.count("select count(*) from 销售订单主表 where 客户订单号=:a", {{"a", second}}), 1);
     }
 
+    // The lines' 现库存 is the stock on hand now, not as the product list
+    // read it at login: goods received since show on a new line and on the
+    // saved order read again.
+    void linesShowTheStockOnHandNow()
+    {
+        test::TestDesktop desk;
+        SalesOrderScreenFixture f;
+        QVERIFY(f.dm.AddStock(1, 1, Money(40)));
+        QVERIFY(f.dm.AddStock(1, 2, *Money::parse("2.5")));
+        SalesOrderScreen w;
+        w.show();
+        auto shown = [&](int product) {
+            DataSet *l = w.lineQuery();
+            for (int r = 0; r < l->recordCount(); ++r)
+                if (l->valueAt(r, l->fieldIndex("商品编号")).toInt() == product)
+                    return Money::fromVariant(l->valueAt(r, l->fieldIndex("现库存")));
+            return Money(-1);
+        };
+        const QString no = startOrder(w);
+        enterOrderLine(w, {1, "2", "12"});
+        enterOrderLine(w, {2, "3", "1"});
+        QCOMPARE(shown(1), *Money::parse("42.5"));
+        QCOMPARE(shown(2), Money());
+        saveNew(desk, w, no);
+        QVERIFY(f.dm.AddStock(2, 1, Money(7)));
+        w.showDocument(no);
+        QCOMPARE(shown(1), *Money::parse("42.5"));
+        QCOMPARE(shown(2), Money(7));
+    }
+
+    // Enter walks the entry line and adds the line from the remark box.
+    void enterWalksTheEntryLineAndAddsIt()
+    {
+        test::TestDesktop desk;
+        SalesOrderScreenFixture f;
+        SalesOrderScreen w;
+        w.show();
+        startOrder(w);
+        w.E_tm->setText("1");
+        w.e_type->setText("五金");
+        w.e_proname->setText("螺丝");
+        w.e8->setText("件");
+        w.e7->setText("2");
+        for (QLineEdit *box : {w.e7, w.e8, w.e9, w.e_price}) {
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(w.lineQuery()->recordCount(), 0);
+        }
+        QTest::keyClick(w.e_bz, Qt::Key_Return);
+        QCOMPARE(w.lineQuery()->recordCount(), 1);
+        QCOMPARE(Money::fromVariant(w.lineQuery()->value("数量")), Money(2));
+    }
+
     void duplicateCustomerOrderNumberRefused()
     {
         test::TestDesktop desk;

@@ -323,6 +323,22 @@ private Q_SLOTS:
     // that is not serial-tracked; a serial-tracked line whose serials under
     // the sheet differ from its quantity is drawn maroon (a loss counts the
     // serials it took out, an overage those it brought in).
+    // Typing a product before the kind is chosen is refused before any
+    // search runs.
+    void lossNeedsItsKindBeforeTheProduct()
+    {
+        test::TestDesktop desk;
+        StockDocumentsFixture f;
+        LossOverageScreen w;
+        w.show();
+        w.AddButtonClick();
+        desk.messages().expectInformation("请选择报损或报溢!");
+        QTest::keyClicks(w.E_tm, "1");
+        QCOMPARE(w.E_tm->text(), QString());
+        QVERIFY(!w.g3->isVisible());
+        QVERIFY(!f.dm.Q_foundpro->isOpen() || f.dm.Q_foundpro->isEmpty());
+    }
+
     void lossSerials()
     {
         test::TestDesktop desk;

@@ -475,6 +475,12 @@ private Q_SLOTS:
             {"A~-1\n", {}, "第1行"},
             {QByteArray("A\0B\n", 4), {}, "不是盘点机生成的文本文件"},
             {QByteArray("\x81\x20\n"), {}, "不是盘点机生成的文本文件"},
+            {"A~nan\n", {}, "第1行"},
+            {"A~1\nB~inf\n", {}, "第2行"},
+            {"A~1\nB~-INF\n", {}, "第2行"},
+            {QByteArray("A\xFF\n"), {}, "不是盘点机生成的文本文件"},
+            {QByteArray("A\x80\n"), {}, "不是盘点机生成的文本文件"},
+            {toGbk(u"条码甲\nB") + QByteArray("\xB0"), {}, "不是盘点机生成的文本文件"},
         };
         for (const Case &c : cases) {
             const CollectorParse p = parseCollectorFile(c.bytes);
