@@ -228,7 +228,7 @@ QWidget *WageEntryScreen::buildPieceTab()
                 {{"生产日期:", p_date}, {"计件工序:", p_process, p_quick}},
                 {{"单件工价:", p_price}, {"件单位：", p_packs}},
                 {{"数量/每件:", p_perPack}, {"计件数量：", p_pieces}},
-                {{"本次录入雇员工资:", p_pay}, {"", nullptr, p_copy}}});
+                {{"本次录入雇员工资:", p_pay, p_copy}}});
     connect(p_quick, &QLineEdit::textEdited, this, &WageEntryScreen::processListLoad);
     connect(p_process, &QComboBox::activated, this, [this](int i) {
         p_price->setText(Money::fromVariant(p_process->itemData(i, Qt::UserRole + 1)).toPlainString());
@@ -273,7 +273,7 @@ QWidget *WageEntryScreen::buildItemTab(bool bonus)
                 {{bonus ? "奖励日期:" : "扣罚日期:", p.date}, {bonus ? "奖励类别：" : "扣罚类别：", p.category}},
                 {{bonus ? "奖励项目：" : "扣罚项目：", p.item}, {"备注:", p.note}},
                 {{bonus ? "奖励数量:" : "扣罚数量:", p.qty, p.unit}, {bonus ? "奖励金额:" : "扣罚金额:", p.amount}},
-                {{bonus ? "本次奖励雇员工资:" : "本次扣罚雇员工资:", p.pay}, {"", nullptr, p.copy}}});
+                {{bonus ? "本次奖励雇员工资:" : "本次扣罚雇员工资:", p.pay, p.copy}}});
     connect(p.category, &QComboBox::activated, this, [this, bonus] { penaltyCategoryChosen(bonus); });
     connect(p.item, &QComboBox::activated, this, [this, bonus] { penaltyItemChosen(bonus); });
     connect(p.qty, &QLineEdit::textChanged, this, &WageEntryScreen::showPay);

@@ -521,8 +521,8 @@ templates["员工工资详细报表"] = listing(
     "A4", True, "[公司名称][统计工资年月]员工工资表", "工资生成资料",
     [Col("序号", None, 9, "center"), Col("部门", "部门名称", -1), Col("工号", "员工编号", 11, "center"),
      Col("姓名", "名字", 16)] +
-    [Col(c, f, 20, "right", MONEY, True) for c, f in PAYROLL_PARTS] +
-    [Col("实发金额", "实发金额", 24, "right", MONEY, True), Col("签名", "领取人员", 16)],
+    [Col(c, f, 18, "right", MONEY, True) for c, f in PAYROLL_PARTS] +
+    [Col("实发金额", "实发金额", 24, "right", MONEY, True)],
     note="统计年月：[统计工资年月]    共 [COUNT(工资生成资料)] 人    打印日期：[打印日期]", totals=True)
 for band_ in templates["员工工资详细报表"]["bands"]:
     for item in band_["items"]:
