@@ -9,6 +9,9 @@
 #include "finance/income_expense_screen.h"
 #include "finance/loan_screen.h"
 #include "finance/open_bills_ledger_screen.h"
+#include "finance/payroll_screen.h"
+#include "finance/wage_entry_screen.h"
+#include "finance/attendance_screens.h"
 #include "finance/receipts_screen.h"
 #include "finance/wage_items_screen.h"
 
@@ -53,6 +56,11 @@ void registerFinanceScreens()
     // A separate window that outlives its closing: the registry shows the
     // hidden one again.
     registerScreen<WageItemsScreen>(r);
+    registerScreen<WageEntryScreen>(r);
+    registerScreen<PayrollScreen>(r);
+    registerScreen<ShiftTimesDialog>(r);
+    registerScreen<AttendanceBusinessDialog>(r);
+    registerScreen<AttendanceReportScreen>(r);
 }
 
 }  // namespace tavk

@@ -435,6 +435,35 @@ QList<ReportSpec> makeReportSpecs()
         s.exportTitle = "仓库销售汇总分析";
         list << s;
     }
+
+    // Piece work per department, employee and process, by production date.
+    {
+        ReportSpec s;
+        s.formName = "TYyfkyzbfrm";
+        s.caption = "计件工资明细、汇总分析";
+        s.titlePicture = "E-4.bmp";
+        s.bandTitle = "员工计件明细汇总分析";
+        s.hint = "本报表可以按‘员工名称’或‘部门名称’组合‘工序名称’在特定日期内汇总员工计件工资";
+        s.filters1 = {{"员工名称", ReportClause::Like, "员工姓名", "select 名字 from 雇员资料 where 离职=0 order by 名字", "名字"},
+                      {"部门名称", ReportClause::Like, "所属部门", "select 部门名称 from 部门资料 order by 编号", "部门名称"}};
+        s.filters2 = {{"工序名称", ReportClause::Like, "工序名称",
+                       "select 工序名称 from 工序价格 where 停用=0 order by 工种代码,工序名称", "工序名称"}};
+        s.sql = "select 所属部门,员工姓名 as 员工名字,工序名称,sum(单位1) as 件数量,sum(数量) as 总数量,"
+                "sum(金额) as 总金额 from 计件工资明细视图 where 日期 >= :a and 日期 < :b";
+        s.tail = "group by 所属部门,员工姓名,工序名称 order by 所属部门,员工姓名,工序名称";
+        s.typesFrom = "计件数据表";
+        s.columns = {GridColumn::text("所属部门", 120),
+                     GridColumn::text("员工名字", 100),
+                     GridColumn::text("工序名称", 140),
+                     GridColumn::number("件数量", "0.##", 90, FooterKind::Sum),
+                     GridColumn::number("总数量", "0.##", 90, FooterKind::Sum),
+                     GridColumn::number("总金额", "￥0.00", 110, FooterKind::Sum)};
+        s.keyField = "员工名字";
+        s.groupBy = {"所属部门"};
+        s.totals = {{"件数量(件)：", "m1", "件数量", "0.##"}, {"总数量：", "m2", "总数量", "0.##"}, {"总金额：", "m3", "总金额"}};
+        s.exportTitle = "员工计件明细汇总分析";
+        list << s;
+    }
     return list;
 }
 

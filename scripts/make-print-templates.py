@@ -512,6 +512,59 @@ templates["员工计件工序明细表"] = listing(
     [Col("序号", None, 12, "center"), Col("工序名称", "工序名称", -4), Col("助记码", "助记码", -2),
      Col("计件价格", "计件价格", 30, "right", PRICE)])
 
+# ---- payroll: the month's payroll, one employee's piece work, the bank list,
+# and the lists of the wage-entry screen.
+PAYROLL_PARTS = [("基本工资", "基本工资"), ("特岗", "特岗补贴"), ("养老", "养老补贴"), ("交通", "交通补贴"),
+                 ("医疗", "医疗补贴"), ("其它", "其它补贴"), ("加班/工时", "加班工资"), ("计件", "计件工资"),
+                 ("奖金", "奖金"), ("扣发", "扣发金额")]
+templates["员工工资详细报表"] = listing(
+    "A4", True, "[公司名称][统计工资年月]员工工资表", "工资生成资料",
+    [Col("序号", None, 9, "center"), Col("部门", "部门名称", -1), Col("工号", "员工编号", 11, "center"),
+     Col("姓名", "名字", 16)] +
+    [Col(c, f, 18, "right", MONEY, True) for c, f in PAYROLL_PARTS] +
+    [Col("实发金额", "实发金额", 24, "right", MONEY, True)],
+    note="统计年月：[统计工资年月]    共 [COUNT(工资生成资料)] 人    打印日期：[打印日期]", totals=True)
+for band_ in templates["员工工资详细报表"]["bands"]:
+    for item in band_["items"]:
+        if item.get("font", {}).get("size") == 9 and band_["band"] in ("detailHeader", "detail", "detailFooter"):
+            item["font"]["size"] = 8
+templates["员工计件工资明细报表"] = listing(
+    "A4", False, "[公司名称][统计工资年月]员工计件工资明细", "计件工资明细",
+    [Col("序号", None, 10, "center"), Col("姓名", "员工姓名", 18), Col("生产日期", "日期", 22, "center"),
+     Col("工序", "工序名称", -2), Col("件数", "单位1", 18, "right", QTY, True),
+     Col("数量", "数量", 22, "right", QTY, True), Col("单件工价", "单件工价", 22, "right", "0.0000"),
+     Col("金额", "金额", 28, "right", MONEY, True)],
+    note="统计年月：[统计工资年月]    打印日期：[打印日期]", totals=True)
+templates["员工工资银行转账"] = listing(
+    "A4", False, "[公司名称][统计工资年月]员工工资银行转账表", "工资生成资料",
+    [Col("序号", None, 10, "center"), Col("工号", "员工编号", 14, "center"), Col("姓名", "名字", 20),
+     Col("开户人", "开户人", 20), Col("银行账户", "银行账户", -1), Col("转账金额", "实发金额", 32, "right", MONEY, True)],
+    note="统计年月：[统计工资年月]    打印日期：[打印日期]", totals=True)
+WAGE_NOTE = "[查询方式]  [查询内容]  日期：[开始日期] 至 [结束日期]    总计：[总计工资]"
+templates["员工计工工资明细"] = listing(
+    "A4", True, "[公司名称]员工计天/计时/加班工资明细", "计工工资明细",
+    [Col("序号", None, 10, "center"), Col("录入号", "录入单号", 16, "center"), Col("姓名", "雇员姓名", 20),
+     Col("部门", "工作部门", -1), Col("计工", "计工类别", 14, "center"), Col("工作日期", "工作日期", 24, "center"),
+     Col("数量", "数量", 20, "right", QTY, True), Col("单位", "单位", 12, "center"),
+     Col("工资", "工资", 24, "right", PRICE), Col("小计", "金额", 30, "right", MONEY, True)],
+    note=WAGE_NOTE, totals=True)
+templates["员工计件工资明细"] = listing(
+    "A4", True, "[公司名称]员工计件工资明细", "计件工资明细",
+    [Col("序号", None, 10, "center"), Col("录入号", "录入单号", 16, "center"), Col("姓名", "员工姓名", 20),
+     Col("部门", "所属部门", -1), Col("工序", "工序名称", -1), Col("生产日期", "日期", 24, "center"),
+     Col("件数", "单位1", 18, "right", QTY, True), Col("数量", "数量", 22, "right", QTY, True),
+     Col("单件工价", "单件工价", 22, "right", "0.0000"), Col("金额", "金额", 30, "right", MONEY, True)],
+    note=WAGE_NOTE, totals=True)
+for name, ds, what, date in (("员工计罚工资明细", "计罚工资明细", "扣罚", "扣罚日期"),
+                             ("员工计奖工资明细", "计奖工资明细", "奖励", "奖励日期")):
+    templates[name] = listing(
+        "A4", True, "[公司名称]员工%s工资明细" % what, ds,
+        [Col("序号", None, 10, "center"), Col("录入号", "录入号", 16, "center"), Col("姓名", "雇员名字", 20),
+         Col("部门", "所属部门", -1), Col("项目", what + "项目", -1), Col("备注", "备注", -1),
+         Col(date, date, 24, "center"), Col("数量", "数量", 18, "right", QTY, True), Col("单位", "单位", 12, "center"),
+         Col(what, what, 22, "right", PRICE), Col("金额", "金额", 30, "right", MONEY, True)],
+        note=WAGE_NOTE, totals=True)
+
 # Receipts and payments of many bills: the settled bills of one document.
 for name, ds, who, open_caption, now_caption, signs in (
         ("收款明细表", "收款明细", [("收款单号", "[收款单号]"), ("收款日期", "[收款日期]"), ("收款方式", "[收款方式]"),

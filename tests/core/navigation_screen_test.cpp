@@ -175,6 +175,9 @@ private Q_SLOTS:
         QTest::newRow("财务 收支类别") << "财务管理" << "TMu6frm" << "a13" << "TGdatafrm" << QList<int>{};
         QTest::newRow("财务 财务汇总") << "财务管理" << "TMu6frm" << "m7" << "TYywzjfrm" << QList<int>{};
         QTest::newRow("业务 客户跟进") << "业务管理" << "TMu7frm" << "q9" << "TZVisitfrm" << QList<int>{149};
+        QTest::newRow("工资 工资输入") << "工资管理" << "TMu5frm" << "y3" << "TJjsjfrm" << QList<int>{132};
+        QTest::newRow("工资 生成工资表") << "工资管理" << "TMu5frm" << "y4" << "TYgzbfrm" << QList<int>{134};
+        QTest::newRow("工资 计件汇总") << "工资管理" << "TMu5frm" << "y5" << "TYyfkyzbfrm" << QList<int>{134};
         QTest::newRow("业务 采购进仓") << "业务管理" << "TMu7frm" << "q6" << "TIn_profrm" << QList<int>{6};
     }
     void buttonsRunTheirMenuEntries()
@@ -199,8 +202,8 @@ private Q_SLOTS:
             QCOMPARE(session().gFormMode, 2);  // the income subjects
     }
 
-    // The payroll page has only its help and close buttons; the page of the
-    // business decisions stays off the tool bar.
+    // The payroll page closes by its own button; the page of the business
+    // decisions stays off the tool bar.
     void payrollPageAndHiddenButton()
     {
         test::TestDesktop desk;

@@ -125,6 +125,49 @@ QList<Case> cases()
                                                    {"职位", "店员"}, {"基本工资", moneyValue("3500")},
                                                    {"家庭地址", "深圳市南山区"}}});
     const auto processes = rows(ProcessColumns, {{{"工序名称", "主板安装"}, {"助记码", "ZBAZ"}, {"计件价格", moneyValue("2.5")}}});
+    // The payroll of a month and the wage records' lists.
+    const QStringList payrollColumns{"编号", "员工编号", "年份", "月份", "基本工资", "特岗补贴", "养老补贴", "交通补贴",
+                                     "医疗补贴", "其它补贴", "计件工资", "加班工资", "奖金", "扣发金额", "领取",
+                                     "领取金额", "领取人员", "名字", "部门名称", "银行账户", "开户人", "实发金额"};
+    const auto payroll = rows(payrollColumns,
+                              {{{"员工编号", 1}, {"名字", "李小明"}, {"部门名称", "生产车间"}, {"基本工资", moneyValue("12000")},
+                                {"特岗补贴", moneyValue("200")}, {"交通补贴", moneyValue("100")}, {"加班工资", moneyValue("371")},
+                                {"计件工资", moneyValue("37.83")}, {"奖金", moneyValue("50")}, {"扣发金额", moneyValue("200")},
+                                {"实发金额", moneyValue("12558.83")}, {"银行账户", "6222020200112345678"}, {"开户人", "李小明"}},
+                               {{"员工编号", 2}, {"名字", "王芳"}, {"部门名称", "包装"}, {"基本工资", moneyValue("2000")},
+                                {"实发金额", moneyValue("2000")}, {"银行账户", "6222020200187654321"}, {"开户人", "王芳"}}});
+    const QStringList pieceColumns{"编号", "录入单号", "工号", "员工姓名", "员工名字", "部门", "所属部门", "工序", "工序名称",
+                                   "输入日期", "日期", "单位1", "单位2", "数量", "单件工价", "金额", "操作人员", "件数量",
+                                   "总数量", "总金额"};
+    const auto pieceWork = rows(pieceColumns, {{{"录入单号", 12}, {"员工姓名", "李小明"}, {"所属部门", "生产车间"},
+                                                {"工序名称", "缝边"}, {"日期", "2026-11-05"}, {"单位1", moneyValue("3")},
+                                                {"数量", moneyValue("36")}, {"单件工价", moneyValue("0.125")},
+                                                {"金额", moneyValue("4.5")}}});
+    const QStringList workColumns{"编号", "录入单号", "雇员编号", "雇员姓名", "部门", "工作部门", "岗位", "类别", "计工类别",
+                                  "输入日期", "工作日期", "数量", "单位", "工资", "金额", "操作人员"};
+    const auto work = rows(workColumns, {{{"录入单号", 7}, {"雇员姓名", "李小明"}, {"工作部门", "生产车间"}, {"计工类别", "加班"},
+                                          {"工作日期", "2026-11-06"}, {"数量", moneyValue("3.5")}, {"单位", "小时"},
+                                          {"工资", moneyValue("20")}, {"金额", moneyValue("70")}}});
+    QStringList penaltyColumns{"编号", "录入号", "工号", "雇员名字", "部门", "所属部门", "类别", "项目", "扣罚项目", "备注",
+                               "数量", "单位", "扣罚", "金额", "扣罚日期", "输入日期", "操作人员"};
+    const auto penalties = rows(penaltyColumns, {{{"录入号", 3}, {"雇员名字", "李小明"}, {"所属部门", "生产车间"},
+                                                  {"扣罚项目", "扣日工资"}, {"备注", "事假"}, {"数量", moneyValue("2")},
+                                                  {"单位", "天"}, {"扣罚", moneyValue("100")}, {"金额", moneyValue("200")},
+                                                  {"扣罚日期", "2026-11-05"}}});
+    QStringList bonusColumns = penaltyColumns;
+    bonusColumns.replaceInStrings("扣罚", "奖励");
+    const auto bonuses = rows(bonusColumns, {{{"录入号", 4}, {"雇员名字", "李小明"}, {"所属部门", "生产车间"},
+                                              {"奖励项目", "全勤"}, {"数量", moneyValue("1")}, {"单位", "次"},
+                                              {"奖励", moneyValue("50")}, {"金额", moneyValue("50")}, {"奖励日期", "2026-11-05"}}});
+    QList<ReportVariable> payrollVars = Common;
+    payrollVars << ReportVariable{"统计工资年月", "2026年11月"};
+    QList<ReportVariable> wageVars = Common;
+    wageVars << ReportVariable{"查询方式", "查询方式:按姓名+工作日期查询"} << ReportVariable{"查询内容", "查询内容：李"}
+             << ReportVariable{"开始日期", "2026-11-01"} << ReportVariable{"结束日期", "2026-11-30"}
+             << ReportVariable{"总计工资", "￥70.00"};
+    const QList<ReportDataset> wageLists = {{"计工工资明细", work}, {"计件工资明细", pieceWork},
+                                            {"计罚工资明细", penalties}, {"计奖工资明细", bonuses}};
+
     QList<ReportVariable> employeeVars = Common;
     employeeVars << ReportVariable{"所属部门", "销售部"} << ReportVariable{"工作职务", "店员"};
 
@@ -537,6 +580,16 @@ QList<Case> cases()
         {"产品拆分单", {{"产品拆分明细", stockLines}}, splitVars,
          {"宏图电脑商品拆分单", "整箱螺丝", "螺丝", "99999899.00", "￥99,999,953.00"}},
         {"员工计件工序明细表", {{"计件工序明细", processes}}, Common, {"宏图电脑计件工序明细表", "主板安装", "ZBAZ", "2.50"}},
+        {"员工工资详细报表", {{"工资生成资料", payroll}, {"计件工资明细", pieceWork}}, payrollVars,
+         {"宏图电脑2026年11月员工工资表", "李小明", "12558.83", "14558.83"}},
+        {"员工计件工资明细报表", {{"工资生成资料", payroll}, {"计件工资明细", pieceWork}}, payrollVars,
+         {"宏图电脑2026年11月员工计件工资明细", "缝边", "0.1250", "4.50"}},
+        {"员工工资银行转账", {{"工资生成资料", payroll}, {"计件工资明细", pieceWork}}, payrollVars,
+         {"员工工资银行转账表", "6222020200112345678", "14558.83"}},
+        {"员工计工工资明细", wageLists, wageVars, {"宏图电脑员工计天/计时/加班工资明细", "加班", "70.00", "￥70.00"}},
+        {"员工计件工资明细", wageLists, wageVars, {"宏图电脑员工计件工资明细", "缝边", "4.50"}},
+        {"员工计罚工资明细", wageLists, wageVars, {"宏图电脑员工扣罚工资明细", "扣日工资", "200.00"}},
+        {"员工计奖工资明细", wageLists, wageVars, {"宏图电脑员工奖励工资明细", "全勤", "50.00"}},
         {"报障派单", {}, repairSlipVars, {"宏图电脑维修报障派单", "B01202603010001", "顺发商行", "开机无显示"}},
         {"报障回执", {}, repairSlipVars, {"B01202603010001", "顺发商行", "凭本回执取机"}},
         {"维护单据1", {}, repairBillVars, {"宏图电脑维修结算单", "W01202603010001", "更换内存条", "￥948.00"}},

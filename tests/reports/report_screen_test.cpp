@@ -252,6 +252,38 @@ private Q_SLOTS:
         QCOMPARE(got, expectedLines(file));
     }
 
+    // Piece work per department, employee and process by production date:
+    // two processes of one employee are two rows, packs and pieces summed
+    // apart; the department filter; the totals boxes repeat the footer.
+    void pieceWorkAnalysis()
+    {
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        f.db->exec("insert into 工序价格 (编号,工序名称,工种代码,计件价格,停用) values (1,'缝边',41,0.125,0),(2,'熨烫',41,0.5,0)");
+        f.db->exec("insert into 计件数据表 (录入单号,日期,工号,部门,工序,单位1,单位2,数量,单件工价) values "
+                   "(1,'2026-12-02',31,41,1,3,12,36,0.125),(2,'2026-12-09',31,41,1,2,10,20,0.125),"
+                   "(3,'2026-12-13',31,41,2,1,10,10,0.5),(4,'2026-12-05',32,42,2,4,5,20,0.5),"
+                   "(5,'2026-11-30',31,41,1,9,9,81,0.125)");
+        auto scr = f.open("TYyfkyzbfrm");
+        query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13));
+        QCOMPARE(scr->q1->recordCount(), 3);
+        QVERIFY(scr->q1->locate(QStringList{"员工名字", "工序名称"}, QVariantList{"李明", "缝边"}));
+        QCOMPARE(scr->q1->fieldByName("件数量").asMoney(), Money(5));
+        QCOMPARE(scr->q1->fieldByName("总数量").asMoney(), Money(56));
+        QCOMPARE(scr->q1->fieldByName("总金额").asMoney(), Money(7));
+        const auto box = [&](const char *name) { return scr->findChild<QLineEdit *>(name)->text(); };
+        QCOMPARE(box("m1"), QString("10"));
+        QCOMPARE(box("m2"), QString("86"));
+        QCOMPARE(box("m3"), QString("￥22.00"));
+        QVERIFY(scr->band->text().contains("【员工名称=】【工序名称=】"));
+
+        query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13), 1, "销售二部");
+        QCOMPARE(scr->q1->recordCount(), 1);
+        QCOMPARE(scr->q1->value("员工名字").toString(), QString("王芳"));
+        query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13), 0, {}, 0, "缝边");
+        QCOMPARE(scr->q1->recordCount(), 1);
+    }
+
     // Opening: the month (summaries) or today (line lists), all branches,
     // empty filter boxes, the first query run and the lists filled.
     void openingShowsTheDefaults()
