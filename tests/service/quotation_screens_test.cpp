@@ -248,6 +248,12 @@ private Q_SLOTS:
         QVERIFY(!screen.followEditing());
         QCOMPARE(f.count("select count(*) from Quenda_商务跟进 where 跟进人员=8 and 跟进='电话沟通'"), 1);
         QCOMPARE(screen.q2->recordCount(), 1);
+
+        screen.print();
+        QCOMPARE(f.device->jobs.size(), 1);
+        const PrintJob &job = f.device->jobs[0].job;
+        QCOMPARE(job.datasets[1].data->rowCount(), 1);
+        QVERIFY(test::unknownInShippedTemplate("商务工程分配单", job).isEmpty());
     }
 
     // Only http and https addresses reach the browser; a website project
@@ -282,6 +288,10 @@ private Q_SLOTS:
         QCOMPARE(f.count("select count(*) from 互联项目 where 平台='https://admin.example.cn'"), 1);
         screen.dueList(1);
         QCOMPARE(screen.q1->recordCount(), 0);
+        screen.dueList(2);
+        screen.print();
+        QCOMPARE(f.device->jobs.size(), 1);
+        QVERIFY(test::unknownInShippedTemplate("商务项目客户数据", f.device->jobs[0].job).isEmpty());
     }
 
     // The four screens open from their menu entries as child windows; the
