@@ -3,6 +3,8 @@
 #include "platform/dataset.h"
 #include "platform/number_format.h"
 
+#include <QBrush>
+
 namespace tavk {
 
 QString displayValue(const QVariant &value, FieldType type, const QString &mask)
@@ -194,9 +196,23 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return r.field < 0 ? QVariant() : QVariant(values::toText(m_dataSet->valueAt(index.row(), r.field)));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(index.column()));
+    case Qt::ForegroundRole:
+        if (m_rowColor) {
+            const QColor c = m_rowColor(index.row());
+            if (c.isValid())
+                return QBrush(c);
+        }
+        return QVariant();
     default:
         return QVariant();
     }
+}
+
+void DataSetModel::setRowColor(std::function<QColor(int row)> color)
+{
+    beginResetModel();
+    m_rowColor = std::move(color);
+    endResetModel();
 }
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -5,6 +5,8 @@
 #include "platform/dataset_values.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <functional>
 #include <QPointer>
 #include <QVector>
 
@@ -88,6 +90,9 @@ public:
     int columnOfField(const QString &field) const;
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }
+    // The text colour of a row (by the dataset's row as shown); an invalid
+    // colour keeps the default. Screens mark rows that need attention.
+    void setRowColor(std::function<QColor(int row)> color);
 
     // The text a cell shows: numbers through the column's mask, Money
     // without a mask in its shortest form, a date-time at midnight as a date.
@@ -110,6 +115,7 @@ Q_SIGNALS:
     void errorOccurred(const QString &message);
 
 private:
+    std::function<QColor(int row)> m_rowColor;
     struct ResolvedColumn {
         int field = -1;
         FieldType type = FieldType::String;

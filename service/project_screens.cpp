@@ -6,6 +6,7 @@
 #include "core/shell/main_window.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
+#include "platform/dataset_model.h"
 #include "platform/desktop.h"
 #include "service/project_book.h"
 
@@ -151,6 +152,13 @@ ProjectScreen::ProjectScreen(QWidget *parent) : FirstShow<QWidget>(parent)
     g1->setColumns({GridColumn::text(QStringLiteral("接单时间"), 90), GridColumn::text(QStringLiteral("客户"), 130),
                     GridColumn::text(QStringLiteral("项目"), 130), GridColumn::text(QStringLiteral("联系人"), 70),
                     GridColumn::checkBox(QStringLiteral("完成"), 40), GridColumn::checkBox(QStringLiteral("跟进"), 40)});
+    // A job whose deadline has come is drawn in red, whatever its state.
+    g1->model()->setRowColor([this](int row) {
+        const int field = q1->fieldIndex(QStringLiteral("规定时间"));
+        if (field < 0)
+            return QColor();
+        return jobOverdue(projectStoredDate(q1->valueAt(row, field)), session().gToday) ? QColor(Qt::red) : QColor();
+    });
     body->addWidget(g1, 2);
 
     auto *right = new QVBoxLayout;

@@ -11,6 +11,7 @@
 #include "core/shell/screen_registry.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
+#include "platform/dataset_model.h"
 #include "platform/print_device_fake.h"
 #include "service/project_book.h"
 #include "service/quotation_book.h"
@@ -236,6 +237,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f.desk.messages().pending() == 0, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!screen.reminderTimer(), 5000);
         QCOMPARE(screen.q1->recordCount(), 1);
+        // Due today: drawn in red in the list.
+        QCOMPARE(screen.g1->model()->data(screen.g1->model()->index(0, 1), Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(Qt::red));
 
         // A follow-up from the screen.
         screen.followAddClick();
