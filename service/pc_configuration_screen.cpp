@@ -342,8 +342,11 @@ void PcConfigurationScreen::showRow()
 {
     const bool any = Q1->isOpen() && !Q1->isEmpty();
     m_loading = true;
+    // An amount never given (a new row) shows empty: the quote price must
+    // then be typed or come from the parts.
     auto money = [&](const QString &f) {
-        return any ? configurationMoneyText(Money::fromVariant(Q1->value(f))) : QString();
+        const QVariant v = any ? Q1->value(f) : QVariant();
+        return v.isNull() || v.toString().isEmpty() ? QString() : configurationMoneyText(Money::fromVariant(v));
     };
     const auto &components = pcComponents();
     for (int i = 0; i < kPcComponentCount; ++i) {

@@ -177,6 +177,11 @@ private Q_SLOTS:
         screen.b1Click();
         test::typeText(screen.e_model, "华南科技");
         test::chooseCombo(screen.e_quoter, 7);
+        // Nothing priced yet: the quote is empty and refused.
+        QCOMPARE(screen.e_price->text(), QString());
+        f.desk.messages().expectInformation("报价金额不能为空,请重新输入");
+        screen.b1Click();
+        QCOMPARE(f.count("select count(*) from Quenda_配置"), 0);
         int office = -1, board = -1;
         for (int i = 0; i < kPcComponentCount; ++i) {
             if (QString::fromUtf8(pcComponents()[i].caption) == "办公设备")
