@@ -159,7 +159,8 @@ std::optional<QUrl> domainAddress(const QString &domain);
 
 std::optional<ProjectProblem> checkWebProject(const WebProject &p);
 
-// The fixed due lists; cancelled projects never appear.
+// The fixed lists: projects due for a reminder and expired ones (never a
+// cancelled one), and every unfinished one.
 enum class WebProjectList { ReminderDue, Expired, Unfinished };
 
 class WebProjectBook {
