@@ -890,6 +890,99 @@ templates["客户挂账明细报表"] = listing(
      Col("挂账金额", "借出金额", 28, "right", MONEY, True), Col("已收金额", "结算金额", 28, "right", MONEY, True)],
     note="[查询条件]  [查询内容]    借出：[借出款项]  已收：[已收款项]  未收：[未收款项]", totals=True)
 
+# ---- quotations and projects
+QUOTE_INFO = [("报价单号", "[业务报价资料.单号]"), ("报价日期", "[业务报价资料.报价日期]"), ("报价状态", "[业务报价资料.状态]"),
+              ("客户名称", "[业务报价资料.报价单位]", 2), ("联系人", "[业务报价资料.联系人]"),
+              ("联系电话", "[业务报价资料.电话]"), ("联系地址", "[业务报价资料.联系]", 2),
+              ("报价项目", "[业务报价资料.项目]", 2), ("报价员工", "[业务报价资料.报价员工]"),
+              ("报价备注", "[业务报价资料.备注]", 3)]
+QUOTE_COLS = [Col("序号", None, 10, "center"), Col("报价商品", "商品名称", -3), Col("单位", "单位", 14, "center"),
+              Col("数量", "数量", 18, "right", QTY), Col("单价", "价格", 24, "right", MONEY),
+              Col("小计", "小计", 28, "right", MONEY), Col("备注", "备注", -2)]
+t = bill("A4", False, "[公司名称]客户业务报价单", QUOTE_INFO, "业务报价明细资料",
+         [Col(c.caption, c.field, c.width, c.align, c.mask, c.caption in ("数量", "小计")) for c in QUOTE_COLS],
+         [("用料金额", "[用料金额]"), ("其它收费", "[其它金额]"), ("报价总额", "[报价总额]"),
+          ("收费说明", "[业务报价资料.收费备注]", 3)],
+         ["报价人：[业务报价资料.报价员工]", "客户确认"])
+templates["业务报价单"] = t
+width = content_width("A4", False)
+items, y = heading(width, "[公司名称]客户业务报价单")
+grid, y = fields_grid(QUOTE_INFO, width, top=y + 1)
+templates["业务报价单-不带统计"] = {
+    "format": "tavk-report", "version": 1, "page": page("A4"), "font": {"family": "Noto Sans CJK SC", "size": 10},
+    "bands": [band("title", y + 2, items + grid)] + table("业务报价明细资料", QUOTE_COLS, width, totals=False) +
+             [band("summary", 19, fields_grid([("报价总额", "[报价总额]"), ("收费说明", "[业务报价资料.收费备注]", 2)],
+                                              width, top=1)[0] +
+                   signatures(width, ["报价人：[业务报价资料.报价员工]", "客户确认"], top=9)),
+              footer(width)]}
+
+
+def configuration_sheet(title, priced):
+    """The nineteen parts of one configuration, two to a row, with or without prices."""
+    width = content_width("A4", False)
+    items, y = heading(width, title)
+    info = [("装配单号", "[电脑报价资料.自动编号]"), ("报价日期", "[电脑报价资料.日期]"), ("状态", "[电脑报价资料.状态]"),
+            ("客户名称", "[电脑报价资料.型号]", 2), ("报价员工", "[电脑报价资料.报价员工名]"),
+            ("客户联系", "[电脑报价资料.联系电话]", 3)]
+    grid, y = fields_grid(info, width, top=y + 1)
+    items += grid
+    y += 2
+    parts = [("CPU", "CPU", 1), ("主板", "主板", 2), ("内存", "内存", 3), ("显卡", "显卡", 4), ("硬盘", "硬盘", 6),
+             ("显示", "显示器", 9), ("耳机", "声卡", 5), ("摄像头", "MODEM", 8), ("其它-1", "网卡", 7),
+             ("散热", "软驱", 10), ("光驱", "光驱", 11), ("机箱", "机箱", 12), ("电源", "电源", 13),
+             ("键盘", "键盘", 14), ("鼠标", "鼠标", 15), ("音箱", "音箱", 16), ("打印机", "打印机", 17),
+             ("其它-2", "其它", 19), ("办公设备", "办公设备", 18)]
+    half = width / 2
+    for i, (caption, column, n) in enumerate(parts):
+        x = 0 if i % 2 == 0 else half
+        if i % 2 == 0 and i:
+            y += 7
+        items.append(text([x, y, 16, 7], caption, frame=True, fill="#eeeeee", align="center", font={"size": 9}))
+        name_w = half - 16 - (24 if priced else 24)
+        items.append(text([x + 16, y, name_w, 7], "[电脑报价资料.%s]" % column, frame=True, font={"size": 9}))
+        if priced:
+            items.append(text([x + 16 + name_w, y, 24, 7], "[电脑报价资料.价格%d]" % n, frame=True, align="right",
+                              mask=MONEY, font={"size": 9}))
+        else:
+            items.append(text([x + 16 + name_w, y, 24, 7], "", frame=True, font={"size": 9}))
+    y += 9
+    if priced:
+        summ, y2 = fields_grid([("单台报价", "[电脑报价资料.价格]"), ("装配数量", "[电脑报价资料.数量]"),
+                                ("合计总金额", "[合计总金额]")], width, top=y)
+    else:
+        summ, y2 = fields_grid([("装配数量", "[电脑报价资料.数量]"), ("供货商报价", ""), ("交货日期", "")], width, top=y)
+    items += summ
+    items.append(text([0, y2 + 1, width, 14], "配置说明：[电脑报价资料.特点]", font={"size": 9}))
+    items += signatures(width, ["报价人：[电脑报价资料.报价员工名]", "客户确认" if priced else "供货商确认"], top=y2 + 17)
+    return {"format": "tavk-report", "version": 1, "page": page("A4"), "font": {"family": "Noto Sans CJK SC", "size": 10},
+            "bands": [band("title", y2 + 26, items), footer(width)]}
+
+
+templates["组装电脑报价单"] = configuration_sheet("[公司名称]组装电脑报价单", True)
+templates["组装电脑询价单"] = configuration_sheet("[公司名称]组装电脑询价单", False)
+templates["商务工程分配单"] = bill(
+    "A4", False, "[标题]",
+    [("工程单号", "[商务工程资料.单号]"), ("接单日期", "[接单日期]"), ("接单人员", "[接单人员]"),
+     ("客户名称", "[商务工程资料.客户]", 2), ("客户联系人", "[客户联系人]"),
+     ("联系方式", "[商务工程资料.联系]", 2), ("规定到期时间", "[规定到期时间]"),
+     ("工程项目", "[商务工程资料.项目]", 3), ("工程需求", "[商务工程资料.需求]", 3),
+     ("移交部门", "[移交部门]"), ("移交人员", "[移交人员]"), ("移交日期", "[移交日期]"),
+     ("工程进度", "[商务工程资料.进度]", 3),
+     ("结单人员", "[结单人员]"), ("结单日期", "[结单日期]"), ("回访人员", "[跟进人员]"),
+     ("回访日期", "[跟进日期]"), ("跟进意见", "[商务工程资料.跟进意见]", 2)],
+    "工程跟进资料",
+    [Col("序号", None, 10, "center"), Col("跟进日期", "跟进日期", 24, "center"), Col("跟进人员", "跟进人", 22),
+     Col("跟进内容", "跟进", -1), Col("下次跟进日期", "下次日期", 28, "center")],
+    [], ["接单：[接单人员]", "移交：[移交人员]", "客户签名"])
+templates["商务工程分配单"]["bands"][1:4] = table("工程跟进资料", [
+    Col("序号", None, 10, "center"), Col("跟进日期", "跟进日期", 24, "center"), Col("跟进人员", "跟进人", 22),
+    Col("跟进内容", "跟进", -1), Col("下次跟进日期", "下次日期", 28, "center")], content_width("A4", False), totals=False)
+templates["商务项目客户数据"] = listing(
+    "A4", True, "[公司名称]软件网站项目资料", "商务工程资料",
+    [Col("序号", None, 10, "center"), Col("项目序号", "单号", 32), Col("客户名称", "公司", -2), Col("联系人", "联系人", 18),
+     Col("电话", "电话", 26), Col("项目类型", "项目", -2), Col("开始日期", "开始日期", 22, "center"),
+     Col("到期日期", "到期日期", 22, "center"), Col("域名", "域名", -2), Col("完成进度", "进度", -1)])
+
 for name, t in templates.items():
     with open(os.path.join(OUT, name + ".apt"), "w", encoding="utf-8") as f:
         json.dump(t, f, ensure_ascii=False, indent=1)

@@ -3,6 +3,7 @@
 #include "core/shell/screen_registry.h"
 #include "service/brand_pc_register_dialog.h"
 #include "service/office_screens.h"
+#include "service/quotation_screens.h"
 
 namespace tavk {
 
@@ -18,6 +19,10 @@ void registerServiceScreens()
     registerScreen<SuggestionDialog>(r);
     registerScreen<SuggestionList>(r);
     registerScreen<FileLibraryScreen>(r);
+    registerScreen<BusinessQuotationScreen>(r);
+    registerScreen<PcConfigurationScreen>(r);
+    registerScreen<ProjectScreen>(r);
+    registerScreen<WebProjectScreen>(r);
 }
 
 }  // namespace tavk

@@ -534,6 +534,52 @@ QList<Case> cases()
     openVars << ReportVariable{"标题", "宏图电脑欠付款汇总表"} << ReportVariable{"结算总金额", "99999899.00"}
              << ReportVariable{"已结算金额", "100.00"} << ReportVariable{"结算余额", "99999799.00"}
              << ReportVariable{"打印日期", "2026-03-01"};
+    // A business quotation: its header, a free-text item and a product.
+    const auto quoteHeader = rows({"单号", "报价日期", "状态", "报价单位", "联系人", "电话", "联系", "项目", "报价员工", "备注",
+                                   "收费备注"},
+                                  {{{"单号", "301202603010001"}, {"报价日期", "2026-03-01"}, {"状态", "报价中"},
+                                    {"报价单位", "顺发商行"}, {"联系人", "赵六"}, {"电话", "13800138000"},
+                                    {"联系", "广州市天河区"}, {"项目", "机房改造"}, {"报价员工", "李四"}, {"备注", ""},
+                                    {"收费备注", "上门调试"}}});
+    const auto quoteLines = rows({"商品名称", "单位", "数量", "价格", "小计", "备注"},
+                                 {{{"商品名称", "上门安装"}, {"单位", "次"}, {"数量", moneyValue("2")},
+                                   {"价格", moneyValue("100")}, {"小计", moneyValue("200")}, {"备注", ""}},
+                                  {{"商品名称", "交换机"}, {"单位", "台"}, {"数量", moneyValue("1")},
+                                   {"价格", moneyValue("88")}, {"小计", moneyValue("88")}, {"备注", "保修1年"}}});
+    QList<ReportVariable> quoteVars = Common;
+    quoteVars << ReportVariable{"用料金额", "288.00"} << ReportVariable{"其它金额", "12.00"}
+              << ReportVariable{"报价总额", "300.00"} << ReportVariable{"报价时间", "2026-03-01"}
+              << ReportVariable{"操作员姓名", "张三"};
+    // A configuration: its nineteen part columns, two of them chosen.
+    QStringList configColumns = {"自动编号", "日期", "状态", "型号", "报价员工名", "联系电话", "价格", "数量", "特点",
+                                 "CPU", "主板", "内存", "显卡", "声卡", "硬盘", "网卡", "MODEM", "软驱", "显示器",
+                                 "光驱", "机箱", "电源", "键盘", "鼠标", "音箱", "打印机", "办公设备", "其它"};
+    QHash<QString, QVariant> config = {{"自动编号", 7}, {"日期", "2026-03-01"}, {"状态", "报价"}, {"型号", "顺发商行"},
+                                       {"报价员工名", "李四"}, {"联系电话", "13800138000"}, {"价格", moneyValue("3099.99")},
+                                       {"数量", 2}, {"特点", "办公主机"}, {"CPU", "i5-13400"}, {"办公设备", "扫描仪"}};
+    for (int n = 1; n <= 19; ++n) {
+        configColumns << QStringLiteral("价格%1").arg(n);
+        config.insert(QStringLiteral("价格%1").arg(n), moneyValue(n == 1 ? "1299.99" : n == 18 ? "1000" : "0"));
+    }
+    const auto configRow = rows(configColumns, {config});
+    QList<ReportVariable> configVars = Common;
+    configVars << ReportVariable{"合计总金额", "6199.98"};
+    // A project job with one follow-up, and the website projects.
+    const auto job = rows({"单号", "客户", "联系", "项目", "需求", "进度", "跟进意见"},
+                          {{{"单号", "701202603010001"}, {"客户", "顺发商行"}, {"联系", "13800138000"},
+                            {"项目", "门店网络"}, {"需求", "十个信息点"}, {"进度", "布线中"}, {"跟进意见", ""}}});
+    const auto followUps = rows({"跟进日期", "跟进人", "跟进", "下次日期"},
+                                {{{"跟进日期", "2026-03-01"}, {"跟进人", "王五"}, {"跟进", "电话沟通"},
+                                  {"下次日期", "2026-03-05"}}});
+    QList<ReportVariable> jobVars = Common;
+    for (const char *v : {"客户联系人", "规定到期时间", "接单人员", "接单日期", "移交人员", "移交部门", "移交日期",
+                          "结单人员", "结单日期", "跟进人员", "跟进日期"})
+        jobVars << ReportVariable{QString::fromUtf8(v), QStringLiteral("-")};
+    jobVars << ReportVariable{"标题", "宏图电脑商务工程跟进单"};
+    const auto webProjects = rows({"单号", "公司", "联系人", "电话", "项目", "开始日期", "到期日期", "域名", "进度"},
+                                  {{{"单号", "801202603010001"}, {"公司", "东方商行"}, {"联系人", "王经理"},
+                                    {"电话", "8802"}, {"项目", "域名注册"}, {"开始日期", "2026-03-01"},
+                                    {"到期日期", "2027-03-01"}, {"域名", "dongfang.cn"}, {"进度", "已开通"}}});
     return {
         {"商品进货单", receiptData, receiptVars,
          {"宏图电脑采购单", "宏达文具厂", "J01202603010001", "螺丝刀", "激光打印机", "24.00", "99999899.00",
@@ -631,6 +677,15 @@ QList<Case> cases()
         {"客户对账明细", {{"客户对账明细", statement}}, statementVars, {"对账明细报表", "顺发商行", "99999799.00"}},
         {"挂账存档凭证", {{"挂账资料", onAccount}}, onAccountVars, {"挂账凭证", "顺发商行", "99999899.00"}},
         {"客户挂账明细报表", {{"客户挂账明细", onAccount}}, onAccountListVars, {"挂账明细", "其它借出", "99999899.00"}},
+        {"业务报价单", {{"业务报价资料", quoteHeader}, {"业务报价明细资料", quoteLines}}, quoteVars,
+         {"业务报价单", "机房改造", "交换机", "288.00", "300.00"}},
+        {"业务报价单-不带统计", {{"业务报价资料", quoteHeader}, {"业务报价明细资料", quoteLines}}, quoteVars,
+         {"业务报价单", "机房改造", "交换机", "300.00"}},
+        {"组装电脑报价单", {{"电脑报价资料", configRow}}, configVars, {"组装电脑报价单", "扫描仪", "1299.99", "6199.98"}},
+        {"组装电脑询价单", {{"电脑报价资料", configRow}}, configVars, {"组装电脑询价单", "i5-13400"}},
+        {"商务工程分配单", {{"商务工程资料", job}, {"工程跟进资料", followUps}}, jobVars,
+         {"宏图电脑商务工程跟进单", "十个信息点", "电话沟通"}},
+        {"商务项目客户数据", {{"商务工程资料", webProjects}}, Common, {"软件网站项目资料", "dongfang.cn"}},
     };
 }
 
