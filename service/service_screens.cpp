@@ -3,6 +3,8 @@
 #include "core/shell/screen_registry.h"
 #include "service/brand_pc_register_dialog.h"
 #include "service/office_screens.h"
+#include "service/repair_desk_screens.h"
+#include "service/repair_job_list_screen.h"
 
 namespace tavk {
 
@@ -11,6 +13,9 @@ void registerServiceScreens()
     // The repair dialog has no factory: the repair list opens it on its
     // current job (RepairJobDialog::open).
     ScreenRegistry &r = screenRegistry();
+    registerScreen<RepairJobListScreen>(r);
+    registerScreen<FollowUpScreen>(r);
+    registerScreen<RepairReturnScreen>(r);
     registerScreen<BrandPcRegisterDialog>(r);
     registerScreen<ContactScreen>(r);
     registerScreen<DailyNotesScreen>(r);
