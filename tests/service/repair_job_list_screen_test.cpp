@@ -507,6 +507,26 @@ private Q_SLOTS:
         desk.messages().expectInformation("本单已完成整个返修过程,不能删除!");
         s.b3->click();
         QCOMPARE(f.count("select count(*) from Quenda_返修管理"), 1);
+
+        // The customer's slip and the follow-up list print through their
+        // shipped templates.
+        MainWindow *before = Mainfrm();
+        MainWindow mainfrm;
+        setMainfrm(&mainfrm);
+        auto noMain = qScopeGuard([before] { setMainfrm(before); });
+        auto device = std::make_shared<FakePrintDevice>();
+        mainfrm.setPrintDevice(device);
+        s.printClick();
+        f.db->exec("insert into Quenda_业务跟进(业务单号,业务日期,跟进原因,跟进说明,客户名称,完成) "
+                   "values ('W03202612131001','2026-12-13','维护业务','原因:花屏','华南科技',0)");
+        FollowUpScreen visits;
+        visits.show();
+        visits.printClick();
+        QCOMPARE(device->jobs.size(), 2);
+        QVERIFY(device->jobs[0].job.templatePath.endsWith("/返修客户回执.apt"));
+        TAVK_VERIFY_SHIPPED_TEMPLATE("返修客户回执", device->jobs[0].job);
+        QVERIFY(device->jobs[1].job.templatePath.endsWith("/业务跟进资料.apt"));
+        TAVK_VERIFY_SHIPPED_TEMPLATE("业务跟进资料", device->jobs[1].job);
     }
 };
 
