@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -100,6 +101,18 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
     if (spec.templateName.isEmpty())
         printItem->setEnabled(false);
 
+    com0 = named<QComboBox>(tb1, "com0");
+    for (const ReportChoice &c : spec.dateChoices)
+        com0->addItem(c.caption);
+    com0->setCurrentIndex(spec.selectedDate);
+    com0->setVisible(!spec.dateChoices.isEmpty());
+    for (int i = 0; i < spec.stateChoices.size(); ++i) {
+        auto *r = new QRadioButton(spec.stateChoices[i].caption, tb1);
+        r->setObjectName(QStringLiteral("rs%1").arg(i + 1));
+        r->setChecked(i == spec.selectedState);
+        stateButtons.append(r);
+        connect(r, &QRadioButton::clicked, this, [this] { runGuardedReport([this] { b1Click(); }); });
+    }
     com1 = named<QComboBox>(tb1, "com1");
     f1 = named<QComboBox>(tb1, "f1");
     SB1 = reportToolButton(tb1, "SB1", QStringLiteral("…"));
@@ -131,14 +144,19 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
     tl->addWidget(f2);
     tl->addWidget(sb2);
     tl->addSpacing(12);
+    tl->addWidget(com0);
     tl->addWidget(dt1);
     tl->addWidget(new QLabel(QStringLiteral("至"), tb1));
     tl->addWidget(dt2);
     tl->addSpacing(12);
     tl->addWidget(b1);
+    for (QRadioButton *r : std::as_const(stateButtons))
+        tl->addWidget(r);
     tl->addStretch();
     outer->addWidget(tb1);
     SB1->setVisible(spec.lookup1 != 0 || spec.departmentTree);
+    com2->setVisible(!spec.filters2.isEmpty());
+    f2->setVisible(!spec.filters2.isEmpty());
     sb2->setVisible(false);
 
     // Panel: title, branch, hint, totals.
@@ -257,7 +275,11 @@ void ReportScreen::FormShow()
     const Session &s = session();
     dt1->setDate(m_spec.dateStart == ReportDateStart::MonthStart && s.gMonthStart.isValid() ? s.gMonthStart : s.gToday);
     dt2->setDate(s.gToday);
+    // The first list may be one the user could not ask for (no date and no
+    // filter): it is limited instead.
+    m_opening = true;
     runGuardedReport([this] { b1Click(); });
+    m_opening = false;
     runGuardedReport([this] {
         const ReportFilter *first = m_spec.filters1.isEmpty() ? nullptr : &m_spec.filters1[m_spec.selected1];
         if (!m_spec.showList1Sql.isEmpty())
@@ -290,12 +312,26 @@ void ReportScreen::b1Click()
         dt1->setFocus();
         return;
     }
+    const ReportChoice *dateChoice = nullptr;
+    if (!m_spec.dateChoices.isEmpty() && com0->currentIndex() >= 0 && com0->currentIndex() < m_spec.dateChoices.size())
+        dateChoice = &m_spec.dateChoices[com0->currentIndex()];
+    const bool unbounded = !m_spec.unboundedMessage.isEmpty() && dateChoice && dateChoice->sql.isEmpty() &&
+                           f1->currentText().trimmed().isEmpty();
+    if (unbounded && !m_opening) {
+        MainWindow::ShowInfo(m_spec.unboundedMessage);
+        f1->setFocus();
+        return;
+    }
     q1->close();
     q1->clearParams();
     // The end date counts whole: rows up to the start of the next day.
     q1->setParam(QStringLiteral("a"), dt1->date());
     q1->setParam(QStringLiteral("b"), dt2->date().addDays(1));
     QString sql = m_spec.sql;
+    if (!m_spec.dateChoices.isEmpty())
+        sql.replace(QStringLiteral("{date}"), dateChoice && !dateChoice->sql.isEmpty()
+                                                  ? QStringLiteral("(%1 >= :a and %1 < :b)").arg(dateChoice->sql)
+                                                  : QStringLiteral("1=1"));
     if (session().gReportShopId != 0 && !m_spec.branchColumn.isEmpty()) {
         sql += QStringLiteral(" and %1 = :shop").arg(m_spec.branchColumn);
         q1->setParam(QStringLiteral("shop"), session().gReportShopId);
@@ -306,7 +342,12 @@ void ReportScreen::b1Click()
         sql += QLatin1Char(' ') + m_spec.afterFirst;
     if (com2->currentIndex() >= 0 && com2->currentIndex() < m_spec.filters2.size())
         sql += reportClause(m_spec.filters2[com2->currentIndex()], f2->currentText().trimmed(), QStringLiteral("f2"), q1);
+    for (int i = 0; i < stateButtons.size(); ++i)
+        if (stateButtons[i]->isChecked())
+            sql += m_spec.stateChoices[i].sql;
     sql += QLatin1Char(' ') + m_spec.tail;
+    if (unbounded)
+        sql += QStringLiteral(" limit 500");
     m_lastSql = sql;
     q1->setDb(DM()->Connection1);
     q1->setSql(sql);
@@ -393,8 +434,22 @@ void ReportScreen::afterOpen()
 {
     const QString start = dt1->date().toString(QLatin1String(kReportDateFormat));
     const QString end = dt2->date().toString(QLatin1String(kReportDateFormat));
-    m_description = QStringLiteral("【%1=%2】【%3=%4】【开始日期：%5-结束日期：%6】")
-                        .arg(com1->currentText(), f1->currentText(), com2->currentText(), f2->currentText(), start, end);
+    QString states;
+    for (int i = 0; i < stateButtons.size(); ++i)
+        if (stateButtons[i]->isChecked())
+            states = QStringLiteral("【") + m_spec.stateChoices[i].caption + QStringLiteral("】");
+    const QString dates = m_spec.dateChoices.isEmpty() ? QString()
+                                                       : QStringLiteral("【") + com0->currentText() + QStringLiteral("】");
+    if (m_spec.dateChoices.isEmpty() && m_spec.stateChoices.isEmpty())
+        m_description = QStringLiteral("【%1=%2】【%3=%4】【开始日期：%5-结束日期：%6】")
+                            .arg(com1->currentText(), f1->currentText(), com2->currentText(), f2->currentText(), start, end);
+    else if (m_spec.filters2.isEmpty())
+        m_description = QStringLiteral("%1【%2=%3】%4【开始日期：%5-结束日期：%6】")
+                            .arg(states, com1->currentText(), f1->currentText(), dates, start, end);
+    else
+        m_description = QStringLiteral("%1【%2=%3】【%4=%5】%6【开始日期：%7-结束日期：%8】")
+                            .arg(states, com1->currentText(), f1->currentText(), com2->currentText(), f2->currentText(),
+                                 dates, start, end);
     band->setText(m_spec.bandTitle + m_description);
     for (const ReportTotal &t : m_spec.totals) {
         Money sum;
@@ -544,6 +599,8 @@ QString ReportScreen::variableValue(const QString &source) const
         return totalText(source.mid(4));
     if (source == QLatin1String("desc"))
         return m_description;
+    if (source == QLatin1String("com0"))
+        return com0->currentText();
     if (source == QLatin1String("com1"))
         return com1->currentText();
     if (source == QLatin1String("f1"))

@@ -58,6 +58,8 @@ public:
     QToolButton *b1 = nullptr;
     QToolButton *b2 = nullptr;
     QMenu *pm1 = nullptr;
+    QComboBox *com0 = nullptr;  // the date column, when the report offers one
+    QList<class QRadioButton *> stateButtons;
     QComboBox *com1 = nullptr;
     QComboBox *f1 = nullptr;
     QToolButton *SB1 = nullptr;
@@ -97,6 +99,7 @@ private:
     QString m_lastSql;
     QString m_description;
     bool m_loading = false;
+    bool m_opening = false;
 };
 
 }  // namespace tavk

@@ -67,6 +67,14 @@ struct ReportPrintVariable {
 
 enum class ReportDateStart { MonthStart, Today };
 
+// A choice of the date list or the state buttons: its caption and what it
+// puts into the select (a column for the date list; a condition starting
+// with " and " for the state buttons). Empty puts nothing in.
+struct ReportChoice {
+    QString caption;
+    QString sql;
+};
+
 struct ReportSpec {
     QString formName;      // the menu's screen key, e.g. "TYkfxshzbfrm"
     QString caption;       // the window caption
@@ -94,6 +102,18 @@ struct ReportSpec {
     // (the day after the last), then the branch clause on branchColumn
     // (bound :shop), the two filter clauses (:f1, :f2) and the tail.
     QString sql;
+    // Which date the range tests, when the report offers a choice (com0):
+    // "{date}" in sql becomes the chosen column's range on :a and :b, or
+    // 1=1 for a choice without a column.
+    QList<ReportChoice> dateChoices = {};
+    int selectedDate = 0;
+    // Buttons narrowing the rows by a state (paid, unpaid ...): the chosen
+    // condition follows the filter clauses; a click runs the query again.
+    QList<ReportChoice> stateChoices = {};
+    int selectedState = 0;
+    // Said (and nothing queried) when no date is chosen and the first filter
+    // box is empty; empty: no such refusal.
+    QString unboundedMessage = {};
     QString branchColumn;
     // Between the first filter clause and the second (closes a subquery
     // the first filter narrows).

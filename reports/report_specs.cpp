@@ -464,6 +464,115 @@ QList<ReportSpec> makeReportSpecs()
         s.exportTitle = "员工计件明细汇总分析";
         list << s;
     }
+
+    // Repair statistics: the jobs by report or completion date, customer,
+    // contact, technician or unit, and paid state.
+    {
+        ReportSpec s;
+        s.formName = "TZWhzlcsfrm";
+        s.caption = "维护资料查询与统计";
+        s.titlePicture = "D-10.bmp";
+        s.bandTitle = "维护数据分析统计";
+        const QString repairList = "select distinct %1 from 维护资料视图 order by %1";
+        s.filters1 = {{"客户名称", ReportClause::Like, "客户名称", "select 名称 from Quenda_客户资料 order by 名称", "名称"},
+                      {"联系人", ReportClause::Like, "联系人", repairList.arg("联系人"), "联系人"},
+                      {"维护员", ReportClause::Like, "维护员", repairList.arg("维护员"), "维护员"},
+                      {"维护单位", ReportClause::Like, "类别名字", repairList.arg("类别名字"), "类别名字"},
+                      {"不限条件", ReportClause::Like, ""}};
+        s.selected1 = 4;
+        s.showList1Sql = "select 名称 from Quenda_客户资料 order by 名称";
+        s.showList1Field = "名称";
+        s.dateChoices = {{"报障日期", "报障日期"}, {"完成日期", "完成日期"}, {"不限日期", ""}};
+        s.selectedDate = 2;
+        s.stateChoices = {{"所有业务", ""}, {"未收款业务", " and 收款=0"}, {"已收款业务", " and 收款<>0"}};
+        s.unboundedMessage = "不限日期不能不限条件查询，请选择条件或查询日期~！";
+        s.sql = "select *,round(coalesce(人工收费,0)+coalesce(上门服务费,0)+coalesce(配件收费,0),4) as 维护收费,"
+                "1 as 单据数 from 维护资料视图 where {date}";
+        s.branchColumn = "shopid";
+        s.tail = "order by 输入日期 desc";
+        s.typesFrom = "Quenda_维护资料";
+        s.columns = {GridColumn::text("维护员", 70),
+                     GridColumn::text("维护单号", 130),
+                     GridColumn::text("报障日期", 130),
+                     GridColumn::text("完成日期", 130),
+                     GridColumn::checkBox("完成", 45),
+                     GridColumn::checkBox("收款", 45),
+                     money("维护收费"),
+                     money("收款金额", "已收金额"),
+                     money("利润", "利润小计"),
+                     counted("客户名称", "客户名称", 150, "业务小计= 0 单"),
+                     GridColumn::text("型号品牌", 120),
+                     GridColumn::checkBox("本店购买", 60),
+                     GridColumn::checkBox("保修期", 60),
+                     GridColumn::checkBox("软件维护", 60),
+                     GridColumn::checkBox("硬件维护", 60),
+                     GridColumn::text("故障原因", 180),
+                     GridColumn::text("解决办法", 180),
+                     money("人工收费", {}, false),
+                     money("配件收费", {}, false),
+                     money("上门服务费", {}, false),
+                     GridColumn::text("联系人", 70),
+                     GridColumn::text("电话", 100),
+                     GridColumn::text("地址", 160),
+                     GridColumn::text("回执单号", 100),
+                     GridColumn::text("备注", 120),
+                     GridColumn::text("类别名字", "维修部门", 90),
+                     GridColumn::text("销售单号", 130)};
+        s.keyField = "自动编号";
+        s.totals = {{"收款总额：", "m1", "维护收费"},
+                    {"已收金额：", "m2", "收款金额"},
+                    {"维护利润：", "m3", "利润"},
+                    {"合共单据（笔）：", "m4", "单据数", "0"}};
+        s.templateName = "维护资料明细表";
+        s.datasetName = "维护资料明细";
+        s.variables = {{"表单标题", "title:维护资料统计分析"},
+                       {"查询内容", "desc"},
+                       {"应收总额", "box:m1"},
+                       {"收款总额", "box:m2"},
+                       {"利润总计", "box:m3"},
+                       {"查询日期", "com0"}};
+        s.variables << dateVariables();
+        s.exportTitle = "维护资料统计分析";
+        s.drillColumn = "维护单号";
+        list << s;
+    }
+
+    // Commissions: the profit and allowance of the technicians' jobs by the
+    // date of their follow-up visit.
+    {
+        ReportSpec s;
+        s.formName = "TZWhlrtjfrm";
+        s.caption = "提成利润统计报表";
+        s.titlePicture = "D-10.bmp";
+        s.bandTitle = "提成利润统计";
+        s.dateStart = ReportDateStart::Today;
+        s.filters1 = {{"请选择员工", ReportClause::Like, "维护员工",
+                       "select 名字 from 雇员资料 where 部门代码=2 and 离职=0 order by 名字", "名字"}};
+        s.sql = "select *,round(coalesce(利润,0)-coalesce(补助,0),4) as 净利润,"
+                "case when coalesce(维护员工,'')<>'' then 1 else 0 end as 维护次数 "
+                "from 业务利润提成视图 where 跟进日期 >= :a and 跟进日期 < :b";
+        s.tail = "order by 维护员工,单号";
+        s.typesFrom = "Quenda_业务跟进";
+        s.columns = {GridColumn::text("单号", 130),
+                     GridColumn::number("利润", "利润", "0.00", 90, FooterKind::Sum),
+                     GridColumn::number("补助", "补助", "0.00", 90, FooterKind::Sum),
+                     GridColumn::text("备注", 180),
+                     GridColumn::text("维护员工", "维护员", 70),
+                     GridColumn::text("跟进原因", 80),
+                     GridColumn::text("跟进类别", 70),
+                     GridColumn::text("跟进客户", 140),
+                     GridColumn::text("客户满意态度", 90),
+                     GridColumn::text("客户意见", 160),
+                     GridColumn::text("业务日期", 100),
+                     GridColumn::text("跟进日期", 100)};
+        s.keyField = "编号";
+        s.totals = {{"利润总额：", "m1", "利润", "0.00"},
+                    {"补助总额：", "m2", "补助", "0.00"},
+                    {"维护次数：", "m3", "维护次数", "0"},
+                    {"产生利润总额：", "m4", "净利润", "0.00"}};
+        s.exportTitle = "提成利润统计报表";
+        list << s;
+    }
     return list;
 }
 

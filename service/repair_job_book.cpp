@@ -546,6 +546,63 @@ void RepairJobBook::removePartsBill(const QString &reportNo)
     t.commit();
 }
 
+void RepairJobBook::markFreeOfCharge(const QString &reportNo)
+{
+    Transaction t(m_db);
+    const StoredRepairJob now = existingRepairJob(m_db, reportNo);
+    if (!now.completed)
+        throw RepairRefused(QStringLiteral("业务未完成，请完成后再执行收款~!"));
+    if (now.paid)
+        throw RepairRefused(QStringLiteral("本维护单据已收清款项，不能重复收款!"));
+    if (!(now.onSiteFee + now.labourFee + now.partsFee).isZero() || !now.received.isZero())
+        throw RepairRefused(QStringLiteral("本维护单据有收费项目，请按收款结算!"));
+    // Conditional as well: a payment booked meanwhile wins.
+    if (m_db.exec(QStringLiteral("update Quenda_维护资料 set 收款=1 where 报障单号=:a and 完成<>0 and 收款=0"),
+                  {{QStringLiteral("a"), reportNo}}) != 1)
+        throw RepairRefused(QStringLiteral("本维护单据已收清款项，不能重复收款!"));
+    t.commit();
+}
+
+RepairProfit RepairJobBook::profitOf(const QString &repairNo)
+{
+    const DbRows r = m_db.select(QStringLiteral("select 利润,补助 from Quenda_维护利润 where 单号=:a order by 编号"),
+                                 {{QStringLiteral("a"), repairNo}});
+    if (r.isEmpty())
+        return {};
+    return {Money::fromVariant(r.value(0, QStringLiteral("利润"))), Money::fromVariant(r.value(0, QStringLiteral("补助")))};
+}
+
+void RepairJobBook::saveProfit(const QString &repairNo, const Money &profit, const Money &allowance, int operatorId)
+{
+    if (allowance.isNegative())
+        throw RepairRefused(QStringLiteral("补助金额不能为负数!"));
+    Transaction t(m_db);
+    const QString lock = m_db.isPostgres() ? QStringLiteral(" for update") : QString();
+    const DbRows job = m_db.select(
+        QStringLiteral("select 报障单号,维护员,完成 from Quenda_维护资料 where 维护单号=:a") + lock,
+        {{QStringLiteral("a"), repairNo}});
+    if (job.isEmpty() || job.value(0, QStringLiteral("完成")).toInt() == 0)
+        throw RepairRefused(QStringLiteral("维护单号 %1 没有已完成的维护单据，不能输入利润!").arg(repairNo));
+    const DbParamList p = {{QStringLiteral("a"), repairNo},
+                           {QStringLiteral("b"), job.value(0, QStringLiteral("维护员")).toString()},
+                           {QStringLiteral("c"), profit.toVariant()},
+                           {QStringLiteral("d"), allowance.toVariant()},
+                           {QStringLiteral("e"), session().gTodayText},
+                           {QStringLiteral("f"), operatorId}};
+    // The job row is locked, so two entries of one job write one row.
+    const bool exists = !m_db.select(QStringLiteral("select 单号 from Quenda_维护利润 where 单号=:a"),
+                                     {{QStringLiteral("a"), repairNo}})
+                             .isEmpty();
+    if (exists)
+        m_db.exec(QStringLiteral("update Quenda_维护利润 set 员工=:b,利润=:c,补助=:d,日期=:e,操作员=:f where 单号=:a"), p);
+    else
+        m_db.exec(QStringLiteral("insert into Quenda_维护利润(单号,员工,利润,补助,日期,操作员)values(:a,:b,:c,:d,:e,:f)"), p);
+    m_db.exec(QStringLiteral("update Quenda_维护资料 set 利润=:c where 维护单号=:a"),
+              {{QStringLiteral("a"), repairNo}, {QStringLiteral("c"), profit.toVariant()}});
+    writeOperationLog(m_db, QStringLiteral("维护利润输入-") + repairNo);
+    t.commit();
+}
+
 std::optional<BrandPcReceipt> RepairJobBook::findReceipt(const QString &receiptNo)
 {
     const DbRows r = m_db.select(QStringLiteral("select 公司企业,客户编号,电话,地址,销售型号 from Quenda_新机记录 "

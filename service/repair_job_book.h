@@ -102,6 +102,13 @@ struct BrandPcReceipt {
     QString productName;  // empty when the register's product is gone
 };
 
+// The profit a job leaves and the travel allowance paid out of it
+// (Quenda_维护利润), the ground of the technicians' commissions.
+struct RepairProfit {
+    Money profit;     // 利润
+    Money allowance;  // 补助
+};
+
 class RepairJobBook {
 public:
     explicit RepairJobBook(Db &db) : m_db(db) {}
@@ -139,6 +146,17 @@ public:
     void removePartsBill(const QString &reportNo);
 
     QVector<RepairPartLine> partsLines(const QString &billNo);
+
+    // A completed job of no charge booked as paid (free service): refused
+    // when the job is open, already paid, or has a charge after all (that
+    // goes through the receive/pay dialog).
+    void markFreeOfCharge(const QString &reportNo);
+
+    // The profit row of a completed job by its W number (zeros when none).
+    RepairProfit profitOf(const QString &repairNo);
+    // Writes the job's profit row (one per W number) with its technician,
+    // and the job's 利润 with it; refused for a number no completed job has.
+    void saveProfit(const QString &repairNo, const Money &profit, const Money &allowance, int operatorId);
 
     std::optional<BrandPcReceipt> findReceipt(const QString &receiptNo);
 

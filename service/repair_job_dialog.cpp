@@ -1037,20 +1037,8 @@ void RepairJobDialog::deleteLine()
     showTotals();
 }
 
-void RepairJobDialog::printSlip(int kind)
+QList<QPair<QString, QString>> repairJobPrintVariables(const RepairJob &j, int kind)
 {
-    RepairJobBook book(DM()->main());
-    const std::optional<RepairJob> saved = m_job.reportNo.isEmpty() ? std::nullopt : book.find(m_job.reportNo);
-    if (!saved) {
-        MainWindow::ShowInfo(QStringLiteral("请先保存维护单据再打印!"));
-        return;
-    }
-    MainWindow *main = Mainfrm();
-    if (!main)
-        return;
-    const RepairJob &j = *saved;
-    DataSet job(this);
-    DM()->OpenSQL(&job, QStringLiteral("select * from Quenda_维护资料 where 报障单号=:a"), {{QStringLiteral("a"), j.reportNo}});
     auto when = [](const QDateTime &t) { return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString(); };
     QStringList faults;
     if (j.softwareFault)
@@ -1065,9 +1053,9 @@ void RepairJobDialog::printSlip(int kind)
     if (j.boughtHere)
         kinds << QStringLiteral("本店购买");
     const Session &s = session();
-    static const char *const kTitles[] = {"维修报障派单", "客户送修回执", "维修结算单"};
-    const QList<QPair<QString, QString>> vars = {
-        {QStringLiteral("单据标题"), s.gCompanyName + QString::fromUtf8(kTitles[qBound(0, kind, 2)])},
+    static const char *const kTitles[] = {"维修报障派单", "客户送修回执", "维修结算单", "维修服务存档单", "维修报障派单", "维修送修回执"};
+    return {
+        {QStringLiteral("单据标题"), s.gCompanyName + QString::fromUtf8(kTitles[qBound(0, kind, 5)])},
         {QStringLiteral("报障单号"), j.reportNo},
         {QStringLiteral("维护单号"), j.repairNo},
         {QStringLiteral("报障日期"), when(j.reportedAt)},
@@ -1094,6 +1082,23 @@ void RepairJobDialog::printSlip(int kind)
         {QStringLiteral("合共收费"), formatNumber(j.total(), QStringLiteral("￥,0.00"))},
         {QStringLiteral("已收金额"), formatNumber(j.received, QStringLiteral("￥,0.00"))},
         {QStringLiteral("尚欠款"), formatNumber(j.total() - j.received, QStringLiteral("￥,0.00"))}};
+}
+
+void RepairJobDialog::printSlip(int kind)
+{
+    RepairJobBook book(DM()->main());
+    const std::optional<RepairJob> saved = m_job.reportNo.isEmpty() ? std::nullopt : book.find(m_job.reportNo);
+    if (!saved) {
+        MainWindow::ShowInfo(QStringLiteral("请先保存维护单据再打印!"));
+        return;
+    }
+    MainWindow *main = Mainfrm();
+    if (!main)
+        return;
+    const RepairJob &j = *saved;
+    DataSet job(this);
+    DM()->OpenSQL(&job, QStringLiteral("select * from Quenda_维护资料 where 报障单号=:a"), {{QStringLiteral("a"), j.reportNo}});
+    const QList<QPair<QString, QString>> vars = repairJobPrintVariables(j, kind);
     if (kind == 0) {
         main->printTemplate(QStringLiteral("报障派单"), {{&job, QStringLiteral("维护资料")}}, vars, false);
         return;

@@ -23,6 +23,11 @@ class QWidget;
 
 namespace tavk {
 
+// The header fields of a job's print: 单据标题 by kind (0 报障派单,
+// 1 送修回执, 2 结算资料, 3 存档, 4 blank form, 5 送修回执 with parts), the
+// numbers, dates, customer, machine, fault, unit and the charges.
+QList<QPair<QString, QString>> repairJobPrintVariables(const RepairJob &job, int kind);
+
 class DataGrid;
 class DataSet;
 

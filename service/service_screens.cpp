@@ -4,6 +4,8 @@
 #include "service/brand_pc_register_dialog.h"
 #include "service/office_screens.h"
 #include "service/quotation_screens.h"
+#include "service/repair_desk_screens.h"
+#include "service/repair_job_list_screen.h"
 
 namespace tavk {
 
@@ -12,6 +14,9 @@ void registerServiceScreens()
     // The repair dialog has no factory: the repair list opens it on its
     // current job (RepairJobDialog::open).
     ScreenRegistry &r = screenRegistry();
+    registerScreen<RepairJobListScreen>(r);
+    registerScreen<FollowUpScreen>(r);
+    registerScreen<RepairReturnScreen>(r);
     registerScreen<BrandPcRegisterDialog>(r);
     registerScreen<ContactScreen>(r);
     registerScreen<DailyNotesScreen>(r);

@@ -690,19 +690,14 @@ void PaymentDialog::PostServiceFee(const QString &no, const Money &amount, int a
 {
     const ModeRules &rules = *rulesOf(1);
     const QString jobNo = l0->text();
-    const Money received = m_paid + amount;
-    postSettlement(rules, no, jobNo, QStringLiteral("维护收款-") + l1->text(), m_doc.partnerId, m_total, m_paid, amount,
-                   accountId);
-    Db &db = DM()->main();
-    // The job's received total, set rather than added: the job row is the
-    // authority for what the customer has paid.
-    LedgerService(db).setBillSettled(jobNo, received, m_settled != 0);
+    // The job first: it takes no more than it still owes, on what is stored
+    // now (another workstation may have taken the money meanwhile), and
+    // then nothing is written.
+    const BillSettlement settled = LedgerService(DM()->main()).settleRepairJob(jobNo, amount);
+    m_settled = settled.full ? -1 : 0;
+    postSettlement(rules, no, jobNo, QStringLiteral("维护收款-") + l1->text(), m_doc.partnerId, settled.total,
+                   settled.before, amount, accountId);
     postAuditAndCashFlow(rules, no, jobNo, m_doc.businessDate, m_doc.partnerName, amount, accountId);
-    const DbParamList jobParams = {{QStringLiteral("a"), jobNo}, {QStringLiteral("b"), received.toVariant()}};
-    if (m_settled != 0)
-        db.exec(QStringLiteral("update Quenda_维护资料 set 收款金额=:b,收款=-1 where 维护单号=:a"), jobParams);
-    else
-        db.exec(QStringLiteral("update Quenda_维护资料 set 收款金额=:b where 维护单号=:a"), jobParams);
 }
 
 void PaymentDialog::postLoan(const QString &no, const Money &amount, int accountId)

@@ -143,6 +143,46 @@ void LedgerService::setBillSettled(const QString &no, const Money &settled, bool
               {{QStringLiteral("a"), no}, {QStringLiteral("b"), settled.toVariant()}, {QStringLiteral("c"), full ? 1 : 0}});
 }
 
+BillSettlement LedgerService::settleRepairJob(const QString &repairNo, const Money &amount)
+{
+    if (amount.isZero() || amount.isNegative())
+        throw SettlementConflict(QStringLiteral("维护单据 %1 的收款金额必须大于零。").arg(repairNo));
+    static const QString kJobTotal =
+        QStringLiteral("round(coalesce(上门服务费,0)+coalesce(人工收费,0)+coalesce(配件收费,0),4)");
+    const DbParamList params = {{QStringLiteral("n"), repairNo}, {QStringLiteral("x"), amount.toVariant()}};
+    const int changed = m_db.exec(
+        QStringLiteral("update Quenda_维护资料 set 收款金额=round(coalesce(收款金额,0)+:x,4),"
+                       "收款=case when round(coalesce(收款金额,0)+:x,4)>=$job then 1 else 0 end "
+                       "where 维护单号=:n and 完成<>0 and 收款=0 and round(coalesce(收款金额,0)+:x,4)<=$job")
+            .replace(QStringLiteral("$job"), kJobTotal),
+        params);
+    if (changed != 1) {
+        if (changed > 1)
+            throw SettlementConflict(QStringLiteral("维护单号 %1 有多条维护单据，不能收款，请与管理员联系。").arg(repairNo));
+        const DbRows r = m_db.select(QStringLiteral("select 完成,收款 from Quenda_维护资料 where 维护单号=:a"),
+                                     {{QStringLiteral("a"), repairNo}});
+        if (r.isEmpty())
+            throw SettlementConflict(QStringLiteral("维护单据 %1 已不存在（可能已被其他电脑删除），本次收款没有保存。").arg(repairNo));
+        if (r.value(0, QStringLiteral("完成")).toInt() == 0)
+            throw SettlementConflict(QStringLiteral("业务未完成，请完成后再执行收款~!"));
+        if (r.value(0, QStringLiteral("收款")).toInt() != 0)
+            throw SettlementConflict(QStringLiteral("维护单据 %1 已收清款项（可能已在其它电脑上收款），本次收款没有保存。").arg(repairNo));
+        throw SettlementConflict(
+            QStringLiteral("维护单据 %1 的尚欠款已少于本次收款金额（可能已在其它电脑上收款），本次收款没有保存。").arg(repairNo));
+    }
+    // The row is ours until the transaction ends.
+    const DbRows r = m_db.select(QStringLiteral("select 收款金额,") + kJobTotal +
+                                     QStringLiteral(" as 总额,收款 from Quenda_维护资料 where 维护单号=:a"),
+                                 {{QStringLiteral("a"), repairNo}});
+    BillSettlement s;
+    s.total = Money::fromVariant(r.value(0, QStringLiteral("总额")));
+    s.before = Money::fromVariant(r.value(0, QStringLiteral("收款金额"))) - amount;
+    s.full = r.value(0, QStringLiteral("收款")).toInt() != 0;
+    // The open bill follows the job: what the job has received is settled.
+    setBillSettled(repairNo, s.before + amount, s.full);
+    return s;
+}
+
 bool LedgerService::reverseBill(const QString &no, const Money &amount)
 {
     return m_db.exec(QStringLiteral("update 财_借贷表 set 结算=0,结算金额=round(coalesce(结算金额,0)-:a,4) where 单号=:b"),

@@ -129,6 +129,12 @@ public:
     // The repair desk's form: the bill's settled amount becomes the job's
     // received total. Nothing happens when the job has no bill row.
     void setBillSettled(const QString &no, const Money &settled, bool full);
+    // The repair desk's payment of a completed job by its W number: raises
+    // the job's received amount while what is still owed covers it (one
+    // conditional statement, so two workstations can never take the same
+    // money twice) and marks it paid when nothing stays owed; the open bill
+    // follows. Throws SettlementConflict (the operator's text) otherwise.
+    BillSettlement settleRepairJob(const QString &repairNo, const Money &amount);
     // Lowers the settled amount by amount and clears the flag (a deleted
     // settlement). False when the number has no bill row.
     bool reverseBill(const QString &no, const Money &amount);

@@ -501,6 +501,28 @@ private Q_SLOTS:
         QVERIFY(!f.screen.b7.isEnabled());
     }
 
+    // The job was paid at another workstation while this dialog showed it
+    // owing: the payment is refused on what the job holds now, and nothing
+    // of it is written.
+    void repairFeeTakenMeanwhile()
+    {
+        PaymentDialogFixture f;
+        const DbParamList job = {{"a", kJob}};
+        f.open(1, kJob);
+        QCOMPARE(f.dlg.e3->text(), QString("130.00"));
+        DbPtr other = test::secondConnection(*f.db);
+        other->exec("update Quenda_维护资料 set 收款金额=180,收款=1 where 维护单号=:a", job);
+        f.typeAmount("130");
+        f.desk.messages().expectQuestion("确认-结算!", true).expectError("已收清款项");
+        QTest::mouseClick(f.dlg.p1, Qt::LeftButton);
+        QVERIFY(f.dlg.isVisible());
+        QCOMPARE(f.writtenRows(), 0);
+        QCOMPARE(f.amount("select 收款金额 from Quenda_维护资料 where 维护单号=:a", job), money("180"));
+        QCOMPARE(f.amount("select 结算金额 from 财_借贷表 where 单号=:a", job), Money());
+        QVERIFY(f.screen.b7.isEnabled());
+        f.dlg.close();
+    }
+
     // The box shows two decimals; the due amount as shown settles the bill in
     // full even when the bill carries more decimals.
     void dueAsShownSettlesInFull()

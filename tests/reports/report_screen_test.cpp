@@ -433,7 +433,8 @@ private Q_SLOTS:
         ReportScreenFixture f;
         test::TestDesktop desk;
         for (const ReportSpec &spec : reportSpecs()) {
-            if (spec.templateName.isEmpty())
+            // The repair statistics print over repair jobs, in their own test.
+            if (spec.templateName.isEmpty() || !spec.dateChoices.isEmpty())
                 continue;
             auto scr = f.open(spec.formName);
             query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13));

@@ -4,6 +4,7 @@
 // paid job's frozen amounts, and the refusals as a table, each leaving
 // the database as it was. A failing step rolls the whole save back.
 #include "core/services/data_module.h"
+#include "core/services/ledger_service.h"
 #include "core/services/movement_kinds.h"
 #include "core/services/session.h"
 #include "service/repair_job_book.h"
@@ -13,6 +14,7 @@
 #include "tests/common/test_values.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/write_race.h"
 
 #include <QTest>
 #include <QThread>
@@ -106,70 +108,6 @@ struct RepairJobBookFixture : test::DocumentDb {
         return parts.join('|');
     }
 };
-
-// What became of the second of two writes of one job made at once.
-struct RepairRace {
-    bool saved = false;
-    QString refusal;  // the operator's text when refused
-    QString error;    // anything else that went wrong
-};
-
-// Two workstations write the same job at the same moment. On PostgreSQL the
-// first runs on the fixture's connection in a transaction left open, the
-// second on its own session in a thread; the first commits once the second
-// waits for a lock (or has finished). SQLite lets one writer in at a time:
-// the second runs on another connection after the first.
-RepairRace raceRepairWrites(Db &db, const std::function<void(Db &)> &first, const std::function<void(Db &)> &second)
-{
-    RepairRace race;
-    auto runSecond = [&race, &second](Db &on) {
-        try {
-            second(on);
-            race.saved = true;
-        } catch (const RepairRefused &e) {
-            race.refusal = e.message();
-        } catch (const std::exception &e) {
-            race.error = errorMessage(e);
-        }
-    };
-    if (!db.isPostgres()) {
-        first(db);
-        DbPtr other = test::secondConnection(db);
-        runSecond(*other);
-        return race;
-    }
-    static int connections = 0;
-    const QString name = QStringLiteral("repair_race_%1").arg(++connections);
-    const DbParams params = db.params();
-    DbPtr watcher = test::secondConnection(db);
-    std::atomic<bool> done{false};
-    std::unique_ptr<QThread> thread;
-    {
-        Transaction tx(db);
-        first(db);
-        thread.reset(QThread::create([&] {
-            try {
-                DbPtr other = Db::open(name, params);
-                runSecond(*other);
-            } catch (const std::exception &e) {
-                race.error = errorMessage(e);
-            }
-            done = true;
-        }));
-        thread->start();
-        [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(done.load() || watcher->scalar("select count(*) from pg_stat_activity where "
-                                                                    "wait_event_type='Lock' and "
-                                                                    "datname=current_database()")
-                                                            .toInt() > 0,
-                                     20000);
-        }();
-        tx.commit();
-    }
-    if (!thread->wait(20000))
-        race.error = QStringLiteral("the second write never ended");
-    return race;
-}
 
 }  // namespace
 
@@ -508,7 +446,7 @@ private Q_SLOTS:
             c.repairNo = "W03202612131001";
             return c;
         };
-        const RepairRace race = raceRepairWrites(
+        const test::WriteRace race = test::raceWrites(
             *f.db, [&](Db &db) { RepairJob c = completion("100"); RepairJobBook(db).save(c, RepairMode::Complete, 1); },
             [&](Db &db) { RepairJob c = completion("80"); RepairJobBook(db).save(c, RepairMode::Complete, 1); });
         QVERIFY2(!race.saved, "the job was completed twice");
@@ -538,7 +476,7 @@ private Q_SLOTS:
                                                 "张三");
             };
         };
-        const RepairRace race = raceRepairWrites(*f.db, addBill("2"), addBill("3"));
+        const test::WriteRace race = test::raceWrites(*f.db, addBill("2"), addBill("3"));
         QVERIFY2(!race.saved, "a second parts bill was saved for the job");
         QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
         QCOMPARE(race.refusal, QString("已开维护单,请修改或先删除!"));
@@ -564,6 +502,100 @@ private Q_SLOTS:
         QCOMPARE(r->phone, QString("6600"));
         QCOMPARE(r->productName, QString("硬盘"));
         QVERIFY(!RepairJobBook(*f.db).findReceipt("HZ-7"));
+    }
+
+    // A completed job of no charge is booked paid as free service, once;
+    // an open job, or one with a charge, is refused and keeps its state.
+    void freeService()
+    {
+        test::TestDesktop desk;
+        RepairJobBookFixture f;
+        const QString open = f.saved().reportNo;
+        auto refusalOf = [&f](const QString &no) {
+            try {
+                RepairJobBook(*f.db).markFreeOfCharge(no);
+            } catch (const RepairRefused &e) {
+                return e.message();
+            }
+            return QString();
+        };
+        QCOMPARE(refusalOf(open), QString("业务未完成，请完成后再执行收款~!"));
+        const RepairJob free = f.completed(Money(), Money());
+        QVERIFY(refusalOf(free.reportNo).isEmpty());
+        QCOMPARE(f.count("select count(*) from Quenda_维护资料 where 报障单号=:a and 收款<>0 and 收款金额=0",
+                         {{"a", free.reportNo}}),
+                 1);
+        QCOMPARE(refusalOf(free.reportNo), QString("本维护单据已收清款项，不能重复收款!"));
+        // Free service moves no money.
+        for (const char *t : {"财_借贷表", "财_结账主表", "财_现金流量表"})
+            QCOMPARE(f.count(QStringLiteral("select count(*) from ") + QString::fromUtf8(t)), 0);
+
+        RepairJob charged = *RepairJobBook(*f.db).find(f.saved().reportNo);
+        charged.technician = "陈师傅";
+        charged.technicianId = 7;
+        charged.labourFee = M("60");
+        charged.repairNo = "W03202612131002";
+        RepairJobBook(*f.db).save(charged, RepairMode::Complete, 1);
+        QCOMPARE(refusalOf(charged.reportNo), QString("本维护单据有收费项目，请按收款结算!"));
+        QCOMPARE(f.count("select count(*) from Quenda_维护资料 where 收款<>0"), 1);
+    }
+
+    // The profit entry: one row per W number with the job's technician,
+    // changed in place by a second entry, the job's 利润 following; an open
+    // job has none.
+    void profitEntry()
+    {
+        test::TestDesktop desk;
+        RepairJobBookFixture f;
+        const QString open = f.saved().reportNo;
+        QVERIFY_THROWS_EXCEPTION(RepairRefused, RepairJobBook(*f.db).saveProfit("-", M("10"), M("0"), 1));
+        const RepairJob job = f.completed(M("0"), M("150"));
+        RepairJobBook book(*f.db);
+        book.saveProfit(job.repairNo, M("120"), M("20"), 1);
+        book.saveProfit(job.repairNo, M("90"), M("15"), 2);
+        QCOMPARE(f.count("select count(*) from Quenda_维护利润"), 1);
+        QCOMPARE(f.count("select count(*) from Quenda_维护利润 where 单号=:a and 员工='陈师傅' and 利润=90 and 补助=15 "
+                         "and 操作员=2",
+                         {{"a", job.repairNo}}),
+                 1);
+        QCOMPARE(f.money("select 利润 from Quenda_维护资料 where 维护单号=:a", {{"a", job.repairNo}}), M("90"));
+        QCOMPARE(book.profitOf(job.repairNo).allowance, M("15"));
+        QCOMPARE(f.count("select count(*) from 操作流程 where 操作流程=:a", {{"a", "维护利润输入-" + job.repairNo}}), 2);
+        QCOMPARE(f.money("select 利润 from Quenda_维护资料 where 报障单号=:a", {{"a", open}}), Money());
+    }
+
+    // Two workstations take the same customer's money for one job at once,
+    // each from a list that showed it unpaid: the second is refused, and the
+    // job has received its total once.
+    void twoWorkstationsTakeOneJobsMoney()
+    {
+        test::TestDesktop desk;
+        RepairJobBookFixture f;
+        const RepairJob job = f.completed(M("50"), M("100"));
+        auto pay = [&job](Db &db) {
+            Transaction t(db);
+            LedgerService(db).settleRepairJob(job.repairNo, M("150"));
+            t.commit();
+        };
+        const test::WriteRace race = test::raceWrites(*f.db, pay, pay);
+        QVERIFY2(!race.saved, "the job was paid twice");
+        QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
+        QVERIFY2(race.refusal.contains("已收清款项"), qPrintable(race.refusal));
+        QCOMPARE(f.money("select 收款金额 from Quenda_维护资料 where 维护单号=:a", {{"a", job.repairNo}}), M("150"));
+        QCOMPARE(f.money("select 结算金额 from 财_借贷表 where 单号=:a", {{"a", job.repairNo}}), M("150"));
+        // Part of it, then more than is still owed: refused, nothing changes.
+        RepairJob second = *RepairJobBook(*f.db).find(f.saved().reportNo);
+        second.technician = "陈师傅";
+        second.technicianId = 7;
+        second.labourFee = M("80");
+        second.repairNo = "W03202612131002";
+        RepairJobBook(*f.db).save(second, RepairMode::Complete, 1);
+        LedgerService(*f.db).settleRepairJob(second.repairNo, M("30"));
+        QVERIFY_THROWS_EXCEPTION(SettlementConflict, LedgerService(*f.db).settleRepairJob(second.repairNo, M("50.01")));
+        QCOMPARE(f.money("select 收款金额 from Quenda_维护资料 where 维护单号=:a", {{"a", second.repairNo}}), M("30"));
+        QCOMPARE(f.count("select count(*) from Quenda_维护资料 where 维护单号=:a and 收款=0", {{"a", second.repairNo}}), 1);
+        // An open job takes no money at all.
+        QVERIFY_THROWS_EXCEPTION(SettlementConflict, LedgerService(*f.db).settleRepairJob("-", M("1")));
     }
 };
 
