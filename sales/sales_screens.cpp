@@ -6,6 +6,7 @@
 #include "sales/customer_reconciliation_screen.h"
 #include "sales/customer_screen.h"
 #include "sales/on_account_screen.h"
+#include "sales/pos_sale_screen.h"
 #include "sales/return_settlement_screen.h"
 #include "sales/sales_bill_screen.h"
 #include "sales/sales_order_screen.h"
@@ -34,6 +35,7 @@ void registerSalesScreens()
     registerScreen<CustomerReconciliationScreen>(r);
     registerScreen<ReturnSettlementScreen>(r);
     registerScreen<OnAccountScreen>(r);
+    registerScreen<PosSaleScreen>(r);
 }
 
 }  // namespace tavk
