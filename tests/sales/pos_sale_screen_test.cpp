@@ -12,6 +12,7 @@
 #include "sales/sales_screens.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/seed_rows.h"
+#include "tests/common/shipped_templates.h"
 #include "tests/common/test_values.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -147,6 +148,8 @@ private Q_SLOTS:
         QCOMPARE(vars.value("顾客付款"), QString("10"));
         QCOMPARE(vars.value("找零"), QString("1"));
         QCOMPARE(vars.value("销售时间"), QString("2026-12-13 15:04:05"));
+        TAVK_VERIFY_SHIPPED_TEMPLATE(QStringLiteral("Pos销售单1"), p.job);
+        TAVK_VERIFY_SHIPPED_TEMPLATE(QStringLiteral("Pos销售单2"), p.job);
 
         // Ready for the next customer.
         QVERIFY(!w->paying());
