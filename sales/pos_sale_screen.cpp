@@ -97,9 +97,9 @@ PosSaleScreen::PosSaleScreen(QWidget *parent) : FirstShow<QWidget>(parent)
     // Entry line.
     entryPanel = named<QWidget>(this, "entryPanel");
     a1 = named<QLineEdit>(entryPanel, "a1");
-    a1->setMinimumWidth(160);
+    a1->setMinimumWidth(140);
     a2 = namedReadOnly(entryPanel, "a2");
-    a2->setMinimumWidth(200);
+    a2->setMinimumWidth(120);
     a3 = named<QLineEdit>(entryPanel, "a3");
     a3->setMaximumWidth(80);
     a4 = named<QLabel>(entryPanel, "a4");
@@ -144,14 +144,18 @@ PosSaleScreen::PosSaleScreen(QWidget *parent) : FirstShow<QWidget>(parent)
     rb_cash->setChecked(true);
     rb_noprint->setChecked(true);
     auto *options = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{rb_barcode, rb_mnemonic, c_free, rb_cash, rb_prepaid, rb_print1,
-                                                       rb_print2, rb_noprint, cb_discount})
+    for (QWidget *w : std::initializer_list<QWidget *>{rb_barcode, rb_mnemonic, c_free, cb_discount})
         options->addWidget(w);
     options->addStretch();
+    auto *payOptions = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{rb_cash, rb_prepaid, rb_print1, rb_print2, rb_noprint})
+        payOptions->addWidget(w);
+    payOptions->addStretch();
     auto *entryBox = new QVBoxLayout(entryPanel);
     entryBox->setContentsMargins(0, 0, 0, 0);
     entryBox->addLayout(entry);
     entryBox->addLayout(options);
+    entryBox->addLayout(payOptions);
 
     // Payment panel.
     payPanel = named<QWidget>(this, "payPanel");
@@ -207,8 +211,11 @@ PosSaleScreen::PosSaleScreen(QWidget *parent) : FirstShow<QWidget>(parent)
     for (QPushButton *b : {find, del, clear, payButton, design, quit})
         bar->addWidget(b);
     bar->addStretch();
-    bar->addWidget(new QLabel(QStringLiteral("客户应付款："), this));
-    bar->addWidget(m_due);
+    auto *dueLine = new QHBoxLayout;
+    dueLine->addStretch();
+    dueLine->addWidget(posBigLabel(this, "l_due", 16));
+    findChild<QLabel *>(QStringLiteral("l_due"))->setText(QStringLiteral("客户应付款："));
+    dueLine->addWidget(m_due);
 
     auto *help = new QLabel(QStringLiteral("F9-自由转换商品输入状态，F10-修改价格数量，F12-执行收款，Delete-删除单行\n"
                                            "Insert-选择客户，Ctrl+Delete-清空本单，Alt+Esc-退出系统"),
@@ -226,6 +233,7 @@ PosSaleScreen::PosSaleScreen(QWidget *parent) : FirstShow<QWidget>(parent)
     top->addWidget(payPanel);
     top->addWidget(g3, 1);
     top->addWidget(g1, 3);
+    top->addLayout(dueLine);
     top->addLayout(bar);
     top->addWidget(help);
 

@@ -73,7 +73,7 @@ std::unique_ptr<PosSaleScreen> openDesk()
 }
 
 // The cashier scans a barcode; without free editing the line goes in at once.
-void scan(PosSaleScreen &w, const QString &barcode)
+void scanAtDesk(PosSaleScreen &w, const QString &barcode)
 {
     w.a1->setFocus();
     QTest::keyClicks(w.a1, barcode);
@@ -99,8 +99,8 @@ private Q_SLOTS:
         w->rb_barcode->setChecked(true);
         w->c_free->setChecked(false);
         w->rb_print1->setChecked(true);
-        scan(*w, "6901");
-        scan(*w, "6901");
+        scanAtDesk(*w, "6901");
+        scanAtDesk(*w, "6901");
         QCOMPARE(w->cart->recordCount(), 1);
         QCOMPARE(w->cart->fieldByName("数量").asMoney(), M("2"));
         QCOMPARE(w->m_due->text(), QString("￥6.00"));
@@ -108,7 +108,7 @@ private Q_SLOTS:
         w->k1->setText("8801");
         QTest::keyClick(w->k1, Qt::Key_Return);
         QCOMPARE(w->k5->text(), QString("王丽"));
-        scan(*w, "6901");
+        scanAtDesk(*w, "6901");
         QCOMPARE(w->cart->recordCount(), 2);
         // 3 rounds to whole yuan: 2.5 → 3 with the default rounding.
         QCOMPARE(w->amountDue(), M("9"));
@@ -167,7 +167,7 @@ private Q_SLOTS:
         auto w = openDesk();
         w->rb_barcode->setChecked(true);
         desk.messages().expect(MessageKind::Information, "本商品还没有入仓，或可用代码输入!", MessageAnswer::Ok, "提示");
-        scan(*w, "0000");
+        scanAtDesk(*w, "0000");
         QVERIFY(w->a1->text().isEmpty());
         QCOMPARE(w->cart->recordCount(), 0);
 
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(w->k5->text(), QString("默认客户"));
 
         // Free editing: the price waits for the cashier.
-        scan(*w, "6902");
+        scanAtDesk(*w, "6902");
         QCOMPARE(w->a2->text(), QString("红茶"));
         w->a5->setText("一块五");
         desk.messages().expectInformation("商品价格必须是数字，请重新输入!");
@@ -219,7 +219,7 @@ private Q_SLOTS:
         w->rb_barcode->setChecked(true);
         w->c_free->setChecked(false);
         w->rb_print2->setChecked(true);
-        scan(*w, "6901");
+        scanAtDesk(*w, "6901");
         w->paymentClick();
         w->r1->setText("3");
         desk.messages()
@@ -269,7 +269,7 @@ private Q_SLOTS:
         w->c_free->setChecked(false);
         QElapsedTimer t;
         t.start();
-        scan(*w, "7000019999");
+        scanAtDesk(*w, "7000019999");
         const qint64 ms = t.elapsed();
         QCOMPARE(w->cart->recordCount(), 1);
         QCOMPARE(w->cart->fieldByName("品名").asString(), QString("商品19999"));
