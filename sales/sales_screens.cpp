@@ -5,7 +5,10 @@
 #include "sales/customer_prepayment_screen.h"
 #include "sales/customer_reconciliation_screen.h"
 #include "sales/customer_screen.h"
+#include "sales/member_points_dialog.h"
 #include "sales/on_account_screen.h"
+#include "sales/points_log_screen.h"
+#include "sales/pos_sale_screen.h"
 #include "sales/return_settlement_screen.h"
 #include "sales/sales_bill_screen.h"
 #include "sales/sales_order_screen.h"
@@ -34,6 +37,9 @@ void registerSalesScreens()
     registerScreen<CustomerReconciliationScreen>(r);
     registerScreen<ReturnSettlementScreen>(r);
     registerScreen<OnAccountScreen>(r);
+    registerScreen<PosSaleScreen>(r);
+    registerScreen<MemberPointsDialog>(r);
+    registerScreen<PointsLogScreen>(r);
 }
 
 }  // namespace tavk

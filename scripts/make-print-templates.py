@@ -983,6 +983,62 @@ templates["商务项目客户数据"] = listing(
      Col("电话", "电话", 26), Col("项目类型", "项目", -2), Col("开始日期", "开始日期", 22, "center"),
      Col("到期日期", "到期日期", 22, "center"), Col("域名", "域名", -2), Col("完成进度", "进度", -1)])
 
+# ---- POS receipts (80 mm and 58 mm rolls) and the member-points prints
+def pos_receipt(width):
+    w = width - 8
+    narrow = width < 70
+    name_w = w if narrow else w - 38
+    detail = [text([0, 0, name_w, 5], "[POS销售.品名]", font={"size": 8})]
+    if narrow:
+        detail += [text([0, 5, w / 3, 5], "[POS销售.数量]", align="right", mask=QTY, font={"size": 8}),
+                   text([w / 3, 5, w / 3, 5], "[POS销售.商品价格]", align="right", mask=MONEY, font={"size": 8}),
+                   text([2 * w / 3, 5, w / 3, 5], "[POS销售.小计]", align="right", mask=MONEY, font={"size": 8})]
+    else:
+        detail += [text([name_w, 0, 10, 5], "[POS销售.数量]", align="right", mask=QTY, font={"size": 8}),
+                   text([name_w + 10, 0, 13, 5], "[POS销售.商品价格]", align="right", mask=MONEY, font={"size": 8}),
+                   text([name_w + 23, 0, 15, 5], "[POS销售.小计]", align="right", mask=MONEY, font={"size": 8})]
+    return {
+        "format": "tavk-report", "version": 1,
+        "page": {"paper": "Custom", "width": width, "height": 200,
+                 "margins": {"left": 4, "top": 4, "right": 4, "bottom": 4}},
+        "font": {"family": "Noto Sans CJK SC", "size": 9},
+        "bands": [
+            band("title", 31, [
+                text([0, 0, w, 8], "[单据标题]", align="center", font={"size": 11, "bold": True}),
+                text([0, 8, w, 5], "单号：[Pos单号]", font={"size": 8}),
+                text([0, 13, w, 5], "时间：[销售时间]", font={"size": 8}),
+                text([0, 18, w, 5], "机号：[机器号]  收银：[操作员]", font={"size": 8}),
+                text([0, 23, w, 5], "[销售类型]", font={"size": 8}),
+                line(0, 29.5, w)]),
+            band("detailHeader", 5, [
+                text([0, 0, name_w if not narrow else w / 3, 5], "商品", font={"size": 8, "bold": True})] + ([] if narrow else [
+                text([name_w, 0, 10, 5], "数量", align="right", font={"size": 8, "bold": True}),
+                text([name_w + 10, 0, 13, 5], "单价", align="right", font={"size": 8, "bold": True}),
+                text([name_w + 23, 0, 15, 5], "金额", align="right", font={"size": 8, "bold": True})]), "POS销售"),
+            band("detail", 10 if narrow else 5, detail, "POS销售"),
+            band("summary", 36, [
+                line(0, 1, w),
+                text([0, 2, w, 5], "件数：[SUM(POS销售.数量)]", mask=QTY, font={"size": 9}),
+                text([0, 7, w, 6], "应收：[总金额]", mask="￥,0.00", font={"size": 11, "bold": True}),
+                text([0, 13, w, 5], "付款：[顾客付款]", mask="￥,0.00", font={"size": 9}),
+                text([0, 18, w, 5], "找零：[找零]", mask="￥,0.00", font={"size": 9}),
+                text([0, 23, w, 5], "电话：[单据电话]", font={"size": 8}),
+                text([0, 29, w, 5], "谢谢惠顾，欢迎再次光临！", align="center", font={"size": 8})]),
+        ]}
+
+templates["Pos销售单1"] = pos_receipt(80)
+templates["Pos销售单2"] = pos_receipt(58)
+templates["VIP积分换领回执"] = listing(
+    "A4", False, "[单据标题]", "积分换领明细",
+    [Col("换领单号", "单号", 20, "center"), Col("换领日期", "输入日期", 24, "center"), Col("VIP号", "VIP号", 20),
+     Col("客户名称", "客户名称", -2), Col("礼品名称", "礼品名称", -2), Col("数量", "数量", 18, "right", QTY, True),
+     Col("积分", "积分", 20, "right", "0", True), Col("经办人", "经办人", 20)], totals=True)
+templates["会员积分明细"] = listing(
+    "A4", False, "[单据标题]", "会员积分明细",
+    [Col("VIP卡号", "贵宾号", 22), Col("单号", "单号", -2), Col("结算单号", "结算单号", -2),
+     Col("积分变动", "金额", 24, "right", "0", True), Col("日期", "结算日期", 26, "center")],
+    note="[查询内容]", totals=True)
+
 for name, t in templates.items():
     with open(os.path.join(OUT, name + ".apt"), "w", encoding="utf-8") as f:
         json.dump(t, f, ensure_ascii=False, indent=1)

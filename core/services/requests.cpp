@@ -1,5 +1,6 @@
 #include "core/services/requests.h"
 
+#include "core/services/member_points.h"
 #include "core/services/navigation_counters.h"
 
 #include <QHash>
@@ -25,10 +26,20 @@ void fillBusinessStatistics(Db &, const DbParamList &) {}
 // warehouse.
 void fillMovementTrace(Db &, const DbParamList &) {}
 
-// Quenda_会员积分表 (a points ledger row of a card): set
+
+}  // namespace
+
+// Quenda_会员积分表 (a points ledger row of a card): sets
 // Quenda_会员积分累计表.积分 and Quenda_客户资料.积分 of the card 贵宾号 to
 // the sum of the card's ledger 金额.
-void fillMemberPoints(Db &, const DbParamList &) {}
+static void fillMemberPoints(Db &db, const DbParamList &row)
+{
+    const int card = requestValue(row, QStringLiteral("贵宾号")).toInt();
+    lockMemberCard(db, card);
+    recomputeMemberPoints(db, card);
+}
+
+namespace {
 
 QHash<QString, RequestHandler> &handlers()
 {
