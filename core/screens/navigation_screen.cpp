@@ -82,7 +82,10 @@ const std::vector<NavPage> &navigationPages()
                    // links are here.
                    {"m9", "客户销售数据汇总分析", "MenuItem6"},
                    {"m10", "仓库销售数据汇总分析", "MenuItem12"},
-                   {"m11", "业务员销售数据汇总分析", "MenuItem10"}},
+                   {"m11", "业务员销售数据汇总分析", "MenuItem10"},
+                   {"m12", "销售商品明细分析", "MenuItem66"},
+                   {"m13", "销售退货商品明细分析", "MenuItem9"},
+                   {"m14", "会员积分查询明细报表", "MenuItem110"}},
          .counters = {{"1、销售订单未完成", "单"},
                       {"2、客户订单商品未完成", "项"},
                       {"3、销售出仓未收款", "单"},
