@@ -1,4 +1,5 @@
 #include "service/repair_job_book.h"
+#include "core/services/document_guards.h"
 #include "core/services/operation_log.h"
 
 #include "core/services/ledger_codes.h"
@@ -68,10 +69,8 @@ struct StoredRepairJob {
 StoredRepairJob storedRepairJob(Db &db, const QString &reportNo)
 {
     StoredRepairJob s;
-    const QString lock = db.isPostgres() ? QStringLiteral(" for update") : QString();
-    const DbRows r = db.select(QStringLiteral("select 完成,收款,收款金额,维护单号,销售单号,配件收费,上门服务费,人工收费 "
-                                              "from Quenda_维护资料 where 报障单号=:a") +
-                                   lock,
+    const DbRows r = selectForUpdate(db, QStringLiteral("select 完成,收款,收款金额,维护单号,销售单号,配件收费,上门服务费,人工收费 "
+                                              "from Quenda_维护资料 where 报障单号=:a"),
                                {{QStringLiteral("a"), reportNo}});
     if (r.isEmpty())
         return s;
@@ -577,9 +576,7 @@ void RepairJobBook::saveProfit(const QString &repairNo, const Money &profit, con
     if (allowance.isNegative())
         throw RepairRefused(QStringLiteral("补助金额不能为负数!"));
     Transaction t(m_db);
-    const QString lock = m_db.isPostgres() ? QStringLiteral(" for update") : QString();
-    const DbRows job = m_db.select(
-        QStringLiteral("select 报障单号,维护员,完成 from Quenda_维护资料 where 维护单号=:a") + lock,
+    const DbRows job = selectForUpdate(m_db, QStringLiteral("select 报障单号,维护员,完成 from Quenda_维护资料 where 维护单号=:a"),
         {{QStringLiteral("a"), repairNo}});
     if (job.isEmpty() || job.value(0, QStringLiteral("完成")).toInt() == 0)
         throw RepairRefused(QStringLiteral("维护单号 %1 没有已完成的维护单据，不能输入利润!").arg(repairNo));

@@ -1,5 +1,6 @@
 #include "service/repair_return_book.h"
 
+#include "core/services/document_guards.h"
 #include "core/services/numbering.h"
 #include "core/services/operation_log.h"
 #include "core/services/session.h"
@@ -122,8 +123,7 @@ void RepairReturnBook::save(RepairReturn &r, bool adding)
         stored.no = free ? r.no : next;
         stored.shopId = s.gShopId > 0 ? s.gShopId : 1;
     } else {
-        const QString lock = m_db.isPostgres() ? QStringLiteral(" for update") : QString();
-        const DbRows now = m_db.select(QStringLiteral("select shopid from Quenda_返修管理 where 单号=:a") + lock,
+        const DbRows now = selectForUpdate(m_db, QStringLiteral("select shopid from Quenda_返修管理 where 单号=:a"),
                                        {{QStringLiteral("a"), r.no}});
         if (now.isEmpty())
             throw RepairRefused(QStringLiteral("保修单 %1 已不存在（可能已被其他电脑删除），操作取消!").arg(r.no));
@@ -175,8 +175,7 @@ void RepairReturnBook::save(RepairReturn &r, bool adding)
 void RepairReturnBook::remove(const QString &no)
 {
     Transaction t(m_db);
-    const QString lock = m_db.isPostgres() ? QStringLiteral(" for update") : QString();
-    const DbRows now = m_db.select(QStringLiteral("select 完成 from Quenda_返修管理 where 单号=:a") + lock,
+    const DbRows now = selectForUpdate(m_db, QStringLiteral("select 完成 from Quenda_返修管理 where 单号=:a"),
                                    {{QStringLiteral("a"), no}});
     if (now.isEmpty())
         throw RepairRefused(QStringLiteral("保修单 %1 已不存在（可能已被其他电脑删除），操作取消!").arg(no));

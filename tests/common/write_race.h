@@ -21,27 +21,50 @@ struct WriteRace {
     QString error;    // anything else that went wrong
 };
 
+// Whether what the second write threw is the writer's refusal (then text
+// gets the operator's message) rather than a fault.
+using RefusalOf = std::function<bool(const std::exception &, QString *text)>;
+
+// The writers that refuse with a DbError: the operator's text, no statement.
+inline bool dbErrorRefusal(const std::exception &e, QString *text)
+{
+    const auto *db = dynamic_cast<const DbError *>(&e);
+    if (!db || !db->sql().isEmpty() || db->kind() != DbError::Kind::Statement)
+        return false;
+    *text = db->message();
+    return true;
+}
+
+// The writers that refuse with an exception type of their own.
+template <class Refused> RefusalOf refusedBy()
+{
+    return [](const std::exception &e, QString *text) {
+        const auto *r = dynamic_cast<const Refused *>(&e);
+        if (r)
+            *text = r->message();
+        return r != nullptr;
+    };
+}
+
 // Two workstations write the same job at the same moment. On PostgreSQL the
 // first runs on the fixture's connection in a transaction left open, the
 // second on its own session in a thread; the first commits once the second
 // waits for a lock (or has finished). SQLite lets one writer in at a time:
 // the second runs on another connection after the first.
-inline WriteRace raceWrites(Db &db, const std::function<void(Db &)> &first, const std::function<void(Db &)> &second)
+inline WriteRace raceWrites(Db &db, const std::function<void(Db &)> &first, const std::function<void(Db &)> &second,
+                            const RefusalOf &isRefusal = dbErrorRefusal)
 {
     WriteRace race;
-    auto runSecond = [&race, &second](Db &on) {
+    auto runSecond = [&race, &second, &isRefusal](Db &on) {
         try {
             second(on);
             race.saved = true;
-        } catch (const DbError &e) {
-            // The writers' refusals are DbErrors with the operator's text and
-            // no statement; what the database itself said is an error.
-            if (e.sql().isEmpty() && e.kind() == DbError::Kind::Statement)
-                race.refusal = e.message();
+        } catch (const std::exception &e) {
+            QString text;
+            if (isRefusal(e, &text))
+                race.refusal = text;
             else
                 race.error = errorMessage(e);
-        } catch (const std::exception &e) {
-            race.error = errorMessage(e);
         }
     };
     if (!db.isPostgres()) {

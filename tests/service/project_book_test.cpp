@@ -7,6 +7,7 @@
 #include "tests/common/document_fixture.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/write_race.h"
 
 #include <QTest>
 #include <QThread>
@@ -214,49 +215,11 @@ private Q_SLOTS:
         completed.cancelled = true;
         completed.closedOn = kProjectDay;
         completed.closer = 7;
-        QString refusal, error;
-        auto deleteOn = [&](Db &db) {
-            try {
-                ProjectBook(db).remove(racing.no);
-            } catch (const ProjectRefused &e) {
-                refusal = e.message();
-            } catch (const std::exception &e) {
-                error = errorMessage(e);
-            }
-        };
-        if (!f.db->isPostgres()) {
-            book.save(completed, false, kProjectDay, 3);
-            DbPtr other = test::secondConnection(*f.db);
-            deleteOn(*other);
-        } else {
-            const DbParams params = f.db->params();
-            DbPtr watcher = test::secondConnection(*f.db);
-            std::atomic<bool> finished{false};
-            std::unique_ptr<QThread> thread;
-            {
-                Transaction tx(*f.db);
-                book.save(completed, false, kProjectDay, 3);
-                thread.reset(QThread::create([&] {
-                    try {
-                        DbPtr other = Db::open(QStringLiteral("project_race"), params);
-                        deleteOn(*other);
-                    } catch (const std::exception &e) {
-                        error = errorMessage(e);
-                    }
-                    finished = true;
-                }));
-                thread->start();
-                QTRY_VERIFY_WITH_TIMEOUT(finished.load() || watcher->scalar("select count(*) from pg_stat_activity where "
-                                                                          "wait_event_type='Lock' and "
-                                                                          "datname=current_database()")
-                                                                  .toInt() > 0,
-                                         20000);
-                tx.commit();
-            }
-            QVERIFY(thread->wait(20000));
-        }
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(refusal, closedProjectText());
+        const test::WriteRace race = test::raceWrites(
+            *f.db, [&](Db &db) { ProjectBook(db).save(completed, false, kProjectDay, 3); },
+            [&](Db &db) { ProjectBook(db).remove(racing.no); }, test::refusedBy<ProjectRefused>());
+        QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
+        QCOMPARE(race.refusal, closedProjectText());
         QCOMPARE(f.count("select count(*) from Quenda_商务安排 where 单号=:a and 取消<>0", {{"a", racing.no}}), 1);
     }
 

@@ -10,6 +10,7 @@
 #include "tests/common/test_values.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/write_race.h"
 
 #include <QTest>
 #include <QThread>
@@ -50,69 +51,6 @@ QString quotationRefusal(const std::function<void()> &write)
         return e.message();
     }
     return {};
-}
-
-struct QuotationRace {
-    bool saved = false;
-    QString refusal;
-    QString error;
-};
-
-// The first write holds its transaction open while the second runs on
-// another connection: on PostgreSQL in a thread, seen waiting for a lock,
-// before the first commits; SQLite lets one writer in, so there the second
-// runs after the first.
-QuotationRace raceQuotationWrites(Db &db, const std::function<void(Db &)> &first,
-                                  const std::function<void(Db &)> &second)
-{
-    QuotationRace race;
-    auto runSecond = [&race, &second](Db &on) {
-        try {
-            second(on);
-            race.saved = true;
-        } catch (const QuotationRefused &e) {
-            race.refusal = e.message();
-        } catch (const std::exception &e) {
-            race.error = errorMessage(e);
-        }
-    };
-    if (!db.isPostgres()) {
-        first(db);
-        DbPtr other = test::secondConnection(db);
-        runSecond(*other);
-        return race;
-    }
-    static int connections = 0;
-    const QString name = QStringLiteral("quotation_race_%1").arg(++connections);
-    const DbParams params = db.params();
-    DbPtr watcher = test::secondConnection(db);
-    std::atomic<bool> done{false};
-    std::unique_ptr<QThread> thread;
-    {
-        Transaction tx(db);
-        first(db);
-        thread.reset(QThread::create([&] {
-            try {
-                DbPtr other = Db::open(name, params);
-                runSecond(*other);
-            } catch (const std::exception &e) {
-                race.error = errorMessage(e);
-            }
-            done = true;
-        }));
-        thread->start();
-        [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(done.load() || watcher->scalar("select count(*) from pg_stat_activity where "
-                                                                    "wait_event_type='Lock' and "
-                                                                    "datname=current_database()")
-                                                            .toInt() > 0,
-                                     20000);
-        }();
-        tx.commit();
-    }
-    if (!thread->wait(20000))
-        race.error = QStringLiteral("the second write never ended");
-    return race;
 }
 
 }  // namespace
@@ -247,9 +185,9 @@ private Q_SLOTS:
         Quotation a = sampleQuotation();
         Quotation b = sampleQuotation();
         b.project = "第二个";
-        QuotationRace race = raceQuotationWrites(
+        test::WriteRace race = test::raceWrites(
             *f.db, [&](Db &db) { QuotationBook(db).save(a, true, kQuotationDay, 3); },
-            [&](Db &db) { QuotationBook(db).save(b, true, kQuotationDay, 3); });
+            [&](Db &db) { QuotationBook(db).save(b, true, kQuotationDay, 3); }, test::refusedBy<QuotationRefused>());
         QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
         QVERIFY(race.saved);
         QCOMPARE(a.no, QString("303202612131001"));
@@ -258,9 +196,10 @@ private Q_SLOTS:
 
         Quotation change = a;
         change.lines.removeLast();
-        race = raceQuotationWrites(
+        race = test::raceWrites(
             *f.db, [&](Db &db) { QuotationBook(db).remove(a.no); },
-            [&](Db &db) { QuotationBook(db).save(change, false, kQuotationDay, 3); });
+            [&](Db &db) { QuotationBook(db).save(change, false, kQuotationDay, 3); },
+            test::refusedBy<QuotationRefused>());
         QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
         QCOMPARE(race.refusal, QuotationBook::goneText());
         QCOMPARE(f.count("select count(*) from Quenda_业务报价主表 where 单号=:a", {{"a", a.no}}), 0);
