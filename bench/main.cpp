@@ -11,6 +11,7 @@
 #include "bench/floor.h"
 #include "bench/generator.h"
 #include "bench/navigation_bench.h"
+#include "bench/pos_bench.h"
 #include "bench/return_bench.h"
 #include "bench/report_bench.h"
 #include "bench/sales_bill_bench.h"
@@ -320,6 +321,7 @@ int main(int argc, char **argv)
         bench::runSettlementTimings(db, ledger, floor);
         bench::runCashBookTimings(db, cashFlow, floor);
         bench::runNavigationCounterTimings(db, products);
+        bench::runPosTimings(db, products, floor);
         }
         bench::runReportTimings(db);
         setDM(nullptr);
