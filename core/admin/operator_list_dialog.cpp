@@ -20,9 +20,7 @@
 
 namespace tavk {
 
-namespace {
-
-// Right number → the menu entries that ask for it.
+// Right number → the menu entries and buttons that ask for it.
 QMap<int, QString> rightCaptions()
 {
     QMap<int, QString> out;
@@ -40,13 +38,48 @@ QMap<int, QString> rightCaptions()
     }
     for (const MenuEntry &e : toolBarEntries())
         add(e.right, e.caption);
-    add(12, "单据审核");
-    add(42, "报表设计");
-    add(235, "资料导出和打印");
+    // The rights that buttons inside the screens ask for.
+    static const struct {
+        int right;
+        const char *caption;
+    } buttons[] = {
+        {2, "采购订单-新增"}, {3, "采购订单-修改"}, {4, "采购订单-删除"}, {5, "采购订单-打印"},
+        {6, "供应商进货记录"},
+        {7, "采购进仓-新增"}, {7, "序列号录入"}, {8, "采购进仓-修改"}, {9, "采购进仓-删除"}, {10, "采购进仓-打印"},
+        {12, "单据审核"},
+        {14, "销售订单-新增"}, {15, "销售订单-修改"}, {16, "销售订单-删除"}, {17, "销售订单-打印"},
+        {19, "销售出库-新增"}, {19, "序列号录入"}, {20, "销售出库-修改"}, {21, "销售出库-删除"}, {22, "销售出库-打印"},
+        {27, "采购退货-新增"}, {28, "采购退货-修改"}, {29, "采购退货-删除"}, {30, "退货单-打印"},
+        {32, "销售退货-新增"}, {33, "销售退货-修改"}, {34, "销售退货-删除"},
+        {42, "报表设计"},
+        {57, "单据收款/付款"}, {58, "单据结算标记"}, {60, "查看单据利润"},
+        {62, "仓库盘点-新增"}, {63, "仓库盘点-修改"}, {64, "仓库盘点-删除"}, {65, "打印仓库盘点单"},
+        {71, "盘点更新库存"},
+        {67, "领料-新增"}, {68, "领料-修改"}, {69, "领料-删除"},
+        {73, "退料-新增"}, {73, "报损报溢-新增"}, {74, "退料-修改"}, {75, "退料-删除"},
+        {78, "仓库调拨-新增"}, {79, "仓库调拨-修改"}, {80, "仓库调拨-删除"}, {81, "仓库调拨-打印"},
+        {83, "产品进仓-新增"}, {84, "产品进仓-修改"}, {85, "产品进仓-删除"}, {86, "产品进仓-打印"},
+        {88, "应收应付-打印汇总"},
+        {90, "客户挂账-新增"}, {91, "客户挂账-修改"}, {92, "客户挂账-删除"}, {93, "客户挂账-打印"},
+        {95, "借贷业务-新增"}, {96, "借贷业务-修改"}, {97, "借贷业务-删除"}, {98, "借贷业务-打印"},
+        {116, "客户预收款-新增"}, {117, "客户预收款-修改"}, {118, "客户预收款-删除"}, {119, "客户预收款-打印"},
+        {121, "客户对账单-打印"},
+        {123, "账户转账-新增"}, {124, "账户转账-修改"}, {125, "账户转账-删除"}, {126, "账户转账-打印"},
+        {127, "现金流水-交班结账"}, {128, "现金流水-打印"},
+        {132, "显示固定工资/计件录入"},
+        {143, "报障维护-新增"}, {144, "报障维护-修改/完成"}, {145, "报障维护-删除"}, {146, "报障维护-打印"},
+        {154, "会员礼品设置"},
+        {206, "销售出库-查询进价"},
+        {211, "报损报溢-修改"}, {212, "报损报溢-删除"}, {213, "报损报溢-打印"},
+        {215, "产品拆零-新增"}, {216, "产品拆零-修改"}, {217, "产品拆零-删除"}, {223, "产品拆零-打印"},
+        {219, "组合装配-新增"}, {220, "组合装配-修改"}, {221, "组合装配-删除"}, {222, "组合装配-打印"},
+        {224, "会员积分修改"}, {225, "会员积分兑换"}, {226, "会员生日提醒设置"},
+        {235, "资料导出和打印"},
+    };
+    for (const auto &b : buttons)
+        add(b.right, b.caption);
     return out;
 }
-
-}  // namespace
 
 OperatorListDialog::OperatorListDialog(QWidget *parent) : FirstShow<QDialog>(parent)
 {
@@ -80,7 +113,7 @@ OperatorListDialog::OperatorListDialog(QWidget *parent) : FirstShow<QDialog>(par
 
     const QMap<int, QString> captions = rightCaptions();
     for (int r = 1; r <= kHighestRight; ++r) {
-        const QString text = QStringLiteral("%1  %2").arg(r, 3).arg(captions.value(r, QStringLiteral("其它操作权限")));
+        const QString text = QStringLiteral("%1  %2").arg(r, 3).arg(captions.value(r, QStringLiteral("（暂未使用）")));
         auto *item = new QListWidgetItem(text, rights);
         item->setData(Qt::UserRole, r);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);

@@ -6,6 +6,8 @@
 #include "platform/form_kit.h"
 
 #include <QDialog>
+#include <QMap>
+#include <QString>
 
 class QListWidget;
 class QPushButton;
@@ -14,6 +16,11 @@ namespace tavk {
 
 class DataGrid;
 class DataSet;
+
+// What each right number guards: the menu entries and the buttons that ask
+// for it, so an owner can tell what he gives. Numbers nothing asks for are
+// missing.
+QMap<int, QString> rightCaptions();
 
 class OperatorListDialog : public FirstShow<QDialog> {
     Q_OBJECT
