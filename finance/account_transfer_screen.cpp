@@ -377,7 +377,7 @@ void AccountTransferScreen::searchClick()
         openList(QStringLiteral("select * from 财_转账业务 where 流水号 in (select 流水号 from 财_转账业务 where "
                                 "转入账户 in (select 账户编号 from 财_账户 where 账户名称=:t) or "
                                 "转出账户 in (select 账户编号 from 财_账户 where 账户名称=:t) order by 流水号 desc limit 500) "
-                                "order by 流水号"),
+                                "order by 流水号 desc"),
                  {{QStringLiteral("t"), text}});
     else
         openList(QStringLiteral("select * from 财_转账业务 where 单号 like :t and (转入账户 in (select 账户编号 from 财_账户) "

@@ -1,6 +1,8 @@
 #include "production/material_move_screen.h"
 
 #include "core/services/data_module.h"
+#include "core/dialogs/lookup_dialog.h"
+#include "core/dialogs/lookup_target.h"
 #include "core/shell/login_dialog.h"
 #include "core/shell/main_window.h"
 #include "core/services/movement_kinds.h"
@@ -157,6 +159,12 @@ MaterialMoveScreen::MaterialMoveScreen(Kind kind, const DocumentSpec &spec, cons
     a7 = boundDate("a7", QStringLiteral("业务日期"));
     a9 = boundLine("a9", QStringLiteral("制单人"), true);
     lsh = boundLine("lsh", QStringLiteral("流水号"), true);
+    SB1 = named<QPushButton>(h, "SB1", QStringLiteral("..."));
+    SB2 = named<QPushButton>(h, "SB2", QStringLiteral("..."));
+    for (QPushButton *b : {SB1, SB2})
+        b->setMaximumWidth(28);
+    connect(SB1, &QPushButton::clicked, this, [this] { SB1Click(); });
+    connect(SB2, &QPushButton::clicked, this, [this] { SB2Click(); });
 
     auto *grid = new QGridLayout;
     const QString word = req ? QStringLiteral("领料") : QStringLiteral("退料");
@@ -164,8 +172,8 @@ MaterialMoveScreen::MaterialMoveScreen(Kind kind, const DocumentSpec &spec, cons
                {{{word + QStringLiteral("单号:"), a6}, {QStringLiteral("流 水 号:"), lsh},
                  {word + QStringLiteral("日期:"), a7}},
                 {{word + QStringLiteral("仓库:"), a1}, {word + QStringLiteral("部门:"), a2},
-                 {word + QStringLiteral("员工:"), a4}},
-                {{QStringLiteral("仓管人员:"), a8}, {QStringLiteral("制 单 人:"), a9},
+                 {word + QStringLiteral("员工:"), a4, SB1}},
+                {{QStringLiteral("仓管人员:"), a8, SB2}, {QStringLiteral("制 单 人:"), a9},
                  {req ? QStringLiteral("领料总金额:") : QStringLiteral("本单商品价值:"), m1}},
                 {{QStringLiteral("备 注(M):"), a3, nullptr, 3}}});
     headerLayout->addLayout(grid);
@@ -338,6 +346,23 @@ void MaterialMoveScreen::PrintButtonClick()
                               {word + QStringLiteral("金额"), linesTotal().toPlainString()},
                               {QStringLiteral("单据标题"), s.gCompanyName + word + QStringLiteral("单")}},
                              DesignBox->isChecked());
+}
+
+// The lookups write 领料人/退料人 and 经手人 of the header being edited.
+void MaterialMoveScreen::SB1Click()
+{
+    if (!isEditing())
+        return;
+    FormLookupTarget t(this);
+    ShowLookup(m_kind == Kind::Requisition ? 18 : 26, t);
+}
+
+void MaterialMoveScreen::SB2Click()
+{
+    if (!isEditing())
+        return;
+    FormLookupTarget t(this);
+    ShowLookup(m_kind == Kind::Requisition ? 19 : 25, t);
 }
 
 }  // namespace tavk

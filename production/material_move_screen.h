@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QPushButton;
 
 namespace tavk {
 
@@ -31,8 +32,12 @@ public:
     QDateEdit *a7 = nullptr;  // 业务日期
     QLineEdit *a9 = nullptr;  // 制单人
     QLineEdit *lsh = nullptr; // 流水号
+    QPushButton *SB1 = nullptr;  // looks up the employee (a4)
+    QPushButton *SB2 = nullptr;  // looks up the warehouse keeper (a8)
 
     Kind kind() const { return m_kind; }
+    void SB1Click();
+    void SB2Click();
     void PrintButtonClick() override;
 
 protected:

@@ -406,8 +406,10 @@ void RepairJobDialog::FormShow()
                                                  QStringLiteral("报障单号"));
         job.shopId = s.gShopId;
         m_job = job;
+        m_copiedShopId = s.gShopId;
         loadBoxes(job, false);
         if (s.gRepairNewKind == 1 && source) {
+            m_copiedShopId = source->shopId;
             loadBoxes(*source, true);
             E_repairNo->setText(kNoRepairNo);
         }
@@ -775,7 +777,11 @@ bool RepairJobDialog::readBoxes(RepairJob &job)
 void RepairJobDialog::saveClick()
 {
     Session &s = session();
-    if (s.gRepairNewKind != 2 && s.gFormMode != 1 && m_job.shopId != s.gShopId) {
+    // The branch guard runs on the job the list stands on: the copied one
+    // when copying, none for a plain new job.
+    const bool guarded = s.gRepairNewKind == 1 || (s.gRepairNewKind != 2 && s.gFormMode != 1);
+    const int guardedShop = s.gRepairNewKind == 1 ? m_copiedShopId : m_job.shopId;
+    if (guarded && guardedShop != s.gShopId) {
         MainWindow::ShowInfo(
             QStringLiteral("当前操作人员不能操作非所属机构业务单据，请联系所属业务机构操作人员修改！"));
         return;

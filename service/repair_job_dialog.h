@@ -121,6 +121,7 @@ private:
     void reloadList();
 
     RepairJob m_job;
+    int m_copiedShopId = 0;  // the branch of the job a copy was taken from
     QString m_sourceNo;
     QString m_openedBillNo;
     std::function<void()> m_reload;

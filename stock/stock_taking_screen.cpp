@@ -78,6 +78,12 @@ StockTakingScreen::StockTakingScreen(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("库存管理"));
     SearchBox->setPlaceholderText(QStringLiteral("按单号仓库:"));
+    // A counter wants the unit and the book stock beside each hit.
+    g3->setColumns({GridColumn::text(QStringLiteral("商品编号"), QStringLiteral("编号"), 70),
+                    GridColumn::text(QStringLiteral("品名"), QStringLiteral("品名"), 200),
+                    GridColumn::text(QStringLiteral("类别"), QStringLiteral("类别"), 100),
+                    GridColumn::text(QStringLiteral("单位"), QStringLiteral("单位"), 50),
+                    GridColumn::number(QStringLiteral("现有库存"), QStringLiteral("现库存"), QStringLiteral("0.##"))});
     DesignBox->hide();  // neither print offers the designer
     E_tm->setPlaceholderText(QStringLiteral("品名、助记码或条形码"));
     e_price->setReadOnly(true);
@@ -318,6 +324,17 @@ bool StockTakingScreen::allowChange(bool)
         return false;
     }
     return true;
+}
+
+// Typing before the warehouse is chosen is stopped before any search.
+void StockTakingScreen::productBoxEdited()
+{
+    if (isEditing() && sheetWarehouse() == 0 && !E_tm->text().isEmpty()) {
+        stockTakingSay(QStringLiteral("请先选择盘点仓库~！"));
+        d1->setFocus();
+        return;
+    }
+    StockDocumentScreen::productBoxEdited();
 }
 
 bool StockTakingScreen::entryAcceptable()

@@ -60,6 +60,7 @@ protected:
     QString refusalInsideChange(Db &main, const QString &no, bool forDelete) override;
     void declareLineFields(DataSet &lines, bool editing) override;
     bool entryAcceptable() override;
+    void productBoxEdited() override;
     void fillNewLine(DataSet &line) override;
     bool mergeIntoLine(int product, int unit, const Money &quantity) override;
     Money computeLinesTotal() override;

@@ -142,7 +142,10 @@ void StockDocumentScreen::showEvent(QShowEvent *e)
     // Over the internet the list stays empty until a search.
     if (s.gRunMode == QStringLiteral("互联网") && s.gOpenByNo != 10)
         showDocument(QString());
-    SearchBox->setText(s.gToday.toString(QStringLiteral("yyyyMM")));
+    // This month's numbers are one click away; undated numbers (two-letter
+    // prefixes) never hold a month, so their box starts empty.
+    if (spec().prefix.size() < 2)
+        SearchBox->setText(s.gToday.toString(QStringLiteral("yyyyMM")));
     if (m_searchListsWarehouses && s.gRunMode != QStringLiteral("互联网") && DM()) {
         try {
             QStringList names;
@@ -355,7 +358,9 @@ void StockDocumentScreen::removeLineClick()
         return;
     if (MainWindow::CheckEmpty(l) || l->isEmpty())
         return;
-    if (m_rules.serialRight != 0 &&
+    // Serials recorded under the line's product name this document: the
+    // line stays until they are removed.
+    if ((m_rules.serialRight != 0 || spec().hasSerials) &&
         DM()->CheckProductSerials(currentNumber(), l->value(QStringLiteral("商品编号")).toInt()))
         return;
     l->remove();

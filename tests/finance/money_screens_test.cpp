@@ -140,6 +140,14 @@ private Q_SLOTS:
         w->b1->click();
         QCOMPARE(f.money("select sum(收入金额) from 财_现金流量表 where 单号='Z03202612131001'"), test::M("120"));
         QCOMPARE(f.money("select 金额 from 财_账户 where 账户编号=3"), test::M("120"));
+
+        // The search by account lists its transfers newest first.
+        f.db->exec("insert into 财_转账业务 (单号,转出账户,转入账户,金额,shopid) values ('Z03202612131002',3,1,5,1)");
+        w->searchKind->setCurrentIndex(1);
+        w->searchBox->setCurrentText("工行");
+        w->searchClick();
+        QCOMPARE(w->q1->recordCount(), 2);
+        QCOMPARE(w->q1->valueAt(0, w->q1->fieldIndex("单号")).toString(), QString("Z03202612131002"));
         w->close();
     }
 

@@ -1,5 +1,6 @@
 // Material requisitions, returns and assemblies, driven as a user does and
 // checked in the stock rows, the movement rows and the audit rows.
+#include "core/dialogs/lookup_dialog.h"
 #include "core/services/data_module.h"
 #include "core/shell/main_window.h"
 #include "core/services/movement_kinds.h"
@@ -10,6 +11,7 @@
 #include "production/assembly_screen.h"
 #include "production/material_move_screen.h"
 #include "tests/common/document_fixture.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/common/movement_kinds_check.h"
 #include "tests/common/shipped_templates.h"
 #include "tests/common/test_values.h"
@@ -255,6 +257,49 @@ private Q_SLOTS:
         QCOMPARE(f.count("select count(*) from 仓库领料主表"), 0);
         QCOMPARE(f.stock(1), M("100"));
         w.ModifyButtonClick();
+    }
+
+    // The two employee buttons look up whom the header names, each with its
+    // own kind; a line whose product has serials recorded under the
+    // requisition stays until they are removed.
+    void requisitionLookupsAndSerialLines()
+    {
+        test::TestDesktop desk;
+        MaterialMoveFixture f;
+        RequisitionScreen w;
+        w.show();
+        w.AddButtonClick();
+        LookupDialog dlg;
+        const auto pick = [&](QPushButton *button, const QString &name) {
+            test::whenModal<LookupDialog>(&dlg, [&dlg, name](LookupDialog *) {
+                dlg.E_found->setText(name);
+                dlg.BtnOKClick();
+            });
+            button->click();
+        };
+        pick(w.SB1, "王五");
+        QCOMPARE(w.headerQuery()->value("领料人").toInt(), 6);
+        pick(w.SB2, "李四");
+        QCOMPARE(w.headerQuery()->value("经手人").toInt(), 5);
+        w.headerQuery()->setValue("领料部门", 20);
+        f.enterLine(w, 1, "3");
+        f.enterLine(w, 2, "4");
+        desk.messages().expectQuestion("是否新增领料单!", true).expectInformation("领料单新增成功!");
+        w.AddButtonClick();
+        const QString req = w.currentNumber();
+        f.db->exec("insert into 商品条码库 (条形码,商品编号,采购单号,销售单号,完成) values ('SN-1',1,'J1',:a,1)",
+                   {{"a", req}});
+
+        w.ModifyButtonClick();
+        DataSet *l = w.lineQuery();
+        QVERIFY(l->locate("商品编号", 1));
+        desk.messages().expectInformation("本商品已录入序列号条形码");
+        w.removeLineClick();
+        QCOMPARE(l->recordCount(), 2);
+        QVERIFY(l->locate("商品编号", 2));
+        w.removeLineClick();
+        QCOMPARE(l->recordCount(), 1);
+        w.ModifyButtonClick();  // 取消
     }
 
     // Assembly: the parts leave, the product enters at the parts' cost per

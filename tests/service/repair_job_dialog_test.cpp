@@ -230,6 +230,24 @@ private Q_SLOTS:
         QCOMPARE(d.E_total->text(), QString("0.00"));
     }
 
+    // A copy of another branch's job is stopped by the branch guard, as a
+    // change of it would be; a plain new job is not.
+    void copyOfAnotherBranchsJob()
+    {
+        test::TestDesktop desk;
+        RepairJobDialogFixture f;
+        const QString source = f.savedJob();
+        f.db->exec("update Quenda_维护资料 set shopid=:s where 报障单号=:a", {{"a", source}, {"s", session().gShopId + 1}});
+        RepairJobDialogFixture::modes(1, 1, 0);
+        RepairJobDialog d;
+        d.setJob(source);
+        d.show();
+        d.E_fault->setText("不开机");
+        desk.messages().expectInformation("当前操作人员不能操作非所属机构业务单据");
+        d.B_save->click();
+        QCOMPARE(f.count("select count(*) from Quenda_维护资料"), 1);
+    }
+
     // Parts bill entered in the dialog (stock leaves the warehouse), then
     // the job completed: W number, receivable of all three charges.
     void partsBillThenComplete()

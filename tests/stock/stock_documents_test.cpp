@@ -8,6 +8,7 @@
 #include "core/shell/screen_registry.h"
 #include "core/services/session.h"
 #include "core/services/stock_posting.h"
+#include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/print_device_fake.h"
 #include "stock/loss_overage_screen.h"
@@ -397,6 +398,7 @@ private Q_SLOTS:
         StockDocumentsFixture f;
         TransferScreen w;
         w.show();
+        QCOMPARE(w.SearchBox->text(), session().gToday.toString("yyyyMM"));
         // The same product may stand on two lines.
         const QString no = f.transfer(desk, w, 1, 2, {{1, "10"}, {1, "5"}});
         QVERIFY(no.startsWith("H03"));
@@ -457,6 +459,8 @@ private Q_SLOTS:
         auto noMain = qScopeGuard([] { setMainfrm(nullptr); });
         auto w = std::make_unique<WarehousingReceiptScreen>();
         w->show();
+        // Its numbers hold no month: the search box starts empty.
+        QCOMPARE(w->SearchBox->text(), QString());
         runWarehousingReceipt(desk, f, *w);
         // The status line counts the lines and their quantity, and is
         // emptied when the screen closes.

@@ -7,6 +7,7 @@
 #include "core/services/movement_kinds.h"
 #include "core/services/session.h"
 #include "core/services/stock_posting.h"
+#include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/gbk.h"
 #include "platform/print_device_fake.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QTest>
 #include <atomic>
 #include <optional>
@@ -422,6 +424,37 @@ private Q_SLOTS:
         QCOMPARE(w.headerQuery()->value("盘点仓库").toInt(), 2);
         w.ModifyButtonClick();  // 取消
         QVERIFY(!w.isEditing());
+    }
+
+    // A new sheet has no warehouse yet: typing a product is stopped at once,
+    // with no search run, and the warehouse box is next. With one chosen the
+    // hits show their unit and book stock.
+    void screenTypingNeedsTheWarehouseFirst()
+    {
+        test::TestDesktop desk;
+        StockTakingFixture f;
+        StockTakingScreen w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.AddButtonClick();
+        QCOMPARE(w.headerQuery()->value("盘点仓库").toInt(), 0);
+        w.E_tm->setFocus();
+        desk.messages().expectInformation("请先选择盘点仓库~！");
+        QTest::keyClicks(w.E_tm, "1");
+        QCOMPARE(desk.messages().pending(), 0);
+        QVERIFY(w.g3->isHidden());
+        QVERIFY(w.d1->hasFocus());
+
+        test::chooseItem(w.d1, "默认仓库");
+        w.E_tm->clear();
+        w.E_tm->setFocus();
+        test::typeText(w.E_tm, "螺");
+        QVERIFY(w.g3->isVisible());
+        QStringList captions;
+        for (int c = 0; c < w.g3->model()->columnCount(); ++c)
+            captions << w.g3->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(captions, QStringList({"编号", "品名", "类别", "单位", "现库存"}));
+        w.ModifyButtonClick();  // 取消
     }
 
     // The sheet's print hands the shipped template what it names.
