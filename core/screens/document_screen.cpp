@@ -931,6 +931,13 @@ void DocumentScreen::productBoxEdited()
 
 void DocumentScreen::productBoxEnter() { findProducts(); }
 
+bool DocumentScreen::enterFoundNothing(QObject *watched, int key)
+{
+    DataModule *dm = DM();
+    return watched == E_tm && (key == Qt::Key_Return || key == Qt::Key_Enter) && !E_tm->text().trimmed().isEmpty() &&
+           session().gRunMode != QStringLiteral("互联网") && dm && findProducts() && dm->Q_foundpro->isEmpty();
+}
+
 bool DocumentScreen::findProducts()
 {
     DataModule *dm = DM();

@@ -242,6 +242,9 @@ protected:
     // (hidden when there are none); false when nothing was searched (an
     // empty box, no data module, or an error already said).
     bool findProducts();
+    // Enter in the product box ran the search and it found nothing (outside
+    // internet mode): the product may be new, the quick new-product dialog is next.
+    bool enterFoundNothing(QObject *watched, int key);
 
     // Inside writeSideRecords: the stock of the product in the warehouse as
     // it stood before this save began (before the document's earlier

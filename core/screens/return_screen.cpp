@@ -297,9 +297,16 @@ bool ReturnScreen::eventFilter(QObject *watched, QEvent *event)
             b10Click();
         return false;
     }
-    if (event->type() == QEvent::KeyPress &&
-        productEntryKey(*this, watched, static_cast<QKeyEvent *>(event)->key(), [this](DataSet &hit) { productChosen(hit); }))
-        return true;
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (productEntryKey(*this, watched, key, [this](DataSet &hit) { productChosen(hit); }))
+            return true;
+        // Nothing found for the partner's return: the product may be new.
+        if (isEditing() && hasPartner() && enterFoundNothing(watched, key)) {
+            NewProductClick();
+            return true;
+        }
+    }
     return DocumentScreen::eventFilter(watched, event);
 }
 

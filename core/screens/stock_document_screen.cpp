@@ -264,10 +264,7 @@ bool StockDocumentScreen::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (productEntryKey(*this, watched, key, [this](DataSet &hit) { productChosen(hit); }))
             return true;
-        DataModule *dm = DM();
-        // Nothing found: the product may be new.
-        if (watched == E_tm && (key == Qt::Key_Return || key == Qt::Key_Enter) && !E_tm->text().trimmed().isEmpty() &&
-            session().gRunMode != QStringLiteral("互联网") && dm && findProducts() && dm->Q_foundpro->isEmpty()) {
+        if (enterFoundNothing(watched, key)) {
             E_tmButtonClick();
             return true;
         }

@@ -1,4 +1,5 @@
 #include "core/services/data_module.h"
+#include "core/shell/screen_registry.h"
 #include "core/shell/login_dialog.h"
 #include "core/shell/main_window.h"
 #include "core/services/movement_kinds.h"
@@ -20,6 +21,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -206,6 +208,20 @@ private Q_SLOTS:
         DataSet *h = w.headerQuery();
         h->setValue("编号", 7);
         h->setValue("经手人", 5);
+        // Enter on a search that found nothing: the quick new product, with
+        // the return's caller code.
+        int callerSeen = -1;
+        screenRegistry().registerFactory("TproPFfrm", [&callerSeen](QWidget *p) -> QWidget * {
+            callerSeen = session().gNewProductCaller;
+            auto *d = new QDialog(p);
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            test::whenModal<QDialog>(d, [d](QDialog *) { d->accept(); });
+            return d;
+        });
+        w.E_tm->setText("没有这种货");
+        QTest::keyClick(w.E_tm, Qt::Key_Return);
+        screenRegistry().unregisterFactory("TproPFfrm");
+        QCOMPARE(callerSeen, 7);
         // Quantity 0.
         desk.messages().expectInformation("请输入退货商品数量!");
         f.enterLine(w, 2, "0", "4");
