@@ -3,6 +3,8 @@
 #include "core/admin/admin_screens.h"
 
 #include "core/screens/navigation_screen.h"
+#include "core/screens/setup_guide_screen.h"
+#include "core/shell/web_page.h"
 #include "core/dialogs/settings_dialog.h"
 #include "core/dialogs/type_lists_dialog.h"
 
@@ -16,6 +18,8 @@ void registerCoreScreens()
     registerTypeListScreens();
     registerAdminScreens();
     registerNavigationScreens();
+    registerSetupGuide();
+    registerWebPageWindow();
 }
 
 }  // namespace tavk

@@ -1,4 +1,5 @@
 #include "core/startup.h"
+#include "core/shell/web_page.h"
 
 #include "core/shell/document_opener.h"
 #include "core/services/data_module.h"
@@ -52,6 +53,7 @@ int runProgram(int argc, char **argv, const std::function<void()> &registerAreaS
     }
 
     // 2. The application and its title.
+    prepareWebEngine();
     GuardedApplication app(argc, argv);
     // No display name: X11 would append it to every window's own title,
     // doubling the main window's and cutting the message boxes'.

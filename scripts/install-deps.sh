@@ -6,7 +6,8 @@ what=${1:-run}
 pkgs=(build-essential cmake ninja-build ccache pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins
       libsqlite3-dev libpq-dev libgl-dev libxlsxwriter-dev fonts-noto-cjk
-      qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev)
+      qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev
+      qt6-webengine-dev libqt6svg6)
 if [ "$what" = test ]; then
   pkgs+=(postgresql postgresql-client poppler-utils)
 fi

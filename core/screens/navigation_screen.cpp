@@ -4,6 +4,7 @@
 #include "core/shell/main_window.h"
 #include "core/services/paths.h"
 #include "core/shell/screen_registry.h"
+#include "core/shell/web_page.h"
 #include "platform/form_kit.h"
 #include "core/services/session.h"
 #include "core/dialogs/settings_dialog.h"
@@ -12,7 +13,9 @@
 
 #include <QFrame>
 #include <QGridLayout>
+#include <QFile>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -148,9 +151,12 @@ const std::vector<NavPage> &navigationPages()
                      {"b18", "修 改 密 码", "k1_3"},
                      {"b19", "操作员授权", "k1_4"},
                      {"b20", "操 作 日 志", "k1_10"},
-                     {"b21", "系 统 备 份", "k1_5"}},
+                     {"b21", "系 统 备 份", "k1_5"},
+                     // The setup guide has no menu entry: it opens here.
+                     {"b23", "建 账 向 导", nullptr, "企业如何做好自己的电子化管理", S::SetupGuide}},
          .pictures = {"P12.bmp", "P7.bmp"},
-         .birthdays = true},
+         .birthdays = true,
+         .webPage = "mfwzdh.html"},
         {.form = "TMu5frm",
          .caption = "考勤工资常用业务导航",
          .helpPage = "mu6.html",
@@ -217,7 +223,9 @@ const std::vector<NavPage> &navigationPages()
                       {"4、客户坏件返修未完成", "单"},
                       {"5、客户报价业务未完成", "单"},
                       {"6、客户跟进未跟进", "单"}},
-         .pictures = {"di4.bmp", "P12.bmp", "P11.bmp"}},
+         .pictures = {"di4.bmp", "P12.bmp", "P11.bmp"},
+         .webPage = "webshow",
+         .webNoScrollBars = true},
     };
     return pages;
 }
@@ -228,6 +236,76 @@ const NavPage *navigationPage(const QString &form)
         if (form == QLatin1String(p.form))
             return &p;
     return nullptr;
+}
+
+QIcon navIcon(const QString &kind)
+{
+    const QString file = QStringLiteral(":/nav/") + kind + QStringLiteral(".svg");
+    return QFile::exists(file) ? QIcon(file) : QIcon();
+}
+
+QString navIconKind(const NavButton &b)
+{
+    if (b.special == NavSpecial::IncomeSubjects)
+        return QStringLiteral("settings");
+    if (b.special == NavSpecial::SetupGuide)
+        return QStringLiteral("guide");
+    // By the menu entry a button runs: the same screen, the same picture.
+    static const QHash<QString, QString> kinds = [] {
+        QHash<QString, QString> h;
+        const auto put = [&h](const char *kind, std::initializer_list<const char *> items) {
+            for (const char *item : items)
+                h.insert(QString::fromLatin1(item), QString::fromLatin1(kind));
+        };
+        put("order", {"k3_9", "k3_3"});
+        put("stock_in", {"k3_10", "MenuItem58"});
+        put("stock_out", {"k3_4"});
+        put("return", {"k3_11", "k3_6"});
+        put("pay", {"k4_2", "MenuItem113"});
+        put("receive", {"k4_1", "MenuItem112", "MenuItem100"});
+        put("loss", {"MenuItem46"});
+        put("ledger", {"k4_6", "MenuItem89"});
+        put("search", {"k3_13", "k3_15", "k3_7", "b3"});
+        put("limits", {"MenuItem47"});
+        put("audit", {"k4_9"});
+        put("pos", {"MenuItem102"});
+        put("reconcile", {"MenuItem101"});
+        put("cash", {"MenuItem88"});
+        put("count", {"MenuItem63", "MenuItem29"});
+        put("pick", {"MenuItem56", "MenuItem57"});
+        put("transfer", {"MenuItem59"});
+        put("assemble", {"MenuItem90", "k6_1"});
+        put("split", {"kck_8"});
+        put("product", {"k2_3", "k6_3"});
+        put("supplier", {"k2_6"});
+        put("customer", {"k2_5"});
+        put("employee", {"MenuItem51"});
+        put("warehouse", {"WareLyfrm"});
+        put("bank", {"k2_11", "k4_7"});
+        put("member", {"k2_2"});
+        put("phone", {"k2_4"});
+        put("settings", {"MU12", "k2_13", "k2_12"});
+        put("department", {"MenuItem52", "MenuItem54"});
+        put("notice", {"MenuItem74"});
+        put("daily", {"MenuItem73"});
+        put("suggestion", {"MenuItem75", "MenuItem76"});
+        put("archive", {"MenuItem103"});
+        put("password", {"k1_3"});
+        put("operator", {"k1_4"});
+        put("log", {"k1_10"});
+        put("backup", {"k1_5"});
+        put("repair", {"k6_4", "k6_6"});
+        put("quote", {"MenuItem71"});
+        put("serial", {"MenuItem72"});
+        put("follow", {"k6_5"});
+        put("wages", {"MenuItem99", "MenuItem94", "MenuItem95"});
+        put("report", {"MenuItem13", "MenuItem69"});
+        put("loan", {"k4_3"});
+        put("expense", {"k4_4"});
+        put("income", {"k4_5"});
+        return h;
+    }();
+    return kinds.value(QString::fromLatin1(b.item ? b.item : ""), QStringLiteral("report"));
 }
 
 namespace {
@@ -241,13 +319,18 @@ QPixmap navPicture(const char *file)
     return QPixmap(imageDir() + QString::fromLatin1(file));
 }
 
-QPushButton *navPictureButton(QWidget *parent, const char *name, const QString &text, const char *picture)
+// The installation's own picture when it has one, else the shipped one.
+QPushButton *navPictureButton(QWidget *parent, const char *name, const QString &text, const char *picture,
+                              const char *kind)
 {
     auto *b = named<QPushButton>(parent, name, text);
     const QPixmap pix = navPicture(picture);
     if (!pix.isNull()) {
         b->setIcon(QIcon(pix));
         b->setIconSize(pix.size().boundedTo(QSize(32, 32)));
+    } else {
+        b->setIcon(navIcon(QString::fromLatin1(kind)));
+        b->setIconSize(QSize(22, 22));
     }
     return b;
 }
@@ -292,8 +375,8 @@ NavigationScreen::NavigationScreen(const QString &form, QWidget *parent) : QWidg
     tf.setBold(true);
     title->setFont(tf);
     head->addWidget(title, 1);
-    di2 = navPictureButton(p3, "di2", QStringLiteral("帮助"), "di2.bmp");
-    di1 = navPictureButton(p3, "di1", QStringLiteral("关闭"), "di1.bmp");
+    di2 = navPictureButton(p3, "di2", QStringLiteral("帮助"), "di2.bmp", "help");
+    di1 = navPictureButton(p3, "di1", QStringLiteral("关闭"), "di1.bmp", "close");
     connect(di2, &QPushButton::clicked, this, &NavigationScreen::di2Click);
     connect(di1, &QPushButton::clicked, this, &NavigationScreen::di1Click);
     head->addWidget(di2);
@@ -313,7 +396,10 @@ NavigationScreen::NavigationScreen(const QString &form, QWidget *parent) : QWidg
         int i = 0;
         for (const NavButton &nb : p.buttons) {
             auto *b = named<QPushButton>(p3, nb.name, QString::fromUtf8(nb.caption));
-            b->setMinimumSize(132, 52);
+            b->setMinimumSize(150, 56);
+            b->setIcon(navIcon(navIconKind(nb)));
+            b->setIconSize(QSize(32, 32));
+            b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 4px 10px; }"));
             QFont bf = b->font();
             bf.setPointSize(bf.pointSize() + 2);
             b->setFont(bf);
@@ -385,6 +471,14 @@ NavigationScreen::NavigationScreen(const QString &form, QWidget *parent) : QWidg
         right->addWidget(l);
         rightUsed = true;
     }
+    if (p.webPage) {
+        web = new WebView(p3);
+        web->setObjectName(QStringLiteral("WB1"));
+        web->setMinimumSize(260, 200);
+        web->setScrollBarsHidden(p.webNoScrollBars);
+        right->addWidget(web, 1);
+        rightUsed = true;
+    }
     right->addStretch(1);
     if (rightUsed)
         body->addLayout(right);
@@ -417,6 +511,12 @@ void NavigationScreen::showEvent(QShowEvent *e)
 
 void NavigationScreen::FormShow()
 {
+    if (web) {
+        const QUrl url(session().gHomeUrl + QString::fromLatin1(m_page->webPage));
+        // Shown again, a page already loaded is kept.
+        if (web->address() != url)
+            web->navigate(url);
+    }
     if (m_page->birthdays)
         fillBirthdays();
     if (m_page->showId > 0)
@@ -504,6 +604,10 @@ void NavigationScreen::buttonClick(const NavButton &b)
     switch (b.special) {
     case NavSpecial::IncomeSubjects:
         openSettingsScreen(2);
+        return;
+    case NavSpecial::SetupGuide:
+        if (MainWindow *main = Mainfrm())
+            main->openSetupGuide();
         return;
     case NavSpecial::OwedByCustomers:
         session().gFormMode = 1;

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <vector>
 
+class QIcon;
 class QLabel;
 class QPushButton;
 
@@ -20,6 +21,7 @@ enum class NavSpecial {
     IncomeSubjects,  // the settings dialog on its income subjects (mode 2)
     OwedByCustomers,  // the open-bill ledger on the customers' side (gFormMode 1)
     OwedToSuppliers,  // the open-bill ledger on the suppliers' side (gFormMode 2)
+    SetupGuide,       // the setup guide (no menu entry opens it)
 };
 
 struct NavButton {
@@ -45,10 +47,19 @@ struct NavPage {
     std::vector<NavCounter> counters;  // l1, l2... in order
     std::vector<const char *> pictures;  // decorative, from the images folder
     bool birthdays = false;
+    // The embedded web page: gHomeUrl + this page name.
+    const char *webPage = nullptr;
+    bool webNoScrollBars = false;  // the page fits its panel
 };
 
 const std::vector<NavPage> &navigationPages();
 const NavPage *navigationPage(const QString &form);
+
+// The picture of a kind of button ("order", "pay", "help", ...) shipped with
+// the program; null when there is none of that name.
+QIcon navIcon(const QString &kind);
+// The kind of picture a navigation button shows, from what it runs.
+QString navIconKind(const NavButton &b);
 
 class NavigationScreen : public QWidget {
     Q_OBJECT
@@ -68,6 +79,7 @@ public:
     QLabel *title = nullptr;
     QLabel *birthdayLine = nullptr;  // l1 of the master-data page
     QList<QLabel *> counterLabels;   // l1... of the counter pages
+    class WebView *web = nullptr;    // WB1 of the pages with a web page
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -150,8 +150,9 @@ public:
     // := callerCode and the quick new-product dialog "TproPFfrm", shown
     // modally through the screen registry (the products area registers it).
     static void ShowQuickNewProduct(QWidget *addButton, int callerCode);
-    // gHelpBaseUrl + page in the system's browser (the program has no web
-    // page window of its own yet).
+    // gHelpBaseUrl + page in the web page window Twebshow (the system's
+    // browser when the program has no web engine); anything but an http or
+    // https address is refused with a message.
     static void ShowWebPage(const QString &page);
     // Fills rect with copies of the picture (custom grid backgrounds; runs
     // on every repaint, so it only draws).

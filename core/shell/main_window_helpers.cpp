@@ -9,6 +9,7 @@
 #include "core/services/numbering.h"
 #include "core/services/paths.h"
 #include "core/shell/screen_registry.h"
+#include "core/shell/web_page.h"
 #include "core/services/session.h"
 #include "platform/dataset.h"
 #include "platform/desktop.h"
@@ -331,7 +332,20 @@ void MainWindow::ShowQuickNewProduct(QWidget *addButton, int callerCode)
 void MainWindow::ShowWebPage(const QString &page)
 {
     const QUrl url(session().gHelpBaseUrl + page);
-    if (!url.isValid() || !desktop().shell().openUrl(url))
+    // The help address is a setting anyone may type: only web addresses
+    // open, never a local file or a program's scheme.
+    if (!isWebAddress(url)) {
+        ShowInfo(QStringLiteral("帮助网址不是有效的 http:// 或 https:// 地址，请在系统设置中检查：") + url.toString());
+        return;
+    }
+    if (webEngineUsable() && screenRegistry().hasFactory(QStringLiteral("Twebshow"))) {
+        const OpenOutcome out = openScreen(QStringLiteral("Twebshow"));
+        if (auto *window = qobject_cast<WebPageWindow *>(out.screen)) {
+            window->navigate(url);
+            return;
+        }
+    }
+    if (!desktop().shell().openUrl(url))
         ShowInfo(QStringLiteral("无法打开网页：") + url.toString());
 }
 

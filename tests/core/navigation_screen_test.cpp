@@ -7,6 +7,7 @@
 #include "core/shell/main_window.h"
 #include "core/screens/navigation_screen.h"
 #include "core/shell/screen_registry.h"
+#include "core/shell/web_page.h"
 #include "core/services/session.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/common/testdb.h"
@@ -170,6 +171,7 @@ private Q_SLOTS:
         QTest::newRow("基本 仓库资料") << "基本资料" << "TMu4frm" << "b5" << "TWarefrm" << QList<int>{54};
         QTest::newRow("基本 操作员授权") << "基本资料" << "TMu4frm" << "b19" << "Tuserqxfrm" << QList<int>{25};
         QTest::newRow("基本 系统设置") << "基本资料" << "TMu4frm" << "b9" << "TMainfilefrm" << QList<int>{};
+        QTest::newRow("基本 建账向导") << "基本资料" << "TMu4frm" << "b23" << "TQTJGFRM" << QList<int>{};
         QTest::newRow("财务 客户挂账") << "财务管理" << "TMu6frm" << "a6" << "TKfgzfrm" << QList<int>{89};
         QTest::newRow("财务 会计科目") << "财务管理" << "TMu6frm" << "a14" << "TMSubjectfrm" << QList<int>{56};
         QTest::newRow("财务 收支类别") << "财务管理" << "TMu6frm" << "a13" << "TGdatafrm" << QList<int>{};
@@ -254,6 +256,65 @@ private Q_SLOTS:
         QVERIFY(page);
         page->di2->click();
         QCOMPARE(desk.shell().openedUrls(), QList<QUrl>{QUrl("http://help.example/mu4.html")});
+    }
+
+    // The master-data and computer-shop pages embed their web page under the
+    // home address; an address that is not http or https loads nothing.
+    void embeddedWebPages_data()
+    {
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("shows");
+        QTest::newRow("master data") << "http://vendor.example/" << "基本资料" << "TMu4frm"
+                                     << "http://vendor.example/mfwzdh.html";
+        QTest::newRow("computer shop") << "http://vendor.example/" << "业务管理" << "TMu7frm"
+                                       << "http://vendor.example/webshow";
+        QTest::newRow("local file") << "file:///etc/" << "基本资料" << "TMu4frm" << "";
+        QTest::newRow("no home") << "" << "业务管理" << "TMu7frm" << "";
+    }
+    void embeddedWebPages()
+    {
+        QFETCH(QString, home);
+        QFETCH(QString, tool);
+        QFETCH(QString, form);
+        QFETCH(QString, shows);
+        test::TestDesktop desk;
+        NavFixture f;
+        session().gHomeUrl = home;
+        NavigationScreen *page = f.openPage(tool, form);
+        QVERIFY(page);
+        QVERIFY(page->web);
+        QCOMPARE(page->web->address(), shows.isEmpty() ? QUrl() : QUrl(shows));
+        QCOMPARE(page->web->message().isEmpty(), false);  // offscreen: no engine, a message or a link
+        QVERIFY(!page->web->engineStarted());
+        QVERIFY(desk.shell().openedUrls().isEmpty());
+        // The other pages have none.
+        NavigationScreen *sales = f.openPage("销售管理", "TMu2frm");
+        QVERIFY(sales);
+        QVERIFY(!sales->web);
+    }
+
+    // Every button of every page shows a picture of its kind, the help and
+    // close buttons theirs; the pictures ship with the program.
+    void buttonsHavePictures()
+    {
+        test::TestDesktop desk;
+        NavFixture f;
+        for (const NavPage &p : navigationPages()) {
+            for (const NavButton &b : p.buttons) {
+                const QIcon icon = navIcon(navIconKind(b));
+                QVERIFY2(!icon.pixmap(32, 32).isNull(), b.name);
+            }
+        }
+        QCOMPARE(navIconKind(NavButton{"c6", "采 购 付 款", "k4_2"}), QString("pay"));
+        QCOMPARE(navIconKind(NavButton{"a2", "付 款 业 务", "k4_2"}), QString("pay"));
+        QVERIFY(navIcon("no-such-kind").isNull());
+        NavigationScreen *page = f.openPage("采购管理", "TMu1frm");
+        QVERIFY(page);
+        QVERIFY(!page->findChild<QPushButton *>("c1")->icon().isNull());
+        QVERIFY(!page->di1->icon().isNull());
+        QVERIFY(!page->di2->icon().isNull());
     }
 
     // Counters from the row of the page's request: caption, number, unit;
