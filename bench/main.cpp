@@ -14,6 +14,7 @@
 #include "bench/pos_bench.h"
 #include "bench/return_bench.h"
 #include "bench/report_bench.h"
+#include "bench/stock_reports_bench.h"
 #include "bench/sales_bill_bench.h"
 #include "bench/stock_taking_bench.h"
 #include "bench/stock_document_bench.h"
@@ -324,6 +325,7 @@ int main(int argc, char **argv)
         bench::runPosTimings(db, products, floor);
         }
         bench::runReportTimings(db);
+        bench::runStockReportTimings(db);
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.

@@ -14,6 +14,7 @@
 #include "platform/number_format.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QRadioButton>
@@ -119,7 +120,16 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
     com2 = named<QComboBox>(tb1, "com2");
     f2 = named<QComboBox>(tb1, "f2");
     sb2 = reportToolButton(tb1, "sb2", QStringLiteral("…"));
-    for (QComboBox *box : {f1, f2}) {
+    com3 = named<QComboBox>(tb1, "com3");
+    f3 = named<QComboBox>(tb1, "f3");
+    for (const ReportFilter &f : spec.filters3)
+        com3->addItem(f.caption);
+    for (const ReportCheck &c : spec.checks) {
+        auto *box = new QCheckBox(c.caption, tb1);
+        box->setObjectName(c.box);
+        checkBoxes.append(box);
+    }
+    for (QComboBox *box : {f1, f2, f3}) {
         box->setEditable(true);
         box->setMaxVisibleItems(50);
         box->setInsertPolicy(QComboBox::NoInsert);
@@ -143,21 +153,32 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
     tl->addWidget(com2);
     tl->addWidget(f2);
     tl->addWidget(sb2);
+    tl->addWidget(com3);
+    tl->addWidget(f3);
     tl->addSpacing(12);
     tl->addWidget(com0);
     tl->addWidget(dt1);
-    tl->addWidget(new QLabel(QStringLiteral("至"), tb1));
+    auto *dateTo = new QLabel(QStringLiteral("至"), tb1);
+    tl->addWidget(dateTo);
     tl->addWidget(dt2);
     tl->addSpacing(12);
+    for (QCheckBox *c : std::as_const(checkBoxes))
+        tl->addWidget(c);
     tl->addWidget(b1);
     for (QRadioButton *r : std::as_const(stateButtons))
         tl->addWidget(r);
     tl->addStretch();
     outer->addWidget(tb1);
     SB1->setVisible(spec.lookup1 != 0 || spec.departmentTree);
+    com1->setVisible(!spec.filters1.isEmpty());
+    f1->setVisible(!spec.filters1.isEmpty());
     com2->setVisible(!spec.filters2.isEmpty());
     f2->setVisible(!spec.filters2.isEmpty());
     sb2->setVisible(false);
+    com3->setVisible(!spec.filters3.isEmpty());
+    f3->setVisible(!spec.filters3.isEmpty());
+    for (QWidget *w : {static_cast<QWidget *>(dt1), static_cast<QWidget *>(dt2), static_cast<QWidget *>(dateTo)})
+        w->setVisible(!spec.noDates);
 
     // Panel: title, branch, hint, totals.
     auto *RP1 = named<QWidget>(this, "RP1");
@@ -278,7 +299,10 @@ void ReportScreen::FormShow()
     // The first list may be one the user could not ask for (no date and no
     // filter): it is limited instead.
     m_opening = true;
-    runGuardedReport([this] { b1Click(); });
+    if (m_spec.queryAtShow)
+        runGuardedReport([this] { b1Click(); });
+    else
+        afterOpen();
     m_opening = false;
     runGuardedReport([this] {
         const ReportFilter *first = m_spec.filters1.isEmpty() ? nullptr : &m_spec.filters1[m_spec.selected1];
@@ -292,6 +316,16 @@ void ReportScreen::FormShow()
         else if (second && !second->listSql.isEmpty())
             fillList(f2, second->listSql, second->listField);
         applyFilter2Box();
+        if (!m_spec.filters3.isEmpty()) {
+            const ReportFilter &third = m_spec.filters3.first();
+            if (!third.items.isEmpty()) {
+                f3->addItems(third.items);
+                f3->setCurrentIndex(-1);
+                f3->setEditText(QString());
+            } else if (!third.listSql.isEmpty()) {
+                fillList(f3, third.listSql, third.listField);
+            }
+        }
     });
 }
 
@@ -307,7 +341,7 @@ void ReportScreen::fillList(QComboBox *box, const QString &sql, const QString &f
 void ReportScreen::b1Click()
 {
     g1->setFocus();
-    if (dt2->date() < dt1->date()) {
+    if (!m_spec.noDates && dt2->date() < dt1->date()) {
         MainWindow::ShowInfo(QStringLiteral("开始日期不能大于结束日期,请重新输入!"));
         dt1->setFocus();
         return;
@@ -325,8 +359,12 @@ void ReportScreen::b1Click()
     q1->close();
     q1->clearParams();
     // The end date counts whole: rows up to the start of the next day.
-    q1->setParam(QStringLiteral("a"), dt1->date());
-    q1->setParam(QStringLiteral("b"), dt2->date().addDays(1));
+    if (!m_spec.noDates) {
+        q1->setParam(QStringLiteral("a"), dt1->date());
+        q1->setParam(QStringLiteral("b"), dt2->date().addDays(1));
+    }
+    if (m_spec.beforeQuery)
+        m_spec.beforeQuery(q1, dt1->date(), dt2->date());
     QString sql = m_spec.sql;
     if (!m_spec.dateChoices.isEmpty())
         sql.replace(QStringLiteral("{date}"), dateChoice && !dateChoice->sql.isEmpty()
@@ -342,10 +380,16 @@ void ReportScreen::b1Click()
         sql += QLatin1Char(' ') + m_spec.afterFirst;
     if (com2->currentIndex() >= 0 && com2->currentIndex() < m_spec.filters2.size())
         sql += reportClause(m_spec.filters2[com2->currentIndex()], f2->currentText().trimmed(), QStringLiteral("f2"), q1);
+    if (com3->currentIndex() >= 0 && com3->currentIndex() < m_spec.filters3.size())
+        sql += reportClause(m_spec.filters3[com3->currentIndex()], f3->currentText().trimmed(), QStringLiteral("f3"), q1);
     for (int i = 0; i < stateButtons.size(); ++i)
         if (stateButtons[i]->isChecked())
             sql += m_spec.stateChoices[i].sql;
+    for (int i = 0; i < checkBoxes.size(); ++i)
+        if (!checkBoxes[i]->isChecked())
+            sql += m_spec.checks[i].unticked;
     sql += QLatin1Char(' ') + m_spec.tail;
+    applyHiddenColumns();
     if (unbounded)
         sql += QStringLiteral(" limit 500");
     m_lastSql = sql;
@@ -425,6 +469,16 @@ void ReportScreen::calcRow()
         case ReportCalcKind::Over: v = m(c.a) / m(c.b); break;
         case ReportCalcKind::Discounted: v = m(c.a).percent(Money::fromRaw(100 * Money::Scale) - m(c.b)); break;
         case ReportCalcKind::MinusTimes: v = (m(c.a) - m(c.b)) * m(c.c); break;
+        case ReportCalcKind::IfPositive:
+        case ReportCalcKind::IfNegative: {
+            // The value stands only in the column of the sign's side.
+            const Money sign = m(c.b);
+            if (c.kind == ReportCalcKind::IfPositive ? sign > Money() : sign < Money())
+                q1->fieldByName(c.field).setMoney(m(c.a));
+            else
+                q1->fieldByName(c.field).clear();
+            continue;
+        }
         }
         q1->fieldByName(c.field).setMoney(v);
     }
@@ -440,7 +494,21 @@ void ReportScreen::afterOpen()
             states = QStringLiteral("【") + m_spec.stateChoices[i].caption + QStringLiteral("】");
     const QString dates = m_spec.dateChoices.isEmpty() ? QString()
                                                        : QStringLiteral("【") + com0->currentText() + QStringLiteral("】");
-    if (m_spec.dateChoices.isEmpty() && m_spec.stateChoices.isEmpty())
+    const QString third = m_spec.filters3.isEmpty() ? QString()
+                                                    : QStringLiteral("【%1=%2】").arg(com3->currentText(), f3->currentText());
+    if (m_spec.noDates && m_spec.stateChoices.isEmpty())
+        m_description = QStringLiteral("【%1=%2】【%3=%4】").arg(com1->currentText(), f1->currentText(), com2->currentText(),
+                                                              f2->currentText());
+    else if (m_spec.filters1.isEmpty())
+        m_description = QStringLiteral("【开始日期：%1-结束日期：%2】").arg(start, end);
+    else if (m_spec.noDates)
+        m_description = QStringLiteral("【查询内容：%1】【%2=%3】").arg(states.mid(1, states.size() - 2), com1->currentText(),
+                                                                   f1->currentText());
+    else if (!m_spec.filters3.isEmpty())
+        m_description = QStringLiteral("【%1=%2】【%3=%4】%5【开始日期：%6-结束日期：%7】")
+                            .arg(com1->currentText(), f1->currentText(), com2->currentText(), f2->currentText(), third,
+                                 start, end);
+    else if (m_spec.dateChoices.isEmpty() && m_spec.stateChoices.isEmpty())
         m_description = QStringLiteral("【%1=%2】【%3=%4】【开始日期：%5-结束日期：%6】")
                             .arg(com1->currentText(), f1->currentText(), com2->currentText(), f2->currentText(), start, end);
     else if (m_spec.filters2.isEmpty())
@@ -461,6 +529,17 @@ void ReportScreen::afterOpen()
         if (QLineEdit *box = m_boxes.value(t.box))
             box->setText(formatNumber(sum, t.mask));
     }
+}
+
+void ReportScreen::applyHiddenColumns()
+{
+    QStringList hidden;
+    for (int i = 0; i < stateButtons.size(); ++i)
+        if (stateButtons[i]->isChecked())
+            hidden = m_spec.stateChoices[i].hiddenColumns;
+    for (int c = 0; c < m_spec.columns.size(); ++c)
+        if (m_spec.stateChoices.size() > 0)
+            g1->view()->setColumnHidden(c, hidden.contains(m_spec.columns[c].field));
 }
 
 QString ReportScreen::totalText(const QString &box) const
@@ -593,6 +672,8 @@ void ReportScreen::g1DblClick()
 
 QString ReportScreen::variableValue(const QString &source) const
 {
+    if (source.startsWith(QLatin1String("title:pick:")))
+        return session().gCompanyName + variableValue(source.mid(6));
     if (source.startsWith(QLatin1String("title:")))
         return session().gCompanyName + source.mid(6);
     if (source.startsWith(QLatin1String("box:")))
@@ -609,6 +690,24 @@ QString ReportScreen::variableValue(const QString &source) const
         return com2->currentText();
     if (source == QLatin1String("f2"))
         return f2->currentText();
+    if (source == QLatin1String("com3"))
+        return com3->currentText();
+    if (source == QLatin1String("f3"))
+        return f3->currentText();
+    if (source.startsWith(QLatin1String("or:"))) {
+        // "or:f1:所有商品": the box's text, or the words when it is empty.
+        const QString box = source.section(QLatin1Char(':'), 1, 1);
+        const QString value = variableValue(box);
+        return value.isEmpty() ? source.section(QLatin1Char(':'), 2) : value;
+    }
+    if (source.startsWith(QLatin1String("pick:"))) {
+        // "pick:a|b|c": the text of the chosen state button's place.
+        const QStringList texts = source.mid(5).split(QLatin1Char('|'));
+        for (int i = 0; i < stateButtons.size() && i < texts.size(); ++i)
+            if (stateButtons[i]->isChecked())
+                return texts[i];
+        return {};
+    }
     if (source == QLatin1String("start"))
         return dt1->date().toString(QLatin1String(kReportDateFormat));
     if (source == QLatin1String("end"))
@@ -626,10 +725,10 @@ QList<QPair<QString, QString>> ReportScreen::printVariables() const
 
 void ReportScreen::printReport()
 {
-    if (m_spec.templateName.isEmpty() || MainWindow::CheckEmpty(q1))
+    if (m_spec.templateName.isEmpty() || (m_spec.printWhenEmpty ? !q1->isOpen() : MainWindow::CheckEmpty(q1)))
         return;
     if (MainWindow *w = Mainfrm())
-        w->printTemplate(m_spec.templateName, {{q1, m_spec.datasetName}}, printVariables(), false);
+        w->printTemplate(m_spec.templateName, {{q1, m_spec.datasetName}}, printVariables(), false, m_spec.printPreview);
 }
 
 void ReportScreen::printGridPages()

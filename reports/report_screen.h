@@ -66,6 +66,9 @@ public:
     QComboBox *com2 = nullptr;
     QComboBox *f2 = nullptr;
     QToolButton *sb2 = nullptr;
+    QComboBox *com3 = nullptr;  // the third filter, when the report has one
+    QComboBox *f3 = nullptr;
+    QList<class QCheckBox *> checkBoxes;
     QDateEdit *dt1 = nullptr;
     QDateEdit *dt2 = nullptr;
     QToolButton *di2 = nullptr;
@@ -90,6 +93,7 @@ private:
     void afterOpen();
     void fillList(QComboBox *box, const QString &sql, const QString &field);
     void applyFilter2Box();
+    void applyHiddenColumns();
     QString variableValue(const QString &source) const;
     QList<QPair<QString, QString>> printVariables() const;
 

@@ -1,6 +1,7 @@
 #include "reports/report_screens.h"
 
 #include "core/shell/screen_registry.h"
+#include "reports/management_overview_screen.h"
 #include "reports/report_screen.h"
 #include "reports/report_spec.h"
 
@@ -16,6 +17,7 @@ void registerReportScreens()
             return new ReportScreen(*findReportSpec(name), parent);
         });
     }
+    registerScreen<ManagementOverviewScreen>(r);
 }
 
 }  // namespace tavk

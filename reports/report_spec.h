@@ -7,7 +7,9 @@
 #include "platform/dataset.h"
 #include "platform/dataset_model.h"
 
+#include <QDate>
 #include <QList>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +35,9 @@ struct ReportFilter {
     // The box becomes a plain text box (a product name is typed or looked
     // up) and the lookup button beside it shows.
     bool plainBox = false;
+    // A fixed list the box offers instead of a select (texts it also takes
+    // typed).
+    QStringList items = {};
 };
 
 // A value the screen works out per row from other columns, in Money.
@@ -42,6 +47,8 @@ enum class ReportCalcKind {
     Over,        // a ÷ b (0 when b is 0)
     Discounted,  // a × (100 − b) ÷ 100
     MinusTimes,  // (a − b) × c
+    IfPositive,  // a when b > 0, else empty
+    IfNegative,  // a when b < 0, else empty
 };
 struct ReportCalc {
     QString field;
@@ -58,8 +65,10 @@ struct ReportTotal {
 };
 
 // Where a print variable's value comes from: "title:<text>" (the company
-// name followed by the text), "desc" (the query description), "box:m1" (a
-// totals box as shown), "com1", "f1", "com2", "f2", "start", "end".
+// name followed by the text, or by a pick), "desc" (the query description),
+// "box:m1" (a totals box as shown), "com1", "f1", "com2", "f2", "com3", "f3",
+// "start", "end", "or:f1:<words>" (the box's text, or the words when it is
+// empty), "pick:a|b|c" (the text in the place of the chosen state button).
 struct ReportPrintVariable {
     QString name;
     QString source;
@@ -73,6 +82,16 @@ enum class ReportDateStart { MonthStart, Today };
 struct ReportChoice {
     QString caption;
     QString sql;
+    // Grid columns hidden while this choice is made.
+    QStringList hiddenColumns = {};
+};
+
+// A tick box of the tool bar: while unticked its condition (starting with
+// " and ") narrows the rows; ticked it lets them all through.
+struct ReportCheck {
+    QString box;      // object name, c1..
+    QString caption;  // "包括库存为零"
+    QString unticked;
 };
 
 struct ReportSpec {
@@ -115,6 +134,17 @@ struct ReportSpec {
     // box is empty; empty: no such refusal.
     QString unboundedMessage = {};
     QString branchColumn;
+    // Stock is read as it stands: no date range, no dates in the description.
+    bool noDates = false;
+    // A third filter (com3, f3) after the second, and the tick boxes; their
+    // clauses follow the state condition.
+    QList<ReportFilter> filters3 = {};
+    QList<ReportCheck> checks = {};
+    // Runs before each select (a work table the select reads is rebuilt
+    // there); it may bind more parameters on q1.
+    std::function<void(DataSet *q1, const QDate &from, const QDate &to)> beforeQuery = {};
+    // The screen queries when it opens; false leaves the grid empty until 查询.
+    bool queryAtShow = true;
     // Between the first filter clause and the second (closes a subquery
     // the first filter narrows).
     QString afterFirst = {};
@@ -130,11 +160,18 @@ struct ReportSpec {
     QList<ReportTotal> totals = {};
 
     QString templateName = {};  // "" : 打印统计报表 prints nothing
+    // 打印统计报表 prints an empty result too (the template without rows),
+    // and through the preview instead of the print dialog.
+    bool printWhenEmpty = false;
+    bool printPreview = false;
     QString datasetName = {};
     QList<ReportPrintVariable> variables = {};
     QString exportTitle;
     QString drillColumn = {};  // "" : no drill-down
 };
+
+// The stock reports and the stock movement ledger (stock_report_specs.cpp).
+void addStockReportSpecs(QList<ReportSpec> &list);
 
 // Every report of the table, in menu order.
 const QList<ReportSpec> &reportSpecs();

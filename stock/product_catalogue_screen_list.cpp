@@ -950,8 +950,10 @@ void ProductCatalogueScreen::openMovementReport(const QString &warehouseName, co
     if (!report)
         return;
     try {
-        if (auto *f1 = report->findChild<QLineEdit *>(QStringLiteral("f1")))
-            f1->setText(name);
+        if (auto *f1 = report->findChild<QComboBox *>(QStringLiteral("f1")))
+            f1->setEditText(name);
+        else if (auto *f1Line = report->findChild<QLineEdit *>(QStringLiteral("f1")))
+            f1Line->setText(name);
         if (auto *f2 = report->findChild<QComboBox *>(QStringLiteral("f2")); f2 && !warehouseName.isEmpty())
             f2->setCurrentText(warehouseName);
         if (auto *q1 = report->findChild<DataSet *>(QStringLiteral("q1")))
@@ -966,7 +968,9 @@ void ProductCatalogueScreen::StockDblClick()
     if (!Qstock->isOpen() || Qstock->isEmpty())
         return;
     openMovementReport(Qstock->value(QStringLiteral("仓库名称")).toString(),
-                       QStringLiteral("select * from 商品流通表 where 商品编号=:a and 进出仓=:b order by 日期 desc limit 500"),
+                       QStringLiteral("select m.*,t.仓库名字 as 变动仓库,n.品名 as 商品名称 from 商品流通表 m "
+                                      "left join 商品资料 n on n.商品编号=m.商品编号 left join 仓库资料 t on t.仓库编号=m.进出仓 "
+                                      "where m.商品编号=:a and m.进出仓=:b order by m.日期 desc,m.编号 desc limit 500"),
                        {{QStringLiteral("a"), Qstock->fieldByName(QStringLiteral("商品编号")).asInt()},
                         {QStringLiteral("b"), Qstock->fieldByName(QStringLiteral("仓库编号")).asInt()}});
 }
@@ -978,8 +982,10 @@ void ProductCatalogueScreen::TrackMovementsClick()
     if (!listNotEmpty())
         return;
     openMovementReport(QString(),
-                       QStringLiteral("select * from 商品流通表 where 商品编号=:a and 进出仓 in (select 仓库编号 from 仓库资料 ")
-                           + session().gShopWhereFilter + QStringLiteral(") order by 日期 desc limit 500"),
+                       QStringLiteral("select m.*,t.仓库名字 as 变动仓库,n.品名 as 商品名称 from 商品流通表 m "
+                                      "left join 商品资料 n on n.商品编号=m.商品编号 left join 仓库资料 t on t.仓库编号=m.进出仓 "
+                                      "where m.商品编号=:a and m.进出仓 in (select 仓库编号 from 仓库资料 ")
+                           + session().gShopWhereFilter + QStringLiteral(") order by m.日期 desc,m.编号 desc limit 500"),
                        {{QStringLiteral("a"), Qpro->fieldByName(QStringLiteral("商品编号")).asInt()}});
 }
 

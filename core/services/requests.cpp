@@ -1,5 +1,6 @@
 #include "core/services/requests.h"
 
+#include "core/services/management_figures.h"
 #include "core/services/member_points.h"
 #include "core/services/navigation_counters.h"
 
@@ -10,15 +11,6 @@ namespace tavk {
 namespace {
 
 // ---- Stubs until the screens that read these figures come. ----
-
-// jytjb (begindate, enddate, shopid; 0 = all branches): refresh the figures
-// of every 企业状况 row (money in the accounts, stock quantity and value,
-// anomalies, receivables, payables, loans, head counts).
-void fillBranchFigures(Db &, const DbParamList &) {}
-
-// jytjb: rebuild 经营统计表 with the income, expense and cost lines of the
-// period and branch of the request.
-void fillBusinessStatistics(Db &, const DbParamList &) {}
 
 // prorunning (proid, shopid, bedate, enddate, dateid; the dates count only
 // when dateid is 1): rebuild 商品流动临时表 with the movements of the
@@ -46,10 +38,7 @@ QHash<QString, RequestHandler> &handlers()
     static QHash<QString, RequestHandler> map = [] {
         QHash<QString, RequestHandler> m;
         m.insert(QStringLiteral("showrunning"), fillNavigationCounters);
-        m.insert(QStringLiteral("jytjb"), [](Db &db, const DbParamList &row) {
-            fillBranchFigures(db, row);
-            fillBusinessStatistics(db, row);
-        });
+        m.insert(QStringLiteral("jytjb"), fillManagementRequest);
         m.insert(QStringLiteral("prorunning"), fillMovementTrace);
         m.insert(QStringLiteral("quenda_会员积分表"), fillMemberPoints);
         return m;

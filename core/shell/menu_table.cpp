@@ -236,8 +236,7 @@ const std::vector<MenuEntry> &toolBarEntries()
         {.item = "toolNavPayroll", .caption = "工资管理", .screen = "TMu5frm", .how = Child},
         {.item = "toolNavFinance", .caption = "财务管理", .screen = "TMu6frm", .how = Child},
         {.item = "toolNavSales", .caption = "销售管理", .screen = "TMu2frm", .how = Child},
-        // Its screen is not part of the program.
-        {.item = "b6", .caption = "经营决策", .right = 11, .screen = "TZHhglfrm", .how = Child, .hidden = true},
+        {.item = "b6", .caption = "经营决策", .right = 11, .screen = "TZHhglfrm", .how = Child},
     };
     return entries;
 }

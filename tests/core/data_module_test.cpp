@@ -489,12 +489,11 @@ private Q_SLOTS:
         registerRequestHandler("jytjb", previous);
 
         // The tables whose figures are still to come take their requests.
-        f.dm.insertRequest("jytjb", request);
         f.dm.insertRequest("showrunning", {{"showid", 1}, {"shopid", 1}});
         f.dm.insertRequest("prorunning", {{"proid", 1}, {"shopid", 1}, {"bedate", QDate(2026, 1, 1)},
                                           {"enddate", QDate(2026, 1, 31)}, {"dateid", 1}});
         f.dm.insertRequest("Quenda_会员积分表", {{"贵宾号", 8}, {"单号", "P01"}, {"金额", test::moneyValue("5")}});
-        QCOMPARE(countOf(db, "select count(*) from jytjb"), 2);
+        QCOMPARE(countOf(db, "select count(*) from jytjb"), 1);
         QCOMPARE(countOf(db, "select count(*) from 经营统计表"), 1);
     }
 

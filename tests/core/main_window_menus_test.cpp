@@ -441,7 +441,7 @@ private Q_SLOTS:
                 shown << a->text();
         QCOMPARE(shown, QStringList({"商品查询", "业务管理", "销售出仓", "基本资料", "访问我们", "操作帮助",
                                      "POS销售", "客户查询", "仓库管理", "采购管理", "工资管理", "财务管理",
-                                     "销售管理"}));
+                                     "销售管理", "经营决策"}));
 
         struct Button {
             const char *caption;
@@ -459,7 +459,7 @@ private Q_SLOTS:
             {"POS销售", "POS现金销售管理", false, {23}, "TPossellfrm", "child"},
             {"客户查询", "客户信息管理操作", false, {49}, "TCusfrm", "child"},
             {"仓库管理", nullptr, false, {}, "TMu3frm", "child"},
-            {"经营决策", nullptr, true, {11}, "TZHhglfrm", "child"},
+            {"经营决策", nullptr, false, {11}, "TZHhglfrm", "child"},
             {"采购管理", nullptr, false, {}, "TMu1frm", "child"},
             {"工资管理", nullptr, false, {}, "TMu5frm", "child"},
             {"财务管理", nullptr, false, {}, "TMu6frm", "child"},

@@ -707,6 +707,7 @@ private Q_SLOTS:
         // really hands over (TAVK_VERIFY_SHIPPED_TEMPLATE) instead of a case here.
         expected << "Pos销售单1" << "Pos销售单2" << "VIP积分换领回执" << "会员积分明细" << "业务跟进资料" << "报障派单-空白"
                  << "维护单据存档" << "维护资料明细表" << "维护送修回执" << "返修客户回执";
+        expected << "库存汇总表" << "库存分仓明细表" << "分仓库存汇总表" << "库存报警明细表" << "商品流动明细表" << "财务业务汇总表";
         shipped.sort();
         expected.sort();
         QCOMPARE(shipped, expected);

@@ -1,0 +1,145 @@
+#include "core/services/management_figures.h"
+
+#include "core/services/requests.h"
+#include "platform/money.h"
+
+namespace tavk {
+
+namespace {
+
+// One figure of a branch row: the column and its select over :s (the
+// branch). Counts and quantities are whole numbers.
+struct BranchFigure {
+    const char *column;
+    const char *sql;
+};
+
+const BranchFigure kBranchFigures[] = {
+    {"账户资金", "select sum(金额) as v from 财_账户 where shopid=:s and 删除=0"},
+    {"库存金额", "select sum(数量*平均价) as v from 库存明细视图 where shopid=:s"},
+    {"库存量", "select sum(数量) as v from 库存明细视图 where shopid=:s"},
+    {"仓库异常", "select count(*) as v from 库存明细视图 where shopid=:s and 数量<0"},
+    {"异常金额", "select sum(数量*平均价) as v from 库存明细视图 where shopid=:s and 数量<0"},
+    {"应收", "select sum(coalesce(借款,0)-coalesce(结算金额,0)) as v from 财_借贷表 "
+            "where 类别='借' and 结算=0 and shopid=:s"},
+    {"应付", "select -sum(coalesce(贷款,0)-coalesce(结算金额,0)) as v from 财_借贷表 "
+            "where 类别='贷' and 结算=0 and shopid=:s"},
+    {"借出", "select sum(coalesce(借出金额,0)-coalesce(结算金额,0)) as v from 财_借贷业务 "
+            "where 借贷类别<>0 and 结算=0 and shopid=:s"},
+    {"借入", "select -sum(coalesce(借入金额,0)-coalesce(结算金额,0)) as v from 财_借贷业务 "
+            "where 借贷类别=0 and 结算=0 and shopid=:s"},
+    {"在职员工", "select count(*) as v from 雇员资料 where 离职=0 and shopid=:s"},
+    {"客户", "select count(*) as v from Quenda_客户资料 where shopid=:s"},
+    {"供应商", "select count(*) as v from 供货商资料 where 删除=0 and shopid=:s"},
+    {"部门", "select count(*) as v from 部门资料 where 删除=0 and shopid=:s"},
+    {"仓库", "select count(*) as v from 仓库资料 where 删除=0 and shopid=:s"},
+    {"商品", "select count(*) as v from 商品资料 where 删除=0 and shopid=:s"},
+    {"账户", "select count(*) as v from 财_账户 where 删除=0 and shopid=:s"},
+};
+
+bool isWholeFigure(const QString &column)
+{
+    static const QStringList whole = {"库存量", "仓库异常", "在职员工", "客户", "供应商", "部门", "仓库", "商品", "账户"};
+    return whole.contains(column);
+}
+
+// One line of the period: its name and the selects of its income, expense
+// and cost over :a, :b (the day after the last) and {shop} (the branch
+// clause on the alias h). An empty select is 0.
+struct StatisticsLine {
+    const char *name;
+    const char *income;
+    const char *expense;
+    const char *cost;
+};
+
+const StatisticsLine kStatisticsLines[] = {
+    {"销售出仓", "select sum(实收金额) as v from 销售主表 h where 销售日期 >= :a and 销售日期 < :b {shop}", nullptr,
+     "select sum(coalesce(进价,0)*coalesce(数量,0)) as v from 销售明细视图 h where 销售日期 >= :a and 销售日期 < :b {shop}"},
+    {"POS销售", "select sum(实收金额) as v from 销售POS主表 h where 销售日期 >= :a and 销售日期 < :b {shop}", nullptr,
+     "select sum(进货金额) as v from 销售POS明细视图 h where 销售日期 >= :a and 销售日期 < :b {shop}"},
+    // A return gives the money back and takes the goods' cost back in.
+    {"销售退货", nullptr, "select -sum(金额) as v from 销售退货主表 h where 退货日期 >= :a and 退货日期 < :b {shop}",
+     "select -sum(coalesce(进价,0)*coalesce(数量,0)) as v from 退货明细视图 h where 退货日期 >= :a and 退货日期 < :b {shop}"},
+    {"维修服务",
+     "select sum(coalesce(人工收费,0)+coalesce(配件收费,0)+coalesce(上门服务费,0)) as v from Quenda_维护资料 h "
+     "where 完成<>0 and 完成日期 >= :a and 完成日期 < :b {shop}",
+     nullptr,
+     "select sum(coalesce(人工收费,0)+coalesce(配件收费,0)+coalesce(上门服务费,0)-coalesce(利润,0)) as v "
+     "from Quenda_维护资料 h where 完成<>0 and 完成日期 >= :a and 完成日期 < :b {shop}"},
+    {"其它收支", "select sum(金额) as v from 财_收支主表 h where 收支=1 and 日期 >= :a and 日期 < :b {shop}",
+     "select -sum(金额) as v from 财_收支主表 h where 收支=0 and 日期 >= :a and 日期 < :b {shop}", nullptr},
+    {"仓库盘点", "select sum(盈亏金额) as v from 仓库盘点主表 h where 盘点日期 >= :a and 盘点日期 < :b {shop}", nullptr,
+     nullptr},
+};
+
+QDate requestDate(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::QDate || v.metaType().id() == QMetaType::QDateTime)
+        return v.toDate();
+    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+}  // namespace
+
+void fillBranchFigures(Db &db, int shop)
+{
+    const DbRows rows = db.select(shop == 0 ? QStringLiteral("select shopid from 企业状况 order by shopid")
+                                            : QStringLiteral("select shopid from 企业状况 where shopid=:s"),
+                                  shop == 0 ? DbParamList{} : DbParamList{{QStringLiteral("s"), shop}});
+    QStringList sets;
+    int n = 0;
+    for (const BranchFigure &f : kBranchFigures)
+        sets << QString::fromUtf8(f.column) + QStringLiteral("=:p%1").arg(n++);
+    const QString update = QStringLiteral("update 企业状况 set ") + sets.join(QLatin1Char(',')) +
+                           QStringLiteral(" where shopid=:s");
+    for (const QVariantList &r : rows.rows) {
+        const QVariant s = r.value(0);
+        DbParamList values;
+        int p = 0;
+        for (const BranchFigure &f : kBranchFigures) {
+            const QString column = QString::fromUtf8(f.column);
+            const Money v = Money::fromVariant(db.scalar(QString::fromUtf8(f.sql), {{QStringLiteral("s"), s}}));
+            values.append({QStringLiteral("p%1").arg(p++),
+                           isWholeFigure(column) ? QVariant(qint64(v.rounded(0).raw() / Money::Scale)) : v.toVariant()});
+        }
+        values.append({QStringLiteral("s"), s});
+        db.exec(update, values);
+    }
+}
+
+void fillBusinessStatistics(Db &db, int machine, int shop, const QDate &from, const QDate &to)
+{
+    db.exec(QStringLiteral("delete from 经营统计表 where 机号=:m"), {{QStringLiteral("m"), machine}});
+    DbParamList params = {{QStringLiteral("a"), from.toString(QStringLiteral("yyyy-MM-dd"))},
+                          {QStringLiteral("b"), to.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))}};
+    if (shop != 0)
+        params.append({QStringLiteral("s"), shop});
+    const QString shopClause = shop != 0 ? QStringLiteral(" and h.shopid=:s") : QString();
+    auto figure = [&](const char *sql) {
+        if (!sql)
+            return Money();
+        return Money::fromVariant(db.scalar(QString::fromUtf8(sql).replace(QStringLiteral("{shop}"), shopClause), params));
+    };
+    for (const StatisticsLine &l : kStatisticsLines) {
+        db.exec(QStringLiteral("insert into 经营统计表(说明,收入,支出,成本,机号) values (:n,:i,:e,:c,:m)"),
+                {{QStringLiteral("n"), QString::fromUtf8(l.name)},
+                 {QStringLiteral("i"), figure(l.income).toVariant()},
+                 {QStringLiteral("e"), figure(l.expense).toVariant()},
+                 {QStringLiteral("c"), figure(l.cost).toVariant()},
+                 {QStringLiteral("m"), machine}});
+    }
+}
+
+void fillManagementRequest(Db &db, const DbParamList &requestRow)
+{
+    const int shop = requestValue(requestRow, QStringLiteral("shopid")).toInt();
+    const int machine = requestValue(requestRow, QStringLiteral("机号")).toInt();
+    const QDate from = requestDate(requestValue(requestRow, QStringLiteral("begindate")));
+    const QDate to = requestDate(requestValue(requestRow, QStringLiteral("enddate")));
+    fillBranchFigures(db, shop);
+    if (from.isValid() && to.isValid())
+        fillBusinessStatistics(db, machine, shop, from, to);
+}
+
+}  // namespace tavk

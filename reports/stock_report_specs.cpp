@@ -1,0 +1,315 @@
+// The stock reports (stock as it stands now, valued at the products'
+// average price) and the stock movement ledger.
+#include "core/services/data_module.h"
+#include "core/services/movement_kinds.h"
+#include "core/services/session.h"
+#include "reports/business_summary.h"
+#include "reports/report_spec.h"
+
+namespace tavk {
+
+namespace {
+
+const char *const kStockWarehouseList = "select 仓库名字 from 仓库资料 {shopWhere} order by 仓库名字";
+const char *const kStockCategoryList = "select distinct 类别 from 商品资料 order by 类别";
+
+GridColumn stockMoney(const QString &field, const QString &caption = {}, bool sum = true,
+                      const QString &footerMask = QStringLiteral("￥0.00"))
+{
+    GridColumn c = GridColumn::number(field, caption.isEmpty() ? field : caption, QStringLiteral("￥,0.00"), 100,
+                                      sum ? FooterKind::Sum : FooterKind::None);
+    if (sum)
+        c.footerMask = footerMask;
+    return c;
+}
+GridColumn stockPrice(const QString &field, const QString &caption = {})
+{
+    return GridColumn::number(field, caption.isEmpty() ? field : caption, QStringLiteral("0.00##"), 80);
+}
+GridColumn stockQuantity(const QString &field, const QString &caption = {}, bool sum = true)
+{
+    return GridColumn::number(field, caption.isEmpty() ? field : caption, QStringLiteral("0.##"), 80,
+                              sum ? FooterKind::Sum : FooterKind::None);
+}
+GridColumn stockCounted(const QString &field, const QString &footerMask, int width = 160)
+{
+    GridColumn c = GridColumn::text(field, field, width);
+    c.footer = FooterKind::Count;
+    c.footerMask = footerMask;
+    return c;
+}
+
+// 仓库名称 on com1; 商品类别 (a list) or 商品名称 (typed or looked up) on com2.
+void stockFilters(ReportSpec &s, int lookup)
+{
+    s.filters1 = {{"仓库名称", ReportClause::Like, "v.仓名", kStockWarehouseList, "仓库名字"}};
+    s.filters2 = {{"商品类别", ReportClause::Like, "v.类别", kStockCategoryList, "类别"},
+                  {"商品名称", ReportClause::Like, "v.品名", {}, {}, true}};
+    s.lookup2 = lookup;
+    s.noDates = true;
+    s.branchColumn = "v.shopid";
+    // A warehouse row holding 0 is left out before summing, so +5 and −5 in
+    // two warehouses still show as 0.
+    s.checks = {{"c1", "包括库存为零", " and v.数量<>0"}, {"c2", "包括停用", " and v.停用=0"}};
+    s.typesFrom = "商品资料";
+}
+
+}  // namespace
+
+void addStockReportSpecs(QList<ReportSpec> &list)
+{
+    // Stock per product over every warehouse, valued at the average price.
+    {
+        ReportSpec s;
+        s.formName = "TYkchzfrm";
+        s.caption = "库存商品汇总分析";
+        s.titlePicture = "A-32.bmp";
+        s.bandTitle = "仓库商品汇总分析";
+        stockFilters(s, 63);
+        // Summed per product first, then the product's columns joined: the
+        // grouping stays on one number column.
+        s.sql = "select p.商品编号,p.类别,p.品名,k.库存总数量,p.单位,p.平均价,p.报价 as 销售价,p.贵宾价,p.一级价,"
+                "p.二级价,p.进价 as 最新进价,1 as 商品种类 from (select v.商品编号,sum(v.数量) as 库存总数量 "
+                "from 库存明细视图 v where 1=1";
+        s.tail = "group by v.商品编号) k join 商品资料 p on p.商品编号=k.商品编号 order by p.类别,p.品名";
+        s.calcs = {{"商品总额", ReportCalcKind::Times, "库存总数量", "平均价"}};
+        s.columns = {GridColumn::number("商品编号", "商品编号", "0", 70),
+                     GridColumn::text("类别", 90),
+                     stockCounted("品名", "商品种类= 0 项"),
+                     stockQuantity("库存总数量", {}, false),
+                     GridColumn::text("单位", 50),
+                     stockMoney("商品总额"),
+                     stockPrice("销售价"),
+                     stockPrice("贵宾价"),
+                     stockPrice("平均价", "成本均价"),
+                     stockPrice("最新进价"),
+                     stockPrice("一级价"),
+                     stockPrice("二级价")};
+        s.keyField = "商品编号";
+        s.totals = {{"商品种类(项)：", "m1", "商品种类", "0.##"}, {"库存金额：", "m2", "商品总额", "￥0.00"}};
+        s.printWhenEmpty = true;
+        s.templateName = "库存汇总表";
+        s.datasetName = "仓库库存汇总";
+        s.variables = {{"单据标题", "title:仓库库存汇总报表"},
+                       {"查询内容", "desc"},
+                       {"商品总额", "box:m2"},
+                       {"商品总类", "box:m1"}};
+        s.exportTitle = "仓库库存汇总分析";
+        list << s;
+    }
+    // Stock per product and warehouse, grouped by warehouse.
+    {
+        ReportSpec s;
+        s.formName = "TYkcmxfrm";
+        s.caption = "库存商品分仓明细报表";
+        s.titlePicture = "A-33.bmp";
+        s.bandTitle = "仓库商品分仓明细分析";
+        stockFilters(s, 64);
+        s.sql = "select p.商品编号,p.类别,p.品名,k.仓库编号,w.仓库名字 as 所属仓库,k.库存总数量,p.单位,p.平均价,"
+                "1 as 商品种类 from (select v.商品编号,v.仓库编号,sum(v.数量) as 库存总数量 "
+                "from 库存明细视图 v where 1=1";
+        s.tail = "group by v.商品编号,v.仓库编号) k join 商品资料 p on p.商品编号=k.商品编号 "
+                 "left join 仓库资料 w on w.仓库编号=k.仓库编号 order by p.类别,p.品名";
+        s.calcs = {{"商品总额", ReportCalcKind::Times, "库存总数量", "平均价"}};
+        s.columns = {GridColumn::text("所属仓库", 100),
+                     GridColumn::number("商品编号", "商品编号", "0", 70),
+                     GridColumn::text("类别", 90),
+                     stockCounted("品名", "商品种类= 0 项"),
+                     GridColumn::text("单位", 50),
+                     stockQuantity("库存总数量"),
+                     stockPrice("平均价"),
+                     stockMoney("商品总额")};
+        s.keyField = "商品编号";
+        s.groupBy = {"所属仓库"};
+        s.totals = {{"商品种类(项)：", "m1", "商品种类", "0.##"},
+                    {"库存总量：", "m2", "库存总数量", "0.##"},
+                    {"库存金额：", "m3", "商品总额", "￥0.00"}};
+        s.printWhenEmpty = true;
+        s.templateName = "库存分仓明细表";
+        s.datasetName = "库存分仓明细";
+        s.variables = {{"单据标题", "title:库存分仓明细报表"},
+                       {"查询内容", "desc"},
+                       {"商品种类", "box:m1"},
+                       {"商品总量", "box:m2"},
+                       {"库存金额", "box:m3"}};
+        s.exportTitle = "仓库商品分仓明细分析";
+        list << s;
+    }
+    // Stock value per warehouse.
+    {
+        ReportSpec s;
+        s.formName = "TYfckchzfrm";
+        s.caption = "分仓库存汇总报表";
+        s.titlePicture = "A-34.bmp";
+        s.bandTitle = "分仓库存汇总分析";
+        stockFilters(s, 0);
+        s.filters2.removeLast();  // no product lookup on this screen
+        s.sql = "select v.仓库编号,v.仓名 as 仓库名字,count(v.品名) as 商品种类,"
+                "round(sum(v.数量*v.平均价),4) as 库存金额 from 库存明细视图 v where 1=1";
+        s.tail = "group by v.仓库编号,v.仓名 order by v.仓名";
+        GridColumn kinds = stockQuantity("商品种类");
+        kinds.footerMask = "商品种类=0.##";
+        s.columns = {GridColumn::number("仓库编号", "仓库编号", "0", 70), GridColumn::text("仓库名字", 140), kinds,
+                     stockMoney("库存金额", {}, true, "合共库存金额=￥0.00")};
+        s.keyField = "仓库编号";
+        s.totals = {{"商品种类(项)：", "m1", "商品种类", "0.##"}, {"库存金额：", "m2", "库存金额", "￥0.00"}};
+        s.printWhenEmpty = true;
+        s.templateName = "分仓库存汇总表";
+        s.datasetName = "分仓库存汇总";
+        s.variables = {{"单据标题", "title:分仓库存汇总报表"},
+                       {"查询内容", "desc"},
+                       {"库存总额", "box:m2"},
+                       {"商品种类", "box:m1"}};
+        s.exportTitle = "分仓库存汇总分析";
+        list << s;
+    }
+    // Products above their upper or below their lower stock limit. A limit
+    // of 0 is no limit; stock equal to a limit raises no alarm.
+    {
+        ReportSpec s;
+        s.formName = "TYkcbjhzfrm";
+        s.caption = "库存商品报警汇总表";
+        s.titlePicture = "A-36.bmp";
+        s.bandTitle = "仓库商品汇总分析";
+        s.noDates = true;
+        s.filters1 = {{"商品类别", ReportClause::Like, "类别", kStockCategoryList, "类别"},
+                      {"商品名称", ReportClause::Like, "品名"}};
+        s.lookup1 = 65;
+        s.stateChoices = {{"全部商品", ""},
+                          {"上限", " and 现有库存>上限 and 上限<>0", {"下限"}},
+                          {"下限", " and 现有库存<下限 and 下限<>0", {"上限"}}};
+        s.checks = {{"c4", "包括停用", " and 停用=0"}};
+        s.sql = "select 停用,商品编号,条码助记,条形码,类别,品名,上限,下限,进价,现有库存,单位,1 as 商品种类 "
+                "from 商品资料 where 1=1";
+        s.tail = "order by 类别,品名";
+        s.typesFrom = "商品资料";
+        s.columns = {GridColumn::checkBox("停用"),
+                     GridColumn::number("商品编号", "商品编号", "0", 70),
+                     GridColumn::text("类别", 90),
+                     stockCounted("品名", "商品统计种类= 0 项"),
+                     stockQuantity("现有库存", {}, false),
+                     GridColumn::text("单位", 50),
+                     stockQuantity("上限", {}, false),
+                     stockQuantity("下限", {}, false),
+                     stockMoney("进价", {}, false)};
+        s.keyField = "商品编号";
+        s.totals = {{"商品种类(项)：", "m1", "商品种类", "0.##"}};
+        s.printWhenEmpty = true;
+        s.templateName = "库存报警明细表";
+        s.datasetName = "库存报警数据";
+        s.variables = {{"查询类别", "or:f1:所有商品"},
+                       {"报警类别", "pick:上限+下限查询|上限查询|下限查询"},
+                       {"标题", "title:货存报警明细表"},
+                       {"查询内容", "desc"}};
+        s.exportTitle = "库存报警明细";
+        list << s;
+    }
+    // Every stock movement of the period: which document moved how much of
+    // which product into or out of which warehouse, at which price.
+    {
+        ReportSpec s;
+        s.formName = "TYkcldhw";
+        s.caption = "商品库存变动明细表-商品流通明细表";
+        s.titlePicture = "A-35.bmp";
+        s.bandTitle = "仓库库存变动明细表";
+        s.hint = "本报表可以跟踪每一种产品的流向明细记录";
+        s.dateStart = ReportDateStart::Today;
+        s.filters1 = {{"商品名称", ReportClause::Like, "n.品名"}};
+        s.filters2 = {{"仓库", ReportClause::Like, "t.仓库名字", kStockWarehouseList, "仓库名字"}};
+        s.filters3 = {{"变动类型", ReportClause::Like, "m.类型", {}, {}, false, movement::all()}};
+        s.sql = "select m.编号,m.单号,m.日期,m.类型,m.进出仓,m.商品编号,m.进数量,m.出数量,m.价格,"
+                "t.仓库名字 as 变动仓库,n.品名 as 商品名称 "
+                "from 商品流通表 m join 商品资料 n on n.商品编号=m.商品编号 join 仓库资料 t on t.仓库编号=m.进出仓 "
+                "where m.日期 >= :a and m.日期 < :b";
+        s.branchColumn = "t.shopid";
+        s.tail = "order by m.日期 desc,m.编号 desc";
+        s.typesFrom = "商品流通表";
+        s.calcs = {{"变动数量", ReportCalcKind::Minus, "进数量", "出数量"},
+                   {"进金额", ReportCalcKind::IfPositive, "价格", "变动数量"},
+                   {"出金额", ReportCalcKind::IfNegative, "价格", "变动数量"},
+                   {"变动金额", ReportCalcKind::Times, "变动数量", "价格"},
+                   {"出总金额", ReportCalcKind::Times, "出数量", "价格"},
+                   {"进总金额", ReportCalcKind::Times, "进数量", "价格"}};
+        s.columns = {GridColumn::text("日期", 90),
+                     GridColumn::text("单号", 130),
+                     GridColumn::text("变动仓库", 90),
+                     GridColumn::text("类型", "变动类型", 70),
+                     GridColumn::text("商品名称", 160),
+                     stockQuantity("变动数量"),
+                     stockMoney("价格", {}, false),
+                     stockMoney("变动金额"),
+                     stockQuantity("出数量"),
+                     stockMoney("出金额", {}, false),
+                     stockQuantity("进数量"),
+                     stockMoney("进金额", {}, false),
+                     stockMoney("出总金额"),
+                     stockMoney("进总金额")};
+        s.keyField = "编号";
+        s.groupBy = {"日期", "单号"};
+        s.totals = {{"变动数量：", "m1", "变动数量", "#.##"},   {"变动总金额：", "m2", "变动金额", "￥0.00"},
+                    {"进仓总量：", "m3", "进数量", "#.##"},     {"出仓总量：", "m4", "出数量", "#.##"},
+                    {"进仓金额：", "m5", "进总金额", "￥0.00"}, {"出仓金额：", "m6", "出总金额", "￥0.00"}};
+        s.printWhenEmpty = true;
+        s.templateName = "商品流动明细表";
+        s.printPreview = true;
+        s.datasetName = "商品流动明细";
+        s.variables = {{"单据标题", "title:仓库库存变动明细表"},
+                       {"查询内容", "desc"},
+                       {"查询商品", "or:f1:所有商品"},
+                       {"查询仓库", "or:f2:所有仓库"},
+                       {"变动类型", "or:f3:所有变动类型"},
+                       {"开始日期", "start"},
+                       {"结束日期", "end"},
+                       {"变动总数量", "box:m1"},
+                       {"变动总金额", "box:m2"},
+                       {"总进数量", "box:m3"},
+                       {"总出数量", "box:m4"},
+                       {"总进金额", "box:m5"},
+                       {"总出金额", "box:m6"}};
+        s.exportTitle = "仓库库存变动明细分析";
+        s.drillColumn = "单号";
+        list << s;
+    }
+    // The finance and business summary: this workstation's rows of the work
+    // table, rebuilt for the period on every query.
+    {
+        ReportSpec s;
+        s.formName = "TYywzjfrm";
+        s.caption = "财务业务总报表";
+        s.titlePicture = "A-43.bmp";
+        s.bandTitle = "业务/财务汇总分析";
+        s.queryAtShow = false;
+        s.beforeQuery = [](DataSet *q1, const QDate &from, const QDate &to) {
+            rebuildBusinessSummary(DM()->main(), session().gMachineNo, from, to);
+            q1->setParam(QStringLiteral("m"), session().gMachineNo);
+        };
+        s.stateChoices = {{"所有统计", ""},
+                          {"业务统计", " and 显示类别=0"},
+                          {"利润统计", " and 显示类别=1"},
+                          {"资产统计", " and 显示类别=2"}};
+        s.selectedState = 1;
+        s.sql = "select 类别,显示类别,业务名称,借方金额,贷方金额,case 显示类别 when 0 then '业务总计' "
+                "when 1 then '利润总计' when 2 then '资产总计' else '' end as 统计类别 "
+                "from 财_业务总结 where 机号=:m";
+        s.tail = "order by 显示类别,类别";
+        s.typesFrom = "财_业务总结";
+        s.calcs = {{"结存金额", ReportCalcKind::Minus, "借方金额", "贷方金额"}};
+        s.columns = {GridColumn::number("类别", "类别", "0", 50), GridColumn::text("统计类别", 80),
+                     GridColumn::text("业务名称", 130), stockMoney("借方金额"), stockMoney("贷方金额")};
+        s.keyField = "类别";
+        s.totals = {{"借方总额：", "m1", "借方金额"}, {"贷方总额：", "m2", "贷方金额"}, {"结存总额：", "m3", "结存金额"}};
+        s.printWhenEmpty = true;
+        s.templateName = "财务业务汇总表";
+        s.datasetName = "财务业务汇总";
+        s.variables = {{"标题", "title:pick:查询全部项目报表|所有业务报表|经营利润报表|所有资产报表"},
+                       {"开始日期", "start"},
+                       {"结束日期", "end"},
+                       {"结余总额", "box:m3"},
+                       {"借方总额", "box:m1"},
+                       {"贷方总额", "box:m2"}};
+        s.exportTitle = "业务/财务汇总分析";
+        list << s;
+    }
+}
+
+}  // namespace tavk

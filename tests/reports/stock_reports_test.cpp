@@ -1,0 +1,535 @@
+// The stock reports, the movement ledger, the finance and business summary
+// and the management overview on small shops worked out by hand.
+//
+// Stock shop (average prices: P1 10, P2 2.5, P3 4 disabled, P4 3, P5 1):
+//   movements (in − out)            一号仓   二号仓
+//   P1 电脑 主机     10−3, 3           7        3
+//   P2 配件 键盘     4                 4
+//   P3 配件 旧鼠标   2 (disabled)      2
+//   P4 配件 音箱     5, −5             5       −5
+//   P5 配件 网线     2−2               0
+// Stock summary without ticks: P1 10 (100), P2 4 (10), P4 0 (0) → 3 kinds,
+// ￥110.00; 包括库存为零 adds P5; 包括停用 adds P3 (8).
+#include "core/services/data_module.h"
+#include "core/services/management_figures.h"
+#include "core/services/movement_kinds.h"
+#include "core/services/session.h"
+#include "core/shell/main_window.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
+#include "platform/dataset_values.h"
+#include "platform/print_device_fake.h"
+#include "reports/business_summary.h"
+#include "reports/management_overview_screen.h"
+#include "reports/report_screen.h"
+#include "reports/report_spec.h"
+#include "tests/common/document_fixture.h"
+#include "tests/common/shipped_templates.h"
+#include "tests/common/test_values.h"
+#include "tests/common/testdesktop.h"
+#include "tests/common/testmain.h"
+#include "tests/common/write_race.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace tavk;
+using test::M;
+
+namespace {
+
+struct StockReportsFixture : test::DocumentDb {
+    MainWindow mainfrm;
+    std::shared_ptr<FakePrintDevice> device = std::make_shared<FakePrintDevice>();
+
+    StockReportsFixture()
+    {
+        session().gCompanyName = QStringLiteral("好运电脑");
+        session().gMonthStart = QDate(2026, 12, 1);
+        setMainfrm(&mainfrm);
+        mainfrm.setPrintDevice(device);
+        db->exec("insert into 仓库资料(仓库编号,仓库名字,删除,shopid) values (11,'一号仓',0,1),(12,'二号仓',0,1)");
+        product(1, "电脑", "主机", "10", 0);
+        product(2, "配件", "键盘", "2.5", 0);
+        product(3, "配件", "旧鼠标", "4", 1);
+        product(4, "配件", "音箱", "3", 0);
+        product(5, "配件", "网线", "1", 0);
+        move("J001", "2026-12-01 09:00:00", movement::purchaseIn(), 11, 1, "10", "0", "9");
+        move("X001", "2026-12-13 10:00:00", movement::salesOut(), 11, 1, "0", "3", "15");
+        move("J002", "2026-12-13 11:00:00", movement::purchaseIn(), 12, 1, "3", "0", "9");
+        move("J003", "2026-11-30 09:00:00", movement::purchaseIn(), 11, 2, "4", "0", "2.5");
+        move("J004", "2026-11-30 09:30:00", movement::purchaseIn(), 11, 3, "2", "0", "4");
+        move("J005", "2026-12-02 09:00:00", movement::purchaseIn(), 11, 4, "5", "0", "3");
+        move("X002", "2026-12-02 10:00:00", movement::salesOut(), 12, 4, "0", "5", "4");
+        move("D001", "2026-12-13 12:00:00", movement::stockTaking(), 11, 5, "2", "2", "1");
+        // The stock of every warehouse is what its movements leave.
+        db->exec("insert into 仓库库存(商品编号,仓库编号,数量) select 商品编号,进出仓,sum(进数量-出数量) "
+                 "from 商品流通表 group by 商品编号,进出仓");
+        db->exec("update 商品资料 set 现有库存=(select coalesce(sum(数量),0) from 仓库库存 k "
+                 "where k.商品编号=商品资料.商品编号)");
+    }
+    ~StockReportsFixture() { setMainfrm(nullptr); }
+
+    void product(int no, const char *kind, const char *name, const char *avg, int disabled)
+    {
+        db->exec("insert into 商品资料(商品编号,类别,品名,单位,平均价,报价,进价,停用) values (:n,:k,:p,'台',:a,:a,:a,:d)",
+                 {{"n", no}, {"k", kind}, {"p", name}, {"a", test::moneyValue(avg)}, {"d", disabled}});
+    }
+    void move(const char *no, const char *when, const QString &kind, int warehouse, int product, const char *in,
+              const char *out, const char *price)
+    {
+        db->exec("insert into 商品流通表(单号,日期,类型,进出仓,商品编号,进数量,出数量,价格) values (:a,:b,:c,:d,:e,:f,:g,:h)",
+                 {{"a", no}, {"b", when}, {"c", kind}, {"d", warehouse}, {"e", product}, {"f", test::moneyValue(in)},
+                  {"g", test::moneyValue(out)}, {"h", test::moneyValue(price)}});
+    }
+    std::unique_ptr<ReportScreen> open(const QString &form)
+    {
+        auto scr = std::make_unique<ReportScreen>(*findReportSpec(form));
+        scr->show();
+        return scr;
+    }
+    static QStringList rows(ReportScreen &scr, const QStringList &fields)
+    {
+        QStringList out;
+        for (int i = 0; i < scr.q1->recordCount(); ++i) {
+            scr.q1->setRecNo(i + 1);
+            QStringList cells;
+            for (const QString &f : fields) {
+                const Field field = scr.q1->fieldByName(f);
+                const bool number = field.type() == FieldType::Money || field.type() == FieldType::Integer ||
+                                    values::isNumber(field.value());
+                cells << (field.isNull() ? QStringLiteral("-")
+                          : number       ? Money::fromVariant(field.value()).toPlainString()
+                                         : field.asString());
+            }
+            out << cells.join(QLatin1Char(' '));
+        }
+        out.sort();
+        return out;
+    }
+    QString variable(const QString &name) const
+    {
+        if (device->jobs.isEmpty())
+            return QStringLiteral("(no print)");
+        for (const ReportVariable &v : device->jobs.last().job.variables)
+            if (v.name == name)
+                return v.value;
+        return QStringLiteral("(none)");
+    }
+    static void tick(ReportScreen &scr, const char *box, bool on)
+    {
+        for (QCheckBox *c : scr.checkBoxes)
+            if (c->objectName() == QLatin1String(box))
+                c->setChecked(on);
+    }
+};
+
+}  // namespace
+
+class StockReportsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The stock summary: what the ticks and filters let through, the value
+    // at the average price and the totals boxes.
+    void stockSummary_data()
+    {
+        QTest::addColumn<bool>("zero");
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<int>("filter");  // com2: 0 商品类别, 1 商品名称
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<QStringList>("rows");  // 品名 库存总数量 商品总额
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<QString>("value");
+        // +5 and −5 in two warehouses are not zero rows: summed, they show 0.
+        QTest::newRow("opening") << false << false << 0 << "" << ""
+                                 << QStringList{"主机 10 100", "键盘 4 10", "音箱 0 0"} << "3" << "￥110.00";
+        QTest::newRow("包括库存为零") << true << false << 0 << "" << ""
+                                      << QStringList{"主机 10 100", "网线 0 0", "键盘 4 10", "音箱 0 0"} << "4"
+                                      << "￥110.00";
+        QTest::newRow("包括停用") << false << true << 0 << "" << ""
+                                  << QStringList{"主机 10 100", "旧鼠标 2 8", "键盘 4 10", "音箱 0 0"} << "4"
+                                  << "￥118.00";
+        QTest::newRow("warehouse 一号") << false << false << 0 << "" << "一号"
+                                        << QStringList{"主机 7 70", "键盘 4 10", "音箱 5 15"} << "3" << "￥95.00";
+        QTest::newRow("category 配件") << false << false << 0 << "配件" << ""
+                                       << QStringList{"键盘 4 10", "音箱 0 0"} << "2" << "￥10.00";
+        QTest::newRow("name 主") << false << false << 1 << "主" << "" << QStringList{"主机 10 100"} << "1"
+                                 << "￥100.00";
+    }
+    void stockSummary()
+    {
+        QFETCH(bool, zero);
+        QFETCH(bool, disabled);
+        QFETCH(int, filter);
+        QFETCH(QString, product);
+        QFETCH(QString, warehouse);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, kinds);
+        QFETCH(QString, value);
+        StockReportsFixture f;
+        auto scr = f.open("TYkchzfrm");
+        QVERIFY(!scr->dt1->isVisible());
+        StockReportsFixture::tick(*scr, "c1", zero);
+        StockReportsFixture::tick(*scr, "c2", disabled);
+        scr->com2->setCurrentIndex(filter);
+        scr->com2CloseUp();
+        scr->f2->setEditText(product);
+        scr->f1->setEditText(warehouse);
+        scr->b1Click();
+        QCOMPARE(StockReportsFixture::rows(*scr, {"品名", "库存总数量", "商品总额"}), rows);
+        QCOMPARE(scr->totalText("m1"), kinds);
+        QCOMPARE(scr->totalText("m2"), value);
+        QVERIFY2(scr->description().startsWith("【仓库名称="), qPrintable(scr->description()));
+    }
+
+    // The stock of each product in each report equals what its movement
+    // rows leave, read through the movement ledger over all time.
+    void stockEqualsTheSumOfMovements()
+    {
+        StockReportsFixture f;
+        auto detail = f.open("TYkcmxfrm");
+        StockReportsFixture::tick(*detail, "c1", true);
+        StockReportsFixture::tick(*detail, "c2", true);
+        detail->b1Click();
+        QCOMPARE(detail->q1->recordCount(), 7);
+        auto ledger = f.open("TYkcldhw");
+        ledger->dt1->setDate(QDate(2000, 1, 1));
+        for (int i = 0; i < detail->q1->recordCount(); ++i) {
+            detail->q1->setRecNo(i + 1);
+            ledger->f1->setEditText(detail->q1->fieldByName("品名").asString());
+            ledger->f2->setEditText(detail->q1->fieldByName("所属仓库").asString());
+            ledger->b1Click();
+            Money moved;
+            for (int r = 0; r < ledger->q1->recordCount(); ++r) {
+                ledger->q1->setRecNo(r + 1);
+                moved += ledger->q1->fieldByName("变动数量").asMoney();
+            }
+            QCOMPARE(moved, detail->q1->fieldByName("库存总数量").asMoney());
+        }
+        // Per warehouse: kinds count the stock rows that pass, the value sums
+        // quantity × average price.
+        auto perWarehouse = f.open("TYfckchzfrm");
+        QCOMPARE(StockReportsFixture::rows(*perWarehouse, {"仓库名字", "商品种类", "库存金额"}),
+                 (QStringList{"一号仓 3 95", "二号仓 2 15"}));
+        QCOMPARE(perWarehouse->totalText("m1"), QString("5"));
+        QCOMPARE(perWarehouse->totalText("m2"), QString("￥110.00"));
+        QCOMPARE(detail->totalText("m3"), QString("￥118.00"));
+    }
+
+    // The alarm list: strict comparisons, a limit of 0 is none, the column
+    // of the other limit hidden.
+    void stockAlarm_data()
+    {
+        QTest::addColumn<int>("state");  // 0 全部商品, 1 上限, 2 下限
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("hidden");
+        QTest::newRow("全部商品") << 0 << QStringList{"低于", "刚好", "无限", "超出"} << "";
+        QTest::newRow("上限") << 1 << QStringList{"超出"} << "下限";
+        QTest::newRow("下限") << 2 << QStringList{"低于"} << "上限";
+    }
+    void stockAlarm()
+    {
+        QFETCH(int, state);
+        QFETCH(QStringList, names);
+        QFETCH(QString, hidden);
+        StockReportsFixture f;
+        f.db->exec("delete from 商品资料");
+        f.db->exec("insert into 商品资料(商品编号,类别,品名,上限,下限,现有库存,停用) values "
+                   "(1,'报警','低于',0,10,9,0),(2,'报警','刚好',0,10,10,0),(3,'报警','无限',0,0,-1,0),"
+                   "(4,'报警','超出',5,0,6,0),(5,'报警','停用的',0,10,1,1)");
+        auto scr = f.open("TYkcbjhzfrm");
+        scr->stateButtons[state]->click();
+        QStringList got;
+        for (int i = 0; i < scr->q1->recordCount(); ++i)
+            got << scr->q1->valueAt(i, scr->q1->fieldIndex("品名")).toString();
+        got.sort();
+        QCOMPARE(got, names);
+        const auto &cols = scr->spec().columns;
+        for (int c = 0; c < cols.size(); ++c)
+            if (cols[c].field == "上限" || cols[c].field == "下限")
+                QCOMPARE(scr->g1->view()->isColumnHidden(c), cols[c].field == hidden);
+    }
+
+    // The ledger's calculated columns, its default day, the type filter and
+    // the totals boxes.
+    void movementLedger()
+    {
+        StockReportsFixture f;
+        auto scr = f.open("TYkcldhw");
+        // Opening shows today's rows only.
+        QCOMPARE(StockReportsFixture::rows(*scr, {"单号", "变动数量", "进金额", "出金额", "变动金额", "进总金额", "出总金额"}),
+                 (QStringList{"D001 0 - - 0 2 2", "J002 3 9 - 27 27 0", "X001 -3 - 15 -45 0 45"}));
+        QCOMPARE(scr->totalText("m1"), QString());  // "#.##" shows nothing for 0
+        QCOMPARE(scr->totalText("m2"), QString("-￥18.00"));
+        QCOMPARE(scr->totalText("m5"), QString("￥29.00"));
+        QCOMPARE(scr->totalText("m6"), QString("￥47.00"));
+        // "销售" matches every sales kind; every row shows under its kind.
+        scr->dt1->setDate(QDate(2000, 1, 1));
+        scr->f3->setEditText("销售");
+        scr->b1Click();
+        QCOMPARE(StockReportsFixture::rows(*scr, {"单号"}), (QStringList{"X001", "X002"}));
+        QCOMPARE(scr->f3->count(), movement::all().size());
+        for (const QString &kind : movement::all()) {
+            f.move("K001", "2026-12-13 13:00:00", kind, 12, 2, "1", "0", "1");
+            scr->f3->setEditText(kind);
+            scr->b1Click();
+            QVERIFY2(StockReportsFixture::rows(*scr, {"单号"}).contains("K001"), qPrintable(kind));
+            f.db->exec("delete from 商品流通表 where 单号='K001'");
+        }
+        QVERIFY(scr->description().contains("【变动类型="));
+    }
+
+    // The catalogue's path: the latest rows of one product in one warehouse
+    // with the names the grid shows.
+    void ledgerOpenedForOneProduct()
+    {
+        StockReportsFixture f;
+        auto scr = f.open("TYkcldhw");
+        DM()->OpenSQL(scr->q1,
+                      "select m.*,t.仓库名字 as 变动仓库,n.品名 as 商品名称 from 商品流通表 m "
+                      "left join 商品资料 n on n.商品编号=m.商品编号 left join 仓库资料 t on t.仓库编号=m.进出仓 "
+                      "where m.商品编号=:a and m.进出仓=:b order by m.日期 desc,m.编号 desc limit 500",
+                      {{"a", 1}, {"b", 11}});
+        QCOMPARE(StockReportsFixture::rows(*scr, {"单号", "变动仓库", "商品名称", "变动数量"}),
+                 (QStringList{"J001 一号仓 主机 10", "X001 一号仓 主机 -3"}));
+    }
+
+    // 打印统计报表 of the stock summary and the ledger: template, dataset and
+    // variables.
+    void printsItsTemplate()
+    {
+        StockReportsFixture f;
+        auto scr = f.open("TYkcldhw");
+        scr->printReport();
+        QCOMPARE(f.device->jobs.size(), 1);
+        QCOMPARE(f.variable("查询商品"), QString("所有商品"));
+        QCOMPARE(f.variable("变动类型"), QString("所有变动类型"));
+        QCOMPARE(f.variable("单据标题"), QString("好运电脑仓库库存变动明细表"));
+        QVERIFY(f.device->jobs.last().job.templatePath.endsWith("/商品流动明细表.apt"));
+        QCOMPARE(f.device->jobs.last().mode, PrintMode::Preview);
+        TAVK_VERIFY_SHIPPED_TEMPLATE("商品流动明细表", f.device->jobs.last().job);
+        for (const char *form : {"TYkchzfrm", "TYkcmxfrm", "TYfckchzfrm", "TYkcbjhzfrm"}) {
+            auto stock = f.open(form);
+            stock->printReport();
+            QVERIFY(f.device->jobs.last().job.templatePath.endsWith("/" + stock->spec().templateName + ".apt"));
+            TAVK_VERIFY_SHIPPED_TEMPLATE(stock->spec().templateName, f.device->jobs.last().job);
+        }
+        QCOMPARE(f.device->jobs.size(), 5);
+        QCOMPARE(f.variable("报警类别"), QString("上限+下限查询"));
+    }
+
+    // The finance and business summary on a small month: period figures
+    // count the last day whole, standing figures every row; the groups
+    // choose the rows the totals cover.
+    void businessSummary()
+    {
+        StockReportsFixture f;
+        f.db->exec("insert into 进货订单主表(订单号,开单日期,订单金额) values ('JD1','2026-12-05',100),('JD2','2026-11-30',50)");
+        f.db->exec("insert into 销售主表(销售单号,销售日期,实收金额) values ('X1','2026-12-13 15:00:00',200)");
+        f.db->exec("insert into 财_收支主表(单号,日期,收支,金额) values ('SZ1','2026-12-03',1,30),('SZ2','2026-12-04',0,20)");
+        f.db->exec("update 财_账户 set 金额=1000 where 账户编号=1");
+        auto scr = f.open("TYywzjfrm");
+        QVERIFY(!scr->q1->isOpen() || scr->q1->recordCount() == 0);  // nothing until 查询
+        scr->stateButtons[0]->setChecked(true);
+        scr->b1Click();
+        auto amount = [&](int row, const char *column) {
+            return f.money(QString("select %1 from 财_业务总结 where 机号=3 and 类别=:r").arg(column), {{"r", row}});
+        };
+        QCOMPARE(amount(1, "借方金额"), M("100"));
+        QCOMPARE(amount(5, "借方金额"), M("200"));
+        QCOMPARE(amount(17, "借方金额"), M("30"));
+        QCOMPARE(amount(18, "贷方金额"), M("20"));
+        QCOMPARE(amount(21, "借方金额"), M("118"));  // stock at the average price
+        QCOMPARE(amount(22, "借方金额"), M("1000"));
+        QCOMPARE(scr->q1->recordCount(), 33);
+        QCOMPARE(scr->totalText("m1"), QString("￥1448.00"));
+        QCOMPARE(scr->totalText("m2"), QString("￥20.00"));
+        QCOMPARE(scr->totalText("m3"), QString("￥1428.00"));
+        scr->stateButtons[3]->click();
+        QCOMPARE(scr->q1->recordCount(), 7);
+        QCOMPARE(scr->totalText("m1"), QString("￥1118.00"));
+        // The names of machine 0 stay untouched.
+        QCOMPARE(f.count("select count(*) from 财_业务总结 where 机号=0 and (借方金额<>0 or 贷方金额<>0)"), 0);
+        scr->printReport();
+        QCOMPARE(f.variable("标题"), QString("好运电脑所有资产报表"));
+        TAVK_VERIFY_SHIPPED_TEMPLATE("财务业务汇总表", f.device->jobs.last().job);
+    }
+
+    // Two workstations rebuilding at once each keep their own figures.
+    void businessSummaryPerWorkstation()
+    {
+        StockReportsFixture f;
+        f.db->exec("insert into 进货订单主表(订单号,开单日期,订单金额) values ('JD1','2026-12-05',100),('JD2','2026-11-30',50)");
+        const test::WriteRace race = test::raceWrites(
+            *f.db, [](Db &db) { rebuildBusinessSummary(db, 3, QDate(2026, 12, 1), QDate(2026, 12, 31)); },
+            [](Db &db) { rebuildBusinessSummary(db, 4, QDate(2026, 11, 1), QDate(2026, 11, 30)); });
+        QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
+        QVERIFY(race.saved);
+        QCOMPARE(f.money("select 借方金额 from 财_业务总结 where 机号=3 and 类别=1"), M("100"));
+        QCOMPARE(f.money("select 借方金额 from 财_业务总结 where 机号=4 and 类别=1"), M("50"));
+        QCOMPARE(f.count("select count(*) from 财_业务总结 where 机号=4"), 33);
+        // Running again replaces the workstation's rows, never adds to them.
+        rebuildBusinessSummary(*f.db, 3, QDate(2026, 11, 1), QDate(2026, 12, 31));
+        QCOMPARE(f.count("select count(*) from 财_业务总结 where 机号=3"), 33);
+        QCOMPARE(f.money("select 借方金额 from 财_业务总结 where 机号=3 and 类别=1"), M("150"));
+    }
+};
+
+// The management overview on two branches.
+//   branch 1 (总机构): account 1000; stock P1 10 × 10 = 100 (仓库 11);
+//     receivable 300 with 100 settled → 200; payable 150 → −150;
+//     lent 80 → 80; borrowed 60 → −60; total 1170.
+//   branch 2 (分机构): stock P2 −2 × 2.5 in 仓库 13 → one anomaly of −5.
+//   December: sale 200 at cost 6 × 10 (surplus 140), return 50 at cost 6 × 5
+//   (surplus −20), other income 30 and expense 20 (surplus 10): 130.
+namespace {
+
+struct OverviewFixture : test::DocumentDb {
+    MainWindow mainfrm;
+
+    OverviewFixture()
+    {
+        session().gMonthStart = QDate(2026, 12, 1);
+        session().gAllBranches = 1;
+        setMainfrm(&mainfrm);
+        db->exec("insert into 商品资料(商品编号,品名,类别,平均价) values (1,'主机','电脑',10),(2,'键盘','配件',2.5)");
+        db->exec("insert into 仓库资料(仓库编号,仓库名字,删除,shopid) values (11,'一号仓',0,1),(13,'分仓',0,2)");
+        db->exec("insert into 仓库库存(商品编号,仓库编号,数量) values (1,11,10),(2,13,-2)");
+        db->exec("update 财_账户 set 金额=1000 where 账户编号=1");
+        db->exec("insert into 财_借贷表(单号,类别,借款,贷款,结算金额,结算,shopid) values "
+                 "('X1','借',300,0,100,0,1),('J1','贷',0,150,0,0,1),('X0','借',999,0,999,1,1)");
+        db->exec("insert into 财_借贷业务(单号,借贷类别,借出金额,借入金额,结算金额,结算,shopid) values "
+                 "('JD1',1,80,0,0,0,1),('JD2',0,0,60,0,0,1)");
+        db->exec("insert into 销售主表(销售单号,销售日期,实收金额,shopid) values ('X1','2026-12-13 15:00:00',200,1),"
+                 "('X9','2026-11-30',700,1)");
+        db->exec("insert into 销售明细(单号,商品编号,数量,商品价格,进价) values ('X1',1,10,20,6),('X9',1,10,70,6)");
+        db->exec("insert into 销售退货主表(单号,退货日期,金额,shopid) values ('T1','2026-12-05',50,1)");
+        db->exec("insert into 销售退货明细(单号,商品编号,数量,商品价格,进价) values ('T1',1,5,10,6)");
+        db->exec("insert into 财_收支主表(单号,日期,收支,金额,shopid) values ('S1','2026-12-03',1,30,1),('S2','2026-12-04',0,20,1)");
+    }
+    ~OverviewFixture() { setMainfrm(nullptr); }
+    Money line(int machine, const char *name, const char *column)
+    {
+        return money(QString("select %1 from 经营统计表 where 机号=:m and 说明=:n").arg(column),
+                     {{"m", machine}, {"n", name}});
+    }
+};
+
+}  // namespace
+
+class ManagementOverviewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void branchFiguresByHand()
+    {
+        OverviewFixture f;
+        fillBranchFigures(*f.db, 0);
+        auto fig = [&](int shop, const char *column) {
+            return f.money(QString("select %1 from 企业状况 where shopid=:s").arg(column), {{"s", shop}});
+        };
+        QCOMPARE(fig(1, "账户资金"), M("1000"));
+        QCOMPARE(fig(1, "库存金额"), M("100"));
+        QCOMPARE(fig(1, "库存量"), M("10"));
+        QCOMPARE(fig(1, "应收"), M("200"));
+        QCOMPARE(fig(1, "应付"), M("-150"));
+        QCOMPARE(fig(1, "借出"), M("80"));
+        QCOMPARE(fig(1, "借入"), M("-60"));
+        QCOMPARE(fig(1, "仓库"), M("2"));
+        QCOMPARE(fig(1, "仓库异常"), M("0"));
+        QCOMPARE(fig(2, "仓库异常"), M("1"));
+        QCOMPARE(fig(2, "异常金额"), M("-5"));
+        QCOMPARE(fig(2, "账户资金"), M("0"));
+    }
+
+    // Opening asks for the month with all branches; the lines, their
+    // surplus, the pie and its title, the bars.
+    void openingShowsTheMonth()
+    {
+        OverviewFixture f;
+        ManagementOverviewScreen scr;
+        scr.show();
+        QCOMPARE(f.count("select count(*) from jytjb where shopid=0 and 机号=3"), 1);
+        QCOMPARE(f.db->scalar("select begindate from jytjb").toString().left(10), QString("2026-12-01"));
+        QCOMPARE(scr.q1->recordCount(), 2);
+        scr.q1->first();
+        QCOMPARE(scr.q1->fieldByName("企业资金汇总").asMoney(), M("1170"));
+        QCOMPARE(f.line(3, "销售出仓", "收入"), M("200"));
+        QCOMPARE(f.line(3, "销售出仓", "成本"), M("60"));
+        QCOMPARE(f.line(3, "销售退货", "支出"), M("-50"));
+        QCOMPARE(f.line(3, "销售退货", "成本"), M("-30"));
+        QCOMPARE(f.line(3, "其它收支", "收入"), M("30"));
+        QCOMPARE(f.line(3, "其它收支", "支出"), M("-20"));
+        QCOMPARE(scr.pieTitle(), QString("总机构利润汇总：￥130"));
+        QCOMPARE(scr.pieSlices(), 2);  // 销售出仓 140 and 其它收支 10
+        QCOMPARE(scr.branchBars(), 2);
+        // 最近7天 on the 13th: the 7th to the 13th; the return of the 5th is out.
+        scr.b4Click();
+        QCOMPARE(scr.t1->date(), QDate(2026, 12, 7));
+        QCOMPARE(f.line(3, "销售退货", "支出"), M("0"));
+        // 本年 from a start date in a past year: 1 January of that year.
+        scr.t1->setDate(QDate(2025, 6, 1));
+        scr.b6Click();
+        QCOMPARE(scr.t1->date(), QDate(2025, 1, 1));
+        QCOMPARE(f.line(3, "销售出仓", "收入"), M("900"));
+    }
+
+    void oneBranch()
+    {
+        OverviewFixture f;
+        ManagementOverviewScreen scr;
+        scr.show();
+        session().gReportShopId = 2;
+        scr.b2Click();
+        QCOMPARE(f.count("select count(*) from jytjb where shopid=2"), 1);
+        QCOMPARE(scr.q1->recordCount(), 1);
+        QCOMPARE(scr.pieTitle(), QString("分机构利润汇总：￥0"));
+        QCOMPARE(scr.pieSlices(), 0);
+    }
+
+    // Two workstations asking at once each read the lines of their own
+    // period.
+    void twoWorkstations()
+    {
+        OverviewFixture f;
+        const test::WriteRace race = test::raceWrites(
+            *f.db,
+            [](Db &db) {
+                db.exec("insert into jytjb(begindate,enddate,shopid,机号) values ('2026-12-01','2026-12-31',0,3)");
+                fillManagementRequest(db, {{"begindate", "2026-12-01"}, {"enddate", "2026-12-31"}, {"shopid", 0}, {"机号", 3}});
+            },
+            [](Db &db) {
+                Transaction tx(db);
+                db.exec("insert into jytjb(begindate,enddate,shopid,机号) values ('2026-11-01','2026-11-30',0,4)");
+                fillManagementRequest(db, {{"begindate", "2026-11-01"}, {"enddate", "2026-11-30"}, {"shopid", 0}, {"机号", 4}});
+                tx.commit();
+            });
+        QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
+        QVERIFY(race.saved);
+        QCOMPARE(f.line(3, "销售出仓", "收入"), M("200"));
+        QCOMPARE(f.line(4, "销售出仓", "收入"), M("700"));
+        QCOMPARE(f.count("select count(*) from 经营统计表 where 机号=3"), f.count("select count(*) from 经营统计表 where 机号=4"));
+    }
+
+    void endBeforeStartAsksNothing()
+    {
+        OverviewFixture f;
+        ManagementOverviewScreen scr;
+        scr.show();
+        scr.t1->setDate(QDate(2026, 12, 10));
+        scr.t2->setDate(QDate(2026, 12, 9));
+        test::TestDesktop desk;
+        desk.messages().expectInformation("开始日期不能大于结束日期,请重新输入!");
+        scr.b2Click();
+        QCOMPARE(f.count("select count(*) from jytjb"), 1);
+    }
+};
+
+TAVK_DB_TEST_CLASS(StockReportsTest)
+TAVK_DB_TEST_CLASS(ManagementOverviewTest)
+#include "stock_reports_test.moc"
