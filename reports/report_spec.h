@@ -33,6 +33,9 @@ struct ReportFilter {
     // The box becomes a plain text box (a product name is typed or looked
     // up) and the lookup button beside it shows.
     bool plainBox = false;
+    // An empty box still narrows: its like clause then matches any value
+    // but not a missing one (rows without a name are left out).
+    bool alwaysApplied = false;
 };
 
 // A value the screen works out per row from other columns, in Money.
@@ -42,6 +45,16 @@ enum class ReportCalcKind {
     Over,        // a ÷ b (0 when b is 0)
     Discounted,  // a × (100 − b) ÷ 100
     MinusTimes,  // (a − b) × c
+    // A ledger row seen from one side, a its own column, b the other side's
+    // and c the settled amount; a row whose other side is empty is its own
+    // (+), a row whose own side is empty the other's (−), so on a row
+    // where both are empty the second holds and on a row where neither is
+    // the value stays empty.
+    SideSettled,  // c, or −c
+    SideBalance,  // a − c, or −(b − c)
+    // a − b on rows whose column c holds the text after "=" in c
+    // ("类别=借"); empty on the others.
+    MinusWhere,
 };
 struct ReportCalc {
     QString field;
@@ -59,7 +72,9 @@ struct ReportTotal {
 
 // Where a print variable's value comes from: "title:<text>" (the company
 // name followed by the text), "desc" (the query description), "box:m1" (a
-// totals box as shown), "com1", "f1", "com2", "f2", "start", "end".
+// totals box as shown), "plain:m1" (its amount as a plain decimal),
+// "pick1:<a>|<b>" (the text of com1's chosen item's place), "com1", "f1",
+// "com2", "f2", "start", "end".
 struct ReportPrintVariable {
     QString name;
     QString source;
@@ -132,13 +147,32 @@ struct ReportSpec {
     QString templateName = {};  // "" : 打印统计报表 prints nothing
     QString datasetName = {};
     QList<ReportPrintVariable> variables = {};
-    QString exportTitle;
+    QString exportTitle;  // a text, or a "pick1:" source
     QString drillColumn = {};  // "" : no drill-down
+
+    // The date range narrows only while the tick box c1 beside it is
+    // ticked: "{date}" in sql becomes this column's range, or 1=1.
+    QString optionalDateColumn = {};
+    // false: no date range at all (the select has no :a and :b).
+    bool dateRange = true;
+    // false: no branch button (the report reads every branch).
+    bool branchButton = true;
+    // false: "打印" has no menu and does nothing.
+    bool printMenu = true;
+    // The grid's column layout is kept per operator, not per workstation.
+    bool layoutPerUser = false;
+    // Rows drawn in red: "field>0" (a positive amount) or "field=text".
+    QString redRows = {};
+    // The query description; {com1} {f1} {com2} {f2} {start} {end} are
+    // replaced. Empty: the frame's usual line.
+    QString descriptionFormat = {};
 };
 
 // Every report of the table, in menu order.
 const QList<ReportSpec> &reportSpecs();
 // Null when no report has that form name.
 const ReportSpec *findReportSpec(const QString &formName);
+// The finance reports' rows (reports/finance_report_specs.cpp).
+void addFinanceReportSpecs(QList<ReportSpec> &list);
 
 }  // namespace tavk
