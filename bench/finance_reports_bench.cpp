@@ -37,7 +37,7 @@ void addFinanceBenchPartners(Db &db, const QString &table, const QString &nameCo
     for (int id = 1; id <= count; ++id)
         if (!present.contains(id))
             rows.append({id, name.arg(id), QStringLiteral("联系人%1").arg(id % 97)});
-    const QString contact = table == QLatin1String("联系记录") ? QStringLiteral("名字") : QStringLiteral("联系人");
+    const QString contact = table == QStringLiteral("联系记录") ? QStringLiteral("名字") : QStringLiteral("联系人");
     db.insertRows(table, {QStringLiteral("编号"), nameColumn, contact}, rows);
 }
 
@@ -64,7 +64,8 @@ void generateFinanceRows(Db &db, int ledgerRows)
         const bool customer = kind < 12, supplier = kind >= 12 && kind < 17;
         const bool owedToUs = customer ? i % 7 != 0 : supplier ? i % 9 == 0 : kind % 2 == 0;
         const int amount = 50 + i % 500;
-        const bool settled = i % 10 != 0;
+        // Settled or not independently of the kind (every kind has open rows).
+        const bool settled = (i / 20) % 10 != 0;
         const int paid = settled ? amount : (i % 3 == 0 ? amount / 2 : 0);
         const int partner = customer   ? 1 + (i * 7919) % kFinanceBenchCustomers
                             : supplier ? 1 + (i * 104729) % kFinanceBenchSuppliers

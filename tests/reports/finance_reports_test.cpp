@@ -17,6 +17,7 @@
 #include "core/services/session.h"
 #include "core/services/settlement_posting.h"
 #include "core/shell/main_window.h"
+#include "core/shell/screen_registry.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/print_device_fake.h"
@@ -186,6 +187,24 @@ struct FinanceReportsFixture : test::DocumentDb {
     }
 };
 
+// Stands in for the settlement screen a double-click opens: notes the
+// number it was asked for.
+class FinanceDrillTarget : public QWidget {
+public:
+    FinanceDrillTarget(QWidget *parent, QStringList *opened) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        *opened << session().gSettleOpenNo;
+    }
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QWidget::showEvent(e);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+};
+
 }  // namespace
 
 class FinanceReportsTest : public QObject {
@@ -324,6 +343,22 @@ private Q_SLOTS:
         QCOMPARE(FinanceReportsFixture::totals(*scr, 2), totals);
         QCOMPARE(scr->description(),
                  "【" + scr->com1->currentText() + "=" + name + "】【开始日期：2026-12-01-结束日期：2026-12-13】");
+    }
+
+    // A double-click on a receipt opens it in the settlement screen.
+    void settledOpensTheReceipt()
+    {
+        test::TestDesktop desk;
+        FinanceReportsFixture f;
+        QStringList opened;
+        screenRegistry().registerFactory("Tkfskfrm", [&opened](QWidget *p) -> QWidget * {
+            return new FinanceDrillTarget(p, &opened);
+        });
+        auto unregister = qScopeGuard([] { screenRegistry().unregisterFactory("Tkfskfrm"); });
+        auto scr = f.open("TYkfjzfkmxfrm");
+        scr->q1->setRecNo(2);
+        scr->g1DblClick();
+        QCOMPARE(opened, QStringList{"S03202612061001"});
     }
 
     // A supplier whose bills are all settled is not offered, but typing its
