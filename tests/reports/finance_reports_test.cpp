@@ -412,13 +412,18 @@ private Q_SLOTS:
         test::TestDesktop desk;
         FinanceReportsFixture f;
         auto scr = f.open(form.toLatin1().constData());
-        QCOMPARE(test::comboItems(scr->f1), offered);
+        // Engines place the empty name first or last.
+        QStringList listed = test::comboItems(scr->f1);
+        listed.sort();
+        QCOMPARE(listed, offered);
         QVERIFY(!scr->dt1->isVisible());
         QVERIFY(!scr->di2->isVisible());
         QVERIFY(scr->b2->menu() == nullptr);
         scr->f1->setEditText(company);
         scr->b1Click();
-        QCOMPARE(FinanceReportsFixture::column(*scr, "单号"), rows);
+        QStringList nos = FinanceReportsFixture::column(*scr, "单号");
+        nos.sort();  // rows of one partner and day come in either order
+        QCOMPARE(nos, rows);
         QCOMPARE(FinanceReportsFixture::totals(*scr, 3), totals);
         if (form == QLatin1String("TYysyffrm") && !rows.isEmpty()) {
             QCOMPARE(FinanceReportsFixture::moneyOf(*scr, "L1", "应收金额"), QString("200"));
@@ -503,6 +508,9 @@ private Q_SLOTS:
         QStringList listed;
         for (int i = 0; i < scr->q1->recordCount(); ++i)
             listed << Money::fromVariant(scr->q1->valueAt(i, scr->q1->fieldIndex(detail ? "金额" : "收支总额"))).toPlainString();
+        // Lines of one document come in either order.
+        listed.sort();
+        amounts.sort();
         QCOMPARE(listed, amounts);
         QCOMPARE(FinanceReportsFixture::totals(*scr, 2), totals);
         if (!detail) {
