@@ -57,7 +57,7 @@ QString withShopClauses(QString sql)
 // text is bound; a like clause matches it literally anywhere in the column.
 QString reportClause(const ReportFilter &filter, const QString &text, const QString &param, DataSet *q)
 {
-    if (text.isEmpty() || filter.column.isEmpty())
+    if ((text.isEmpty() && !filter.alwaysApplied) || filter.column.isEmpty())
         return {};
     QString test;
     if (filter.clause == ReportClause::Equal) {
@@ -101,6 +101,8 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
     pm1->addAction(QStringLiteral("导出WEB页面"), this, &ReportScreen::exportWeb)->setObjectName(QStringLiteral("MenuItem2"));
     if (spec.templateName.isEmpty())
         printItem->setEnabled(false);
+    if (!spec.printMenu)
+        b2->setMenu(nullptr);
 
     com0 = named<QComboBox>(tb1, "com0");
     for (const ReportChoice &c : spec.dateChoices)
@@ -141,6 +143,8 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
         com2->addItem(f.caption);
     com1->setCurrentIndex(spec.selected1);
     com2->setCurrentIndex(spec.selected2);
+    c1 = named<QCheckBox>(tb1, "c1");
+    c1->setVisible(!spec.optionalDateColumn.isEmpty());
     dt1 = namedDate(tb1, "dt1");
     dt2 = namedDate(tb1, "dt2");
     b1 = reportToolButton(tb1, "b1", QStringLiteral("查询"));
@@ -157,10 +161,13 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
     tl->addWidget(f3);
     tl->addSpacing(12);
     tl->addWidget(com0);
+    tl->addWidget(c1);
+    auto *to = new QLabel(QStringLiteral("至"), tb1);
     tl->addWidget(dt1);
-    auto *dateTo = new QLabel(QStringLiteral("至"), tb1);
-    tl->addWidget(dateTo);
+    tl->addWidget(to);
     tl->addWidget(dt2);
+    for (QWidget *w : {static_cast<QWidget *>(dt1), static_cast<QWidget *>(to), static_cast<QWidget *>(dt2)})
+        w->setVisible(spec.dateRange);
     tl->addSpacing(12);
     for (QCheckBox *c : std::as_const(checkBoxes))
         tl->addWidget(c);
@@ -177,8 +184,6 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
     sb2->setVisible(false);
     com3->setVisible(!spec.filters3.isEmpty());
     f3->setVisible(!spec.filters3.isEmpty());
-    for (QWidget *w : {static_cast<QWidget *>(dt1), static_cast<QWidget *>(dt2), static_cast<QWidget *>(dateTo)})
-        w->setVisible(!spec.noDates);
 
     // Panel: title, branch, hint, totals.
     auto *RP1 = named<QWidget>(this, "RP1");
@@ -199,6 +204,8 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
     titleRow->addSpacing(16);
     titleRow->addWidget(di2);
     titleRow->addWidget(shopLabel);
+    di2->setVisible(spec.branchButton);
+    shopLabel->setVisible(spec.branchButton);
     titleRow->addStretch();
     pl->addLayout(titleRow);
     if (!spec.hint.isEmpty()) {
@@ -250,7 +257,12 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
     g1 = named<DataGrid>(this, "g1");
     g1->setDataSet(q1);
     g1->setColumns(spec.columns);
-    g1->setLayoutKey(QStringLiteral("reports/") + spec.formName);
+    g1->setLayoutKey(QStringLiteral("reports/") + spec.formName +
+                     (spec.layoutPerUser ? QStringLiteral("/%1").arg(session().gOperatorId) : QString()));
+    if (!spec.redRows.isEmpty())
+        g1->setRowColours([this](int row, int) {
+            return RowColours{isRedRow(row) ? QColor(Qt::red) : QColor(), {}};
+        });
     g1->setGroupPanelVisible(true);
     g1->setGroupPanelHint(session().gGroupPanelHint);
     g1->groupBy(spec.groupBy);
@@ -341,7 +353,7 @@ void ReportScreen::fillList(QComboBox *box, const QString &sql, const QString &f
 void ReportScreen::b1Click()
 {
     g1->setFocus();
-    if (!m_spec.noDates && dt2->date() < dt1->date()) {
+    if (m_spec.dateRange && dt2->date() < dt1->date()) {
         MainWindow::ShowInfo(QStringLiteral("开始日期不能大于结束日期,请重新输入!"));
         dt1->setFocus();
         return;
@@ -359,13 +371,17 @@ void ReportScreen::b1Click()
     q1->close();
     q1->clearParams();
     // The end date counts whole: rows up to the start of the next day.
-    if (!m_spec.noDates) {
+    if (m_spec.dateRange) {
         q1->setParam(QStringLiteral("a"), dt1->date());
         q1->setParam(QStringLiteral("b"), dt2->date().addDays(1));
     }
     if (m_spec.beforeQuery)
         m_spec.beforeQuery(q1, dt1->date(), dt2->date());
     QString sql = m_spec.sql;
+    if (!m_spec.optionalDateColumn.isEmpty())
+        sql.replace(QStringLiteral("{date}"), c1->isChecked()
+                                                  ? QStringLiteral("(%1 >= :a and %1 < :b)").arg(m_spec.optionalDateColumn)
+                                                  : QStringLiteral("1=1"));
     if (!m_spec.dateChoices.isEmpty())
         sql.replace(QStringLiteral("{date}"), dateChoice && !dateChoice->sql.isEmpty()
                                                   ? QStringLiteral("(%1 >= :a and %1 < :b)").arg(dateChoice->sql)
@@ -463,6 +479,24 @@ void ReportScreen::calcRow()
     auto m = [this](const QString &f) { return f.isEmpty() ? Money() : q1->fieldByName(f).asMoney(); };
     for (const ReportCalc &c : m_spec.calcs) {
         Money v;
+        if (c.kind == ReportCalcKind::SideSettled || c.kind == ReportCalcKind::SideBalance) {
+            const bool own = m(c.b).isZero(), other = m(c.a).isZero();
+            if (!own && !other)
+                continue;  // stays empty
+            if (c.kind == ReportCalcKind::SideSettled)
+                v = other ? Money() - m(c.c) : m(c.c);
+            else
+                v = other ? Money() - (m(c.b) - m(c.c)) : m(c.a) - m(c.c);
+            q1->fieldByName(c.field).setMoney(v);
+            continue;
+        }
+        if (c.kind == ReportCalcKind::MinusWhere) {
+            const QString column = c.c.section(QLatin1Char('='), 0, 0);
+            if (q1->fieldByName(column).asString() != c.c.section(QLatin1Char('='), 1))
+                continue;
+            q1->fieldByName(c.field).setMoney(m(c.a) - m(c.b));
+            continue;
+        }
         switch (c.kind) {
         case ReportCalcKind::Times: v = m(c.a) * m(c.b); break;
         case ReportCalcKind::Minus: v = m(c.a) - m(c.b); break;
@@ -479,6 +513,7 @@ void ReportScreen::calcRow()
                 q1->fieldByName(c.field).clear();
             continue;
         }
+        default: break;
         }
         q1->fieldByName(c.field).setMoney(v);
     }
@@ -496,12 +531,12 @@ void ReportScreen::afterOpen()
                                                        : QStringLiteral("【") + com0->currentText() + QStringLiteral("】");
     const QString third = m_spec.filters3.isEmpty() ? QString()
                                                     : QStringLiteral("【%1=%2】").arg(com3->currentText(), f3->currentText());
-    if (m_spec.noDates && m_spec.stateChoices.isEmpty())
+    if (!m_spec.dateRange && m_spec.stateChoices.isEmpty())
         m_description = QStringLiteral("【%1=%2】【%3=%4】").arg(com1->currentText(), f1->currentText(), com2->currentText(),
                                                               f2->currentText());
     else if (m_spec.filters1.isEmpty())
         m_description = QStringLiteral("【开始日期：%1-结束日期：%2】").arg(start, end);
-    else if (m_spec.noDates)
+    else if (!m_spec.dateRange)
         m_description = QStringLiteral("【查询内容：%1】【%2=%3】").arg(states.mid(1, states.size() - 2), com1->currentText(),
                                                                    f1->currentText());
     else if (!m_spec.filters3.isEmpty())
@@ -518,7 +553,16 @@ void ReportScreen::afterOpen()
         m_description = QStringLiteral("%1【%2=%3】【%4=%5】%6【开始日期：%7-结束日期：%8】")
                             .arg(states, com1->currentText(), f1->currentText(), com2->currentText(), f2->currentText(),
                                  dates, start, end);
+    if (!m_spec.descriptionFormat.isEmpty()) {
+        m_description = m_spec.descriptionFormat;
+        const QList<QPair<const char *, QString>> parts = {{"{com1}", com1->currentText()}, {"{f1}", f1->currentText()},
+                                                           {"{com2}", com2->currentText()}, {"{f2}", f2->currentText()},
+                                                           {"{start}", start},           {"{end}", end}};
+        for (const auto &[key, value] : parts)
+            m_description.replace(QLatin1String(key), value);
+    }
     band->setText(m_spec.bandTitle + m_description);
+    m_totals.clear();
     for (const ReportTotal &t : m_spec.totals) {
         Money sum;
         const int field = q1->isOpen() ? q1->fieldIndex(t.column) : -1;
@@ -526,6 +570,7 @@ void ReportScreen::afterOpen()
             for (int r = 0; r < q1->recordCount(); ++r)
                 sum += Money::fromVariant(q1->valueAt(r, field));
         }
+        m_totals.insert(t.box, sum);
         if (QLineEdit *box = m_boxes.value(t.box))
             box->setText(formatNumber(sum, t.mask));
     }
@@ -540,6 +585,18 @@ void ReportScreen::applyHiddenColumns()
     for (int c = 0; c < m_spec.columns.size(); ++c)
         if (m_spec.stateChoices.size() > 0)
             g1->view()->setColumnHidden(c, hidden.contains(m_spec.columns[c].field));
+}
+
+bool ReportScreen::isRedRow(int row) const
+{
+    if (!q1->isOpen())
+        return false;
+    const bool positive = m_spec.redRows.contains(QLatin1Char('>'));
+    const QStringList parts = m_spec.redRows.split(positive ? QLatin1Char('>') : QLatin1Char('='));
+    const QVariant v = q1->valueAt(row, q1->fieldIndex(parts.value(0)));
+    if (positive)
+        return Money::fromVariant(v) > Money();
+    return v.toString() == parts.value(1);
 }
 
 QString ReportScreen::totalText(const QString &box) const
@@ -678,6 +735,10 @@ QString ReportScreen::variableValue(const QString &source) const
         return session().gCompanyName + source.mid(6);
     if (source.startsWith(QLatin1String("box:")))
         return totalText(source.mid(4));
+    if (source.startsWith(QLatin1String("pick1:")))
+        return source.mid(6).split(QLatin1Char('|')).value(com1->currentIndex());
+    if (source.startsWith(QLatin1String("plain:")))
+        return formatNumber(m_totals.value(source.mid(6)), QStringLiteral("0.00"));
     if (source == QLatin1String("desc"))
         return m_description;
     if (source == QLatin1String("com0"))
@@ -715,6 +776,11 @@ QString ReportScreen::variableValue(const QString &source) const
     return {};
 }
 
+QString ReportScreen::exportTitle() const
+{
+    return m_spec.exportTitle.startsWith(QLatin1String("pick1:")) ? variableValue(m_spec.exportTitle) : m_spec.exportTitle;
+}
+
 QList<QPair<QString, QString>> ReportScreen::printVariables() const
 {
     QList<QPair<QString, QString>> out;
@@ -738,12 +804,12 @@ void ReportScreen::printGridPages()
 
 void ReportScreen::exportExcel()
 {
-    LoginDialog::ExportGrid(1, m_spec.exportTitle, g1);
+    LoginDialog::ExportGrid(1, exportTitle(), g1);
 }
 
 void ReportScreen::exportWeb()
 {
-    LoginDialog::ExportGrid(2, m_spec.exportTitle, g1);
+    LoginDialog::ExportGrid(2, exportTitle(), g1);
 }
 
 }  // namespace tavk

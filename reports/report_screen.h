@@ -53,6 +53,9 @@ public:
     QString description() const { return m_description; }
     // A totals box's Money (tests, the print variables).
     QString totalText(const QString &box) const;
+    QString exportTitle() const;
+    // The row is drawn in red (the report's red-row rule).
+    bool isRedRow(int row) const;
 
     QToolButton *b0 = nullptr;
     QToolButton *b1 = nullptr;
@@ -62,6 +65,7 @@ public:
     QList<class QRadioButton *> stateButtons;
     QComboBox *com1 = nullptr;
     QComboBox *f1 = nullptr;
+    class QCheckBox *c1 = nullptr;  // the date range applies (optional ranges)
     QToolButton *SB1 = nullptr;
     QComboBox *com2 = nullptr;
     QComboBox *f2 = nullptr;
@@ -99,6 +103,7 @@ private:
 
     ReportSpec m_spec;
     QHash<QString, QLineEdit *> m_boxes;
+    QHash<QString, Money> m_totals;
     QStringList m_list2;  // f2's list while a plain box hides it
     QString m_lastSql;
     QString m_description;

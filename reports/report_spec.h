@@ -38,6 +38,9 @@ struct ReportFilter {
     // A fixed list the box offers instead of a select (texts it also takes
     // typed).
     QStringList items = {};
+    // An empty box still narrows: its like clause then matches any value
+    // but not a missing one (rows without a name are left out).
+    bool alwaysApplied = false;
 };
 
 // A value the screen works out per row from other columns, in Money.
@@ -49,6 +52,16 @@ enum class ReportCalcKind {
     MinusTimes,  // (a − b) × c
     IfPositive,  // a when b > 0, else empty
     IfNegative,  // a when b < 0, else empty
+    // A ledger row seen from one side, a its own column, b the other side's
+    // and c the settled amount; a row whose other side is empty is its own
+    // (+), a row whose own side is empty the other's (−), so on a row
+    // where both are empty the second holds and on a row where neither is
+    // the value stays empty.
+    SideSettled,  // c, or −c
+    SideBalance,  // a − c, or −(b − c)
+    // a − b on rows whose column c holds the text after "=" in c
+    // ("类别=借"); empty on the others.
+    MinusWhere,
 };
 struct ReportCalc {
     QString field;
@@ -66,9 +79,11 @@ struct ReportTotal {
 
 // Where a print variable's value comes from: "title:<text>" (the company
 // name followed by the text, or by a pick), "desc" (the query description),
-// "box:m1" (a totals box as shown), "com1", "f1", "com2", "f2", "com3", "f3",
-// "start", "end", "or:f1:<words>" (the box's text, or the words when it is
-// empty), "pick:a|b|c" (the text in the place of the chosen state button).
+// "box:m1" (a totals box as shown), "plain:m1" (its amount as a plain
+// decimal), "com1", "f1", "com2", "f2", "com3", "f3", "start", "end",
+// "or:f1:<words>" (the box's text, or the words when it is empty),
+// "pick:a|b|c" (the text in the place of the chosen state button),
+// "pick1:<a>|<b>" (the text of com1's chosen item's place).
 struct ReportPrintVariable {
     QString name;
     QString source;
@@ -134,8 +149,6 @@ struct ReportSpec {
     // box is empty; empty: no such refusal.
     QString unboundedMessage = {};
     QString branchColumn;
-    // Stock is read as it stands: no date range, no dates in the description.
-    bool noDates = false;
     // A third filter (com3, f3) after the second, and the tick boxes; their
     // clauses follow the state condition.
     QList<ReportFilter> filters3 = {};
@@ -166,8 +179,26 @@ struct ReportSpec {
     bool printPreview = false;
     QString datasetName = {};
     QList<ReportPrintVariable> variables = {};
-    QString exportTitle;
+    QString exportTitle;  // a text, or a "pick1:" source
     QString drillColumn = {};  // "" : no drill-down
+
+    // The date range narrows only while the tick box c1 beside it is
+    // ticked: "{date}" in sql becomes this column's range, or 1=1.
+    QString optionalDateColumn = {};
+    // false: no date range at all (the select has no :a and :b), no dates in
+    // the description (stock is read as it stands).
+    bool dateRange = true;
+    // false: no branch button (the report reads every branch).
+    bool branchButton = true;
+    // false: "打印" has no menu and does nothing.
+    bool printMenu = true;
+    // The grid's column layout is kept per operator, not per workstation.
+    bool layoutPerUser = false;
+    // Rows drawn in red: "field>0" (a positive amount) or "field=text".
+    QString redRows = {};
+    // The query description; {com1} {f1} {com2} {f2} {start} {end} are
+    // replaced. Empty: the frame's usual line.
+    QString descriptionFormat = {};
 };
 
 // The stock reports and the stock movement ledger (stock_report_specs.cpp).
@@ -177,5 +208,7 @@ void addStockReportSpecs(QList<ReportSpec> &list);
 const QList<ReportSpec> &reportSpecs();
 // Null when no report has that form name.
 const ReportSpec *findReportSpec(const QString &formName);
+// The finance reports' rows (reports/finance_report_specs.cpp).
+void addFinanceReportSpecs(QList<ReportSpec> &list);
 
 }  // namespace tavk

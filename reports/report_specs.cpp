@@ -574,6 +574,7 @@ QList<ReportSpec> makeReportSpecs()
         list << s;
     }
     addStockReportSpecs(list);
+    addFinanceReportSpecs(list);
     return list;
 }
 

@@ -46,7 +46,7 @@ void stockFilters(ReportSpec &s, int lookup)
     s.filters2 = {{"商品类别", ReportClause::Like, "v.类别", kStockCategoryList, "类别"},
                   {"商品名称", ReportClause::Like, "v.品名", {}, {}, true}};
     s.lookup2 = lookup;
-    s.noDates = true;
+    s.dateRange = false;
     s.branchColumn = "v.shopid";
     // A warehouse row holding 0 is left out before summing, so +5 and −5 in
     // two warehouses still show as 0.
@@ -171,7 +171,7 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         s.caption = "库存商品报警汇总表";
         s.titlePicture = "A-36.bmp";
         s.bandTitle = "仓库商品汇总分析";
-        s.noDates = true;
+        s.dateRange = false;
         s.filters1 = {{"商品类别", ReportClause::Like, "类别", kStockCategoryList, "类别"},
                       {"商品名称", ReportClause::Like, "品名"}};
         s.lookup1 = 65;
