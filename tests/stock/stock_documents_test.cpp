@@ -8,6 +8,7 @@
 #include "core/shell/screen_registry.h"
 #include "core/services/session.h"
 #include "core/services/stock_posting.h"
+#include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/print_device_fake.h"
 #include "stock/loss_overage_screen.h"
