@@ -1,9 +1,12 @@
 #include "platform/db.h"
+#include "platform/db_read_only.h"
 
 #include "platform/dataset_error.h"
 #include "platform/money.h"
 
 #include <QDir>
+#include <QMutex>
+#include <QSet>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -413,6 +416,44 @@ QString rewritePlaceholders(const QString &sql, QStringList *names)
 
 Db::Db(const QString &name, const DbParams &params) : m_name(name), m_params(params) {}
 
+namespace {
+
+// Connections opened by openReadOnlySqlite, by name: their handle is opened
+// read-only and configure() leaves the file's journal mode alone.
+QMutex g_readOnlyMutex;
+QSet<QString> g_readOnlyNames;
+
+bool isReadOnlyConnection(const QString &name)
+{
+    QMutexLocker lock(&g_readOnlyMutex);
+    return g_readOnlyNames.contains(name);
+}
+
+void setReadOnlyConnection(const QString &name, bool on)
+{
+    QMutexLocker lock(&g_readOnlyMutex);
+    if (on)
+        g_readOnlyNames.insert(name);
+    else
+        g_readOnlyNames.remove(name);
+}
+
+}  // namespace
+
+std::shared_ptr<Db> openReadOnlySqlite(const QString &name, const QString &file)
+{
+    DbParams p = DbParams::sqlite(file);
+    p.durableCommits = false;
+    p.optimizeOnClose = false;
+    setReadOnlyConnection(name, true);
+    try {
+        return Db::open(name, p);
+    } catch (...) {
+        setReadOnlyConnection(name, false);
+        throw;
+    }
+}
+
 Db::~Db()
 {
     // A session the server ended gets no DEALLOCATE (see dropCachedStatements).
@@ -432,6 +473,7 @@ Db::~Db()
         }
     }
     QSqlDatabase::removeDatabase(m_name);
+    setReadOnlyConnection(m_name, false);
 }
 
 namespace {
@@ -493,7 +535,8 @@ QSqlDatabase Db::addHandle(const QString &name, const DbParams &params)
     if (params.engine == DbEngine::Sqlite) {
         h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         h.setDatabaseName(params.file);
-        h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        h.setConnectOptions(isReadOnlyConnection(name) ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY")
+                                                       : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     } else {
         h = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         h.setHostName(params.host);
@@ -522,7 +565,10 @@ bool Db::sessionGone() const
 void Db::configure()
 {
     QSqlDatabase h = handle();
-    if (isSqlite()) {
+    if (isSqlite() && isReadOnlyConnection(m_name)) {
+        // Only read: no pragma that would write the file.
+        execScript(QStringLiteral("PRAGMA busy_timeout=10000;\nPRAGMA case_sensitive_like=ON;\nPRAGMA query_only=ON;"));
+    } else if (isSqlite()) {
         execScript(QStringLiteral("PRAGMA journal_mode=WAL;\nPRAGMA busy_timeout=10000;\nPRAGMA foreign_keys=OFF;\n"
                                   "PRAGMA case_sensitive_like=ON;\nPRAGMA synchronous=%1;")
                        .arg(m_params.durableCommits ? QStringLiteral("FULL") : QStringLiteral("NORMAL")));

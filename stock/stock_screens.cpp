@@ -3,18 +3,22 @@
 #include "core/shell/screen_registry.h"
 #include "core/screens/record_usage.h"
 #include "stock/barcode_labels.h"
+#include "stock/catalogue_import_dialog.h"
 #include "stock/collector_import_screen.h"
 #include "stock/loss_overage_screen.h"
 #include "stock/product_split_screen.h"
 #include "stock/transfer_screen.h"
 #include "stock/warehousing_receipt_screen.h"
 #include "stock/product_catalogue_screen.h"
+#include "stock/product_detail_query_screen.h"
 #include "stock/product_picker_dialog.h"
 #include "stock/purchase_order_screen.h"
 #include "stock/purchase_receipt_screen.h"
 #include "stock/purchase_return_screen.h"
 #include "stock/quick_new_product_dialog.h"
+#include "stock/region_rename_dialog.h"
 #include "stock/serial_register_dialog.h"
+#include "stock/stock_anomaly_screen.h"
 #include "stock/stock_taking_screen.h"
 #include "stock/supplier_screen.h"
 #include "stock/warehouse_dialog.h"
@@ -70,6 +74,12 @@ void registerStockScreens()
     // The catalogue's label-count dialog: shown without blocking.
     r.declare(formName<LabelCountDialog>(), ScreenHow::Window, QStringLiteral("询问"));
     registerScreen<LabelCountDialog>(r);
+    r.declare(formName<RegionRenameDialog>(), ScreenHow::Modal, QStringLiteral("商品类别管理"));
+    registerScreen<RegionRenameDialog>(r, modalFactory<RegionRenameDialog>());
+    r.declare(formName<CatalogueImportDialog>(), ScreenHow::Modal, QStringLiteral("网上产品资料库"));
+    registerScreen<CatalogueImportDialog>(r, modalFactory<CatalogueImportDialog>());
+    registerScreen<ProductDetailQueryScreen>(r);
+    registerScreen<StockAnomalyScreen>(r);
 }
 
 }  // namespace tavk

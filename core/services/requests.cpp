@@ -2,24 +2,60 @@
 
 #include "core/services/management_figures.h"
 #include "core/services/member_points.h"
+#include "core/services/movement_kinds.h"
 #include "core/services/navigation_counters.h"
 
+#include <QDate>
 #include <QHash>
 
 namespace tavk {
 
-namespace {
-
-// ---- Stubs until the screens that read these figures come. ----
-
 // prorunning (proid, shopid, bedate, enddate, dateid; the dates count only
-// when dateid is 1): rebuild 商品流动临时表 with the movements of the
-// product: document number, date, description, quantity in and out,
-// warehouse.
-void fillMovementTrace(Db &, const DbParamList &) {}
-
-
-}  // namespace
+// when dateid is 1; shopid 0 = every branch): rebuild 商品流动临时表 with
+// the product's movements in the branch's warehouses, oldest first: the
+// document number, date, kind, quantity in and out, warehouse. The table
+// holds the answer to the latest request only, so two traces at once are
+// taken one after the other. A stock-taking row is booked as counted in and
+// booked out; the trace shows its net, the gain in or the loss out.
+static void fillMovementTrace(Db &db, const DbParamList &row)
+{
+    if (db.isPostgres())
+        db.exec(QStringLiteral("lock table 商品流动临时表 in share row exclusive mode"));
+    db.exec(QStringLiteral("delete from 商品流动临时表"));
+    QString sql = QStringLiteral(
+        "insert into 商品流动临时表 (单号,日期,说明,进仓,出仓,仓库) "
+        "select m.单号,m.日期,case when m.类型=:k then :kt else m.类型 end,"
+        "case when m.类型=:k then (case when m.进数量>m.出数量 then round(m.进数量-m.出数量,2) else 0 end) "
+        "else round(m.进数量,2) end,"
+        "case when m.类型=:k then (case when m.出数量>m.进数量 then round(m.出数量-m.进数量,2) else 0 end) "
+        "else round(m.出数量,2) end,"
+        "m.进出仓 from 商品流通表 m where m.商品编号=:p");
+    DbParamList params{{QStringLiteral("k"), movement::stockTaking()},
+                       {QStringLiteral("kt"), QStringLiteral("仓库产品盘点")},
+                       {QStringLiteral("p"), requestValue(row, QStringLiteral("proid")).toInt()}};
+    const int shop = requestValue(row, QStringLiteral("shopid")).toInt();
+    if (shop != 0) {
+        sql += QStringLiteral(" and m.进出仓 in (select 仓库编号 from 仓库资料 where shopid=:s)");
+        params.append({QStringLiteral("s"), shop});
+    }
+    if (requestValue(row, QStringLiteral("dateid")).toInt() == 1) {
+        auto dayOf = [&row](const char *column) {
+            const QVariant v = requestValue(row, QString::fromLatin1(column));
+            return v.metaType().id() == QMetaType::QDate
+                       ? v.toDate()
+                       : QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        };
+        const QDate from = dayOf("bedate"), to = dayOf("enddate");
+        if (!from.isValid() || !to.isValid())
+            throw DbError(QStringLiteral("追踪的日期不正确"));
+        // The end day counts whole.
+        sql += QStringLiteral(" and m.日期>=:b and m.日期<:e");
+        params.append({QStringLiteral("b"), from.toString(QStringLiteral("yyyy-MM-dd"))});
+        params.append({QStringLiteral("e"), to.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))});
+    }
+    sql += QStringLiteral(" order by m.日期,m.编号");
+    db.exec(sql, params);
+}
 
 // Quenda_会员积分表 (a points ledger row of a card): sets
 // Quenda_会员积分累计表.积分 and Quenda_客户资料.积分 of the card 贵宾号 to
