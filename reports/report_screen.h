@@ -60,6 +60,7 @@ public:
     QMenu *pm1 = nullptr;
     QComboBox *com0 = nullptr;  // the date column, when the report offers one
     QList<class QRadioButton *> stateButtons;
+    QList<class QCheckBox *> tickBoxes;
     QComboBox *com1 = nullptr;
     QComboBox *f1 = nullptr;
     QToolButton *SB1 = nullptr;
@@ -90,6 +91,7 @@ private:
     void afterOpen();
     void fillList(QComboBox *box, const QString &sql, const QString &field);
     void applyFilter2Box();
+    void applyColumnModes();
     QString variableValue(const QString &source) const;
     QList<QPair<QString, QString>> printVariables() const;
 

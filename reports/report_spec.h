@@ -7,9 +7,11 @@
 #include "platform/dataset.h"
 #include "platform/dataset_model.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tavk {
 
@@ -33,6 +35,12 @@ struct ReportFilter {
     // The box becomes a plain text box (a product name is typed or looked
     // up) and the lookup button beside it shows.
     bool plainBox = false;
+    // Said (and nothing queried) when "查询" finds the box empty; empty: an
+    // empty box is allowed.
+    QString emptyRefusal = {};
+    // Grid columns shown only while this item of the first selector is
+    // chosen (hidden under the other items).
+    QStringList onlyColumns = {};
 };
 
 // A value the screen works out per row from other columns, in Money.
@@ -59,7 +67,8 @@ struct ReportTotal {
 
 // Where a print variable's value comes from: "title:<text>" (the company
 // name followed by the text), "desc" (the query description), "box:m1" (a
-// totals box as shown), "com1", "f1", "com2", "f2", "start", "end".
+// totals box as shown), "com0", "com1", "f1", "com2", "f2", "state" (the
+// chosen state button), "start", "end".
 struct ReportPrintVariable {
     QString name;
     QString source;
@@ -74,6 +83,22 @@ struct ReportChoice {
     QString caption;
     QString sql;
 };
+
+// What the screen asks of a report that fills a work table before showing
+// it: the range (both days whole), the selectors' items and texts, the
+// state button, the ticks, the branch (0: all) and the workstation.
+struct ReportRun {
+    QDate first, last;
+    int filter1 = -1;
+    QString text1;
+    int filter2 = -1;
+    QString text2;
+    int state = -1;
+    QList<bool> ticks;
+    int shopId = 0;
+    int machineNo = 0;
+};
+class Db;
 
 struct ReportSpec {
     QString formName;      // the menu's screen key, e.g. "TYkfxshzbfrm"
@@ -104,7 +129,8 @@ struct ReportSpec {
     QString sql;
     // Which date the range tests, when the report offers a choice (com0):
     // "{date}" in sql becomes the chosen column's range on :a and :b, or
-    // 1=1 for a choice without a column.
+    // 1=1 for a choice without a column; "{dateColumn}" in the tail becomes
+    // the chosen column (a sort by it).
     QList<ReportChoice> dateChoices = {};
     int selectedDate = 0;
     // Buttons narrowing the rows by a state (paid, unpaid ...): the chosen
@@ -134,10 +160,24 @@ struct ReportSpec {
     QList<ReportPrintVariable> variables = {};
     QString exportTitle;
     QString drillColumn = {};  // "" : no drill-down
+
+    // Check boxes beside the state buttons (v1, v2 ...), all ticked at start.
+    QStringList ticks = {};
+    // Refills the report's work table before the select reads it; the
+    // select finds this workstation's rows through :ws.
+    std::function<void(Db &, const ReportRun &)> rebuild = {};
+    // The list at show: false leaves the grid empty until "查询"; showSql
+    // (with {shopWhere}/{shopAnd}) replaces the first "查询" when given.
+    bool queryAtShow = true;
+    QString showSql = {};
+    // Rows whose date in this column is before today are drawn in red.
+    QString lateColumn = {};
 };
 
 // Every report of the table, in menu order.
 const QList<ReportSpec> &reportSpecs();
+// Appends the reports of reports/sales_report_specs2.cpp.
+void addSalesReportSpecs2(QList<ReportSpec> &list);
 // Null when no report has that form name.
 const ReportSpec *findReportSpec(const QString &formName);
 

@@ -707,6 +707,7 @@ private Q_SLOTS:
         // really hands over (TAVK_VERIFY_SHIPPED_TEMPLATE) instead of a case here.
         expected << "Pos销售单1" << "Pos销售单2" << "VIP积分换领回执" << "会员积分明细" << "业务跟进资料" << "报障派单-空白"
                  << "维护单据存档" << "维护资料明细表" << "维护送修回执" << "返修客户回执";
+        expected << "销售明细结算分析" << "销售订单明细表" << "销售订单一览表" << "POS销售明细小票" << "POS销售数据流水" << "Pos销售明细表";
         shipped.sort();
         expected.sort();
         QCOMPARE(shipped, expected);

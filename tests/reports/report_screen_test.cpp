@@ -436,6 +436,9 @@ private Q_SLOTS:
             // The repair statistics print over repair jobs, in their own test.
             if (spec.templateName.isEmpty() || !spec.dateChoices.isEmpty())
                 continue;
+            // The order, collection and POS reports print in sales_reports2_test.
+            if (QStringList{"TYsxmlhzfrm", "TYxsdjhzfrm", "TXposprotjfrm", "TXposlsfrm", "Tposmxfrm"}.contains(spec.formName))
+                continue;
             auto scr = f.open(spec.formName);
             query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13));
             const int before = f.device->jobs.size();
