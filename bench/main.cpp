@@ -16,6 +16,7 @@
 #include "bench/report_bench.h"
 #include "bench/stock_reports_bench.h"
 #include "bench/finance_reports_bench.h"
+#include "bench/sales_reports2_bench.h"
 #include "bench/sales_bill_bench.h"
 #include "bench/stock_taking_bench.h"
 #include "bench/stock_document_bench.h"
@@ -328,6 +329,7 @@ int main(int argc, char **argv)
         bench::runReportTimings(db);
         bench::runStockReportTimings(db);
         bench::runFinanceReportTimings(db, ledger);
+        bench::runSalesReport2Timings(db);
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.

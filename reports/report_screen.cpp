@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QRadioButton>
@@ -116,6 +117,12 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
         stateButtons.append(r);
         connect(r, &QRadioButton::clicked, this, [this] { runGuardedReport([this] { b1Click(); }); });
     }
+    for (int i = 0; i < spec.ticks.size(); ++i) {
+        auto *c = new QCheckBox(spec.ticks[i], tb1);
+        c->setObjectName(QStringLiteral("v%1").arg(i + 1));
+        c->setChecked(true);
+        tickBoxes.append(c);
+    }
     com1 = named<QComboBox>(tb1, "com1");
     f1 = named<QComboBox>(tb1, "f1");
     SB1 = reportToolButton(tb1, "SB1", QStringLiteral("…"));
@@ -172,6 +179,8 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
     for (QCheckBox *c : std::as_const(checkBoxes))
         tl->addWidget(c);
     tl->addWidget(b1);
+    for (QCheckBox *c : std::as_const(tickBoxes))
+        tl->addWidget(c);
     for (QRadioButton *r : std::as_const(stateButtons))
         tl->addWidget(r);
     tl->addStretch();
@@ -266,8 +275,15 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
     g1->setGroupPanelVisible(true);
     g1->setGroupPanelHint(session().gGroupPanelHint);
     g1->groupBy(spec.groupBy);
+    if (!spec.lateColumn.isEmpty())
+        g1->setRowColours([this](int row, int) {
+            const int field = q1->fieldIndex(m_spec.lateColumn);
+            const QDate due = field < 0 ? QDate() : q1->valueAt(row, field).toDate();
+            return RowColours{due.isValid() && due < session().gToday ? QColor(Qt::red) : QColor(), {}};
+        });
     body->addWidget(g1, 1);
     outer->addLayout(body, 1);
+    applyColumnModes();
 
     status = named<QLabel>(this, "statusLine");
     status->setContentsMargins(6, 2, 6, 2);
@@ -368,6 +384,31 @@ void ReportScreen::b1Click()
         f1->setFocus();
         return;
     }
+    if (!m_opening && com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size()) {
+        const ReportFilter &f = m_spec.filters1[com1->currentIndex()];
+        if (!f.emptyRefusal.isEmpty() && f1->currentText().trimmed().isEmpty()) {
+            MainWindow::ShowInfo(f.emptyRefusal);
+            f1->setFocus();
+            return;
+        }
+    }
+    if (m_spec.rebuild && !(m_opening && !m_spec.showSql.isEmpty())) {
+        ReportRun run;
+        run.first = dt1->date();
+        run.last = dt2->date();
+        run.filter1 = com1->currentIndex();
+        run.text1 = f1->currentText().trimmed();
+        run.filter2 = com2->currentIndex();
+        run.text2 = f2->currentText().trimmed();
+        for (int i = 0; i < stateButtons.size(); ++i)
+            if (stateButtons[i]->isChecked())
+                run.state = i;
+        for (QCheckBox *c : std::as_const(tickBoxes))
+            run.ticks << c->isChecked();
+        run.shopId = session().gReportShopId;
+        run.machineNo = session().gMachineNo;
+        m_spec.rebuild(DM()->main(), run);
+    }
     q1->close();
     q1->clearParams();
     // The end date counts whole: rows up to the start of the next day.
@@ -377,6 +418,8 @@ void ReportScreen::b1Click()
     }
     if (m_spec.beforeQuery)
         m_spec.beforeQuery(q1, dt1->date(), dt2->date());
+    if (m_spec.rebuild)
+        q1->setParam(QStringLiteral("ws"), session().gMachineNo);
     QString sql = m_spec.sql;
     if (!m_spec.optionalDateColumn.isEmpty())
         sql.replace(QStringLiteral("{date}"), c1->isChecked()
@@ -406,6 +449,12 @@ void ReportScreen::b1Click()
             sql += m_spec.checks[i].unticked;
     sql += QLatin1Char(' ') + m_spec.tail;
     applyHiddenColumns();
+    sql.replace(QStringLiteral("{dateColumn}"), dateChoice ? dateChoice->sql : QString());
+    if (m_opening && !m_spec.showSql.isEmpty()) {
+        // The first list: the select of its own, with nothing of the filters.
+        sql = withShopClauses(m_spec.showSql);
+        q1->clearParams();
+    }
     if (unbounded)
         sql += QStringLiteral(" limit 500");
     m_lastSql = sql;
@@ -611,8 +660,22 @@ void ReportScreen::com1CloseUp()
     if (i < 0 || i >= m_spec.filters1.size())
         return;
     const ReportFilter &f = m_spec.filters1[i];
+    applyColumnModes();
     if (!f.listSql.isEmpty())
         fillList(f1, f.listSql, f.listField);
+}
+
+void ReportScreen::applyColumnModes()
+{
+    const int chosen = com1->currentIndex();
+    for (int i = 0; i < m_spec.filters1.size(); ++i)
+        for (const QString &field : m_spec.filters1[i].onlyColumns) {
+            const bool shown = chosen >= 0 && chosen < m_spec.filters1.size() &&
+                               m_spec.filters1[chosen].onlyColumns.contains(field);
+            for (int c = 0; c < m_spec.columns.size(); ++c)
+                if (m_spec.columns[c].field == field)
+                    g1->view()->setColumnHidden(c, !shown);
+        }
 }
 
 void ReportScreen::com2CloseUp()
@@ -743,6 +806,12 @@ QString ReportScreen::variableValue(const QString &source) const
         return m_description;
     if (source == QLatin1String("com0"))
         return com0->currentText();
+    if (source == QLatin1String("state")) {
+        for (const QRadioButton *r : stateButtons)
+            if (r->isChecked())
+                return r->text();
+        return {};
+    }
     if (source == QLatin1String("com1"))
         return com1->currentText();
     if (source == QLatin1String("f1"))

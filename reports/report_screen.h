@@ -63,6 +63,7 @@ public:
     QMenu *pm1 = nullptr;
     QComboBox *com0 = nullptr;  // the date column, when the report offers one
     QList<class QRadioButton *> stateButtons;
+    QList<class QCheckBox *> tickBoxes;
     QComboBox *com1 = nullptr;
     QComboBox *f1 = nullptr;
     class QCheckBox *c1 = nullptr;  // the date range applies (optional ranges)
@@ -98,6 +99,7 @@ private:
     void fillList(QComboBox *box, const QString &sql, const QString &field);
     void applyFilter2Box();
     void applyHiddenColumns();
+    void applyColumnModes();
     QString variableValue(const QString &source) const;
     QList<QPair<QString, QString>> printVariables() const;
 

@@ -9,9 +9,9 @@
 
 #include <QDate>
 #include <QList>
-#include <functional>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tavk {
 
@@ -41,6 +41,12 @@ struct ReportFilter {
     // An empty box still narrows: its like clause then matches any value
     // but not a missing one (rows without a name are left out).
     bool alwaysApplied = false;
+    // Said (and nothing queried) when "查询" finds the box empty; empty: an
+    // empty box is allowed.
+    QString emptyRefusal = {};
+    // Grid columns shown only while this item of the first selector is
+    // chosen (hidden under the other items).
+    QStringList onlyColumns = {};
 };
 
 // A value the screen works out per row from other columns, in Money.
@@ -80,10 +86,10 @@ struct ReportTotal {
 // Where a print variable's value comes from: "title:<text>" (the company
 // name followed by the text, or by a pick), "desc" (the query description),
 // "box:m1" (a totals box as shown), "plain:m1" (its amount as a plain
-// decimal), "com1", "f1", "com2", "f2", "com3", "f3", "start", "end",
-// "or:f1:<words>" (the box's text, or the words when it is empty),
-// "pick:a|b|c" (the text in the place of the chosen state button),
-// "pick1:<a>|<b>" (the text of com1's chosen item's place).
+// decimal), "com0", "com1", "f1", "com2", "f2", "com3", "f3", "start", "end",
+// "state" (the chosen state button), "or:f1:<words>" (the box's text, or the
+// words when it is empty), "pick:a|b|c" (the text in the place of the chosen
+// state button), "pick1:<a>|<b>" (the text of com1's chosen item's place).
 struct ReportPrintVariable {
     QString name;
     QString source;
@@ -108,6 +114,22 @@ struct ReportCheck {
     QString caption;  // "包括库存为零"
     QString unticked;
 };
+
+// What the screen asks of a report that fills a work table before showing
+// it: the range (both days whole), the selectors' items and texts, the
+// state button, the ticks, the branch (0: all) and the workstation.
+struct ReportRun {
+    QDate first, last;
+    int filter1 = -1;
+    QString text1;
+    int filter2 = -1;
+    QString text2;
+    int state = -1;
+    QList<bool> ticks;
+    int shopId = 0;
+    int machineNo = 0;
+};
+class Db;
 
 struct ReportSpec {
     QString formName;      // the menu's screen key, e.g. "TYkfxshzbfrm"
@@ -138,7 +160,8 @@ struct ReportSpec {
     QString sql;
     // Which date the range tests, when the report offers a choice (com0):
     // "{date}" in sql becomes the chosen column's range on :a and :b, or
-    // 1=1 for a choice without a column.
+    // 1=1 for a choice without a column; "{dateColumn}" in the tail becomes
+    // the chosen column (a sort by it).
     QList<ReportChoice> dateChoices = {};
     int selectedDate = 0;
     // Buttons narrowing the rows by a state (paid, unpaid ...): the chosen
@@ -199,6 +222,16 @@ struct ReportSpec {
     // The query description; {com1} {f1} {com2} {f2} {start} {end} are
     // replaced. Empty: the frame's usual line.
     QString descriptionFormat = {};
+    // Check boxes beside the state buttons (v1, v2 ...), all ticked at start.
+    QStringList ticks = {};
+    // Refills the report's work table before the select reads it; the
+    // select finds this workstation's rows through :ws.
+    std::function<void(Db &, const ReportRun &)> rebuild = {};
+    // The list at show (queryAtShow above): showSql (with
+    // {shopWhere}/{shopAnd}) replaces the first "查询" when given.
+    QString showSql = {};
+    // Rows whose date in this column is before today are drawn in red.
+    QString lateColumn = {};
 };
 
 // The stock reports and the stock movement ledger (stock_report_specs.cpp).
@@ -206,6 +239,8 @@ void addStockReportSpecs(QList<ReportSpec> &list);
 
 // Every report of the table, in menu order.
 const QList<ReportSpec> &reportSpecs();
+// Appends the reports of reports/sales_report_specs2.cpp.
+void addSalesReportSpecs2(QList<ReportSpec> &list);
 // Null when no report has that form name.
 const ReportSpec *findReportSpec(const QString &formName);
 // The finance reports' rows (reports/finance_report_specs.cpp).

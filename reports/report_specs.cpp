@@ -575,6 +575,7 @@ QList<ReportSpec> makeReportSpecs()
     }
     addStockReportSpecs(list);
     addFinanceReportSpecs(list);
+    addSalesReportSpecs2(list);
     return list;
 }
 

@@ -439,6 +439,9 @@ private Q_SLOTS:
             // The finance reports print over ledger rows, in their own test.
             if (QStringList{"TYxswskfrm", "TYjhwffrm", "TYkfjzfkmxfrm", "TYgysfkmxfrm", "TYkzmxfrm", "TYkzhzfrm"}.contains(spec.formName))
                 continue;
+            // The order, collection and POS reports print in sales_reports2_test.
+            if (QStringList{"TYsxmlhzfrm", "TYxsdjhzfrm", "TXposprotjfrm", "TXposlsfrm", "Tposmxfrm"}.contains(spec.formName))
+                continue;
             auto scr = f.open(spec.formName);
             query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13));
             const int before = f.device->jobs.size();

@@ -1,0 +1,525 @@
+// The sales reports of the second group: sales, returns and repair parts in
+// one list (through the work table 退货销售明细), what each sales bill has
+// collected, the sales order lists and the POS reports.
+#include "core/services/data_module.h"
+#include "platform/db.h"
+#include "reports/report_spec.h"
+
+namespace tavk {
+
+namespace {
+
+const char *const kSales2CustomerList = "select 名称 from Quenda_客户资料 {shopWhere} order by 公私 desc,名称";
+const char *const kSales2EmployeeList = "select 名字 from 雇员资料 where 离职=0 {shopAnd} order by 名字";
+const char *const kSales2WarehouseList = "select 仓库名字 from 仓库资料 {shopWhere} order by 仓库编号";
+const char *const kSales2CategoryList = "select distinct 类别 from 商品资料 order by 类别";
+// The customers who have sales orders, each once.
+const char *const kSales2OrderCustomerList = "select n.名称 from Quenda_客户资料 n where n.编号 in "
+                                             "(select 客户 from 销售订单主表 where 1=1 {shopAnd}) order by n.公私 desc,n.名称";
+const char *const kSales2CashierList = "select 操作员 from 操作员 {shopWhere} order by 操作员";
+
+GridColumn sales2Money(const QString &field, const QString &caption = {}, bool sum = true)
+{
+    return GridColumn::number(field, caption.isEmpty() ? field : caption, QStringLiteral("￥,0.00"), 100,
+                              sum ? FooterKind::Sum : FooterKind::None);
+}
+GridColumn sales2Price(const QString &field, const QString &caption = {})
+{
+    return GridColumn::number(field, caption.isEmpty() ? field : caption, QStringLiteral("0.00##"), 80);
+}
+GridColumn sales2Quantity(const QString &field, const QString &caption = {})
+{
+    return GridColumn::number(field, caption.isEmpty() ? field : caption, QStringLiteral("0.##"), 70, FooterKind::Sum);
+}
+GridColumn sales2Counted(const QString &field, const QString &caption, int width, const QString &mask)
+{
+    GridColumn c = GridColumn::text(field, caption, width);
+    c.footer = FooterKind::Count;
+    c.footerMask = mask;
+    return c;
+}
+QList<ReportPrintVariable> sales2Dates() { return {{"开始日期", "start"}, {"结束日期", "end"}}; }
+
+// --- The combined list of sales, returns and repair parts ------------------
+
+// The selector items of the combined list, in the order the screen offers.
+enum CombinedFilter1 { ByCustomer, ByWarehouse, BySalesperson, ByStaffProfit };
+enum CombinedFilter2 { ByCategory, ByProductName };
+enum CombinedState { AllRows, Settled, Unsettled };
+
+// One source's clause for a box's text: the text bound, matched anywhere.
+QString combinedLike(const QString &column, const QString &param, const QString &text, DbParamList &params)
+{
+    if (text.isEmpty() || column.isEmpty())
+        return {};
+    params.append({param, containsPattern(text)});
+    return QStringLiteral(" and %1 like :%2 escape '!'").arg(column, param);
+}
+
+// Empties this workstation's rows of the work table and fills them again
+// from the sales lines, the return lines (quantities negated) and the parts
+// of completed repair jobs of the range, in one transaction: another
+// workstation's rows are never touched, and a failing source leaves the last
+// list whole.
+void rebuildCombinedSales(Db &db, const ReportRun &run)
+{
+    const QString text1 = run.text1;
+    const QString text2 = run.text2;
+    const bool staff = run.filter1 == BySalesperson || run.filter1 == ByStaffProfit;
+    auto base = [&run](DbParamList &p) {
+        p.append({QStringLiteral("ws"), run.machineNo});
+        p.append({QStringLiteral("a"), run.first});
+        p.append({QStringLiteral("b"), run.last.addDays(1)});
+    };
+    auto settled = [&run](const QString &column, const QString &source) {
+        if (run.state == Settled)
+            return QStringLiteral(" and %1 in (%2<>0)").arg(column, source);
+        if (run.state == Unsettled)
+            return QStringLiteral(" and %1 in (%2=0)").arg(column, source);
+        return QString();
+    };
+    auto branch = [&run](const QString &column, DbParamList &p) {
+        if (run.shopId == 0)
+            return QString();
+        p.append({QStringLiteral("shop"), run.shopId});
+        return QStringLiteral(" and %1 = :shop").arg(column);
+    };
+    auto ticked = [&run](int i) { return i >= run.ticks.size() || run.ticks[i]; };
+    const QString columns = QStringLiteral(
+        "insert into 退货销售明细(机号,类型,业务单号,业务日期,客户编号,客户名称,商品编号,商品类别,商品名称,仓库编号,"
+        "仓库名称,业务员编号,业务员,数量,单位,价格,折扣,成本) ");
+
+    Transaction tr(db);
+    db.exec(QStringLiteral("delete from 退货销售明细 where 机号=:ws"), {{QStringLiteral("ws"), run.machineNo}});
+    if (ticked(0)) {
+        DbParamList p;
+        base(p);
+        QString where = branch(QStringLiteral("m.shopid"), p);
+        where += combinedLike(run.filter1 == ByCustomer    ? QStringLiteral("m.客户名称")
+                              : run.filter1 == ByWarehouse ? QStringLiteral("m.销售仓")
+                              : staff                      ? QStringLiteral("m.销售人员")
+                                                           : QString(),
+                              QStringLiteral("f1"), text1, p);
+        where += combinedLike(run.filter2 == ByCategory      ? QStringLiteral("n.商品类别")
+                              : run.filter2 == ByProductName ? QStringLiteral("n.商品名称")
+                                                             : QString(),
+                              QStringLiteral("f2"), text2, p);
+        where += settled(QStringLiteral("m.销售单号"), QStringLiteral("select 单号 from 财_借贷表 where 结算"));
+        db.exec(columns + QStringLiteral(
+                              "select :ws,'商品销售',m.销售单号,m.销售日期,m.客户编号,m.客户名称,n.商品编号,n.商品类别,"
+                              "n.商品名称,m.销售仓库,m.销售仓,m.销售员,m.销售人员,n.数量,n.商品单位,n.商品价格,"
+                              "100-m.折扣比例,n.进价 from 销售主表视图 m join 销售明细视图 n on n.单号=m.销售单号 "
+                              "where m.销售日期 >= :a and m.销售日期 < :b") +
+                    where,
+                p);
+    }
+    if (ticked(1)) {
+        DbParamList p;
+        base(p);
+        QString where = branch(QStringLiteral("n.shopid"), p);
+        where += combinedLike(run.filter1 == ByCustomer    ? QStringLiteral("m.客户名称")
+                              : run.filter1 == ByWarehouse ? QStringLiteral("m.仓库名字")
+                              : staff                      ? QStringLiteral("m.业务人员")
+                                                           : QString(),
+                              QStringLiteral("f1"), text1, p);
+        where += combinedLike(run.filter2 == ByCategory      ? QStringLiteral("n.商品类别")
+                              : run.filter2 == ByProductName ? QStringLiteral("n.品名")
+                                                             : QString(),
+                              QStringLiteral("f2"), text2, p);
+        where += settled(QStringLiteral("m.单号"), QStringLiteral("select 单号 from 财_借贷表 where 结算"));
+        db.exec(columns + QStringLiteral(
+                              "select :ws,'销售退货',m.单号,m.退货日期,m.编号,m.客户名称,n.商品编号,n.商品类别,n.品名,"
+                              "m.仓号,m.仓库名字,m.经手人,m.业务人员,0-n.数量,n.单位,n.商品价格,100,n.进价 "
+                              "from 退货主表视图 m join 商品退货明细视图 n on n.单号=m.单号 "
+                              "where m.退货日期 >= :a and m.退货日期 < :b") +
+                    where,
+                p);
+    }
+    if (ticked(2)) {
+        DbParamList p;
+        base(p);
+        QString where = branch(QStringLiteral("shopid"), p);
+        where += combinedLike(run.filter1 == ByCustomer    ? QStringLiteral("客户名称")
+                              : run.filter1 == ByWarehouse ? QStringLiteral("仓库名称")
+                              : staff                      ? QStringLiteral("维护员")
+                                                           : QString(),
+                              QStringLiteral("f1"), text1, p);
+        where += combinedLike(run.filter2 == ByCategory      ? QStringLiteral("类别")
+                              : run.filter2 == ByProductName ? QStringLiteral("品名")
+                                                             : QString(),
+                              QStringLiteral("f2"), text2, p);
+        where += settled(QStringLiteral("单号"), QStringLiteral("select 销售单号 from Quenda_维护资料 where 收款"));
+        db.exec(columns + QStringLiteral(
+                              "select :ws,'维修销售',单号,完成日期,客户编号,客户名称,商品编号,类别,品名,仓库编号,仓库名称,"
+                              "维护员ID,维护员,数量,单位,商品价格,100,进价 from 维修配件详细视图 "
+                              "where 完成日期 >= :a and 完成日期 < :b and 完成<>0") +
+                    where,
+                p);
+    }
+    tr.commit();
+}
+
+ReportSpec combinedSalesReport()
+{
+    ReportSpec s;
+    s.formName = "TYxsndhzfrm";
+    s.caption = "商品销售、销售退货明细分析";
+    s.titlePicture = "A-31.bmp";
+    s.bandTitle = "商品销售-销售退货明细数据汇总";
+    // The rebuild reads the boxes; the select below only shows the rows.
+    s.filters1 = {{"客户名称", ReportClause::Like, {}, kSales2CustomerList, "名称"},
+                  {"业务仓库", ReportClause::Like, {}, kSales2WarehouseList, "仓库名字"},
+                  {"业务员", ReportClause::Like, {}, kSales2EmployeeList, "名字"},
+                  {"特别计算-1", ReportClause::Like, {}, kSales2EmployeeList, "名字", false, {}, {"批发价", "员工利润"}}};
+    s.filters2 = {{"商品类别", ReportClause::Like, {}}, {"商品名称", ReportClause::Like, {}}};
+    s.showList2Sql = kSales2CategoryList;
+    s.showList2Field = "类别";
+    s.ticks = {"销售明细数据", "退货明细数据", "维护配件销售"};
+    s.stateChoices = {{"全部数据", ""}, {"已结清款项", ""}, {"未结清款项", ""}};
+    s.rebuild = rebuildCombinedSales;
+    s.queryAtShow = false;
+    s.sql = "select w.*,100-w.折扣 as 折减,p.一级价 as 批发价,1 as 业务行 from 退货销售明细 w "
+            "left join 商品资料 p on p.商品编号=w.商品编号 where w.机号=:ws";
+    s.tail = "order by w.业务日期,w.自动编号";
+    s.typesFrom = "退货销售明细";
+    s.calcs = {{"原价金额", ReportCalcKind::Times, "数量", "价格"},
+               {"业务金额", ReportCalcKind::Discounted, "原价金额", "折减"},
+               {"总成本", ReportCalcKind::Times, "成本", "数量"},
+               {"利润", ReportCalcKind::Minus, "业务金额", "总成本"},
+               {"批发金额", ReportCalcKind::Times, "数量", "批发价"},
+               {"员工利润", ReportCalcKind::Minus, "业务金额", "批发金额"}};
+    s.columns = {GridColumn::text("业务员", 70),
+                 GridColumn::text("类型", 70),
+                 GridColumn::text("业务单号", 130),
+                 GridColumn::text("业务日期", 130),
+                 GridColumn::text("客户名称", 140),
+                 GridColumn::text("商品类别", 90),
+                 sales2Counted("商品名称", "商品名称", 160, "发生业务= # 项"),
+                 GridColumn::text("仓库名称", 90),
+                 sales2Quantity("数量"),
+                 GridColumn::text("单位", 50),
+                 sales2Price("价格"),
+                 GridColumn::number("折扣", "#%", 50),
+                 sales2Money("业务金额"),
+                 sales2Price("成本", "单件成本"),
+                 sales2Money("总成本"),
+                 sales2Money("利润"),
+                 sales2Price("批发价"),
+                 sales2Money("员工利润")};
+    s.keyField = "自动编号";
+    s.totals = {{"业务发生（项）：", "m2", "业务行", "#.##"},
+                {"商品交易总量：", "m1", "数量", "#.##"},
+                {"业务金额汇总：", "m3", "业务金额"},
+                {"成本汇总：", "m4", "总成本"},
+                {"利润汇总：", "m5", "利润"}};
+    s.exportTitle = "商品销售-商品退货明细数据分析";
+    s.drillColumn = "业务单号";
+    return s;
+}
+
+// --- What each sales bill has collected -----------------------------------
+
+ReportSpec collectionReport()
+{
+    ReportSpec s;
+    s.formName = "TYsxmlhzfrm";
+    s.caption = "销售明细收款数据分析";
+    s.titlePicture = "B36.jpg";
+    s.bandTitle = "销售明细收款数据分析";
+    s.hint = "本报表可以按‘客户名称’或‘业务员’组合‘销售仓库’在特定日期内查询销售数据明细记录";
+    s.dateStart = ReportDateStart::Today;
+    s.filters1 = {{"客户名称", ReportClause::Like, "客户名称", "select 名称 from Quenda_客户资料 order by 公私 desc,名称",
+                   "名称"},
+                  {"业务员", ReportClause::Equal, "销售人员", "select 名字 from 雇员资料 where 离职=0 order by 名字", "名字"}};
+    s.filters2 = {{"销售仓库", ReportClause::Equal, "销售仓", "select 仓库名字 from 仓库资料", "仓库名字"}};
+    s.sql = "select * from 销售明细收款视图 where 销售日期 >= :a and 销售日期 < :b";
+    s.tail = "order by 流水号";
+    s.calcs = {{"未结算金额", ReportCalcKind::Minus, "实收金额", "结算金额"}};
+    s.columns = {GridColumn::text("流水号", 60),
+                 GridColumn::text("销售单号", 130),
+                 GridColumn::checkBox("结算", 45),
+                 sales2Money("实收金额"),
+                 sales2Money("结算金额", "已结算金额"),
+                 sales2Money("未结算金额"),
+                 GridColumn::text("销售日期", 130),
+                 sales2Counted("客户名称", "客户名称", 150, "发生业务共= 0  项"),
+                 sales2Money("销售总额"),
+                 GridColumn::number("折扣比例", "0.##", 60),
+                 sales2Money("折扣金额"),
+                 GridColumn::number("税项比例", "0.##", 60),
+                 sales2Money("应交税金"),
+                 sales2Money("预付款", {}, false),
+                 GridColumn::text("销售仓", 90),
+                 GridColumn::text("备注", 120),
+                 GridColumn::text("销售人员", 70),
+                 GridColumn::text("开单人员", "制单人员", 70)};
+    s.keyField = "销售单号";
+    s.totals = {{"总额：", "m1", "销售总额"},   {"折扣：", "m2", "折扣金额"},   {"税金：", "m3", "应交税金"},
+                {"实收：", "m4", "实收金额"},   {"已结算：", "m5", "结算金额"}, {"未结算：", "m6", "未结算金额"}};
+    s.templateName = "销售明细结算分析";
+    s.datasetName = "销售明细分析";
+    s.variables = {{"单据标题", "title:销售明细结算分析"}, {"查询内容", "desc"},   {"查询类型1", "com1"},
+                   {"查询内容1", "f1"},                    {"查询类型2", "com2"},   {"查询内容2", "f2"},
+                   {"销售总额", "box:m1"},                 {"折扣总额", "box:m2"},  {"税金总额", "box:m3"},
+                   {"实收总额", "box:m4"},                 {"已结金额", "box:m5"},  {"未结金额", "box:m6"}};
+    s.variables << sales2Dates();
+    s.exportTitle = "销售明细收款数据分析";
+    s.drillColumn = "销售单号";
+    return s;
+}
+
+// --- Sales orders -----------------------------------------------------------
+
+QList<ReportChoice> orderStates(const QString &prefix)
+{
+    return {{"未完成", " and " + prefix + "完成=0"},
+            {"已完成", " and " + prefix + "完成<>0"},
+            {"已终止", " and " + prefix + "终止<>0"},
+            {"全部订单", ""}};
+}
+
+ReportSpec orderLineReport()
+{
+    ReportSpec s;
+    s.formName = "TGzlcfrm";
+    s.caption = "销售订单明细一览表";
+    s.titlePicture = "A-7.bmp";
+    s.bandTitle = "销售订单明细分析";
+    s.filters1 = {{"客户名称", ReportClause::Like, "客户名称",
+                   kSales2OrderCustomerList,
+                   "名称"},
+                  {"业务员", ReportClause::Like, "业务员", kSales2EmployeeList, "名字"}};
+    s.dateChoices = {{"交货日期", "交货日期"}, {"订单日期", "订单日期"}};
+    s.stateChoices = orderStates({});
+    // At show: every open order line, whatever its dates.
+    s.showSql = "select * from 销售订单明细视图 where 完成=0 {shopAnd} order by 交货日期,单号";
+    s.sql = "select * from 销售订单明细视图 where {date}";
+    s.branchColumn = "shopid";
+    s.tail = "order by {dateColumn},单号";
+    s.typesFrom = "销售订单主表";
+    s.calcs = {{"未完成数量", ReportCalcKind::Minus, "数量", "完成数量"},
+               {"小计金额", ReportCalcKind::Times, "数量", "商品价格"},
+               {"未完成金额", ReportCalcKind::MinusTimes, "数量", "完成数量", "商品价格"}};
+    s.columns = {GridColumn::text("单号", 130),
+                 GridColumn::text("客户名称", 140),
+                 GridColumn::text("订单日期", 100),
+                 GridColumn::text("交货日期", 100),
+                 GridColumn::checkBox("完成", 45),
+                 GridColumn::checkBox("终止", 45),
+                 sales2Counted("商品名称", "商品名称", 160, "销售订单商品=#项"),
+                 sales2Quantity("件数量"),
+                 GridColumn::text("件单位", 50),
+                 GridColumn::text("件规格", 60),
+                 sales2Quantity("数量"),
+                 GridColumn::text("单位", 50),
+                 sales2Price("商品价格"),
+                 sales2Money("小计金额"),
+                 GridColumn::number("现有库存", "0.##", 70),
+                 sales2Quantity("完成数量"),
+                 sales2Quantity("未完成数量"),
+                 sales2Money("未完成金额"),
+                 GridColumn::text("商品备注", 120),
+                 GridColumn::text("业务员", 70),
+                 GridColumn::text("客户订单号", 110),
+                 GridColumn::text("条形码", 110)};
+    s.keyField = "自动编号";
+    s.lateColumn = "交货日期";
+    s.totals = {{"订单总额：", "m1", "小计金额"}, {"未完成金额：", "m2", "未完成金额"}};
+    s.templateName = "销售订单明细表";
+    s.datasetName = "销售订单明细";
+    s.variables = {{"单据标题", "title:销售订单明细报表"}, {"查询方式", "com1"}, {"查询内容", "f1"},
+                   {"日期类型", "com0"},                   {"筛选类型", "state"}, {"订单金额", "box:m1"},
+                   {"未完成金额", "box:m2"}};
+    s.variables << sales2Dates();
+    s.exportTitle = "销售订单明细分析";
+    s.drillColumn = "单号";
+    return s;
+}
+
+ReportSpec orderListReport()
+{
+    ReportSpec s;
+    s.formName = "TYxsdjhzfrm";
+    s.caption = "销售订单一览报表";
+    s.titlePicture = "A-22.bmp";
+    s.bandTitle = "销售订单一览";
+    s.filters1 = {{"来往客商名称", ReportClause::Like, "n.名称", {}, {}, true}};
+    s.showList1Sql = kSales2OrderCustomerList;
+    s.showList1Field = "名称";
+    s.lookup1 = 59;
+    s.stateChoices = orderStates("m.");
+    const QString select = "select m.*,n.名称 as 客户名称,e.名字 as 订单业务员,1 as 单据数 from 销售订单主表 m "
+                           "join Quenda_客户资料 n on n.编号=m.客户 left join 雇员资料 e on e.编号=m.业务员 ";
+    // At show: every open order, whatever its date.
+    s.showSql = "select * from (" + select + "where m.完成=0) x where 1=1 {shopAnd} order by 交货日期,订单号";
+    s.sql = select + "where m.开单日期 >= :a and m.开单日期 < :b";
+    s.branchColumn = "m.shopid";
+    s.tail = "order by m.交货日期,m.订单号";
+    s.typesFrom = "销售订单主表";
+    s.columns = {GridColumn::text("客户订单号", 110),
+                 GridColumn::text("订单号", 130),
+                 sales2Counted("客户名称", "客户名称", 150, "单据共=0笔"),
+                 GridColumn::text("开单日期", "制单日期", 100),
+                 GridColumn::text("交货日期", 100),
+                 sales2Money("订单金额"),
+                 GridColumn::text("订单业务员", "业务员", 70),
+                 GridColumn::checkBox("完成", 45),
+                 GridColumn::checkBox("终止", 45),
+                 sales2Money("预付款", {}, false),
+                 GridColumn::text("备注", 150)};
+    s.columns[5].footerMask = "合计=￥0.00";
+    s.keyField = "流水号";
+    s.lateColumn = "交货日期";
+    s.totals = {{"合共单据（笔）：", "m2", "单据数", "0"}, {"订单总额：", "m1", "订单金额"}};
+    s.templateName = "销售订单一览表";
+    s.datasetName = "销售订单明细";
+    s.variables = {{"单据标题", "title:销售订单一览表"}, {"查询内容", "desc"},     {"客户名称", "f1"},
+                   {"订单状态", "state"},                 {"单据数量", "box:m2"},   {"合计金额", "box:m1"}};
+    s.variables << sales2Dates();
+    s.exportTitle = "销售订单一览表";
+    s.drillColumn = "订单号";
+    return s;
+}
+
+// --- POS ----------------------------------------------------------------------
+
+ReportSpec posProductReport()
+{
+    ReportSpec s;
+    s.formName = "TXposprotjfrm";
+    s.caption = "POS商品销售汇总统计报表";
+    s.titlePicture = "A-14.bmp";
+    s.bandTitle = "POS销售商品数据汇总";
+    s.filters1 = {{"商品名称", ReportClause::Like, "t.品名", {}, {}, true},
+                  {"商品类别", ReportClause::Like, "t.类别", kSales2CategoryList, "类别"}};
+    s.selected1 = 1;
+    s.lookup1 = 61;
+    // 销售金额 and 进货金额 are the line's amounts the desk wrote with it.
+    s.sql = "select m.商品编号,t.品名,t.单位,t.类别 as 商品类别,avg(m.商品价格) as 平均销售价格,"
+            "avg(m.进价) as 进货平均价,sum(m.数量) as 销售总量,sum(m.进货金额) as 总进价,"
+            "sum(m.销售金额) as 总销售金额 from 销售POS明细 m join 销售POS主表 n on n.销售单号=m.单号 "
+            "join 商品资料 t on t.商品编号=m.商品编号 where n.销售日期 >= :a and n.销售日期 < :b";
+    s.branchColumn = "n.shopid";
+    s.tail = "group by m.商品编号,t.品名,t.单位,t.类别 order by t.类别,m.商品编号";
+    s.typesFrom = "销售POS明细";
+    s.calcs = {{"销售利润", ReportCalcKind::Minus, "总销售金额", "总进价"}};
+    s.columns = {GridColumn::text("商品编号", 60),
+                 GridColumn::text("商品类别", 90),
+                 sales2Counted("品名", "商品名称", 160, "销售商品(项)=0"),
+                 sales2Quantity("销售总量"),
+                 GridColumn::text("单位", 50),
+                 sales2Price("平均销售价格"),
+                 sales2Money("总销售金额", "销售总额"),
+                 sales2Price("进货平均价", "进货均价"),
+                 sales2Money("总进价"),
+                 sales2Money("销售利润")};
+    s.keyField = "商品编号";
+    s.totals = {{"销售总额：", "v1", "总销售金额"}, {"进货总额：", "v2", "总进价"}, {"利润总额：", "v3", "销售利润"}};
+    s.templateName = "POS销售明细小票";
+    s.datasetName = "POS销售明细";
+    s.variables = {{"单据标题", "title:POS销售商品数据汇总"}, {"查询内容", "f1"},      {"销售总额", "box:v1"},
+                   {"进货总额", "box:v2"},                    {"利润总额", "box:v3"}};
+    s.variables << sales2Dates();
+    s.exportTitle = "POS销售商品数据汇总";
+    return s;
+}
+
+ReportSpec posJournalReport()
+{
+    ReportSpec s;
+    s.formName = "TXposlsfrm";
+    s.caption = "前台流水业务报表";
+    s.titlePicture = "A-12.bmp";
+    s.bandTitle = "POS销售数据流水";
+    s.dateStart = ReportDateStart::Today;
+    const QString need = QStringLiteral("请输入查询内容然后再执行查询~！");
+    s.filters1 = {{"收款员工", ReportClause::Like, "t.操作员", kSales2CashierList, "操作员"},
+                  {"收款机号", ReportClause::Equal, "cast(m.机号 as text)", "select autoid from jywjh where autoid<>0 order by autoid",
+                   "autoid", false, need},
+                  {"客户名称", ReportClause::Like, "n.名称", "", "", false},
+                  {"VIP卡号", ReportClause::Like, "cast(n.卡号 as text)", "", "", false, need}};
+    s.lookup1 = 62;
+    // The desk dates its bills by 销售日期 (it keeps no separate entry
+    // date), so the journal's range tests that.
+    s.sql = "select m.*,t.操作员 as 收款员工,n.名称 as 销售客户 from 销售POS主表 m "
+            "join Quenda_客户资料 n on n.编号=m.客户编号 join 操作员 t on t.编号=m.收款员 "
+            "where m.销售日期 >= :a and m.销售日期 < :b";
+    s.branchColumn = "m.shopid";
+    s.tail = "order by m.销售日期 desc,m.流水号 desc";
+    s.typesFrom = "销售POS主表";
+    s.columns = {GridColumn::text("流水号", 60),
+                 GridColumn::text("销售单号", 130),
+                 GridColumn::text("销售日期", 140),
+                 GridColumn::text("销售客户", 140),
+                 sales2Money("销售总额"),
+                 GridColumn::number("折扣比例", "0.##", 60),
+                 sales2Money("折扣金额"),
+                 sales2Money("实收金额"),
+                 GridColumn::text("机号", 50),
+                 GridColumn::text("收款员工", 80)};
+    s.keyField = "流水号";
+    s.totals = {{"销售总额：", "v1", "销售总额"}, {"折扣金额：", "v2", "折扣金额"}, {"实收金额：", "v3", "实收金额"}};
+    s.templateName = "POS销售数据流水";
+    s.datasetName = "POS销售";
+    s.variables = {{"单据标题", "title:POS销售数据流水报表"}, {"查询内容", "desc"},  {"销售总额", "box:v1"},
+                   {"扣折金额", "box:v2"},                   {"实收金额", "box:v3"}};
+    s.exportTitle = "POS销售数据流水";
+    s.drillColumn = "销售单号";
+    return s;
+}
+
+ReportSpec posLineReport()
+{
+    ReportSpec s;
+    s.formName = "Tposmxfrm";
+    s.caption = "POS业务明细报表";
+    s.titlePicture = "A-13.bmp";
+    s.bandTitle = "POS销售明细数据查询";
+    s.dateStart = ReportDateStart::Today;
+    s.queryAtShow = false;
+    s.filters1 = {{"VIP卡号", ReportClause::Equal, "cast(VIP号 as text)"},
+                  {"客户名称", ReportClause::Like, "客户名称", "select 名称 from Quenda_客户资料 {shopWhere} order by 名称",
+                   "名称"},
+                  {"销售人员", ReportClause::Like, "收款人员", kSales2CashierList, "操作员"}};
+    s.filters2 = {{"商品名称", ReportClause::Like, "商品名字"}, {"商品类别", ReportClause::Like, "商品类别"}};
+    s.selected2 = 1;
+    s.showList2Sql = kSales2CategoryList;
+    s.showList2Field = "类别";
+    s.sql = "select * from 销售POS明细视图 where 销售日期 >= :a and 销售日期 < :b";
+    s.branchColumn = "shopid";
+    s.tail = "order by 销售日期,单号";
+    s.typesFrom = "销售POS主表";
+    // Cost and profit are not among the columns: they are for the operators
+    // allowed to see costs.
+    s.columns = {GridColumn::text("单号", 130),
+                 GridColumn::text("销售日期", 140),
+                 GridColumn::text("客户名称", 140),
+                 sales2Counted("商品名字", "商品名字", 160, "销售商品(项)=0"),
+                 sales2Quantity("数量"),
+                 GridColumn::text("商品单位", "单位", 50),
+                 sales2Price("商品价格"),
+                 sales2Money("销售金额"),
+                 GridColumn::text("收款人员", 80),
+                 GridColumn::text("VIP号", 100),
+                 GridColumn::text("联系电话", 110)};
+    s.keyField = "自动编号";
+    s.totals = {{"销售：", "v1", "销售金额"}};
+    s.templateName = "Pos销售明细表";
+    s.datasetName = "POS销售明细";
+    s.variables = {{"单据标题", "title:POS销售明细"}, {"查询类型1", "com1"}, {"查询内容1", "f1"},
+                   {"查询类型2", "com2"},             {"查询内容2", "f2"},   {"销售总额", "box:v1"}};
+    s.variables << sales2Dates();
+    s.exportTitle = "POS销售明细数据查询";
+    s.drillColumn = "单号";
+    return s;
+}
+
+}  // namespace
+
+void addSalesReportSpecs2(QList<ReportSpec> &list)
+{
+    list << combinedSalesReport() << collectionReport() << orderLineReport() << orderListReport()
+         << posProductReport() << posJournalReport() << posLineReport();
+}
+
+}  // namespace tavk

@@ -1,0 +1,598 @@
+// The combined sales/returns/repair-parts list, the collection analysis, the
+// sales order lists and the POS reports on a small shop worked out by hand
+// (today 2026-12-13):
+//
+// Sales bills (主仓, 销售日期, customer, salesperson, discount %, lines qty x price / cost):
+//   X1  12-02  华南科技 陈明  10%  笔记本 2 x 100 / 70, 鼠标 5 x 10 / 6   total 250, due 225, settled 225 of 225
+//   X2  12-10  东方商行 李华   0%  笔记本 1 x 120 / 70                   total 120, due 120, settled 50 (open)
+//   X3  11-30  华南科技 陈明   0%  鼠标 1 x 10 / 6 (before the month)
+// Return T1 12-05 华南科技 (经手人 陈明): 鼠标 2 x 10 / 6, open.
+// Repair parts: A1 completed 12-08 (李华, paid) 鼠标 3 x 15 / 6; A2 not completed.
+// Combined list 12-01..12-13, amount / cost / profit:
+//   X1 笔记本 180/140/40, X1 鼠标 45/30/15, X2 120/70/50, T1 -20/-12/-8, A1 45/18/27
+//   = 5 rows, quantity 9, 370 / 246 / 124.
+//
+// Sales orders (customer, order date, delivery, done, stopped; lines qty x price, delivered):
+//   D1 华南科技 12-01 12-12 open        笔记本 3 x 100, 1 delivered -> 300, outstanding 200
+//   D2 东方商行 12-03 12-13 done        鼠标 12 x 10, 12           -> 120, 0
+//   D3 华南科技 11-20 12-20 stopped     鼠标 5 x 10, 0             -> 50, 50
+//
+// POS bills (sale time, customer card, cashier, till; lines qty x price / cost):
+//   P1 12-13 10:00 华南科技 8801 张三   3  笔记本 3 x 10 / 8
+//   P2 12-13 11:00 东方商行 0    王收银 4  笔记本 2 x 12 / 8, 鼠标 1 x 5 / 3
+//   P3 12-01 09:00 华南科技 8801 张三   3  鼠标 4 x 5 / 3
+#include "core/services/session.h"
+#include "core/shell/main_window.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
+#include "platform/dataset_model.h"
+#include "platform/print_device_fake.h"
+#include "reports/report_screen.h"
+#include "reports/report_spec.h"
+#include "tests/common/document_fixture.h"
+#include "tests/common/shipped_templates.h"
+#include "tests/common/test_values.h"
+#include "tests/common/testdesktop.h"
+#include "tests/common/testmain.h"
+#include "tests/common/write_race.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace tavk;
+
+namespace {
+
+struct SalesReports2Fixture : test::DocumentDb {
+    MainWindow mainfrm;
+    std::shared_ptr<FakePrintDevice> device = std::make_shared<FakePrintDevice>();
+
+    SalesReports2Fixture()
+    {
+        Session &s = session();
+        s.gCompanyName = QStringLiteral("好运电脑");
+        s.gMonthStart = QDate(2026, 12, 1);
+        setMainfrm(&mainfrm);
+        mainfrm.setPrintDevice(device);
+        db->exec("insert into Quenda_客户资料(编号,名称,公私,卡号) values (11,'华南科技',1,8801),(12,'东方商行',0,0)");
+        db->exec("insert into 雇员资料(编号,名字,离职) values (7,'陈明',0),(8,'李华',0)");
+        db->exec("update 仓库资料 set 仓库名字='主仓' where 仓库编号=1");
+        db->exec("insert into 商品资料(商品编号,品名,类别,单位,一级价) values (101,'笔记本','电脑','台',90),"
+                 "(102,'鼠标','配件','个',8)");
+        db->exec("delete from 操作员 where 编号 in (1,2)");
+        db->exec("insert into 操作员(编号,操作员) values (1,'张三'),(2,'王收银')");
+
+        bill("X1", "2026-12-02 10:00:00", 11, 7, "10", "250", "25");
+        line("X1", 101, "2", "100", "70");
+        line("X1", 102, "5", "10", "6");
+        bill("X2", "2026-12-10 15:00:00", 12, 8, "0", "120", "0");
+        line("X2", 101, "1", "120", "70");
+        bill("X3", "2026-11-30 09:00:00", 11, 7, "0", "10", "0");
+        line("X3", 102, "1", "10", "6");
+        db->exec("insert into 财_借贷表(单号,单位编号,类别,项目,借款,结算金额,结算,业务日期) values "
+                 "('X1',11,'借',10901,225,225,1,'2026-12-02'),('X2',12,'借',10901,120,50,0,'2026-12-10'),"
+                 "('T1',11,'贷',20302,0,0,0,'2026-12-05')");
+        db->exec("update 财_借贷表 set 贷款=20 where 单号='T1'");
+
+        db->exec("insert into 销售退货主表(单号,编号,退货日期,仓号,经手人,金额,shopid) values "
+                 "('T1',11,'2026-12-05 11:00:00',1,7,20,1)");
+        db->exec("insert into 销售退货明细(单号,商品编号,数量,商品价格,进价) values ('T1',102,2,10,6)");
+
+        db->exec("insert into Quenda_维护资料(维护单号,销售单号,完成日期,客户编号,客户名称,维护员ID,维护员,完成,收款,shopid) "
+                 "values ('W1','A1','2026-12-08 16:00:00',11,'华南科技',8,'李华',1,1,1),"
+                 "('W2','A2',null,12,'东方商行',8,'李华',0,0,1)");
+        db->exec("insert into Quenda_销售主表(单号,仓库) values ('A1',1),('A2',1)");
+        db->exec("insert into Quenda_销售明细(单号,商品编号,数量,商品价格,进价) values ('A1',102,3,15,6),('A2',101,1,99,70)");
+
+        order("D1", 11, "2026-12-01", "2026-12-12", 0, 0, "300");
+        orderLine("D1", 101, "3", "100", "1");
+        order("D2", 12, "2026-12-03", "2026-12-13", 1, 0, "120");
+        orderLine("D2", 102, "12", "10", "12");
+        db->exec("update 销售订单明细 set 完成=1 where 单号='D2'");
+        order("D3", 11, "2026-11-20", "2026-12-20", 0, 1, "50");
+        orderLine("D3", 102, "5", "10", "0");
+
+        db->exec("insert into jywjh(autoid,jqname) values (3,'前台一'),(4,'前台二')");
+        pos("P1", "2026-12-13 10:00:00", 11, 1, 3, "30");
+        posLine("P1", 101, "3", "10", "8");
+        pos("P2", "2026-12-13 11:00:00", 12, 2, 4, "29");
+        posLine("P2", 101, "2", "12", "8");
+        posLine("P2", 102, "1", "5", "3");
+        pos("P3", "2026-12-01 09:00:00", 11, 1, 3, "20");
+        posLine("P3", 102, "4", "5", "3");
+    }
+    ~SalesReports2Fixture() { setMainfrm(nullptr); }
+
+    void bill(const char *no, const char *day, int customer, int salesperson, const char *discount, const char *total,
+              const char *off)
+    {
+        db->exec("insert into 销售主表(销售单号,销售日期,输入日期,客户编号,销售仓库,销售员,折扣比例,税项比例,销售总额,折扣金额,"
+                 "应交税金,开单人员,shopid) values (:n,:d,:d,:c,1,:s,:r,0,:t,:o,0,'张三',1)",
+                 {{"n", no}, {"d", day}, {"c", customer}, {"s", salesperson}, {"r", test::moneyValue(discount)},
+                  {"t", test::moneyValue(total)}, {"o", test::moneyValue(off)}});
+    }
+    void line(const char *no, int product, const char *qty, const char *price, const char *cost)
+    {
+        db->exec("insert into 销售明细(单号,商品编号,数量,商品价格,进价) values (:n,:p,:q,:r,:c)",
+                 {{"n", no}, {"p", product}, {"q", test::moneyValue(qty)}, {"r", test::moneyValue(price)},
+                  {"c", test::moneyValue(cost)}});
+    }
+    void order(const char *no, int customer, const char *day, const char *due, int done, int stopped, const char *amount)
+    {
+        db->exec("insert into 销售订单主表(订单号,客户,开单日期,输入日期,交货日期,订单金额,业务员,完成,终止,shopid) "
+                 "values (:n,:c,:d,:d,:u,:a,7,:f,:s,1)",
+                 {{"n", no}, {"c", customer}, {"d", day}, {"u", due}, {"a", test::moneyValue(amount)}, {"f", done},
+                  {"s", stopped}});
+    }
+    void orderLine(const char *no, int product, const char *qty, const char *price, const char *delivered)
+    {
+        db->exec("insert into 销售订单明细(单号,商品编号,数量,商品价格,完成数量) values (:n,:p,:q,:r,:d)",
+                 {{"n", no}, {"p", product}, {"q", test::moneyValue(qty)}, {"r", test::moneyValue(price)},
+                  {"d", test::moneyValue(delivered)}});
+    }
+    // The rows the POS desk writes: no entry date; the line amounts with the line.
+    void pos(const char *no, const char *time, int customer, int cashier, int till, const char *total)
+    {
+        db->exec("insert into 销售POS主表(销售单号,输入日期,销售日期,客户编号,销售仓库,折扣金额,销售总额,收款员,实收金额,机号,"
+                 "shopid) values (:n,:d,:t,:c,1,0,:a,:o,:a,:m,1)",
+                 {{"n", no}, {"d", QString::fromLatin1(time).left(10)}, {"t", time}, {"c", customer},
+                  {"a", test::moneyValue(total)}, {"o", cashier}, {"m", till}});
+    }
+    void posLine(const char *no, int product, const char *qty, const char *price, const char *cost)
+    {
+        const Money q = Money::fromString(QString::fromLatin1(qty));
+        const Money p = Money::fromString(QString::fromLatin1(price));
+        const Money c = Money::fromString(QString::fromLatin1(cost));
+        db->exec("insert into 销售POS明细(单号,商品编号,数量,商品价格,进价,销售金额,进货金额) values (:n,:p,:q,:r,:c,:s,:k)",
+                 {{"n", no}, {"p", product}, {"q", q.toVariant()}, {"r", p.toVariant()}, {"c", c.toVariant()},
+                  {"s", (q * p).toVariant()}, {"k", (q * c).toVariant()}});
+    }
+
+    std::unique_ptr<ReportScreen> open(const QString &form)
+    {
+        const ReportSpec *spec = findReportSpec(form);
+        if (!spec)
+            return nullptr;
+        auto scr = std::make_unique<ReportScreen>(*spec);
+        scr->show();
+        return scr;
+    }
+    static QStringList column(ReportScreen &scr, const char *field, bool sorted = true)
+    {
+        QStringList out;
+        const int f = scr.q1->isOpen() ? scr.q1->fieldIndex(QString::fromUtf8(field)) : -1;
+        for (int i = 0; f >= 0 && i < scr.q1->recordCount(); ++i)
+            out << scr.q1->valueAt(i, f).toString();
+        if (sorted)
+            out.sort();
+        return out;
+    }
+    static QStringList totals(ReportScreen &scr, const QStringList &boxes)
+    {
+        QStringList out;
+        for (const QString &b : boxes)
+            out << scr.totalText(b);
+        return out;
+    }
+    int workRows(int machine)
+    {
+        return count("select count(*) from 退货销售明细 where 机号=:m", {{"m", machine}});
+    }
+};
+
+}  // namespace
+
+class SalesReports2Test : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The combined list nets returns against sales; the settled state, the
+    // ticks and the salesperson narrow the three sources alike.
+    void combined_data()
+    {
+        QTest::addColumn<QList<bool>>("ticks");
+        QTest::addColumn<int>("state");     // 0 all, 1 settled, 2 open
+        QTest::addColumn<int>("filter1");   // 0 客户名称, 1 业务仓库, 2 业务员, 3 特别计算-1
+        QTest::addColumn<QString>("text1");
+        QTest::addColumn<int>("filter2");   // 0 商品类别, 1 商品名称
+        QTest::addColumn<QString>("text2");
+        QTest::addColumn<QStringList>("rows");  // 类型 业务单号
+        QTest::addColumn<QStringList>("boxes");  // m2 count, m1 quantity, m3 amount, m4 cost, m5 profit
+        const QList<bool> all{true, true, true};
+        QTest::newRow("everything") << all << 0 << 0 << "" << 0 << ""
+                                    << QStringList{"商品销售 X1", "商品销售 X1", "商品销售 X2", "销售退货 T1", "维修销售 A1"}
+                                    << QStringList{"5", "9", "￥370.00", "￥246.00", "￥124.00"};
+        QTest::newRow("settled") << all << 1 << 0 << "" << 0 << ""
+                                 << QStringList{"商品销售 X1", "商品销售 X1", "维修销售 A1"}
+                                 << QStringList{"3", "10", "￥270.00", "￥188.00", "￥82.00"};
+        QTest::newRow("open") << all << 2 << 0 << "" << 0 << "" << QStringList{"商品销售 X2", "销售退货 T1"}
+                              << QStringList{"2", "-1", "￥100.00", "￥58.00", "￥42.00"};
+        QTest::newRow("salesperson 李华") << all << 2 << 2 << "李华" << 0 << "" << QStringList{"商品销售 X2"}
+                                          << QStringList{"1", "1", "￥120.00", "￥70.00", "￥50.00"};
+        QTest::newRow("staff 李华, any state") << all << 0 << 3 << "李华" << 0 << ""
+                                               << QStringList{"商品销售 X2", "维修销售 A1"}
+                                               << QStringList{"2", "4", "￥165.00", "￥88.00", "￥77.00"};
+        QTest::newRow("customer and category") << all << 0 << 0 << "华南" << 0 << "配件"
+                                               << QStringList{"商品销售 X1", "销售退货 T1", "维修销售 A1"}
+                                               << QStringList{"3", "6", "￥70.00", "￥36.00", "￥34.00"};
+        QTest::newRow("returns only, by product") << QList<bool>{false, true, false} << 0 << 1 << "主仓" << 1 << "鼠"
+                                                  << QStringList{"销售退货 T1"}
+                                                  << QStringList{"1", "-2", "-￥20.00", "-￥12.00", "-￥8.00"};
+        QTest::newRow("nothing ticked") << QList<bool>{false, false, false} << 0 << 0 << "" << 0 << "" << QStringList{}
+                                        << QStringList{"", "", "￥0.00", "￥0.00", "￥0.00"};
+    }
+    void combined()
+    {
+        QFETCH(QList<bool>, ticks);
+        QFETCH(int, state);
+        QFETCH(int, filter1);
+        QFETCH(QString, text1);
+        QFETCH(int, filter2);
+        QFETCH(QString, text2);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, boxes);
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        auto scr = f.open("TYxsndhzfrm");
+        QVERIFY(scr);
+        // Opening leaves the grid empty and the work table alone.
+        QCOMPARE(scr->q1->isOpen() ? scr->q1->recordCount() : 0, 0);
+        QCOMPARE(f.workRows(3), 0);
+        QCOMPARE(scr->dt1->date(), QDate(2026, 12, 1));
+        QCOMPARE(scr->tickBoxes.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            scr->tickBoxes[i]->setChecked(ticks[i]);
+        scr->com1->setCurrentIndex(filter1);
+        scr->f1->setEditText(text1);
+        scr->com2->setCurrentIndex(filter2);
+        scr->f2->setEditText(text2);
+        scr->stateButtons[state]->click();  // a click queries
+        QStringList got;
+        const QStringList kinds = SalesReports2Fixture::column(*scr, "类型", false);
+        const QStringList nos = SalesReports2Fixture::column(*scr, "业务单号", false);
+        for (int i = 0; i < kinds.size(); ++i)
+            got << kinds[i] + " " + nos[i];
+        got.sort();
+        rows.sort();
+        QCOMPARE(got, rows);
+        QCOMPARE(SalesReports2Fixture::totals(*scr, {"m2", "m1", "m3", "m4", "m5"}), boxes);
+        QCOMPARE(f.workRows(3), rows.size());
+    }
+
+    // The staff profit is measured against the first price level; a return
+    // line carries negative quantity, amount and cost; the drill-down opens
+    // the bill of the row.
+    void combinedRowFigures()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        auto scr = f.open("TYxsndhzfrm");
+        scr->b1Click();
+        QCOMPARE(scr->q1->recordCount(), 5);
+        QStringList lines;
+        for (int i = 0; i < scr->q1->recordCount(); ++i) {
+            scr->q1->setRecNo(i + 1);
+            auto v = [&](const char *field) { return scr->q1->fieldByName(QString::fromUtf8(field)).asMoney().toPlainString(); };
+            lines << scr->q1->fieldByName("业务单号").asString() + " " + scr->q1->fieldByName("商品名称").asString() + " " +
+                         v("折扣") + " " + v("业务金额") + " " + v("总成本") + " " + v("员工利润");
+        }
+        lines.sort();
+        QCOMPARE(lines, (QStringList{"A1 鼠标 100 45 18 21", "T1 鼠标 100 -20 -12 -4", "X1 笔记本 90 180 140 0",
+                                     "X1 鼠标 90 45 30 5", "X2 笔记本 100 120 70 30"}));
+        // The staff profit shows under "特别计算-1" only.
+        auto staffColumnsShown = [&] {
+            const QVector<GridColumn> cols = scr->spec().columns;
+            QStringList shown;
+            for (int c = 0; c < cols.size(); ++c)
+                if ((cols[c].field == "批发价" || cols[c].field == "员工利润") && !scr->g1->view()->isColumnHidden(c))
+                    shown << cols[c].field;
+            return shown;
+        };
+        QCOMPARE(staffColumnsShown(), QStringList());
+        scr->com1->setCurrentIndex(3);
+        scr->com1CloseUp();
+        QCOMPARE(staffColumnsShown(), (QStringList{"批发价", "员工利润"}));
+        scr->com1->setCurrentIndex(2);
+        scr->com1CloseUp();
+        QCOMPARE(staffColumnsShown(), QStringList());
+    }
+
+    // Two workstations rebuild the work table at once: each gets its own
+    // rows, and neither run removes or shows the other's.
+    void combinedWorkstationsKeepTheirRows()
+    {
+        SalesReports2Fixture f;
+        const ReportSpec *spec = findReportSpec("TYxsndhzfrm");
+        QVERIFY(spec && spec->rebuild);
+        ReportRun mine;
+        mine.first = QDate(2026, 12, 1);
+        mine.last = QDate(2026, 12, 13);
+        mine.ticks = {true, true, true};
+        mine.machineNo = 3;
+        ReportRun theirs = mine;
+        theirs.machineNo = 4;
+        theirs.filter1 = 0;
+        theirs.text1 = "东方";
+        // Rows a third workstation left behind stay its own.
+        ReportRun third = mine;
+        third.machineNo = 5;
+        spec->rebuild(*f.db, third);
+        QCOMPARE(f.workRows(5), 5);
+
+        const test::WriteRace race = test::raceWrites(
+            *f.db, [&](Db &db) { spec->rebuild(db, mine); }, [&](Db &db) { spec->rebuild(db, theirs); });
+        QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
+        QVERIFY(race.saved);
+        QCOMPARE(f.workRows(3), 5);
+        QCOMPARE(f.workRows(4), 1);
+        QCOMPARE(f.workRows(5), 5);
+        // Running again replaces only the runner's rows.
+        spec->rebuild(*f.db, theirs);
+        QCOMPARE(f.workRows(4), 1);
+        QCOMPARE(f.workRows(3), 5);
+
+        // The screen shows this workstation's rows only.
+        test::TestDesktop desk;
+        auto scr = f.open("TYxsndhzfrm");
+        session().gMachineNo = 4;
+        scr->f1->setEditText("东方");
+        scr->b1Click();
+        QCOMPARE(SalesReports2Fixture::column(*scr, "业务单号"), QStringList{"X2"});
+    }
+
+    // A failing source leaves the last list and the work table as they were.
+    void combinedFailureKeepsLastRows()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        auto scr = f.open("TYxsndhzfrm");
+        scr->b1Click();
+        QCOMPARE(f.workRows(3), 5);
+        f.db->exec("drop view 维修配件详细视图");
+        desk.messages().expectInformation("查询没有完成");
+        scr->b1->click();
+        QCOMPARE(f.workRows(3), 5);
+        QCOMPARE(scr->q1->recordCount(), 5);
+    }
+
+    // Each bill with what is settled and what is still open; m5 + m6 = m4.
+    void collection_data()
+    {
+        QTest::addColumn<int>("filter1");  // 0 客户名称, 1 业务员
+        QTest::addColumn<QString>("text1");
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<QStringList>("bills");
+        QTest::addColumn<QStringList>("boxes");  // m1 .. m6
+        QTest::newRow("the month") << 0 << "" << "" << QStringList{"X1", "X2"}
+                                   << QStringList{"￥370.00", "￥25.00", "￥0.00", "￥345.00", "￥275.00", "￥70.00"};
+        QTest::newRow("salesperson, whole name") << 1 << "李华" << "主仓" << QStringList{"X2"}
+                                                 << QStringList{"￥120.00", "￥0.00", "￥0.00", "￥120.00", "￥50.00",
+                                                                "￥70.00"};
+        QTest::newRow("salesperson, part of a name") << 1 << "李" << "" << QStringList{}
+                                                     << QStringList{"￥0.00", "￥0.00", "￥0.00", "￥0.00", "￥0.00",
+                                                                    "￥0.00"};
+        QTest::newRow("customer") << 0 << "华南" << "" << QStringList{"X1"}
+                                  << QStringList{"￥250.00", "￥25.00", "￥0.00", "￥225.00", "￥225.00", "￥0.00"};
+    }
+    void collection()
+    {
+        QFETCH(int, filter1);
+        QFETCH(QString, text1);
+        QFETCH(QString, warehouse);
+        QFETCH(QStringList, bills);
+        QFETCH(QStringList, boxes);
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        auto scr = f.open("TYsxmlhzfrm");
+        QCOMPARE(scr->dt1->date(), QDate(2026, 12, 13));
+        scr->dt1->setDate(QDate(2026, 12, 1));
+        scr->com1->setCurrentIndex(filter1);
+        scr->f1->setEditText(text1);
+        scr->f2->setEditText(warehouse);
+        scr->b1Click();
+        QCOMPARE(SalesReports2Fixture::column(*scr, "销售单号"), bills);
+        QCOMPARE(SalesReports2Fixture::totals(*scr, {"m1", "m2", "m3", "m4", "m5", "m6"}), boxes);
+        if (bills.contains("X1")) {
+            scr->q1->locate("销售单号", "X1");
+            QCOMPARE(scr->q1->fieldByName("结算").asInt(), 1);
+            QCOMPARE(scr->q1->fieldByName("未结算金额").asMoney(), Money());
+        }
+    }
+
+    // The line list: open lines of any date at show, the state and date
+    // choices, the overdue rows in red.
+    void orderLines()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        auto scr = f.open("TGzlcfrm");
+        QCOMPARE(SalesReports2Fixture::column(*scr, "单号"), (QStringList{"D1", "D3"}));
+        QCOMPARE(SalesReports2Fixture::totals(*scr, {"m1", "m2"}), (QStringList{"￥350.00", "￥250.00"}));
+        QCOMPARE(test::comboItems(scr->f1), (QStringList{"华南科技", "东方商行"}));
+
+        struct Case {
+            int date;   // 0 交货日期, 1 订单日期
+            int state;  // 0 未完成, 1 已完成, 2 已终止, 3 全部订单
+            QDate from, to;
+            QStringList orders;
+        };
+        const Case cases[] = {
+            {0, 3, {2026, 12, 1}, {2026, 12, 31}, {"D1", "D2", "D3"}},
+            {1, 3, {2026, 12, 1}, {2026, 12, 31}, {"D1", "D2"}},  // D3 was ordered in November
+            {0, 0, {2026, 12, 1}, {2026, 12, 31}, {"D1", "D3"}},  // stopped but never completed
+            {0, 1, {2026, 12, 1}, {2026, 12, 31}, {"D2"}},
+            {0, 2, {2026, 12, 1}, {2026, 12, 31}, {"D3"}},
+            {0, 3, {2026, 12, 13}, {2026, 12, 13}, {"D2"}},
+        };
+        for (const Case &c : cases) {
+            scr->com0->setCurrentIndex(c.date);
+            scr->dt1->setDate(c.from);
+            scr->dt2->setDate(c.to);
+            scr->stateButtons[c.state]->click();
+            QCOMPARE(SalesReports2Fixture::column(*scr, "单号"), c.orders);
+        }
+        // Sorted by the chosen date.
+        scr->com0->setCurrentIndex(0);
+        scr->dt1->setDate(QDate(2026, 12, 1));
+        scr->dt2->setDate(QDate(2026, 12, 31));
+        scr->stateButtons[3]->click();
+        QCOMPARE(SalesReports2Fixture::column(*scr, "单号", false), (QStringList{"D1", "D2", "D3"}));
+        QVERIFY(scr->lastSql().contains("order by 交货日期"));
+        // Delivery yesterday is red; today and later are not.
+        const int field = 0;
+        for (int row = 0; row < scr->q1->recordCount(); ++row) {
+            const QModelIndex ix = scr->g1->model()->index(row, field);
+            const QColor colour = scr->g1->model()->data(ix, Qt::ForegroundRole).value<QColor>();
+            const bool late = scr->q1->valueAt(row, scr->q1->fieldIndex("单号")).toString() == "D1";
+            QCOMPARE(colour == QColor(Qt::red), late);
+        }
+        // A customer's lines; the print carries the state and the totals.
+        scr->com1->setCurrentIndex(0);
+        scr->f1->setEditText("华南");
+        scr->stateButtons[0]->click();
+        QCOMPARE(SalesReports2Fixture::column(*scr, "单号"), (QStringList{"D1", "D3"}));
+        QCOMPARE(SalesReports2Fixture::totals(*scr, {"m1", "m2"}), (QStringList{"￥350.00", "￥250.00"}));
+        scr->printReport();
+        QCOMPARE(f.device->jobs.size(), 1);
+        const PrintJob &job = f.device->jobs[0].job;
+        QVERIFY(job.templatePath.endsWith("/销售订单明细表.apt"));
+        auto variable = [&job](const QString &name) {
+            for (const ReportVariable &v : job.variables)
+                if (v.name == name)
+                    return v.value;
+            return QStringLiteral("(none)");
+        };
+        QCOMPARE(variable("筛选类型"), QString("未完成"));
+        QCOMPARE(variable("订单金额"), QString("￥350.00"));
+    }
+
+    // The order list: open orders at show, then by order date, state and customer.
+    void orderList()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        auto scr = f.open("TYxsdjhzfrm");
+        QCOMPARE(SalesReports2Fixture::column(*scr, "订单号"), (QStringList{"D1", "D3"}));
+        QCOMPARE(SalesReports2Fixture::totals(*scr, {"m2", "m1"}), (QStringList{"2", "￥350.00"}));
+        QCOMPARE(SalesReports2Fixture::column(*scr, "订单业务员"), (QStringList{"陈明", "陈明"}));
+        scr->stateButtons[3]->click();
+        QCOMPARE(SalesReports2Fixture::column(*scr, "订单号"), (QStringList{"D1", "D2"}));
+        QCOMPARE(SalesReports2Fixture::totals(*scr, {"m2", "m1"}), (QStringList{"2", "￥420.00"}));
+        scr->stateButtons[1]->click();
+        QCOMPARE(SalesReports2Fixture::column(*scr, "订单号"), (QStringList{"D2"}));
+        scr->f1->setEditText("华南");
+        scr->stateButtons[3]->click();
+        QCOMPARE(SalesReports2Fixture::column(*scr, "订单号"), (QStringList{"D1"}));
+        QCOMPARE(SalesReports2Fixture::column(*scr, "客户名称"), (QStringList{"华南科技"}));
+    }
+
+    // The POS product summary sums the lines the desk wrote; the average
+    // price is the average of the line prices.
+    void posProducts()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        auto scr = f.open("TXposprotjfrm");
+        QCOMPARE(SalesReports2Fixture::column(*scr, "商品编号"), (QStringList{"101", "102"}));
+        QCOMPARE(SalesReports2Fixture::totals(*scr, {"v1", "v2", "v3"}), (QStringList{"￥79.00", "￥55.00", "￥24.00"}));
+        scr->dt1->setDate(QDate(2026, 12, 13));
+        scr->f1->setEditText("电脑");
+        scr->b1Click();
+        QCOMPARE(scr->q1->recordCount(), 1);
+        QCOMPARE(scr->q1->fieldByName("销售总量").asMoney().toPlainString(), QString("5"));
+        QCOMPARE(scr->q1->fieldByName("总销售金额").asMoney().toPlainString(), QString("54"));
+        QCOMPARE(scr->q1->fieldByName("总进价").asMoney().toPlainString(), QString("40"));
+        QCOMPARE(scr->q1->fieldByName("销售利润").asMoney().toPlainString(), QString("14"));
+        QCOMPARE(scr->q1->fieldByName("平均销售价格").asMoney().toPlainString(), QString("11"));
+    }
+
+    // The journal of POS bills: today by default, by cashier, till, customer
+    // or member card; till and card refuse an empty box.
+    void posJournal()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        auto scr = f.open("TXposlsfrm");
+        QCOMPARE(SalesReports2Fixture::column(*scr, "销售单号"), (QStringList{"P1", "P2"}));
+        QCOMPARE(SalesReports2Fixture::totals(*scr, {"v1", "v2", "v3"}), (QStringList{"￥59.00", "￥0.00", "￥59.00"}));
+        scr->com1->setCurrentIndex(1);
+        scr->com1CloseUp();
+        QCOMPARE(test::comboItems(scr->f1), (QStringList{"3", "4"}));
+        desk.messages().expectInformation("请输入查询内容然后再执行查询~！");
+        scr->b1Click();
+        QCOMPARE(SalesReports2Fixture::column(*scr, "销售单号"), (QStringList{"P1", "P2"}));
+        struct Case {
+            int filter;
+            QString text;
+            QStringList bills;
+        };
+        const Case cases[] = {{1, "4", {"P2"}}, {0, "王", {"P2"}}, {2, "华南", {"P1"}}, {3, "8801", {"P1"}}, {3, "x", {}}};
+        for (const Case &c : cases) {
+            scr->com1->setCurrentIndex(c.filter);
+            scr->f1->setEditText(c.text);
+            scr->b1Click();
+            QCOMPARE(SalesReports2Fixture::column(*scr, "销售单号"), c.bills);
+        }
+        // Earlier days need the start moved.
+        scr->f1->setEditText("8801");
+        scr->dt1->setDate(QDate(2026, 12, 1));
+        scr->b1Click();
+        QCOMPARE(SalesReports2Fixture::column(*scr, "销售单号"), (QStringList{"P1", "P3"}));
+    }
+
+    // The POS lines: nothing at show; a member's lines by card; a category.
+    void posLines()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        auto scr = f.open("Tposmxfrm");
+        QCOMPARE(scr->q1->isOpen() ? scr->q1->recordCount() : 0, 0);
+        scr->b1Click();
+        QCOMPARE(SalesReports2Fixture::column(*scr, "单号"), (QStringList{"P1", "P2", "P2"}));
+        QCOMPARE(scr->totalText("v1"), QString("￥59.00"));
+        scr->f1->setEditText("8801");
+        scr->b1Click();
+        QCOMPARE(SalesReports2Fixture::column(*scr, "单号"), (QStringList{"P1"}));
+        QCOMPARE(scr->totalText("v1"), QString("￥30.00"));
+        scr->f1->setEditText("");
+        scr->f2->setEditText("配件");
+        scr->b1Click();
+        QCOMPARE(SalesReports2Fixture::column(*scr, "商品名字"), (QStringList{"鼠标"}));
+    }
+
+    // Each report's print hands its shipped template everything it names.
+    void prints_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("templateName");
+        QTest::newRow("collection") << "TYsxmlhzfrm" << "销售明细结算分析";
+        QTest::newRow("order lines") << "TGzlcfrm" << "销售订单明细表";
+        QTest::newRow("orders") << "TYxsdjhzfrm" << "销售订单一览表";
+        QTest::newRow("POS products") << "TXposprotjfrm" << "POS销售明细小票";
+        QTest::newRow("POS journal") << "TXposlsfrm" << "POS销售数据流水";
+        QTest::newRow("POS lines") << "Tposmxfrm" << "Pos销售明细表";
+    }
+    void prints()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, templateName);
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        auto scr = f.open(form);
+        scr->dt1->setDate(QDate(2026, 11, 1));
+        scr->b1Click();
+        QVERIFY(scr->q1->recordCount() > 0);
+        scr->printReport();
+        QCOMPARE(f.device->jobs.size(), 1);
+        const PrintJob &job = f.device->jobs[0].job;
+        QVERIFY2(job.templatePath.endsWith("/" + templateName + ".apt"), qPrintable(job.templatePath));
+        TAVK_VERIFY_SHIPPED_TEMPLATE(templateName, job);
+    }
+};
+
+TAVK_DB_TEST_CLASS(SalesReports2Test)
+#include "sales_reports2_test.moc"
