@@ -706,7 +706,8 @@ private Q_SLOTS:
         // Checked by their screens' tests against the print job the screen
         // really hands over (TAVK_VERIFY_SHIPPED_TEMPLATE) instead of a case here.
         expected << "Pos销售单1" << "Pos销售单2" << "VIP积分换领回执" << "会员积分明细" << "业务跟进资料" << "报障派单-空白"
-                 << "维护单据存档" << "维护资料明细表" << "维护送修回执" << "返修客户回执";
+                 << "维护单据存档" << "维护资料明细表" << "维护送修回执" << "返修客户回执"
+                 << "企业销售单" << "企业销售单1" << "重量计算表";
         shipped.sort();
         expected.sort();
         QCOMPARE(shipped, expected);
