@@ -114,6 +114,9 @@ struct ReportSpec {
     // Said (and nothing queried) when no date is chosen and the first filter
     // box is empty; empty: no such refusal.
     QString unboundedMessage = {};
+    // Rows listed at most when no date is chosen and the first filter box
+    // is empty (0: no cap).
+    int unboundedLimit = 0;
     QString branchColumn;
     // Between the first filter clause and the second (closes a subquery
     // the first filter narrows).

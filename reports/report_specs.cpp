@@ -2,6 +2,8 @@
 
 namespace tavk {
 
+void addSalesQuerySpecs(QList<ReportSpec> &list);
+
 namespace {
 
 // The filter boxes' lists. {shopWhere} and {shopAnd} become the session's
@@ -573,6 +575,7 @@ QList<ReportSpec> makeReportSpecs()
         s.exportTitle = "提成利润统计报表";
         list << s;
     }
+    addSalesQuerySpecs(list);
     return list;
 }
 
