@@ -90,7 +90,11 @@ void select(SettingsDialog &dlg, qlonglong no)
 class SettingsScreenTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { resetSession(); }
+    void init()
+    {
+        resetSession();
+        setPieceEntrySales(false);
+    }
 
     // Mode 1: the values show, a save writes both rows and the session has
     // the new values at once; what is set only at login or start-up stays.
@@ -132,7 +136,6 @@ private Q_SLOTS:
         dlg.b4->click();
         QVERIFY(pieceEntrySalesSetting());
         QCOMPARE(salesOutScreenClass(), QString("TSellQY_frm"));
-        setPieceEntrySales(false);
 
         Db &main = *f.main, &local = *f.local;
         QCOMPARE(f.num(main, "select skqx from 企业体系 where autoid=1"), 45);
