@@ -12,6 +12,7 @@
 #include "core/core_screens.h"
 #include "core/shell/screen_registry.h"
 #include "core/services/session.h"
+#include "core/services/local_settings.h"
 
 #include "platform/desktop_qt.h"
 #include "platform/guarded_application.h"
@@ -77,6 +78,7 @@ int runProgram(int argc, char **argv, const std::function<void()> &registerAreaS
     registerCoreScreens();
     if (registerAreaScreens)
         registerAreaScreens();
+    setPieceEntrySales(pieceEntrySalesSetting());
     mainfrm.createMenus();
     single.listenForShowRequests([&mainfrm] {
         // The main window back from the task bar, and the dialog that

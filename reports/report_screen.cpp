@@ -457,6 +457,8 @@ void ReportScreen::b1Click()
     }
     if (unbounded)
         sql += QStringLiteral(" limit 500");
+    else if (m_spec.unboundedLimit > 0 && dateChoice && dateChoice->sql.isEmpty() && f1->currentText().trimmed().isEmpty())
+        sql += QStringLiteral(" limit %1").arg(m_spec.unboundedLimit);
     m_lastSql = sql;
     q1->setDb(DM()->Connection1);
     q1->setSql(sql);

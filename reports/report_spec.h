@@ -171,6 +171,9 @@ struct ReportSpec {
     // Said (and nothing queried) when no date is chosen and the first filter
     // box is empty; empty: no such refusal.
     QString unboundedMessage = {};
+    // Rows listed at most when no date is chosen and the first filter box
+    // is empty (0: no cap).
+    int unboundedLimit = 0;
     QString branchColumn;
     // A third filter (com3, f3) after the second, and the tick boxes; their
     // clauses follow the state condition.

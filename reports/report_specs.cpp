@@ -2,6 +2,8 @@
 
 namespace tavk {
 
+void addSalesQuerySpecs(QList<ReportSpec> &list);
+
 namespace {
 
 // The filter boxes' lists. {shopWhere} and {shopAnd} become the session's
@@ -576,6 +578,7 @@ QList<ReportSpec> makeReportSpecs()
     addStockReportSpecs(list);
     addFinanceReportSpecs(list);
     addSalesReportSpecs2(list);
+    addSalesQuerySpecs(list);
     return list;
 }
 

@@ -98,7 +98,9 @@ DocumentSpec SalesBillScreen::makeSpec()
     };
 }
 
-SalesBillScreen::SalesBillScreen(QWidget *parent) : DocumentScreen(makeSpec(), parent)
+SalesBillScreen::SalesBillScreen(QWidget *parent) : SalesBillScreen(makeSpec(), parent) {}
+
+SalesBillScreen::SalesBillScreen(const DocumentSpec &spec, QWidget *parent) : DocumentScreen(spec, parent)
 {
     setWindowTitle(QStringLiteral("销售管理 - 客户销售商品自动出仓扣除库存（保存后可在单内收款或挂账）"));
     m_searchThisMonthOnShow = true;  // this month's bills are one click away

@@ -107,7 +107,8 @@ public:
     void SB2Click();  // order import
     void SpeedButton1Click();
     void NewProductClick();
-    void BposClick();
+    // Adds the entry line to the bill ("提交", Enter in the remark).
+    virtual void BposClick();
     void b9Click();
     void SerialEntryClick();
     void ProfitClick();
@@ -128,11 +129,28 @@ public:
     // The colour of a line in the grid: red at a loss, maroon when its
     // serial numbers don't match its quantity; invalid otherwise.
     QColor lineColour(int row) const;
-    void recomputeTotals();
+    virtual void recomputeTotals();
     // The discount box's text for a rate ("正常", "9.8折").
     static QString discountText(const Money &rate);
 
 protected:
+    // A bill screen of another layout over the same lines and writer (the
+    // piece-entry bill).
+    SalesBillScreen(const DocumentSpec &spec, QWidget *parent);
+
+    // The piece figures an added line stores with its quantity: the
+    // sales-out bill sells by the item, one item per piece.
+    struct LinePieces {
+        Money size;     // 件规格
+        QString unit;   // 件单位
+        Money count;    // 件数量
+    };
+    virtual LinePieces linePieces(const Money &quantity) const { return {Money(1), QStringLiteral("件"), quantity}; }
+    // Whether adding a line checks the warehouse's stock first (the save
+    // checks it again in any case).
+    bool m_stockCheckAtEntry = true;
+    DataSource *headerSource() const { return m_headerSource; }
+
     void fillDefaults(DataSet &header) override;
     bool validate() override;
     // The save and the delete are SalesBillWriter's, given what the screen

@@ -349,7 +349,7 @@ void SalesBillScreen::BposClick()
         return;
     }
     Session &s = session();
-    if (s.gAllowNegativeStock == 0 && s.gRelatedProductId == 0) {
+    if (m_stockCheckAtEntry && s.gAllowNegativeStock == 0 && s.gRelatedProductId == 0) {
         // What the bill itself already takes of the product counts too: a
         // change gets its saved quantity back, the lines on the screen take
         // theirs.
@@ -386,9 +386,10 @@ void SalesBillScreen::BposClick()
         q2->setValue(QStringLiteral("商品价格"), price->toVariant());
         q2->setValue(QStringLiteral("进价"), s.gSellLineCost.toVariant());
         q2->setValue(QStringLiteral("商品备注"), e_bz->text());
-        q2->setValue(QStringLiteral("件数量"), qty->toVariant());
-        q2->setValue(QStringLiteral("件单位"), QStringLiteral("件"));
-        q2->setValue(QStringLiteral("件规格"), 1);
+        const LinePieces pieces = linePieces(*qty);
+        q2->setValue(QStringLiteral("件数量"), pieces.count.toVariant());
+        q2->setValue(QStringLiteral("件单位"), pieces.unit);
+        q2->setValue(QStringLiteral("件规格"), pieces.size.toVariant());
         q2->setValue(QStringLiteral("客户订单号"), headerText(QStringLiteral("订单编号")));
         q2->post();
     } catch (const DataSetAbort &) {

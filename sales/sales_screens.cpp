@@ -7,12 +7,14 @@
 #include "sales/customer_screen.h"
 #include "sales/member_points_dialog.h"
 #include "sales/on_account_screen.h"
+#include "sales/piece_sales_bill_screen.h"
 #include "sales/points_log_screen.h"
 #include "sales/pos_sale_screen.h"
 #include "sales/return_settlement_screen.h"
 #include "sales/sales_bill_screen.h"
 #include "sales/sales_order_screen.h"
 #include "sales/sales_return_screen.h"
+#include "sales/weight_calculator_dialog.h"
 
 namespace tavk {
 
@@ -32,6 +34,7 @@ void registerSalesScreens()
     registerScreen<CustomerScreen>(r);
     registerScreen<SalesOrderScreen>(r);
     registerScreen<SalesBillScreen>(r);
+    registerScreen<PieceSalesBillScreen>(r);
     registerScreen<SalesReturnScreen>(r);
     registerScreen<CustomerPrepaymentScreen>(r);
     registerScreen<CustomerReconciliationScreen>(r);
@@ -40,6 +43,7 @@ void registerSalesScreens()
     registerScreen<PosSaleScreen>(r);
     registerScreen<MemberPointsDialog>(r);
     registerScreen<PointsLogScreen>(r);
+    registerScreen<WeightCalculatorDialog>(r);
 }
 
 }  // namespace tavk

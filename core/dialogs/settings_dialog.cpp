@@ -6,6 +6,7 @@
 #include "core/shell/screen_registry.h"
 #include "platform/form_kit.h"
 #include "core/services/session.h"
+#include "core/services/local_settings.h"
 #include "platform/dataset.h"
 #include "platform/field_links.h"
 #include "platform/desktop.h"
@@ -205,6 +206,9 @@ void SettingsDialog::buildSettingsPage()
     company->addRow(QStringLiteral("本机构应用账户设置:"), withClear(accountBox, SpeedButton4));
     company->addRow(QStringLiteral("本机构默认部门设置:"), withClear(departmentBox, SpeedButton5));
 
+    pieceEntrySales = check("pieceEntrySales", QStringLiteral("按件销售（销售出仓使用企业产品销售出仓单）"), nullptr, QString());
+    company->addRow(pieceEntrySales);
+
     runModeBox = named<QLineEdit>(pageSettings, "runModeBox");
     bindLineEdit(m_localSource, runModeBox, QStringLiteral("type"), true);
     machineNoBox = named<QLineEdit>(pageSettings, "machineNoBox");
@@ -355,6 +359,7 @@ void SettingsDialog::FormShow()
     machineNoBox->setText(QString::number(s.gMachineNo));
     openSettingsRows();
     posRounding->setChecked(s.gPosNoRounding == 0);
+    pieceEntrySales->setChecked(pieceEntrySalesSetting());
 
     const bool settings = m_mode == 1;
     pages->setTabVisible(pages->indexOf(pageSettings), settings);
@@ -529,6 +534,8 @@ void SettingsDialog::b4Click()
         showError(e.message());
     }
     posRounding->setChecked(session().gPosNoRounding == 0);
+    savePieceEntrySalesSetting(pieceEntrySales->isChecked());
+    setPieceEntrySales(pieceEntrySales->isChecked());
     MainWindow::ShowInfo(QStringLiteral("更新系统基本设置完成~!"));
 }
 

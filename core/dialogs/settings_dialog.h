@@ -70,6 +70,7 @@ public:
     QCheckBox *negativeStock = nullptr;   // fssellint
     QCheckBox *sharedReports = nullptr;   // gxbaostr
     QCheckBox *autoMnemonic = nullptr;    // spzjmint
+    QCheckBox *pieceEntrySales = nullptr; // the program's setting, not a row's
     QComboBox *employeeBox = nullptr;     // empid
     QComboBox *customerBox = nullptr;     // cusid
     QComboBox *supplierBox = nullptr;     // provid

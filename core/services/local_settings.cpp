@@ -2,6 +2,7 @@
 
 #include "core/services/paths.h"
 #include "core/services/session.h"
+#include "platform/desktop.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,5 +69,13 @@ int connectTimeoutSetting()
     const int seconds = ini.value(QStringLiteral("server/connectTimeout")).toInt(&ok);
     return ok && seconds > 0 ? qMin(seconds, 60) : defaultConnectTimeout();
 }
+
+namespace {
+const QString kPieceEntryKey = QStringLiteral("sales/pieceEntry");
+}
+
+bool pieceEntrySalesSetting() { return desktop().settings().value(kPieceEntryKey, 0).toInt() != 0; }
+
+void savePieceEntrySalesSetting(bool on) { desktop().settings().setValue(kPieceEntryKey, on ? 1 : 0); }
 
 }  // namespace tavk

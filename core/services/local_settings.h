@@ -22,4 +22,10 @@ void readLocalSettingsFile(const QString &path, Session &s);
 int connectTimeoutSetting();
 int defaultConnectTimeout();
 
+// Whether this installation sells by the piece ([sales] pieceEntry in the
+// program's settings): the sales-out entry of the menu and the document
+// opener then show the piece-entry bill instead of the sales-out bill.
+bool pieceEntrySalesSetting();
+void savePieceEntrySalesSetting(bool on);
+
 }  // namespace tavk

@@ -245,6 +245,7 @@ const std::vector<ExtraScreen> &extraScreens()
 {
     static const std::vector<ExtraScreen> extra = {
         {"TSellQY_frm", ScreenHow::Child, "企业产品销售出仓"},
+        {"Tzljsfrm", ScreenHow::Modal, "重量计算功能"},
         {"TQTJGFRM", ScreenHow::Child, "企业如何做好自己的电子化管理"},
         {"Twebshow", ScreenHow::Window, "系统在线页面"},
     };

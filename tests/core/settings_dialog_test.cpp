@@ -90,7 +90,11 @@ void select(SettingsDialog &dlg, qlonglong no)
 class SettingsScreenTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { resetSession(); }
+    void init()
+    {
+        resetSession();
+        setPieceEntrySales(false);
+    }
 
     // Mode 1: the values show, a save writes both rows and the session has
     // the new values at once; what is set only at login or start-up stays.
@@ -125,9 +129,13 @@ private Q_SLOTS:
         chooseItem(dlg.posCustomerBox, "老王");
         dlg.posBarcodeInput->click();
         dlg.posRounding->click();  // unticked: keep cents
+        QVERIFY(!dlg.pieceEntrySales->isChecked());
+        dlg.pieceEntrySales->click();  // sells by the piece from now on
 
         desk.messages().expectQuestion("是否修改本机程序的基本资料？", true).expectInformation("更新系统基本设置完成~!");
         dlg.b4->click();
+        QVERIFY(pieceEntrySalesSetting());
+        QCOMPARE(salesOutScreenClass(), QString("TSellQY_frm"));
 
         Db &main = *f.main, &local = *f.local;
         QCOMPARE(f.num(main, "select skqx from 企业体系 where autoid=1"), 45);
@@ -190,6 +198,7 @@ private Q_SLOTS:
             QCOMPARE(dlg.focusWidget(), static_cast<QWidget *>(dlg.posCustomerBox));
 
             chooseItem(dlg.posCustomerBox, "老王");
+            dlg.pieceEntrySales->click();
             desk.messages().expectQuestion("是否修改本机程序的基本资料？", false);
             dlg.b4->click();
             dlg.close();
@@ -198,6 +207,8 @@ private Q_SLOTS:
         QCOMPARE(f.num(*f.local, "select cusid from 一般数据表 where 编号=1"), 0);
         QCOMPARE(f.num(*f.main, "select count(*) from 操作流程"), 0);
         QCOMPARE(session().gReceivableDays, 30);
+        QVERIFY(!pieceEntrySalesSetting());
+        QCOMPARE(salesOutScreenClass(), QString("TSell_frm"));
     }
 
     // Each clearing button zeroes its own company field, in the order of
