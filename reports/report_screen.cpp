@@ -636,6 +636,8 @@ void ReportScreen::applyHiddenColumns()
     for (int c = 0; c < m_spec.columns.size(); ++c)
         if (m_spec.stateChoices.size() > 0)
             g1->view()->setColumnHidden(c, hidden.contains(m_spec.columns[c].field));
+    // Columns of one selector item stay hidden under the others.
+    applyColumnModes();
 }
 
 bool ReportScreen::isRedRow(int row) const

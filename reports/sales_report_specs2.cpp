@@ -170,7 +170,7 @@ ReportSpec combinedSalesReport()
     s.filters1 = {{"客户名称", ReportClause::Like, {}, kSales2CustomerList, "名称"},
                   {"业务仓库", ReportClause::Like, {}, kSales2WarehouseList, "仓库名字"},
                   {"业务员", ReportClause::Like, {}, kSales2EmployeeList, "名字"},
-                  {"特别计算-1", ReportClause::Like, {}, kSales2EmployeeList, "名字", false, {}, {"批发价", "员工利润"}}};
+                  {"特别计算-1", ReportClause::Like, {}, kSales2EmployeeList, "名字", false, {}, false, {}, {"批发价", "员工利润"}}};
     s.filters2 = {{"商品类别", ReportClause::Like, {}}, {"商品名称", ReportClause::Like, {}}};
     s.showList2Sql = kSales2CategoryList;
     s.showList2Field = "类别";
@@ -435,9 +435,9 @@ ReportSpec posJournalReport()
     const QString need = QStringLiteral("请输入查询内容然后再执行查询~！");
     s.filters1 = {{"收款员工", ReportClause::Like, "t.操作员", kSales2CashierList, "操作员"},
                   {"收款机号", ReportClause::Equal, "cast(m.机号 as text)", "select autoid from jywjh where autoid<>0 order by autoid",
-                   "autoid", false, need},
+                   "autoid", false, {}, false, need},
                   {"客户名称", ReportClause::Like, "n.名称", "", "", false},
-                  {"VIP卡号", ReportClause::Like, "cast(n.卡号 as text)", "", "", false, need}};
+                  {"VIP卡号", ReportClause::Like, "cast(n.卡号 as text)", "", "", false, {}, false, need}};
     s.lookup1 = 62;
     // The desk dates its bills by 销售日期 (it keeps no separate entry
     // date), so the journal's range tests that.

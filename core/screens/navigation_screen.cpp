@@ -119,7 +119,9 @@ const std::vector<NavPage> &navigationPages()
                    {"m2", "实际库存分仓明细报表", "MenuItem44"},
                    {"m3", "分仓库存汇总报表", "MenuItem45"},
                    {"m4", "仓库商品库存变动明细表", "MenuItem48"},
-                   {"m5", "库存上下限报警汇总表", "MenuItem47"}},
+                   {"m5", "库存上下限报警汇总表", "MenuItem47"},
+                   // The warehouse menu is kept off the bar.
+                   {"m6", "产品异常查询", "MenuItem11"}},
          .counters = {{"1、仓库盘点单未更新库存", "单"},
                       {"2、产品进仓业务未审核", "单"},
                       {"3、仓库调拨业务未审核", "单"},

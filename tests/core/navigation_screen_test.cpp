@@ -204,8 +204,8 @@ private Q_SLOTS:
             QCOMPARE(session().gFormMode, 2);  // the income subjects
     }
 
-    // The payroll page closes by its own button; the page of the business
-    // decisions stays off the tool bar.
+    // The payroll page closes by its own button; the business decisions
+    // (the management overview) are on the tool bar, as no page links them.
     void payrollPageAndHiddenButton()
     {
         test::TestDesktop desk;
@@ -213,7 +213,7 @@ private Q_SLOTS:
         NavigationScreen *page = f.openPage("工资管理", "TMu5frm");
         QVERIFY(page);
         QCOMPARE(page->windowTitle(), QString("考勤工资常用业务导航"));
-        QVERIFY(!f.toolButton("经营决策")->isVisible());
+        QVERIFY(f.toolButton("经营决策")->isVisible());
         page->di1->click();
         QTRY_COMPARE_WITH_TIMEOUT(f.childCount("TMu5frm"), 0, 5000);
     }
