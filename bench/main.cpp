@@ -12,6 +12,7 @@
 #include "bench/generator.h"
 #include "bench/navigation_bench.h"
 #include "bench/return_bench.h"
+#include "bench/purchase_reports_bench.h"
 #include "bench/report_bench.h"
 #include "bench/sales_bill_bench.h"
 #include "bench/stock_taking_bench.h"
@@ -322,6 +323,7 @@ int main(int argc, char **argv)
         bench::runNavigationCounterTimings(db, products);
         }
         bench::runReportTimings(db);
+        bench::runPurchaseReportTimings(db, products, movements);
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.

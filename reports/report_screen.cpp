@@ -233,6 +233,15 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
     g1->setGroupPanelVisible(true);
     g1->setGroupPanelHint(session().gGroupPanelHint);
     g1->groupBy(spec.groupBy);
+    if (!spec.alertColumn.isEmpty()) {
+        g1->setRowColours([this](int row, int) {
+            const int field = q1->fieldIndex(m_spec.alertColumn);
+            RowColours c;
+            if (field >= 0 && q1->valueAt(row, field).toInt() != 0)
+                c.text = QColor(Qt::red);
+            return c;
+        });
+    }
     body->addWidget(g1, 1);
     outer->addLayout(body, 1);
 
@@ -278,7 +287,8 @@ void ReportScreen::FormShow()
     // The first list may be one the user could not ask for (no date and no
     // filter): it is limited instead.
     m_opening = true;
-    runGuardedReport([this] { b1Click(); });
+    if (m_spec.queryAtShow)
+        runGuardedReport([this] { b1Click(); });
     m_opening = false;
     runGuardedReport([this] {
         const ReportFilter *first = m_spec.filters1.isEmpty() ? nullptr : &m_spec.filters1[m_spec.selected1];
@@ -322,29 +332,51 @@ void ReportScreen::b1Click()
         f1->setFocus();
         return;
     }
+    if (!m_spec.f1RequiredMessage.isEmpty() && f1->currentText().trimmed().isEmpty()) {
+        MainWindow::ShowInfo(m_spec.f1RequiredMessage);
+        f1->setFocus();
+        return;
+    }
+    int state = 0;
+    for (int i = 0; i < stateButtons.size(); ++i)
+        if (stateButtons[i]->isChecked())
+            state = i;
+    if (m_spec.rebuild) {
+        // The work table is rebuilt (committed) before the rows are read,
+        // on a connection of their own.
+        ReportRun run{dt1->date(), dt2->date(), com1->currentIndex(), f1->currentText().trimmed(),
+                      com2->currentIndex(), f2->currentText().trimmed(), state, session().gReportShopId,
+                      session().gMachineNo};
+        m_spec.rebuild(*DM()->Connection1, run);
+    }
     q1->close();
     q1->clearParams();
     // The end date counts whole: rows up to the start of the next day.
     q1->setParam(QStringLiteral("a"), dt1->date());
     q1->setParam(QStringLiteral("b"), dt2->date().addDays(1));
+    if (m_spec.sql.contains(QLatin1String(":today")))
+        q1->setParam(QStringLiteral("today"), session().gToday);
+    if (m_spec.rebuild)
+        q1->setParam(QStringLiteral("ws"), session().gMachineNo);
     QString sql = m_spec.sql;
     if (!m_spec.dateChoices.isEmpty())
         sql.replace(QStringLiteral("{date}"), dateChoice && !dateChoice->sql.isEmpty()
                                                   ? QStringLiteral("(%1 >= :a and %1 < :b)").arg(dateChoice->sql)
                                                   : QStringLiteral("1=1"));
-    if (session().gReportShopId != 0 && !m_spec.branchColumn.isEmpty()) {
+    if (m_spec.rebuild) {
+        // The rebuild applied the branch and the filters.
+    } else if (session().gReportShopId != 0 && !m_spec.branchColumn.isEmpty()) {
         sql += QStringLiteral(" and %1 = :shop").arg(m_spec.branchColumn);
         q1->setParam(QStringLiteral("shop"), session().gReportShopId);
     }
-    if (com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size())
+    if (!m_spec.rebuild && com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size())
         sql += reportClause(m_spec.filters1[com1->currentIndex()], f1->currentText().trimmed(), QStringLiteral("f1"), q1);
     if (!m_spec.afterFirst.isEmpty())
         sql += QLatin1Char(' ') + m_spec.afterFirst;
-    if (com2->currentIndex() >= 0 && com2->currentIndex() < m_spec.filters2.size())
+    if (!m_spec.rebuild && com2->currentIndex() >= 0 && com2->currentIndex() < m_spec.filters2.size())
         sql += reportClause(m_spec.filters2[com2->currentIndex()], f2->currentText().trimmed(), QStringLiteral("f2"), q1);
-    for (int i = 0; i < stateButtons.size(); ++i)
-        if (stateButtons[i]->isChecked())
-            sql += m_spec.stateChoices[i].sql;
+    if (!stateButtons.isEmpty())
+        sql += m_spec.stateChoices[state].sql;
     sql += QLatin1Char(' ') + m_spec.tail;
     if (unbounded)
         sql += QStringLiteral(" limit 500");
@@ -458,6 +490,7 @@ void ReportScreen::afterOpen()
             for (int r = 0; r < q1->recordCount(); ++r)
                 sum += Money::fromVariant(q1->valueAt(r, field));
         }
+        m_sums.insert(t.box, sum);
         if (QLineEdit *box = m_boxes.value(t.box))
             box->setText(formatNumber(sum, t.mask));
     }
@@ -597,6 +630,18 @@ QString ReportScreen::variableValue(const QString &source) const
         return session().gCompanyName + source.mid(6);
     if (source.startsWith(QLatin1String("box:")))
         return totalText(source.mid(4));
+    if (source.startsWith(QLatin1String("plain:")))
+        return m_sums.value(source.mid(6)).toPlainString();
+    if (source.startsWith(QLatin1String("text:")))
+        return source.mid(5);
+    if (source.startsWith(QLatin1String("state:"))) {
+        // "state:<text of the first state>|<text of the second>..."
+        const QStringList texts = source.mid(6).split(QLatin1Char('|'));
+        for (int i = 0; i < stateButtons.size() && i < texts.size(); ++i)
+            if (stateButtons[i]->isChecked())
+                return texts[i];
+        return {};
+    }
     if (source == QLatin1String("desc"))
         return m_description;
     if (source == QLatin1String("com0"))

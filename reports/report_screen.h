@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/form_kit.h"
+#include "platform/money.h"
 #include "reports/report_spec.h"
 
 #include <QDate>
@@ -95,6 +96,7 @@ private:
 
     ReportSpec m_spec;
     QHash<QString, QLineEdit *> m_boxes;
+    QHash<QString, Money> m_sums;  // the totals boxes' values
     QStringList m_list2;  // f2's list while a plain box hides it
     QString m_lastSql;
     QString m_description;

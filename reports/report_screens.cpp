@@ -1,6 +1,7 @@
 #include "reports/report_screens.h"
 
 #include "core/shell/screen_registry.h"
+#include "reports/purchase_sales_query_screen.h"
 #include "reports/report_screen.h"
 #include "reports/report_spec.h"
 
@@ -16,6 +17,8 @@ void registerReportScreens()
             return new ReportScreen(*findReportSpec(name), parent);
         });
     }
+    r.registerFactory(QStringLiteral("TPinoutfrm"),
+                      [](QWidget *parent) -> QWidget * { return new PurchaseSalesQueryScreen(parent); });
 }
 
 }  // namespace tavk

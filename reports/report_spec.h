@@ -7,6 +7,7 @@
 #include "platform/dataset.h"
 #include "platform/dataset_model.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -59,7 +60,9 @@ struct ReportTotal {
 
 // Where a print variable's value comes from: "title:<text>" (the company
 // name followed by the text), "desc" (the query description), "box:m1" (a
-// totals box as shown), "com1", "f1", "com2", "f2", "start", "end".
+// totals box as shown), "plain:m1" (its amount as a plain number), "text:<text>",
+// "state:<a>|<b>|..." (the text for the chosen state button), "com1", "f1",
+// "com2", "f2", "start", "end".
 struct ReportPrintVariable {
     QString name;
     QString source;
@@ -74,6 +77,24 @@ struct ReportChoice {
     QString caption;
     QString sql;
 };
+
+class Db;
+
+// What a report that rebuilds a work table before its select is told: the
+// screen's range, filters and state as the user set them, and whose rows
+// (the workstation's machine number) it rebuilds.
+struct ReportRun {
+    QDate start;
+    QDate end;
+    int com1 = 0;
+    QString f1;
+    int com2 = 0;
+    QString f2;
+    int state = 0;
+    int shopId = 0;     // the report branch, 0: every branch
+    int machineNo = 0;
+};
+using ReportRebuild = void (*)(Db &db, const ReportRun &run);
 
 struct ReportSpec {
     QString formName;      // the menu's screen key, e.g. "TYkfxshzbfrm"
@@ -134,7 +155,21 @@ struct ReportSpec {
     QList<ReportPrintVariable> variables = {};
     QString exportTitle;
     QString drillColumn = {};  // "" : no drill-down
+
+    // Rows whose value in this column is not 0 are written in red (an
+    // overdue order); "" : no such rows. The select may use :today.
+    QString alertColumn = {};
+    // Said (and nothing queried) when the first filter box is empty.
+    QString f1RequiredMessage = {};
+    // Whether the screen queries when it opens.
+    bool queryAtShow = true;
+    // Rebuilds the report's work table before the select, which then reads
+    // this workstation's rows (:ws) with none of the filter clauses added.
+    ReportRebuild rebuild = nullptr;
 };
+
+// The purchase reports' rows, appended to list.
+void addPurchaseReportSpecs(QList<ReportSpec> &list);
 
 // Every report of the table, in menu order.
 const QList<ReportSpec> &reportSpecs();

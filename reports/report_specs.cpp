@@ -573,6 +573,7 @@ QList<ReportSpec> makeReportSpecs()
         s.exportTitle = "提成利润统计报表";
         list << s;
     }
+    addPurchaseReportSpecs(list);
     return list;
 }
 

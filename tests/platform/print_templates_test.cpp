@@ -707,6 +707,8 @@ private Q_SLOTS:
         // really hands over (TAVK_VERIFY_SHIPPED_TEMPLATE) instead of a case here.
         expected << "Pos销售单1" << "Pos销售单2" << "VIP积分换领回执" << "会员积分明细" << "业务跟进资料" << "报障派单-空白"
                  << "维护单据存档" << "维护资料明细表" << "维护送修回执" << "返修客户回执";
+        expected << "采购数据汇总分析" << "采购商品明细数据" << "采购商品数据汇总" << "采购明细数据分析" << "采购订单一览表"
+                 << "采购订单明细表" << "供应商采购销售分析报表";
         shipped.sort();
         expected.sort();
         QCOMPARE(shipped, expected);
