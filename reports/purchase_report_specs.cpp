@@ -71,13 +71,13 @@ QList<ReportFilter> lineFilters2(bool view)
             {"商品名称", ReportClause::Like, "d.商品编号 in (select c.商品编号 from 商品资料 c where c.品名 {test})"}};
 }
 
-void setLists(ReportSpec &s)
+void setPurchaseLists(ReportSpec &s)
 {
+    const bool warehouses = s.filters2.first().caption == QStringLiteral("进仓仓库");
     s.showList1Sql = kPurchaseSupplierList;
     s.showList1Field = "名称";
-    s.showList2Sql = s.filters2.first().caption == QLatin1String("进仓仓库") ? kPurchaseWarehouseList
-                                                                               : kPurchaseCategoryList;
-    s.showList2Field = s.filters2.first().caption == QLatin1String("进仓仓库") ? "仓库名字" : "类别";
+    s.showList2Sql = warehouses ? kPurchaseWarehouseList : kPurchaseCategoryList;
+    s.showList2Field = warehouses ? "仓库名字" : "类别";
 }
 
 QList<ReportPrintVariable> purchaseDates() { return {{"开始日期", "start"}, {"结束日期", "end"}}; }
@@ -95,7 +95,7 @@ void addPurchaseReportSpecs(QList<ReportSpec> &list)
         s.bandTitle = "采购数据汇总分析";
         s.filters1 = receiptFilters1();
         s.filters2 = receiptFilters2();
-        setLists(s);
+        setPurchaseLists(s);
         s.sql = "select 进货商编号,供货商名称,收货仓库,sum(进货金额) as 进货总额,sum(折扣金额) as 折扣金额,"
                 "sum(应付金额) as 应付金额 from 进货主表视图 where 进货日期 >= :a and 进货日期 < :b";
         s.branchColumn = "shopid";
@@ -124,7 +124,7 @@ void addPurchaseReportSpecs(QList<ReportSpec> &list)
         s.bandTitle = "采购商品明细数据分析";
         s.filters1 = lineFilters1(true);
         s.filters2 = lineFilters2(true);
-        setLists(s);
+        setPurchaseLists(s);
         s.sql = "select *,1 as 笔数 from 进货详细资料视图 where 进货日期 >= :a and 进货日期 < :b";
         s.branchColumn = "shopid";
         s.tail = "order by 进货日期,自动编号";
@@ -157,7 +157,7 @@ void addPurchaseReportSpecs(QList<ReportSpec> &list)
         s.bandTitle = "采购商品数据汇总分析";
         s.filters1 = lineFilters1(false);
         s.filters2 = lineFilters2(false);
-        setLists(s);
+        setPurchaseLists(s);
         s.sql = "select x.商品编号,p.品名,p.类别,x.采购数量,x.采购金额,p.单位 as 商品单位 from "
                 "(select d.商品编号,sum(d.数量) as 采购数量,sum(d.数量 * d.商品价格) as 采购金额 "
                 "from 进货明细 d join 进货主表 h on h.进货单号=d.单号 "
@@ -192,7 +192,7 @@ void addPurchaseReportSpecs(QList<ReportSpec> &list)
         s.bandTitle = "采购明细数据分析";
         s.filters1 = receiptFilters1();
         s.filters2 = receiptFilters2();
-        setLists(s);
+        setPurchaseLists(s);
         s.sql = "select * from 进货主表视图 where 进货日期 >= :a and 进货日期 < :b";
         s.branchColumn = "shopid";
         s.tail = "order by 进货日期,流水号";

@@ -160,7 +160,7 @@ struct PurchaseReportsFixture : test::DocumentDb {
     }
 };
 
-void query(ReportScreen &scr, int com1, const QString &f1, int com2, const QString &f2)
+void purchaseQuery(ReportScreen &scr, int com1, const QString &f1, int com2, const QString &f2)
 {
     scr.com1->setCurrentIndex(com1);
     scr.f1->setEditText(f1);
@@ -187,7 +187,7 @@ protected:
     }
 };
 
-QString variable(const PrintJob &job, const QString &name)
+QString printedVariable(const PrintJob &job, const QString &name)
 {
     for (const ReportVariable &v : job.variables)
         if (v.name == name)
@@ -261,8 +261,12 @@ private Q_SLOTS:
         QCOMPARE(scr->dt1->date(), QDate(2026, 12, 1));
         QCOMPARE(scr->dt2->date(), QDate(2026, 12, 13));
         QCOMPARE(scr->q1->recordCount(), 4);
+        // The boxes offer suppliers and warehouses.
+        QVERIFY(test::comboItems(scr->f1).contains("东方文具"));
+        const QStringList warehouses = test::comboItems(scr->f2);
+        QVERIFY(warehouses.contains("主仓") && warehouses.contains("门店仓") && !warehouses.contains("文具"));
         session().gReportShopId = shop;
-        query(*scr, com1, f1, 0, f2);
+        purchaseQuery(*scr, com1, f1, 0, f2);
         QCOMPARE(scr->q1->recordCount(), rows);
         QCOMPARE(PurchaseReportsFixture::totals(*scr, {"m1", "m2", "m3"}), totals);
     }
@@ -279,14 +283,15 @@ private Q_SLOTS:
 
         auto lines = f.open("TYjhghsmxfrm");
         QCOMPARE(lines->q1->recordCount(), 6);
+        QVERIFY(test::comboItems(lines->f2).contains("纸品"));
         QCOMPARE(PurchaseReportsFixture::totals(*lines, {"m1", "m2"}), (QStringList{"6", "￥256.00"}));
         QVERIFY(lines->q1->locate("单号", kJ3));
         QCOMPARE(lines->q1->fieldByName("小计").asMoney(), test::M("150"));
-        query(*lines, 0, "", 0, "文具");
+        purchaseQuery(*lines, 0, "", 0, "文具");
         QCOMPARE(PurchaseReportsFixture::totals(*lines, {"m1", "m2"}), (QStringList{"4", "￥66.00"}));
-        query(*lines, 1, "门店", 0, "");
+        purchaseQuery(*lines, 1, "门店", 0, "");
         QCOMPARE(PurchaseReportsFixture::column(*lines, "单号"), (QStringList{kJ2, kJ3}));
-        query(*lines, 2, "王", 1, "钢");
+        purchaseQuery(*lines, 2, "王", 1, "钢");
         QCOMPARE(PurchaseReportsFixture::column(*lines, "单号"), (QStringList{kJ2, kJ5}));
 
         auto products = f.open("Tspcghzbbfrm");
@@ -301,11 +306,11 @@ private Q_SLOTS:
         products->com2->setCurrentIndex(1);
         products->com2CloseUp();
         QVERIFY(test::comboItems(products->f2).contains("文具"));
-        query(*products, 0, "华南", 1, "笔");
+        purchaseQuery(*products, 0, "华南", 1, "笔");
         QCOMPARE(PurchaseReportsFixture::column(*products, "品名"), (QStringList{"笔记本", "钢笔"}));
         QCOMPARE(PurchaseReportsFixture::totals(*products, {"m1", "m2"}), (QStringList{"132", "￥226.00"}));
         // A quote or a percent sign is plain text, never SQL.
-        query(*products, 0, "华南' or '1'='1", 0, "%");
+        purchaseQuery(*products, 0, "华南' or '1'='1", 0, "%");
         QCOMPARE(products->q1->recordCount(), 0);
     }
 
@@ -337,7 +342,7 @@ private Q_SLOTS:
         lines->g1DblClick();
         QCOMPARE(opened, (QStringList{kJ3, kJ5}));
         // An empty result says so instead.
-        query(*lines, 0, "没有这个供应商", 0, "");
+        purchaseQuery(*lines, 0, "没有这个供应商", 0, "");
         desk.messages().expectInformation("没有数据可以进行操作,请先输入数据!");
         lines->g1DblClick();
         QCOMPARE(opened.size(), 2);
@@ -400,8 +405,8 @@ private Q_SLOTS:
         QCOMPARE(scr->q1->fieldByName("过期").asInt(), 1);
         scr->printReport();
         const PrintJob &job = f.device->jobs.last().job;
-        QCOMPARE(variable(job, "订单金额"), QStringLiteral("90"));
-        QCOMPARE(variable(job, "未完成金额"), QStringLiteral("66"));
+        QCOMPARE(printedVariable(job, "订单金额"), QStringLiteral("90"));
+        QCOMPARE(printedVariable(job, "未完成金额"), QStringLiteral("66"));
 
         // By due date in the month: unfinished lines only (K1's 钢笔).
         scr->com0->setCurrentIndex(0);
@@ -431,7 +436,7 @@ private Q_SLOTS:
         scr->b1Click();
         QCOMPARE(f.count("select count(*) from 商品采购分析"), 0);
 
-        query(*scr, 0, "华南", 0, "");
+        purchaseQuery(*scr, 0, "华南", 0, "");
         QCOMPARE(scr->q1->recordCount(), 4);
         QCOMPARE(scr->totalText("m1"), QStringLiteral("4"));
         Db &db = *f.db;
@@ -444,7 +449,7 @@ private Q_SLOTS:
         QCOMPARE(scr->q1->fieldByName("现有库存").asMoney(), test::M("80"));
         scr->printReport();
         TAVK_VERIFY_SHIPPED_TEMPLATE("供应商采购销售分析报表", f.device->jobs.last().job);
-        QCOMPARE(variable(f.device->jobs.last().job, "查询商品"), QStringLiteral("所有商品-包括停用"));
+        QCOMPARE(printedVariable(f.device->jobs.last().job, "查询商品"), QStringLiteral("所有商品-包括停用"));
 
         // Without disabled products; by part of a product name.
         scr->stateButtons[1]->click();

@@ -436,6 +436,9 @@ private Q_SLOTS:
             // The repair statistics print over repair jobs, in their own test.
             if (spec.templateName.isEmpty() || !spec.dateChoices.isEmpty())
                 continue;
+            // So do the reports over purchases.
+            if (spec.rebuild || spec.typesFrom.startsWith(QStringLiteral("进货")))
+                continue;
             auto scr = f.open(spec.formName);
             query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13));
             const int before = f.device->jobs.size();
