@@ -13,6 +13,7 @@
 #include "bench/navigation_bench.h"
 #include "bench/pos_bench.h"
 #include "bench/return_bench.h"
+#include "bench/purchase_reports_bench.h"
 #include "bench/report_bench.h"
 #include "bench/stock_reports_bench.h"
 #include "bench/finance_reports_bench.h"
@@ -330,6 +331,7 @@ int main(int argc, char **argv)
         bench::runStockReportTimings(db);
         bench::runFinanceReportTimings(db, ledger);
         bench::runSalesReport2Timings(db);
+        bench::runPurchaseReportTimings(db, products, movements);
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.

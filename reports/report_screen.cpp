@@ -420,6 +420,8 @@ void ReportScreen::b1Click()
         m_spec.beforeQuery(q1, dt1->date(), dt2->date());
     if (m_spec.rebuild)
         q1->setParam(QStringLiteral("ws"), session().gMachineNo);
+    if (m_spec.sql.contains(QLatin1String(":today")))
+        q1->setParam(QStringLiteral("today"), session().gToday);
     QString sql = m_spec.sql;
     if (!m_spec.optionalDateColumn.isEmpty())
         sql.replace(QStringLiteral("{date}"), c1->isChecked()
@@ -834,6 +836,8 @@ QString ReportScreen::variableValue(const QString &source) const
         const QString value = variableValue(box);
         return value.isEmpty() ? source.section(QLatin1Char(':'), 2) : value;
     }
+    if (source.startsWith(QLatin1String("text:")))
+        return source.mid(5);
     if (source.startsWith(QLatin1String("pick:"))) {
         // "pick:a|b|c": the text of the chosen state button's place.
         const QStringList texts = source.mid(5).split(QLatin1Char('|'));

@@ -2,6 +2,7 @@
 
 #include "core/shell/screen_registry.h"
 #include "reports/management_overview_screen.h"
+#include "reports/purchase_sales_query_screen.h"
 #include "reports/report_screen.h"
 #include "reports/report_spec.h"
 
@@ -18,6 +19,8 @@ void registerReportScreens()
         });
     }
     registerScreen<ManagementOverviewScreen>(r);
+    r.registerFactory(QStringLiteral("TPinoutfrm"),
+                      [](QWidget *parent) -> QWidget * { return new PurchaseSalesQueryScreen(parent); });
 }
 
 }  // namespace tavk

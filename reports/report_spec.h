@@ -89,7 +89,8 @@ struct ReportTotal {
 // decimal), "com0", "com1", "f1", "com2", "f2", "com3", "f3", "start", "end",
 // "state" (the chosen state button), "or:f1:<words>" (the box's text, or the
 // words when it is empty), "pick:a|b|c" (the text in the place of the chosen
-// state button), "pick1:<a>|<b>" (the text of com1's chosen item's place).
+// state button), "pick1:<a>|<b>" (the text of com1's chosen item's place), "text:<text>"
+// (the text itself).
 struct ReportPrintVariable {
     QString name;
     QString source;
@@ -220,7 +221,8 @@ struct ReportSpec {
     bool printMenu = true;
     // The grid's column layout is kept per operator, not per workstation.
     bool layoutPerUser = false;
-    // Rows drawn in red: "field>0" (a positive amount) or "field=text".
+    // Rows drawn in red: "field>0" (a positive amount) or "field=text". The
+    // select may compare with :today.
     QString redRows = {};
     // The query description; {com1} {f1} {com2} {f2} {start} {end} are
     // replaced. Empty: the frame's usual line.
@@ -248,5 +250,7 @@ void addSalesReportSpecs2(QList<ReportSpec> &list);
 const ReportSpec *findReportSpec(const QString &formName);
 // The finance reports' rows (reports/finance_report_specs.cpp).
 void addFinanceReportSpecs(QList<ReportSpec> &list);
+// The purchase reports' rows (reports/purchase_report_specs.cpp).
+void addPurchaseReportSpecs(QList<ReportSpec> &list);
 
 }  // namespace tavk

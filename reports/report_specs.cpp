@@ -579,6 +579,7 @@ QList<ReportSpec> makeReportSpecs()
     addFinanceReportSpecs(list);
     addSalesReportSpecs2(list);
     addSalesQuerySpecs(list);
+    addPurchaseReportSpecs(list);
     return list;
 }
 

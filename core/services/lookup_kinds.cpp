@@ -216,7 +216,7 @@ QList<LookupKind> makeKinds()
         kind(54, "TThsfkfrm", G::Supplier, {control("f2", col("名称"))}),
         kind(55, "TKfdzfrm", G::CustomerC, {control("f1", col("名称"))}),
         kind(56, "Tspcgxsfrm", G::Supplier, {control("f1", col("名称"))}),
-        kind(57, "Tspcgxsfrm", G::ProductWithPrice, {control("f3", col("品名"))}),
+        kind(57, "Tspcgxsfrm", G::ProductWithPrice, {control("f2", col("品名"))}),
         kind(58, "TYckxsmxfrm", G::Supplier, {control("f1", col("名称"))}),
         kind(59, "TYxsdjhzfrm", G::CustomerC, {control("f1", col("名称"))}),
         kind(60, "TYwrxsmxfrm", G::Supplier, {control("f1", col("名称"))}),

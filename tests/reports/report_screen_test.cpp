@@ -442,6 +442,9 @@ private Q_SLOTS:
             // The order, collection and POS reports print in sales_reports2_test.
             if (QStringList{"TYsxmlhzfrm", "TYxsdjhzfrm", "TXposprotjfrm", "TXposlsfrm", "Tposmxfrm"}.contains(spec.formName))
                 continue;
+            // So do the reports over purchases.
+            if (spec.rebuild || spec.typesFrom.startsWith(QStringLiteral("进货")))
+                continue;
             auto scr = f.open(spec.formName);
             query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13));
             const int before = f.device->jobs.size();

@@ -1,0 +1,559 @@
+// The purchase reports on a small shop worked out by hand (today 12-13):
+//   receipt  day          supplier      warehouse  employee  branch  goods  discount  payable
+//   J1       12-01        41 华南纸业     11 主仓     31 李明    1       70     7         63
+//   J2       12-05        42 东方文具     12 门店仓   32 王芳    1       20     0         20
+//   J3       12-10        41 华南纸业     12 门店仓   31 李明    2       150    0         150
+//   J4       11-30        41 (before the month)                        999
+//   J5       12-13 15:30  43 华南文化     11 主仓     32 王芳    1       16     0         16
+// Lines: J1 钢笔 10×3, 笔记本 20×2; J2 钢笔 5×4; J3 笔记本 100×1.5; J4 钢笔 1×999;
+// J5 旧墨水 (disabled) 4×2.5, 钢笔 2×3.
+// Purchase returns: R1 12-06 钢笔 1; R2 11-15 钢笔 2. Sales returns: S1 12-07
+// 钢笔 1.5; S2 10-01 笔记本 3. Outgoing: 钢笔 4 on 12-08 and 6 on 11-01,
+// 笔记本 7 on 12-09 (and an incoming movement that is no outgoing).
+// Purchase orders (supplier, ordered, due, amount, completed, terminated):
+//   K1 41 12-02 12-12 100 no no; K2 42 12-03 12-13 200 yes no;
+//   K3 41 12-04 12-20 300 no yes; K4 42 11-20 11-25 50 no no.
+// Order lines (ordered, received, price, line completed): K1 钢笔 10/4 at 4,
+// 笔记本 30/30 at 2 done; K2 钢笔 50/50 at 4 done; K3 笔记本 150/0 at 2;
+// K4 钢笔 12.5/2 at 4.
+#include "core/services/session.h"
+#include "core/shell/main_window.h"
+#include "core/shell/screen_registry.h"
+#include "platform/data_grid.h"
+#include "platform/dataset.h"
+#include "platform/print_device_fake.h"
+#include "reports/purchase_sales_query_screen.h"
+#include "reports/report_screen.h"
+#include "reports/report_spec.h"
+#include "reports/supplier_purchase_analysis.h"
+#include "tests/common/document_fixture.h"
+#include "tests/common/shipped_templates.h"
+#include "tests/common/test_values.h"
+#include "tests/common/testdb.h"
+#include "tests/common/testdesktop.h"
+#include "tests/common/testmain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace tavk;
+
+namespace {
+
+const char *const kJ1 = "J01202612010001";
+const char *const kJ2 = "J01202612050001";
+const char *const kJ3 = "J01202612100001";
+const char *const kJ4 = "J01202611300001";
+const char *const kJ5 = "J01202612130001";
+
+struct PurchaseReportsFixture : test::DocumentDb {
+    MainWindow mainfrm;
+    std::shared_ptr<FakePrintDevice> device = std::make_shared<FakePrintDevice>();
+
+    PurchaseReportsFixture()
+    {
+        Session &s = session();
+        s.gCompanyName = QStringLiteral("好运商行");
+        s.gMonthStart = QDate(2026, 12, 1);
+        setMainfrm(&mainfrm);
+        mainfrm.setPrintDevice(device);
+        db->exec("insert into 供货商资料 (编号,名称,删除,shopid) values (41,'华南纸业',0,1),(42,'东方文具',0,1),(43,'华南文化',0,1)");
+        db->exec("insert into 雇员资料 (编号,名字,离职,标志,shopid) values (31,'李明',0,1,1),(32,'王芳',0,1,1)");
+        db->exec("insert into 仓库资料 (仓库编号,仓库名字,删除,shopid) values (11,'主仓',0,1),(12,'门店仓',0,1)");
+        db->exec("insert into 商品资料 (商品编号,品名,类别,单位,现有库存,停用) values "
+                 "(101,'钢笔','文具','支',12,0),(102,'笔记本','纸品','本',80,0),(103,'旧墨水','文具','瓶',4,1)");
+        db->exec("insert into 商品价格 (编号,商品编号,单位,比例,默认单位) values "
+                 "(201,101,'支',1,1),(202,102,'本',1,1),(203,103,'瓶',1,1)");
+        receipt(kJ1, "2026-12-01 00:00:00", 41, 11, 31, 1, "10", "63", "7");
+        receipt(kJ2, "2026-12-05 00:00:00", 42, 12, 32, 1, "0", "20", "0");
+        receipt(kJ3, "2026-12-10 00:00:00", 41, 12, 31, 2, "0", "150", "0");
+        receipt(kJ4, "2026-11-30 00:00:00", 41, 11, 31, 1, "0", "999", "0");
+        receipt(kJ5, "2026-12-13 15:30:00", 43, 11, 32, 1, "0", "16", "0");
+        line(kJ1, 101, 201, "10", "3");
+        line(kJ1, 102, 202, "20", "2");
+        line(kJ2, 101, 201, "5", "4");
+        line(kJ3, 102, 202, "100", "1.5");
+        line(kJ4, 101, 201, "1", "999");
+        line(kJ5, 103, 203, "4", "2.5");
+        line(kJ5, 101, 201, "2", "3");
+
+        db->exec("insert into 进货退货主表 (单号,编号,退货日期) values "
+                 "('L01202612060001',41,'2026-12-06 00:00:00'),('L01202611150001',42,'2026-11-15 00:00:00')");
+        db->exec("insert into 进货退货明细 (单号,商品编号,单位编号,数量,商品价格) values "
+                 "('L01202612060001',101,201,1,3),('L01202611150001',101,201,2,4)");
+        db->exec("insert into 销售退货主表 (单号,编号,退货日期,shopid) values "
+                 "('T01202612070001',21,'2026-12-07 00:00:00',1),('T01202610010001',21,'2026-10-01 00:00:00',1)");
+        db->exec("insert into 销售退货明细 (单号,商品编号,单位编号,数量,商品价格) values "
+                 "('T01202612070001',101,201,1.5,8),('T01202610010001',102,202,3,5)");
+        db->exec("insert into 商品流通表 (单号,商品编号,日期,进出仓,进数量,出数量,类型) values "
+                 "('X1',101,'2026-12-08 10:00:00',0,0,4,'销售'),('X2',101,'2026-11-01 00:00:00',0,0,6,'销售'),"
+                 "('X3',102,'2026-12-09 00:00:00',0,0,7,'销售'),('J9',102,'2026-12-09 00:00:00',1,50,0,'进货')");
+
+        order("K01202612020001", 41, "2026-12-02", "2026-12-12", "100", 0, 0);
+        order("K01202612030001", 42, "2026-12-03", "2026-12-13", "200", 1, 0);
+        order("K01202612040001", 41, "2026-12-04", "2026-12-20", "300", 0, 1);
+        order("K01202611200001", 42, "2026-11-20", "2026-11-25", "50", 0, 0);
+        orderLine("K01202612020001", 101, "10", "4", "4", 0);
+        orderLine("K01202612020001", 102, "30", "30", "2", 1);
+        orderLine("K01202612030001", 101, "50", "50", "4", 1);
+        orderLine("K01202612040001", 102, "150", "0", "2", 0);
+        orderLine("K01202611200001", 101, "12.5", "2", "4", 0);
+    }
+    ~PurchaseReportsFixture() { setMainfrm(nullptr); }
+
+    void receipt(const char *no, const char *day, int supplier, int warehouse, int employee, int shop,
+                 const char *rate, const char *payable, const char *discount)
+    {
+        db->exec("insert into 进货主表 (进货单号,进货日期,输入日期,进货商编号,仓库编号,收货人编号,折扣比例,进货金额,"
+                 "折扣金额,应付金额,shopid) values (:n,:d,:d,:s,:w,:e,:r,:p,:x,:p,:shop)",
+                 {{"n", QString::fromLatin1(no)}, {"d", QString::fromLatin1(day)}, {"s", supplier}, {"w", warehouse},
+                  {"e", employee}, {"r", test::moneyValue(rate)}, {"p", test::moneyValue(payable)},
+                  {"x", test::moneyValue(discount)}, {"shop", shop}});
+    }
+    void line(const char *no, int product, int unit, const char *qty, const char *price)
+    {
+        db->exec("insert into 进货明细 (单号,商品编号,单位编号,数量,商品价格) values (:n,:p,:u,:q,:pr)",
+                 {{"n", QString::fromLatin1(no)}, {"p", product}, {"u", unit}, {"q", test::moneyValue(qty)},
+                  {"pr", test::moneyValue(price)}});
+    }
+    void order(const char *no, int supplier, const char *day, const char *due, const char *amount, int done, int stopped)
+    {
+        db->exec("insert into 进货订单主表 (订单号,客户,开单日期,交货日期,输入日期,订单金额,开单人,完成,终止,shopid) "
+                 "values (:n,:s,:d,:due,:d,:a,'张三',:c,:t,1)",
+                 {{"n", QString::fromLatin1(no)}, {"s", supplier}, {"d", QString::fromLatin1(day)},
+                  {"due", QString::fromLatin1(due)}, {"a", test::moneyValue(amount)}, {"c", done}, {"t", stopped}});
+    }
+    void orderLine(const char *no, int product, const char *qty, const char *received, const char *price, int done)
+    {
+        db->exec("insert into 进货订单明细 (单号,商品编号,单位编号,数量,完成数量,商品价格,完成) values (:n,:p,:u,:q,:r,:pr,:c)",
+                 {{"n", QString::fromLatin1(no)}, {"p", product}, {"u", product + 100}, {"q", test::moneyValue(qty)},
+                  {"r", test::moneyValue(received)}, {"pr", test::moneyValue(price)}, {"c", done}});
+    }
+
+    std::unique_ptr<ReportScreen> open(const QString &form)
+    {
+        auto scr = std::make_unique<ReportScreen>(*findReportSpec(form));
+        scr->show();
+        return scr;
+    }
+    // A column's values, sorted (the engines order names differently).
+    static QStringList column(ReportScreen &scr, const char *field)
+    {
+        QStringList out;
+        const int i = scr.q1->fieldIndex(QString::fromUtf8(field));
+        for (int r = 0; r < scr.q1->recordCount(); ++r)
+            out << scr.q1->valueAt(r, i).toString();
+        out.sort();
+        return out;
+    }
+    static QStringList totals(ReportScreen &scr, const QStringList &boxes)
+    {
+        QStringList out;
+        for (const QString &b : boxes)
+            out << scr.totalText(b);
+        return out;
+    }
+};
+
+void purchaseQuery(ReportScreen &scr, int com1, const QString &f1, int com2, const QString &f2)
+{
+    scr.com1->setCurrentIndex(com1);
+    scr.f1->setEditText(f1);
+    scr.com2->setCurrentIndex(com2);
+    scr.f2->setEditText(f2);
+    scr.b1Click();
+}
+
+// Notes the number the document opener opened, then closes.
+class PurchaseDrillTarget : public QWidget {
+public:
+    PurchaseDrillTarget(QWidget *parent, QStringList *opened) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        if (session().gOpenByNo == 10)
+            *opened << session().gOpenNo;
+    }
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QWidget::showEvent(e);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+};
+
+QString printedVariable(const PrintJob &job, const QString &name)
+{
+    for (const ReportVariable &v : job.variables)
+        if (v.name == name)
+            return v.value;
+    return QStringLiteral("(none)");
+}
+
+// A supplier analysis row: the nine sums in the grid's order.
+QString analysisRow(Db &db, int machine, int supplier, int product)
+{
+    const DbRows r = db.select(
+        "select 商品采购总量,采购退货总量,商品出仓总量,出仓退回总量,供应商采购数量,期间采购小计,期间采购退货,"
+        "期间出仓小计,期间出仓退回 from 商品采购分析 where 机器号=:m and 供应商编号=:s and 商品编号=:p",
+        {{"m", machine}, {"s", supplier}, {"p", product}});
+    if (r.rows.size() != 1)
+        return QStringLiteral("%1 rows").arg(r.rows.size());
+    QStringList out;
+    for (const QVariant &v : r.rows[0])
+        out << Money::fromVariant(v).toPlainString();
+    return out.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+class PurchaseReportsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The supplier totals and the receipt list: substring on the supplier,
+    // whole names for the employee and the warehouse, the branch.
+    void receiptReports_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("com1");
+        QTest::addColumn<QString>("f1");
+        QTest::addColumn<QString>("f2");
+        QTest::addColumn<int>("shop");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("totals");  // 采购金额, 折扣金额, 实付金额
+        const QStringList all{"￥256.00", "￥7.00", "￥249.00"};
+        // A supplier received into two warehouses gives two rows.
+        QTest::newRow("totals, all") << "TYjhghshzfrm" << 0 << "" << "" << 0 << 4 << all;
+        QTest::newRow("totals, 华南") << "TYjhghshzfrm" << 0 << "华南" << "" << 0 << 3
+                                    << QStringList{"￥236.00", "￥7.00", "￥229.00"};
+        QTest::newRow("totals, 王芳") << "TYjhghshzfrm" << 1 << "王芳" << "" << 0 << 2
+                                    << QStringList{"￥36.00", "￥0.00", "￥36.00"};
+        QTest::newRow("totals, part of a name is no employee") << "TYjhghshzfrm" << 1 << "王" << "" << 0 << 0
+                                                               << QStringList{"￥0.00", "￥0.00", "￥0.00"};
+        QTest::newRow("totals, 门店仓") << "TYjhghshzfrm" << 0 << "" << "门店仓" << 0 << 2
+                                      << QStringList{"￥170.00", "￥0.00", "￥170.00"};
+        QTest::newRow("totals, part of a warehouse") << "TYjhghshzfrm" << 0 << "" << "门店" << 0 << 0
+                                                     << QStringList{"￥0.00", "￥0.00", "￥0.00"};
+        QTest::newRow("totals, branch 2") << "TYjhghshzfrm" << 0 << "" << "" << 2 << 1
+                                          << QStringList{"￥150.00", "￥0.00", "￥150.00"};
+        QTest::newRow("receipts, all") << "Tghscgfxfrm" << 0 << "" << "" << 0 << 4 << all;
+        QTest::newRow("receipts, 华南 主仓") << "Tghscgfxfrm" << 0 << "华南" << "主仓" << 0 << 2
+                                          << QStringList{"￥86.00", "￥7.00", "￥79.00"};
+    }
+    void receiptReports()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, com1);
+        QFETCH(QString, f1);
+        QFETCH(QString, f2);
+        QFETCH(int, shop);
+        QFETCH(int, rows);
+        QFETCH(QStringList, totals);
+        test::TestDesktop desk;
+        PurchaseReportsFixture f;
+        auto scr = f.open(form);
+        // Opening: the month to today, every supplier and branch.
+        QCOMPARE(scr->dt1->date(), QDate(2026, 12, 1));
+        QCOMPARE(scr->dt2->date(), QDate(2026, 12, 13));
+        QCOMPARE(scr->q1->recordCount(), 4);
+        // The boxes offer suppliers and warehouses.
+        QVERIFY(test::comboItems(scr->f1).contains("东方文具"));
+        const QStringList warehouses = test::comboItems(scr->f2);
+        QVERIFY(warehouses.contains("主仓") && warehouses.contains("门店仓") && !warehouses.contains("文具"));
+        session().gReportShopId = shop;
+        purchaseQuery(*scr, com1, f1, 0, f2);
+        QCOMPARE(scr->q1->recordCount(), rows);
+        QCOMPARE(PurchaseReportsFixture::totals(*scr, {"m1", "m2", "m3"}), totals);
+    }
+
+    // The totals per supplier and warehouse; the line detail counts lines,
+    // not quantities; the per-product totals average.
+    void lineReports()
+    {
+        test::TestDesktop desk;
+        PurchaseReportsFixture f;
+        auto totals = f.open("TYjhghshzfrm");
+        QCOMPARE(PurchaseReportsFixture::column(*totals, "供货商名称"),
+                 (QStringList{"东方文具", "华南文化", "华南纸业", "华南纸业"}));
+
+        auto lines = f.open("TYjhghsmxfrm");
+        QCOMPARE(lines->q1->recordCount(), 6);
+        QVERIFY(test::comboItems(lines->f2).contains("纸品"));
+        QCOMPARE(PurchaseReportsFixture::totals(*lines, {"m1", "m2"}), (QStringList{"6", "￥256.00"}));
+        QVERIFY(lines->q1->locate("单号", kJ3));
+        QCOMPARE(lines->q1->fieldByName("小计").asMoney(), test::M("150"));
+        purchaseQuery(*lines, 0, "", 0, "文具");
+        QCOMPARE(PurchaseReportsFixture::totals(*lines, {"m1", "m2"}), (QStringList{"4", "￥66.00"}));
+        purchaseQuery(*lines, 1, "门店", 0, "");
+        QCOMPARE(PurchaseReportsFixture::column(*lines, "单号"), (QStringList{kJ2, kJ3}));
+        purchaseQuery(*lines, 2, "王", 1, "钢");
+        QCOMPARE(PurchaseReportsFixture::column(*lines, "单号"), (QStringList{kJ2, kJ5}));
+
+        auto products = f.open("Tspcghzbbfrm");
+        QCOMPARE(PurchaseReportsFixture::column(*products, "品名"), (QStringList{"旧墨水", "笔记本", "钢笔"}));
+        QCOMPARE(PurchaseReportsFixture::totals(*products, {"m1", "m2"}), (QStringList{"141", "￥256.00"}));
+        QVERIFY(products->q1->locate("商品编号", 101));
+        QCOMPARE(products->q1->fieldByName("采购数量").asMoney(), test::M("17"));
+        QCOMPARE(products->q1->fieldByName("采购金额").asMoney(), test::M("56"));
+        QCOMPARE(products->q1->fieldByName("采购平均价").asMoney(), test::M("3.2941"));
+        QCOMPARE(products->q1->fieldByName("商品单位").asString(), QStringLiteral("支"));
+        // "商品名称" keeps the category list and filters by part of a name.
+        products->com2->setCurrentIndex(1);
+        products->com2CloseUp();
+        QVERIFY(test::comboItems(products->f2).contains("文具"));
+        purchaseQuery(*products, 0, "华南", 1, "笔");
+        QCOMPARE(PurchaseReportsFixture::column(*products, "品名"), (QStringList{"笔记本", "钢笔"}));
+        QCOMPARE(PurchaseReportsFixture::totals(*products, {"m1", "m2"}), (QStringList{"132", "￥226.00"}));
+        // A quote or a percent sign is plain text, never SQL.
+        purchaseQuery(*products, 0, "华南' or '1'='1", 0, "%");
+        QCOMPARE(products->q1->recordCount(), 0);
+    }
+
+    // Every print hands its template what it names; a double-click opens
+    // the receipt.
+    void printsAndDrillDown()
+    {
+        test::TestDesktop desk;
+        PurchaseReportsFixture f;
+        for (const char *form : {"TYjhghshzfrm", "TYjhghsmxfrm", "Tspcghzbbfrm", "Tghscgfxfrm", "TYckxsmxfrm", "TYwrxsmxfrm"}) {
+            auto scr = f.open(form);
+            const int before = f.device->jobs.size();
+            scr->printReport();
+            QCOMPARE(f.device->jobs.size(), before + 1);
+            TAVK_VERIFY_SHIPPED_TEMPLATE(scr->spec().templateName, f.device->jobs.last().job);
+        }
+        QStringList opened;
+        screenRegistry().registerFactory("TIn_profrm", [&opened](QWidget *p) -> QWidget * {
+            return new PurchaseDrillTarget(p, &opened);
+        });
+        struct Unregister {
+            ~Unregister() { screenRegistry().unregisterFactory("TIn_profrm"); }
+        } unregister;
+        auto receipts = f.open("Tghscgfxfrm");
+        QVERIFY(receipts->q1->locate("进货单号", kJ3));
+        receipts->g1DblClick();
+        auto lines = f.open("TYjhghsmxfrm");
+        QVERIFY(lines->q1->locate("单号", kJ5));
+        lines->g1DblClick();
+        QCOMPARE(opened, (QStringList{kJ3, kJ5}));
+        // An empty result says so instead.
+        purchaseQuery(*lines, 0, "没有这个供应商", 0, "");
+        desk.messages().expectInformation("没有数据可以进行操作,请先输入数据!");
+        lines->g1DblClick();
+        QCOMPARE(opened.size(), 2);
+    }
+
+    // The order list: opens with every unfinished order of any date; the
+    // states; overdue orders (due before today) are red, finished or not.
+    void orderList()
+    {
+        test::TestDesktop desk;
+        PurchaseReportsFixture f;
+        auto scr = f.open("TYckxsmxfrm");
+        QCOMPARE(PurchaseReportsFixture::column(*scr, "订单号"),
+                 (QStringList{"K01202611200001", "K01202612020001", "K01202612040001"}));
+        QCOMPARE(PurchaseReportsFixture::totals(*scr, {"m1", "m2"}), (QStringList{"3", "￥450.00"}));
+        scr->com0->setCurrentIndex(0);  // by order date, this month
+        const struct {
+            int state;
+            QString supplier;
+            QStringList orders;
+        } cases[] = {
+            {0, "", {"K01202612020001", "K01202612040001"}},  // terminated, never completed, is unfinished
+            {1, "", {"K01202612030001"}},
+            {2, "", {"K01202612040001"}},
+            {3, "", {"K01202612020001", "K01202612030001", "K01202612040001"}},
+            {3, "东方", {"K01202612030001"}},
+        };
+        for (const auto &c : cases) {
+            scr->f1->setEditText(c.supplier);
+            scr->stateButtons[c.state]->click();
+            QCOMPARE(PurchaseReportsFixture::column(*scr, "订单号"), c.orders);
+        }
+        // Due yesterday: red, though completed or not; due today: not red.
+        QVERIFY(scr->q1->locate("订单号", "K01202612030001"));
+        QCOMPARE(scr->q1->fieldByName("过期").asInt(), 0);
+        f.db->exec("update 进货订单主表 set 交货日期='2026-12-12' where 订单号='K01202612030001'");
+        scr->b1Click();
+        QVERIFY(scr->q1->locate("订单号", "K01202612030001"));
+        QCOMPARE(scr->q1->fieldByName("过期").asInt(), 1);
+        QCOMPARE(scr->q1->recordCount(), 1);  // 东方, every state
+        const QModelIndex cell = scr->g1->view()->model()->index(0, 1);
+        QCOMPARE(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        f.db->exec("update 进货订单主表 set 交货日期='2026-12-13' where 订单号='K01202612030001'");
+        scr->b1Click();
+        QVERIFY(!scr->g1->view()->model()->index(0, 1).data(Qt::ForegroundRole).value<QColor>().isValid());
+    }
+
+    // The order lines: opens with every unfinished line; what is still to
+    // be received; the print's amounts are plain numbers.
+    void orderLines()
+    {
+        test::TestDesktop desk;
+        PurchaseReportsFixture f;
+        auto scr = f.open("TYwrxsmxfrm");
+        QCOMPARE(PurchaseReportsFixture::column(*scr, "单号"), (QStringList{"K01202611200001", "K01202612020001"}));
+        QCOMPARE(PurchaseReportsFixture::totals(*scr, {"m1", "m2"}), (QStringList{"￥90.00", "￥66.00"}));
+        QVERIFY(scr->q1->locate("单号", "K01202612020001"));
+        QCOMPARE(scr->q1->fieldByName("未完成数量").asMoney(), test::M("6"));
+        QCOMPARE(scr->q1->fieldByName("未完成金额").asMoney(), test::M("24"));
+        QCOMPARE(scr->q1->fieldByName("过期").asInt(), 1);
+        scr->printReport();
+        const PrintJob &job = f.device->jobs.last().job;
+        QCOMPARE(printedVariable(job, "订单金额"), QStringLiteral("90.00"));
+        QCOMPARE(printedVariable(job, "未完成金额"), QStringLiteral("66.00"));
+
+        // By due date in the month: unfinished lines only (K1's 钢笔).
+        scr->com0->setCurrentIndex(0);
+        scr->stateButtons[0]->click();
+        QCOMPARE(PurchaseReportsFixture::column(*scr, "商品编号"), QStringList{"101"});
+        // By order date, terminated orders' lines.
+        scr->com0->setCurrentIndex(1);
+        scr->stateButtons[2]->click();
+        QCOMPARE(PurchaseReportsFixture::column(*scr, "单号"), QStringList{"K01202612040001"});
+    }
+
+    // The supplier analysis by hand, for suppliers whose name holds 华南
+    // (华南纸业 41 and 华南文化 43), period 12-01..12-13:
+    //   pair          all: bought returned out back  supplier  period: bought returned out back
+    //   41 钢笔         18   3   10  1.5    11        10  1  4  1.5
+    //   43 钢笔         18   3   10  1.5     2         2  1  4  1.5
+    //   41 笔记本      120   0    7  3     120       120  0  7  0
+    //   43 旧墨水        4   0    0  0       4         4  0  0  0
+    void supplierAnalysis()
+    {
+        test::TestDesktop desk;
+        PurchaseReportsFixture f;
+        auto scr = f.open("Tspcgxsfrm");
+        // Nothing at opening; no supplier is refused and keeps the table.
+        QVERIFY(!scr->q1->isOpen() || scr->q1->recordCount() == 0);
+        desk.messages().expectInformation("请先选择供应商,本次查询取消~!");
+        scr->b1Click();
+        QCOMPARE(f.count("select count(*) from 商品采购分析"), 0);
+
+        purchaseQuery(*scr, 0, "华南", 0, "");
+        QCOMPARE(scr->q1->recordCount(), 4);
+        QCOMPARE(scr->totalText("m1"), QStringLiteral("4"));
+        Db &db = *f.db;
+        const int ws = session().gMachineNo;
+        QCOMPARE(analysisRow(db, ws, 41, 101), QStringLiteral("18 3 10 1.5 11 10 1 4 1.5"));
+        QCOMPARE(analysisRow(db, ws, 43, 101), QStringLiteral("18 3 10 1.5 2 2 1 4 1.5"));
+        QCOMPARE(analysisRow(db, ws, 41, 102), QStringLiteral("120 0 7 3 120 120 0 7 0"));
+        QCOMPARE(analysisRow(db, ws, 43, 103), QStringLiteral("4 0 0 0 4 4 0 0 0"));
+        QVERIFY(scr->q1->locate("商品编号", 102));
+        QCOMPARE(scr->q1->fieldByName("现有库存").asMoney(), test::M("80"));
+        scr->printReport();
+        TAVK_VERIFY_SHIPPED_TEMPLATE("供应商采购销售分析报表", f.device->jobs.last().job);
+        QCOMPARE(printedVariable(f.device->jobs.last().job, "查询商品"), QStringLiteral("所有商品-包括停用"));
+
+        // Without disabled products; by part of a product name.
+        scr->stateButtons[1]->click();
+        QCOMPARE(PurchaseReportsFixture::column(*scr, "商品品名"), (QStringList{"笔记本", "钢笔", "钢笔"}));
+        scr->com2->setCurrentIndex(1);
+        scr->com2CloseUp();
+        scr->f2->setEditText("笔记");
+        scr->b1Click();
+        QCOMPARE(PurchaseReportsFixture::column(*scr, "供应商名称"), QStringList{"华南纸业"});
+        QCOMPARE(f.count("select count(*) from 商品采购分析"), 1);
+    }
+
+    // Two workstations: each rebuilds its own rows in one transaction; one
+    // rebuilding never touches or half-shows the other's, and a reader
+    // sees a workstation's last rows until its rebuild commits.
+    void supplierAnalysisPerWorkstation()
+    {
+        PurchaseReportsFixture f;
+        DbPtr other = test::secondConnection(*f.db);
+        auto run = [](int machine, const QString &supplier) {
+            ReportRun r;
+            r.first = QDate(2026, 12, 1);
+            r.last = QDate(2026, 12, 13);
+            r.text1 = supplier;
+            r.machineNo = machine;
+            return r;
+        };
+        auto rows = [](Db &db, int machine) {
+            return db.scalar("select count(*) from 商品采购分析 where 机器号=:m", {{"m", machine}}).toInt();
+        };
+        rebuildSupplierPurchaseAnalysis(*f.db, run(1, "华南纸业"));
+        rebuildSupplierPurchaseAnalysis(*other, run(2, "东方"));
+        QCOMPARE(rows(*f.db, 1), 2);
+        QCOMPARE(rows(*f.db, 2), 1);
+        rebuildSupplierPurchaseAnalysis(*f.db, run(1, "华南"));
+        QCOMPARE(rows(*other, 1), 4);
+        QCOMPARE(rows(*other, 2), 1);
+        QCOMPARE(analysisRow(*other, 2, 42, 101), QStringLiteral("18 3 10 1.5 5 5 1 4 1.5"));
+
+        // Mid-rebuild the other connection still reads the last result.
+        {
+            Transaction t(*f.db);
+            rebuildSupplierPurchaseAnalysis(*f.db, run(1, "华南文化"));
+            QCOMPARE(rows(*f.db, 1), 2);
+            QCOMPARE(rows(*other, 1), 4);
+        }  // rolled back
+        QCOMPARE(rows(*other, 1), 4);
+        QCOMPARE(rows(*other, 2), 1);
+    }
+
+    // The item query: purchases or sales by product name or partner,
+    // optionally in a date range, newest first.
+    void itemQuery()
+    {
+        test::TestDesktop desk;
+        PurchaseReportsFixture f;
+        f.db->exec("insert into Quenda_客户资料 (编号,名称,公私,停用,shopid) values (21,'华兴商贸',0,0,1)");
+        f.db->exec("insert into 销售主表 (销售单号,销售日期,客户编号,销售仓库,shopid) values "
+                   "('X01202612100001','2026-12-10 00:00:00',21,11,1)");
+        f.db->exec("insert into 销售明细 (单号,商品编号,单位编号,数量,商品价格) values ('X01202612100001',101,201,2,8)");
+        PurchaseSalesQueryScreen scr;
+        scr.show();
+        QCOMPARE(scr.t1->date(), QDate(2026, 12, 13));
+        QCOMPARE(scr.L2->text(), QStringLiteral("采购总额："));
+        // Nothing to search for.
+        desk.messages().expectInformation("请输入内容或选择日期！");
+        scr.B_1Click();
+        QVERIFY(!scr.q1->isOpen());
+
+        scr.b1->setEditText("钢笔");
+        scr.B_1Click();
+        QStringList numbers;
+        for (int r = 0; r < scr.q1->recordCount(); ++r)
+            numbers << scr.q1->valueAt(r, scr.q1->fieldIndex("单号")).toString();
+        QCOMPARE(numbers, (QStringList{kJ5, kJ2, kJ1, kJ4}));
+        QCOMPARE(scr.v2->text(), QStringLiteral("4"));
+        QCOMPARE(scr.V1->text(), QStringLiteral("￥1055.00"));
+        QCOMPARE(scr.q1->fieldByName("单位").asString(), QStringLiteral("支"));
+
+        // Today's purchases, whatever the product (Enter in an empty box does nothing).
+        scr.b1->setEditText("");
+        scr.c3->setChecked(true);
+        QTest::keyClick(scr.b1->lineEdit(), Qt::Key_Return);
+        QCOMPARE(scr.v2->text(), QStringLiteral("4"));
+        scr.B_1Click();
+        QCOMPARE(scr.v2->text(), QStringLiteral("2"));
+        QCOMPARE(scr.V1->text(), QStringLiteral("￥16.00"));
+
+        // The partner, then sales: the label changes at once.
+        scr.c3->setChecked(false);
+        scr.c2->setChecked(true);
+        scr.b1->setEditText("东方");
+        QTest::keyClick(scr.b1->lineEdit(), Qt::Key_Return);
+        QCOMPARE(scr.V1->text(), QStringLiteral("￥20.00"));
+        scr.c5->click();
+        QCOMPARE(scr.L2->text(), QStringLiteral("销售总额："));
+        QCOMPARE(scr.V1->text(), QStringLiteral("￥20.00"));
+        scr.b1->setEditText("华兴");
+        scr.B_1Click();
+        QCOMPARE(scr.v2->text(), QStringLiteral("1"));
+        QCOMPARE(scr.V1->text(), QStringLiteral("￥16.00"));
+        QCOMPARE(scr.q1->fieldByName("进销单位").asString(), QStringLiteral("华兴商贸"));
+    }
+};
+
+TAVK_DB_TEST_CLASS(PurchaseReportsTest)
+#include "purchase_reports_test.moc"
