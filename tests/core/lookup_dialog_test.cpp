@@ -231,7 +231,7 @@ QList<KindCase> kindCases()
         {54, "宏达", {"f2=" + kSupplier}},
         {55, "华兴", {"f1=" + kCustomer}},
         {56, "宏达", {"f1=" + kSupplier}},
-        {57, "圆珠笔", {"f3=" + kProduct}},
+        {57, "圆珠笔", {"f2=" + kProduct}},
         {58, "宏达", {"f1=" + kSupplier}},
         {59, "华兴", {"f1=" + kCustomer}},
         {60, "宏达", {"f1=" + kSupplier}},
