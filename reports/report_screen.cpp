@@ -268,19 +268,15 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
     g1->setColumns(spec.columns);
     g1->setLayoutKey(QStringLiteral("reports/") + spec.formName +
                      (spec.layoutPerUser ? QStringLiteral("/%1").arg(session().gOperatorId) : QString()));
-    if (!spec.redRows.isEmpty())
+    if (!spec.redRows.isEmpty()) {
+        readRedRule();
         g1->setRowColours([this](int row, int) {
             return RowColours{isRedRow(row) ? QColor(Qt::red) : QColor(), {}};
         });
+    }
     g1->setGroupPanelVisible(true);
     g1->setGroupPanelHint(session().gGroupPanelHint);
     g1->groupBy(spec.groupBy);
-    if (!spec.lateColumn.isEmpty())
-        g1->setRowColours([this](int row, int) {
-            const int field = q1->fieldIndex(m_spec.lateColumn);
-            const QDate due = field < 0 ? QDate() : q1->valueAt(row, field).toDate();
-            return RowColours{due.isValid() && due < session().gToday ? QColor(Qt::red) : QColor(), {}};
-        });
     body->addWidget(g1, 1);
     outer->addLayout(body, 1);
     applyColumnModes();
@@ -644,14 +640,36 @@ void ReportScreen::applyHiddenColumns()
 
 bool ReportScreen::isRedRow(int row) const
 {
-    if (!q1->isOpen())
+    const int field = q1->isOpen() ? q1->fieldIndex(m_redName) : -1;
+    if (field < 0)
         return false;
-    const bool positive = m_spec.redRows.contains(QLatin1Char('>'));
-    const QStringList parts = m_spec.redRows.split(positive ? QLatin1Char('>') : QLatin1Char('='));
-    const QVariant v = q1->valueAt(row, q1->fieldIndex(parts.value(0)));
-    if (positive)
-        return Money::fromVariant(v) > Money();
-    return v.toString() == parts.value(1);
+    const QVariant v = q1->valueAt(row, field);
+    switch (m_redTest) {
+    case RedTest::Positive: return Money::fromVariant(v) > Money();
+    case RedTest::BeforeToday: {
+        const QDate day = v.toDate();
+        return day.isValid() && day < session().gToday;
+    }
+    case RedTest::Equal: break;
+    }
+    return v.toString() == m_redValue;
+}
+
+// The rule of redRows, read once: the painting asks for every cell.
+void ReportScreen::readRedRule()
+{
+    const QString &rule = m_spec.redRows;
+    if (rule.endsWith(QLatin1String("<today"))) {
+        m_redTest = RedTest::BeforeToday;
+        m_redName = rule.chopped(6);
+    } else if (rule.contains(QLatin1Char('>'))) {
+        m_redTest = RedTest::Positive;
+        m_redName = rule.section(QLatin1Char('>'), 0, 0);
+    } else {
+        m_redTest = RedTest::Equal;
+        m_redName = rule.section(QLatin1Char('='), 0, 0);
+        m_redValue = rule.section(QLatin1Char('='), 1);
+    }
 }
 
 QString ReportScreen::totalText(const QString &box) const

@@ -56,6 +56,10 @@ public:
     QString exportTitle() const;
     // The row is drawn in red (the report's red-row rule).
     bool isRedRow(int row) const;
+    void readRedRule();
+    enum class RedTest { Positive, Equal, BeforeToday };
+    RedTest m_redTest = RedTest::Equal;
+    QString m_redName, m_redValue;
 
     QToolButton *b0 = nullptr;
     QToolButton *b1 = nullptr;

@@ -221,8 +221,8 @@ struct ReportSpec {
     bool printMenu = true;
     // The grid's column layout is kept per operator, not per workstation.
     bool layoutPerUser = false;
-    // Rows drawn in red: "field>0" (a positive amount) or "field=text". The
-    // select may compare with :today.
+    // Rows drawn in red: "field>0" (a positive amount), "field=text" or
+    // "field<today" (a date before today). The select may compare with :today.
     QString redRows = {};
     // The query description; {com1} {f1} {com2} {f2} {start} {end} are
     // replaced. Empty: the frame's usual line.
@@ -235,8 +235,6 @@ struct ReportSpec {
     // The list at show (queryAtShow above): showSql (with
     // {shopWhere}/{shopAnd}) replaces the first "查询" when given.
     QString showSql = {};
-    // Rows whose date in this column is before today are drawn in red.
-    QString lateColumn = {};
 };
 
 // The stock reports and the stock movement ledger (stock_report_specs.cpp).

@@ -323,7 +323,7 @@ ReportSpec orderLineReport()
                  GridColumn::text("客户订单号", 110),
                  GridColumn::text("条形码", 110)};
     s.keyField = "自动编号";
-    s.lateColumn = "交货日期";
+    s.redRows = "交货日期<today";
     s.totals = {{"订单总额：", "m1", "小计金额"}, {"未完成金额：", "m2", "未完成金额"}};
     s.templateName = "销售订单明细表";
     s.datasetName = "销售订单明细";
@@ -369,7 +369,7 @@ ReportSpec orderListReport()
                  GridColumn::text("备注", 150)};
     s.columns[5].footerMask = "合计=￥0.00";
     s.keyField = "流水号";
-    s.lateColumn = "交货日期";
+    s.redRows = "交货日期<today";
     s.totals = {{"合共单据（笔）：", "m2", "单据数", "0"}, {"订单总额：", "m1", "订单金额"}};
     s.templateName = "销售订单一览表";
     s.datasetName = "销售订单明细";
