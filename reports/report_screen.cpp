@@ -55,7 +55,7 @@ QString withShopClauses(QString sql)
 }
 
 // The filter clause for a box's text: empty when the box is empty. The
-// text is bound; a like clause matches it literally anywhere in the column.
+// text is bound; a like clause matches it anywhere in the column.
 QString reportClause(const ReportFilter &filter, const QString &text, const QString &param, DataSet *q)
 {
     if ((text.isEmpty() && !filter.alwaysApplied) || filter.column.isEmpty())
@@ -65,7 +65,7 @@ QString reportClause(const ReportFilter &filter, const QString &text, const QStr
         q->setParam(param, text);
         test = QStringLiteral("= :%1").arg(param);
     } else {
-        q->setParam(param, containsPattern(text));
+        q->setParam(param, reportLikePattern(text));
         test = QStringLiteral("like :%1 escape '!'").arg(param);
     }
     if (filter.column.contains(QLatin1String("{test}")))
@@ -74,6 +74,13 @@ QString reportClause(const ReportFilter &filter, const QString &text, const QStr
 }
 
 }  // namespace
+
+QString reportLikePattern(const QString &text)
+{
+    QString pattern = text;
+    pattern.replace(QLatin1Char('!'), QStringLiteral("!!"));
+    return QLatin1Char('%') + pattern + QLatin1Char('%');
+}
 
 ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<QWidget>(parent), m_spec(spec)
 {

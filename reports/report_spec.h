@@ -246,6 +246,12 @@ const QList<ReportSpec> &reportSpecs();
 void addSalesReportSpecs2(QList<ReportSpec> &list);
 // Null when no report has that form name.
 const ReportSpec *findReportSpec(const QString &formName);
+
+// The bound value of a report filter's like clause (used with
+// "like :p escape '!'"): the box's text anywhere in the column, where a %
+// or _ the user typed acts as a wildcard, as the report screens have
+// always let it. Quotes and the escape character stay plain text.
+QString reportLikePattern(const QString &text);
 // The finance reports' rows (reports/finance_report_specs.cpp).
 void addFinanceReportSpecs(QList<ReportSpec> &list);
 // The purchase reports' rows (reports/purchase_report_specs.cpp).

@@ -52,7 +52,7 @@ QString combinedLike(const QString &column, const QString &param, const QString 
 {
     if (text.isEmpty() || column.isEmpty())
         return {};
-    params.append({param, containsPattern(text)});
+    params.append({param, reportLikePattern(text)});
     return QStringLiteral(" and %1 like :%2 escape '!'").arg(column, param);
 }
 

@@ -14,8 +14,8 @@ void rebuildSupplierPurchaseAnalysis(Db &db, const ReportRun &run)
         "from 供应商商品采购汇总视图 v where v.名称 like :s escape '!' and %1 like :t escape '!'")
                         .arg(run.filter2 == 1 ? QStringLiteral("v.品名") : QStringLiteral("v.类别"));
     DbParamList params{{QStringLiteral("ws"), run.machineNo},
-                       {QStringLiteral("s"), containsPattern(run.text1)},
-                       {QStringLiteral("t"), containsPattern(run.text2)},
+                       {QStringLiteral("s"), reportLikePattern(run.text1)},
+                       {QStringLiteral("t"), reportLikePattern(run.text2)},
                        {QStringLiteral("c"), run.first},
                        {QStringLiteral("d"), run.last.addDays(1)}};
     if (run.state == 1)

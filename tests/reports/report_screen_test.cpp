@@ -224,9 +224,12 @@ private Q_SLOTS:
         QTest::newRow("line analysis, customer text 华兴") << "Tkfspxsmxfrm" << 0 << 0 << "华兴" << 1 << "笔" << "line_analysis_huaxing";
         QTest::newRow("profit analysis") << "Tckxslrmsbfrm" << 0 << 0 << none << 0 << none << "profit_analysis";
         QTest::newRow("return lines") << "TYspxsmxfrm" << 0 << 0 << none << 0 << none << "return_lines";
-        // Quotes and % are plain text: only the customer named so.
+        // A quote is plain text; a typed % or _ is a wildcard of the like
+        // clauses, while the text stays a bound value.
         QTest::newRow("customer with ' and %") << "TYkfxshzbfrm" << 0 << 0 << "'达%" << 0 << none << "customer_summary_quote";
-        QTest::newRow("a bare % matches only a %") << "TYkfxshmxfrm" << 0 << 0 << "%" << 0 << none << "bill_list_percent";
+        QTest::newRow("a bare % matches every bill") << "TYkfxshmxfrm" << 0 << 0 << "%" << 0 << none << "bill_list_percent";
+        QTest::newRow("_ stands for one character") << "TYkfxshzbfrm" << 0 << 0 << "华_商" << 0 << none << "customer_summary_underscore";
+        QTest::newRow("! is plain text") << "TYkfxshzbfrm" << 0 << 0 << "华!兴" << 0 << none << "customer_summary_bang";
     }
     void reportsGiveTheirRows()
     {
