@@ -54,7 +54,10 @@ QVector<GridColumn> cashBookColumns()
 {
     GridColumn note = GridColumn::text(QStringLiteral("款项说明"), 170);
     note.footer = FooterKind::Count;
-    note.footerMask = QStringLiteral("发生业务=# 单");
+    note.footerMask = QStringLiteral("发生业务= # 单");
+    GridColumn income = GridColumn::number(QStringLiteral("收入金额"), QStringLiteral("0.00"), 100, FooterKind::Sum);
+    GridColumn expense = GridColumn::number(QStringLiteral("支出金额"), QStringLiteral("0.00"), 100, FooterKind::Sum);
+    income.footerMask = expense.footerMask = QStringLiteral("￥0.00");
     return {GridColumn::text(QStringLiteral("自动编号"), QStringLiteral("编号"), 70),
             GridColumn::text(QStringLiteral("单号"), 130),
             GridColumn::text(QStringLiteral("业务日期"), 90),
@@ -62,8 +65,8 @@ QVector<GridColumn> cashBookColumns()
             note,
             GridColumn::text(QStringLiteral("机号"), 40),
             GridColumn::text(QStringLiteral("操作员"), 70),
-            GridColumn::number(QStringLiteral("收入金额"), QStringLiteral("0.00"), 100, FooterKind::Sum),
-            GridColumn::number(QStringLiteral("支出金额"), QStringLiteral("0.00"), 100, FooterKind::Sum),
+            income,
+            expense,
             GridColumn::checkBox(QStringLiteral("结算")),
             GridColumn::text(QStringLiteral("收支账户"), 100)};
 }
@@ -296,8 +299,7 @@ void CashBookScreen::FormShow()
     fillContentBox();
     d1->setDate(session().gToday);
     d2->setDate(session().gToday);
-    m_modeWords = QStringLiteral("按全部未结算款项查询");
-    m_stateWords = QStringLiteral("未结算单据");
+    takeCaptionWords();
     openList(QStringLiteral("select c.*, a.账户名称 as 收支账户 from 财_现金流量表 c join 财_账户 a on a.账户编号=c.账户 "
                             "where c.结算=0 and c.账户 in (") + cashBookAccounts() +
                  QStringLiteral(") order by c.输入日期 desc, c.单号"),
@@ -371,18 +373,25 @@ QString CashBookScreen::bandCaption() const
            d1->date().toString(fmt) + QStringLiteral("-结束日期：") + d2->date().toString(fmt) + QStringLiteral("】");
 }
 
-void CashBookScreen::queryClick()
+// The band caption's words always follow the chosen buttons, the list
+// that opens with the screen and the list of every open row included.
+void CashBookScreen::takeCaptionWords()
 {
-    cashBookModeText() = m1->isChecked() ? QStringLiteral("按交易账户查询")
-                 : m2->isChecked() ? QStringLiteral("按交易款项类别查询")
-                                   : QStringLiteral("按操作员查询");
-    cashBookStateText() = r1->isChecked() ? QStringLiteral("全部") : r2->isChecked() ? QStringLiteral("未结算") : QStringLiteral("已结算");
     m_modeWords = m1->isChecked() ? QStringLiteral("按账户查询")
                   : m2->isChecked() ? QStringLiteral("按款项类别查询")
                                     : QStringLiteral("按操作员编号查询");
     m_stateWords = r1->isChecked() ? QStringLiteral("所有单据")
                    : r2->isChecked() ? QStringLiteral("未结算单据")
                                      : QStringLiteral("已结算单据");
+}
+
+void CashBookScreen::queryClick()
+{
+    cashBookModeText() = m1->isChecked() ? QStringLiteral("按交易账户查询")
+                 : m2->isChecked() ? QStringLiteral("按交易款项类别查询")
+                                   : QStringLiteral("按操作员查询");
+    cashBookStateText() = r1->isChecked() ? QStringLiteral("全部") : r2->isChecked() ? QStringLiteral("未结算") : QStringLiteral("已结算");
+    takeCaptionWords();
     const Session &s = session();
     DbParamList params = {{QStringLiteral("s"), s.gShopId},
                           {QStringLiteral("a"), d1->date().toString(QStringLiteral("yyyy-MM-dd"))},
@@ -430,8 +439,7 @@ void CashBookScreen::showAllOpen()
     cb2->setEditText(QString());
     cashBookModeText() = QStringLiteral("按全部未结算款项查询");
     cashBookStateText() = QStringLiteral("未结算");
-    m_modeWords = cashBookModeText();
-    m_stateWords = QStringLiteral("未结算单据");
+    takeCaptionWords();
     openList(QStringLiteral("select c.*, a.账户名称 as 收支账户 from 财_现金流量表 c join 财_账户 a on a.账户编号=c.账户 "
                             "where c.结算=0 and c.账户 in (") + cashBookAccounts() +
                  QStringLiteral(") order by c.输入日期 desc, c.单号"),

@@ -73,6 +73,7 @@ public:
 private:
     void openList(const QString &sql, const DbParamList &params);
     void updateTotals();
+    void takeCaptionWords();
     void fillContentBox();
     void openAccounts();
     void countChanged(QLineEdit *box);

@@ -270,6 +270,11 @@ private Q_SLOTS:
         auto w = shownMoneyScreen<CashBookScreen>();
         QCOMPARE(w->q1->recordCount(), 2);  // every open row, whatever its date
         QCOMPARE(w->t2->text(), QString("￥150.00"));
+        // The first list already names the chosen buttons' words; the
+        // footers read as the shop's other money lists do.
+        QVERIFY(w->bandCaption().startsWith("【按操作员编号查询】【状态=未结算单据】"));
+        QCOMPARE(w->g1->footerText(4), QString("发生业务= 2 单"));
+        QCOMPARE(w->g1->footerText(7), QString("￥150.00"));
 
         w->r1->setChecked(true);
         w->d1->setDate(QDate(2026, 12, 12));
@@ -285,6 +290,12 @@ private Q_SLOTS:
         w->queryClick();
         QCOMPARE(w->q1->recordCount(), 1);
         QVERIFY(w->bandCaption().contains("【查询机号=3】"));
+        w->m1->setChecked(true);
+        w->showAllOpen();
+        QVERIFY(w->bandCaption().startsWith("【按账户查询】【状态=未结算单据】"));
+        w->m3->setChecked(true);
+        w->cb2->setEditText("3");
+        w->queryClick();
         f.desk.messages().expectQuestion("是否结算收支款", true);
         w->b2->click();
         QCOMPARE(f.db->scalar("select 结账单号 from 财_结账记录主表").toString(), QString("U03202612131001"));
