@@ -275,8 +275,15 @@ private:
     QImage picture(const ReportItem &item)
     {
         if (!item.field.isEmpty()) {
-            const QVariant v = fieldValue(item.field);
-            return QImage::fromData(v.toByteArray());
+            // Stored pictures may carry a header before the JPEG data:
+            // read from the first FF D8 pair when the bytes as they stand
+            // are no picture.
+            const QByteArray bytes = fieldValue(item.field).toByteArray();
+            QImage image = QImage::fromData(bytes);
+            const qsizetype jpeg = image.isNull() ? bytes.indexOf(QByteArray("\xFF\xD8", 2)) : -1;
+            if (jpeg > 0)
+                image = QImage::fromData(bytes.mid(jpeg));
+            return image;
         }
         const QString name = expand(item.text, QString()).trimmed();
         if (name.isEmpty() || m_b.pictureDir.isEmpty() || QDir::isAbsolutePath(name))

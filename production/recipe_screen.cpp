@@ -34,12 +34,15 @@ DocumentSpec RecipeScreen::makeSpec()
         .lineNumberColumn = QStringLiteral("配方编号"),
         .lineMode = DocumentSpec::LineMode::ScratchCopy,
         .auditGuard = false,
+        // Any workstation's recipes may be changed and deleted, and a
+        // delete goes without a log line or a box.
+        .branchGuard = false,
+        .quietDelete = true,
         .templateName = QStringLiteral("产品配方表"),
         .texts = {.confirmAdd = QStringLiteral("是否新增配方单-%1"),
                   .confirmModify = QStringLiteral("是否修改成品配方-%1"),
                   .logAdd = QStringLiteral("新增配方单-%1"),
                   .logModify = QStringLiteral("修改成品配方-%1"),
-                  .logDelete = QStringLiteral("删除成品配方-%1"),
                   .savedAdd = QStringLiteral("配方单据新增成功!"),
                   .savedModify = QStringLiteral("成品配方修改成功!")},
         .names = {.searchBox = QStringLiteral("F1"), .lineGrid = QStringLiteral("G_1"),
@@ -117,18 +120,29 @@ RecipeScreen::RecipeScreen(QWidget *parent)
                 {{QStringLiteral("单件单价:"), unitCostBox}, {QStringLiteral("备    注："), a10}}});
     form->addWidget(c1, 8, 1);
     form->addWidget(b0, 8, 3);
+    pic = new PictureBox(h);
+    pic->setObjectName(QStringLiteral("pic"));
+    pic->setFixedSize(150, 150);
+    pic->setFrameShape(QFrame::StyledPanel);
+    q_picture = new DataSet(this);
+    q_picture->setObjectName(QStringLiteral("q_picture"));
     auto *row = new QHBoxLayout;
     row->addWidget(g1, 0);
     row->addLayout(form, 1);
+    row->addWidget(pic, 0, Qt::AlignTop);
     headerLayout->addLayout(row);
     layOutEntry(QStringLiteral("最新进价"));
 
     connect(SB1, &QPushButton::clicked, this, [this] { SB1Click(); });
     connect(b0, &QPushButton::clicked, this, [this] { close(); });
     connect(headerQuery(), &DataSet::fieldChanged, this, [this](const QString &f) {
-        if (f.compare(QStringLiteral("商品编号"), Qt::CaseInsensitive) == 0)
+        if (f.compare(QStringLiteral("商品编号"), Qt::CaseInsensitive) == 0) {
             showProduct();
+            showPicture();
+        }
     });
+    connect(headerQuery(), &DataSet::afterScroll, this, [this] { showPicture(); });
+    connect(headerQuery(), &DataSet::afterOpen, this, [this] { showPicture(); });
     connect(headerQuery(), &DataSet::stateChanged, this, [this] { setEditingLook(); });
     setEditingLook();
 }
@@ -174,6 +188,26 @@ void RecipeScreen::setEditingLook()
     const bool editing = isEditing();
     g1->setEnabled(!editing);
     SB1->setEnabled(editing);
+}
+
+// The finished product's picture follows the recipe shown and the product
+// chosen while editing; none, or a row without a picture, empties the box.
+void RecipeScreen::showPicture()
+{
+    if (!DM() || !pic)
+        return;
+    const DataSet *h = headerQuery();
+    const int product = h->isOpen() && !h->isEmpty() ? h->value(QStringLiteral("商品编号")).toInt() : 0;
+    try {
+        DM()->OpenSQL(q_picture,
+                      QStringLiteral("select pic from 图片库 where 类别='商品' and 图片编号=:a order by 编号 limit 1"),
+                      {{QStringLiteral("a"), product}});
+    } catch (const std::exception &ex) {
+        say(errorMessage(ex));
+        return;
+    }
+    pic->showImage(q_picture->isEmpty() ? QImage()
+                                        : OwnerPicture::imageFromStored(q_picture->value(QStringLiteral("pic")).toByteArray()));
 }
 
 void RecipeScreen::showProduct()
@@ -268,7 +302,8 @@ void RecipeScreen::PrintButtonClick()
         return;
     const DataSet *h = headerQuery();
     const Session &s = session();
-    Mainfrm()->printTemplate(QStringLiteral("产品配方表"), {{lineQuery(), QStringLiteral("产品配方明细")}},
+    Mainfrm()->printTemplate(QStringLiteral("产品配方表"),
+                             {{lineQuery(), QStringLiteral("产品配方明细")}, {q_picture, QStringLiteral("产品图像")}},
                              {{QStringLiteral("配方编号"), a1->text()},
                               {QStringLiteral("配方名称"), a13->text()},
                               {QStringLiteral("产品图号"), a17->text()},

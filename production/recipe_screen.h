@@ -6,6 +6,7 @@
 // stock or ledger effect.
 #pragma once
 
+#include "core/screens/owner_picture.h"
 #include "production/material_lines_screen.h"
 
 class QCheckBox;
@@ -39,6 +40,8 @@ public:
     QLineEdit *a10 = nullptr;    // 备注
     QCheckBox *c1 = nullptr;     // 停用
     QPushButton *b0 = nullptr;   // 退出
+    PictureBox *pic = nullptr;   // the finished product's picture
+    DataSet *q_picture = nullptr; // its 图片库 row, printed as "产品图像"
 
     void SB1Click();
     void SearchButtonClick() override;
@@ -54,7 +57,9 @@ protected:
 
 private:
     void showProduct();
+    void showPicture();
     void setEditingLook();
+
     bool m_firstShow = true;
 };
 

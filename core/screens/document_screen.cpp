@@ -457,7 +457,7 @@ void DocumentScreen::setEditing(int state)
 bool DocumentScreen::runGuards(bool forDelete)
 {
     DataModule *dm = DM();
-    if (dm->CheckOtherBranch(m_header))
+    if (m_spec.branchGuard && dm->CheckOtherBranch(m_header))
         return false;
     if (!LoginDialog::HasRight(forDelete ? m_spec.rightDelete : m_spec.rightModify))
         return false;
@@ -477,7 +477,7 @@ void DocumentScreen::guardInsideChange(Db &main, const QString &no, bool forDele
     g.headerTable = m_spec.headerTable;
     g.numberColumn = m_spec.numberColumn;
     g.no = no;
-    g.shopId = session().gShopId;
+    g.shopId = m_spec.branchGuard ? session().gShopId : -1;
     g.audited = m_spec.auditGuard;
     g.settled = m_spec.isBill;
     g.serials = forDelete && m_spec.hasSerials;
@@ -781,7 +781,8 @@ void DocumentScreen::writeDelete(Db &main, const QString &no)
 {
     DataModule *dm = DM();
     guardInsideChange(main, no, true);
-    MainWindow::LogOperation(deleteLogText(no));
+    if (!m_spec.quietDelete)
+        MainWindow::LogOperation(deleteLogText(no));
     QVector<IncomingStock> received;
     if (m_spec.hasStock) {
         received = incomingStock(main, no);
@@ -831,7 +832,8 @@ void DocumentScreen::DeleteButtonClick()
                                    QStringLiteral("单据删除失败，数据没有改变：") + errorMessage(e));
         return;
     }
-    MainWindow::ShowDeleted();
+    if (!m_spec.quietDelete)
+        MainWindow::ShowDeleted();
     showAfterChange(neighbour, no);
 }
 

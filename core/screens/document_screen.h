@@ -64,6 +64,10 @@ struct DocumentSpec {
     // Modify and delete need that unaudited row (off for documents that
     // write none, such as the purchase receipt).
     bool auditGuard = true;
+    // Modify and delete refuse another branch's document.
+    bool branchGuard = true;
+    // A delete writes no operation-log line and shows no box.
+    bool quietDelete = false;
     QString templateName;      // print template (without ".apt")
 
     // What a save and a delete say. "%1" stands for the document's number

@@ -16,6 +16,8 @@
 #include "tests/common/testhome.h"
 #include "tests/common/testmain.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -141,10 +143,51 @@ private Q_SLOTS:
         QCOMPARE(f.money("select 实际数量 from 成品配方明细 where 商品编号=12"), M("2.1"));
         QCOMPARE(f.money("select 成本总计 from 成品配方"), M("57"));
 
-        desk.messages().expectQuestion("数据被删除后将不能恢复", true).expectInformation("数据删除成功");
+        // Another branch's recipe is changed and deleted like one's own; the
+        // delete logs nothing and shows no box.
+        f.db->exec("update 成品配方 set shopid=7");
+        w.loadRecipes(QString());
+        QVERIFY(w.headerQuery()->locate("配方编号", no));
+        w.ModifyButtonClick();
+        QCOMPARE(w.editState(), 2);
+        desk.messages().expectQuestion("是否修改成品配方-" + no, true).expectInformation("成品配方修改成功!");
+        w.AddButtonClick();
+        QCOMPARE(w.editState(), 0);
+        desk.messages().expectQuestion("数据被删除后将不能恢复", true);
         w.DeleteButtonClick();
+        QVERIFY2(desk.messages().problems().isEmpty(), qPrintable(desk.messages().problems().join(" | ")));
         QCOMPARE(f.count("select count(*) from 成品配方"), 0);
         QCOMPARE(f.count("select count(*) from 成品配方明细"), 0);
+        QCOMPARE(f.count("select count(*) from 操作流程 where 操作流程 like '删除%'"), 0);
+        QCOMPARE(f.count("select count(*) from 操作流程 where 操作流程='修改成品配方-" + no + "'"), 2);
+    }
+
+    // The finished product's picture shows with its recipe (stored with a
+    // header before the JPEG data) and goes to the print as "产品图像".
+    void recipePicture()
+    {
+        test::TestDesktop desk;
+        RecipeBudgetFixture f;
+        QImage image(8, 6, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, "JPG"));
+        f.db->exec("insert into 图片库 (类别,图片编号,pic) values ('商品',11,:p)", {{"p", QByteArray("HEAD") + jpeg}});
+        RecipeScreen w;
+        w.show();
+        const QString withPicture = f.addRecipe(desk, w, 11, "2", {{12, "3", "20", "0"}});
+        const QString without = f.addRecipe(desk, w, 10, "1", {{14, "4", "8", "0"}});
+        QVERIFY(w.headerQuery()->locate("配方编号", without));
+        QVERIFY(w.pic->pixmap().isNull());
+        QVERIFY(w.headerQuery()->locate("配方编号", withPicture));
+        QCOMPARE(w.pic->pixmap().isNull(), false);
+        const PrintJob job = recipeBudgetPrint([&] { w.PrintButton->click(); });
+        QCOMPARE(job.datasets.size(), 2);
+        QCOMPARE(job.datasets[1].name, QString("产品图像"));
+        QCOMPARE(job.datasets[1].data->rowCount(), 1);
+        TAVK_VERIFY_SHIPPED_TEMPLATE("产品配方表", job);
     }
 
     // Bad input is refused with its message and nothing is saved.
