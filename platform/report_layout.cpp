@@ -16,6 +16,11 @@
 
 namespace tavk {
 
+// A text too wide for its cell shrinks its type down to this share of its
+// size before it takes a second line or is cut.
+constexpr qreal kLeastTextScale = 0.7;
+
+
 namespace {
 
 // Stand-ins for the page number and count until the page count is known.
@@ -182,6 +187,10 @@ private:
         };
 
         m_currentRow[name] = 0;
+        if (rows == 0) {
+            headers.removeIf([](const ReportBand *b) { return b->onlyWithRows; });
+            footers.removeIf([](const ReportBand *b) { return b->onlyWithRows; });
+        }
         for (const ReportBand *h : headers)
             place(*h);
         m_repeatHeaders = headers;
@@ -500,13 +509,28 @@ void ReportDocument::paintPage(QPainter &p, int page) const
                 const QFontMetricsF metrics(item.font, device);
                 const qreal width = metrics.horizontalAdvance(text);
                 if (width > inner.width() && inner.width() > 0) {
-                    if (looksLikeNumber(text)) {
-                        // An amount is never cut: its type shrinks to fit.
-                        QFont smaller = item.font;
-                        smaller.setPointSizeF(item.font.pointSizeF() * inner.width() / width * 0.98);
+                    const qreal scale = inner.width() / width;
+                    QFont smaller = item.font;
+                    if (looksLikeNumber(text) || scale >= kLeastTextScale) {
+                        // An amount is never cut, and a text a little too
+                        // long (a long 规格 or name) is not either: the type
+                        // shrinks to fit.
+                        smaller.setPointSizeF(item.font.pointSizeF() * scale * 0.98);
                         p.setFont(smaller);
                     } else {
-                        text = metrics.elidedText(text, Qt::ElideRight, inner.width());
+                        // Much too long: the smallest type, on as many lines
+                        // as the cell holds, cut with "…" only after that.
+                        smaller.setPointSizeF(item.font.pointSizeF() * kLeastTextScale);
+                        p.setFont(smaller);
+                        const QFontMetricsF small(smaller, device);
+                        const int lines = qMax(1, int(inner.height() / small.lineSpacing()));
+                        const QRectF room(0, 0, inner.width(), small.lineSpacing() * lines);
+                        const QRectF needed =
+                            small.boundingRect(room, int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextWrapAnywhere, text);
+                        if (lines > 1 && needed.height() <= room.height() + 0.5)
+                            flags |= Qt::TextWrapAnywhere;
+                        else
+                            text = small.elidedText(text, Qt::ElideRight, inner.width());
                     }
                 }
             }

@@ -376,6 +376,7 @@ ReportTemplate ReportTemplate::fromJson(const QByteArray &json)
         band.dataset = text(b, "dataset", bw);
         band.field = text(b, "field", bw);
         band.height = number(b, "height", 6, bw);
+        band.onlyWithRows = flag(b, "onlyWithRows", bw);
         if (band.height < 0 || band.height > content.height())
             fail(bw + QStringLiteral("的高度超出了页面"));
         const bool needsDataset = band.kind == ReportBandKind::Detail || band.kind == ReportBandKind::DetailHeader
@@ -425,6 +426,8 @@ QByteArray ReportTemplate::toJson() const
         if (!band.field.isEmpty())
             b.insert(QStringLiteral("field"), band.field);
         b.insert(QStringLiteral("height"), band.height);
+        if (band.onlyWithRows)
+            b.insert(QStringLiteral("onlyWithRows"), true);
         QJsonArray items;
         for (const ReportItem &item : band.items)
             items.append(writeItem(item));

@@ -89,6 +89,9 @@ struct ReportBand {
     QString dataset;  // display name: detail, detail header/footer, groups
     QString field;    // groups: the field whose value makes the group
     qreal height = 6; // mm
+    // Detail header and footer: left out when their dataset has no rows
+    // (a list of serial numbers under a bill that has none).
+    bool onlyWithRows = false;
     QList<ReportItem> items;
 };
 

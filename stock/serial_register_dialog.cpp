@@ -80,7 +80,8 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("xlhjlfrm"));
     setWindowTitle(QStringLiteral("商品序列号录入管理"));
-    resize(820, 520);
+    // Wide enough that every sheet shows its serial column beside the form.
+    resize(1000, 560);
 
     q1 = named<DataSet>(this, "q1");
     q2 = named<DataSet>(this, "q2");
@@ -112,10 +113,10 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
         form->addRow(buttons);
         gEntry = named<DataGrid>(entrySheet, "gEntry");
         gEntry->setDataSet(q1);
-        gEntry->setColumns({GridColumn::text(QStringLiteral("商品类别"), 90),
-                            GridColumn::text(QStringLiteral("商品名称"), 160),
-                            GridColumn::text(QStringLiteral("采购单号"), QStringLiteral("进仓单号"), 130),
-                            GridColumn::text(QStringLiteral("条形码"), QStringLiteral("序列号条形码"), 180)});
+        gEntry->setColumns({GridColumn::text(QStringLiteral("商品类别"), 70),
+                            GridColumn::text(QStringLiteral("商品名称"), 120),
+                            GridColumn::text(QStringLiteral("采购单号"), QStringLiteral("进仓单号"), 115),
+                            GridColumn::text(QStringLiteral("条形码"), QStringLiteral("序列号条形码"), 150)});
         auto *lay = new QHBoxLayout(entrySheet);
         lay->addLayout(form);
         lay->addWidget(gEntry, 1);
@@ -150,11 +151,11 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
         form->addRow(L1);
         gExit = named<DataGrid>(exitSheet, "gExit");
         gExit->setDataSet(q1);
-        gExit->setColumns({GridColumn::text(QStringLiteral("商品类别"), 90),
-                           GridColumn::text(QStringLiteral("商品名称"), 160),
-                           GridColumn::text(QStringLiteral("采购单号"), QStringLiteral("进仓单号"), 130),
-                           GridColumn::text(QStringLiteral("销售单号"), QStringLiteral("出仓单号"), 130),
-                           GridColumn::text(QStringLiteral("条形码"), QStringLiteral("序列号条形码"), 180)});
+        gExit->setColumns({GridColumn::text(QStringLiteral("商品类别"), 70),
+                           GridColumn::text(QStringLiteral("商品名称"), 120),
+                           GridColumn::text(QStringLiteral("采购单号"), QStringLiteral("进仓单号"), 115),
+                           GridColumn::text(QStringLiteral("销售单号"), QStringLiteral("出仓单号"), 115),
+                           GridColumn::text(QStringLiteral("条形码"), QStringLiteral("序列号条形码"), 150)});
         auto *lay = new QHBoxLayout(exitSheet);
         lay->addLayout(form);
         lay->addWidget(gExit, 1);
@@ -183,9 +184,9 @@ SerialRegisterDialog::SerialRegisterDialog(QWidget *parent) : QDialog(parent)
         gQuery->setDataSet(q2);
         gQuery->setColumns({GridColumn::text(QStringLiteral("类别"), QStringLiteral("商品类别"), 90),
                             GridColumn::text(QStringLiteral("品名"), QStringLiteral("商品名称"), 160),
-                            GridColumn::text(QStringLiteral("采购单号"), QStringLiteral("进仓单号"), 130),
-                            GridColumn::text(QStringLiteral("销售单号"), QStringLiteral("出仓单号"), 130),
-                            GridColumn::text(QStringLiteral("条形码"), QStringLiteral("序列号条形码"), 180),
+                            GridColumn::text(QStringLiteral("采购单号"), QStringLiteral("进仓单号"), 115),
+                            GridColumn::text(QStringLiteral("销售单号"), QStringLiteral("出仓单号"), 115),
+                            GridColumn::text(QStringLiteral("条形码"), QStringLiteral("序列号条形码"), 150),
                             GridColumn::number(QStringLiteral("完成"), QStringLiteral("0"), 50)});
         auto *openIn = new QAction(QStringLiteral("查看进仓单据"), gQuery);
         auto *openOut = new QAction(QStringLiteral("查看出仓单据"), gQuery);

@@ -11,6 +11,8 @@
 #include "platform/number_format.h"
 #include "platform/print_device_fake.h"
 #include "platform/report_data.h"
+#include "platform/report_layout.h"
+#include "platform/report_template.h"
 #include "sales/sales_bill_screen.h"
 #include "tests/common/shipped_templates.h"
 #include "tests/common/document_fixture.h"
@@ -27,6 +29,7 @@
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -984,13 +987,35 @@ private Q_SLOTS:
         main.setPrintDevice(device);
         session().gCompanyName = "好运商行";
         f.db->exec("update Quenda_客户资料 set 电话='0755-1',地址='深圳',联系人='王' where 编号=101");
+        const QString longSpec = "经典原味特大号罐装ML-CAN";
+        f.db->exec("update 商品资料 set 规格=:s where 商品编号=1", {{"s", longSpec}});
         SalesBillScreen w;
         w.show();
         const QString no = startBill(w);
         enterBillLine(w, "KKKL", "1", "99.6");
         enterBillLine(w, "KQS", "2");
         saveBill(desk, w, no);
-        f.db->exec("insert into 商品条码库 (条形码,商品编号,销售单号) values ('SN001',1,:a)", {{"a", no}});
+        auto formatTexts = [&](const PrintJob &printed) {
+            QStringList texts;
+            for (const char *name : {"商品销售单1", "商品销售单2", "商品销售单3", "商品销售单-税"}) {
+                ReportBindings b;
+                b.datasets = printed.datasets;
+                b.variables = printed.variables;
+                const QString pdf = QDir::temp().filePath(QString("bill-%1.pdf").arg(name));
+                writeReportPdf(layoutReport(ReportTemplate::load(qEnvironmentVariable("TAVK_SOURCE_DIR") +
+                                                                 "/templates/" + name + ".apt"),
+                                            b),
+                               pdf, name);
+                texts << test::pdfText(pdf);
+            }
+            return texts;
+        };
+        // Without serial numbers the formats print no serial list.
+        w.printBill("商品销售单-税");
+        QCOMPARE(device->jobs.size(), 1);
+        for (const QString &text : formatTexts(device->jobs.takeFirst().job))
+            QVERIFY2(!text.contains("商品序列号"), qPrintable(text));
+        f.db->exec("insert into 商品条码库 (条形码,商品编号,销售单号) values ('SNABC',1,:a)", {{"a", no}});
         w.printBill("商品销售单-税");
         QCOMPARE(device->jobs.size(), 1);
         const PrintJob &job = device->jobs.first().job;
@@ -1016,6 +1041,15 @@ private Q_SLOTS:
             TAVK_VERIFY_SHIPPED_TEMPLATE(QString::fromUtf8(name), job);
         QVERIFY(vars.value("折扣比例").endsWith("%"));
         QVERIFY(vars.contains("操作员"));  // the common ones come first
+        // Each format lists the serial numbers after the lines and prints a
+        // long 规格 whole (format 3 has no 规格 column).
+        const QStringList texts = formatTexts(job);
+        for (int i = 0; i < texts.size(); ++i) {
+            QVERIFY2(texts[i].contains("商品序列号") && texts[i].contains("SNABC"), qPrintable(texts[i]));
+            // Once in the line, once in the serial list.
+            if (i != 2)
+                QVERIFY2(texts[i].count(longSpec) == 2, qPrintable(texts[i]));
+        }
     }
 
     // Serial numbers: a line with its serials recorded can't be removed, nor

@@ -1,5 +1,6 @@
 #include "core/services/data_module.h"
 #include "core/services/session.h"
+#include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "stock/serial_register_dialog.h"
 #include "tests/common/document_fixture.h"
@@ -11,10 +12,12 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 using namespace tavk;
@@ -143,6 +146,15 @@ private Q_SLOTS:
         auto dlg = openRegister(2);
         QCOMPARE(dlg->a2->text(), name);
         QCOMPARE(dlg->a2->cursorPosition(), 0);
+        // The serial column shows beside the form, not off to the right.
+        dlg->show();
+        dlg->layout()->activate();
+        dlg->exitSheet->layout()->activate();
+        QTableView *v = dlg->gExit->view();
+        const int serial = v->model()->columnCount() - 1;
+        QVERIFY2(v->columnViewportPosition(serial) + v->columnWidth(serial) <= v->viewport()->width(),
+                 qPrintable(QString("%1 + %2 > %3").arg(v->columnViewportPosition(serial)).arg(v->columnWidth(serial))
+                                .arg(v->viewport()->width())));
     }
 
     // In with a receipt, out with a sales bill, and back: the row keeps its
