@@ -121,7 +121,9 @@ RequisitionScreen::RequisitionScreen(QWidget *parent)
     : MaterialMoveScreen(Kind::Requisition, makeSpec(),
                          {.quantityRefusal = QStringLiteral("请输入领料商品数量!"),
                           .priceCaption = QStringLiteral("成本价"),
-                          .quickNewProductCode = 9},
+                          .zeroQuantityAllowed = false,
+                          .quickNewProductCode = 9,
+                          .unitChoice = true},
                          parent)
 {
     setWindowTitle(QStringLiteral("领料业务"));
@@ -131,7 +133,9 @@ MaterialReturnScreen::MaterialReturnScreen(QWidget *parent)
     : MaterialMoveScreen(Kind::Return, makeSpec(),
                          {.quantityRefusal = QStringLiteral("请输入退料商品数量!"),
                           .priceCaption = QStringLiteral("成本价"),
-                          .quickNewProductCode = 10},
+                          .zeroQuantityAllowed = false,
+                          .quickNewProductCode = 10,
+                          .unitChoice = true},
                          parent)
 {
     setWindowTitle(QStringLiteral("退料业务"));

@@ -77,6 +77,13 @@ StockDocumentScreen::StockDocumentScreen(const DocumentSpec &spec, const StockEn
     entryLayout->addWidget(e_quantity);
     entryLayout->addWidget(new QLabel(QStringLiteral("单位"), p));
     entryLayout->addWidget(e_unit);
+    if (rules.unitChoice) {
+        b_unit = named<QPushButton>(p, "b_unit", QStringLiteral("▾"));
+        b_unit->setMaximumWidth(24);
+        b_unit->setToolTip(QStringLiteral("选择商品单位"));
+        entryLayout->addWidget(b_unit);
+        connect(b_unit, &QPushButton::clicked, this, [this] { showUnitMenu(); });
+    }
     entryLayout->addWidget(new QLabel(rules.priceCaption, p));
     entryLayout->addWidget(e_price);
     entryLayout->addWidget(Bpos);
@@ -254,6 +261,53 @@ void StockDocumentScreen::onProductName()
     } catch (const std::exception &e) {
         say(errorMessage(e));
     }
+}
+
+void StockDocumentScreen::showUnitMenu()
+{
+    const int product = E_tm->text().trimmed().toInt();
+    if (e_proname->text().isEmpty() || product == 0 || !DM())
+        return;
+    QMenu menu(this);
+    try {
+        const DbRows units = DM()->main().select(
+            QStringLiteral("select 编号,单位 from 商品价格 where 商品编号=:a order by 默认单位 desc, 编号"),
+            {{QStringLiteral("a"), product}});
+        for (const QVariantList &row : units.rows)
+            menu.addAction(row.value(1).toString())->setData(row.value(0));
+    } catch (const std::exception &e) {
+        say(errorMessage(e));
+        return;
+    }
+    if (menu.isEmpty())
+        return;
+    if (QAction *chosen = menu.exec(b_unit->mapToGlobal(QPoint(0, b_unit->height()))))
+        chooseEntryUnit(chosen->data().toInt());
+}
+
+bool StockDocumentScreen::chooseEntryUnit(int unitRowId)
+{
+    const int product = E_tm->text().trimmed().toInt();
+    if (e_proname->text().isEmpty() || product == 0 || !DM())
+        return false;
+    DbRows unit;
+    try {
+        unit = DM()->main().select(QStringLiteral("select u.单位,u.比例,p.平均价 from 商品价格 u "
+                                                  "join 商品资料 p on p.商品编号=u.商品编号 "
+                                                  "where u.编号=:a and u.商品编号=:b"),
+                                   {{QStringLiteral("a"), unitRowId}, {QStringLiteral("b"), product}});
+    } catch (const std::exception &e) {
+        say(errorMessage(e));
+        return false;
+    }
+    if (unit.isEmpty())
+        return false;
+    m_entryUnitId = unitRowId;
+    e_unit->setText(unit.value(0, QStringLiteral("单位")).toString());
+    const Money price = Money::fromVariant(unit.value(0, QStringLiteral("平均价"))) *
+                        Money::fromVariant(unit.value(0, QStringLiteral("比例")));
+    e_price->setText(price.toString(2));
+    return true;
 }
 
 void StockDocumentScreen::productChosen(DataSet &hit) { showChosenProduct(*this, entry(), hit, false); }

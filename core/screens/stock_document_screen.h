@@ -41,6 +41,9 @@ struct StockEntryRules {
     // no serials) and the serial column that names the document.
     int serialRight = 0;
     QString serialColumn = QStringLiteral("采购单号");
+    // The entry's unit may be any of the product's units (a button beside
+    // the unit box lists them); otherwise only its default unit.
+    bool unitChoice = false;
 };
 
 class StockDocumentScreen : public DocumentScreen {
@@ -55,6 +58,13 @@ public:
     QPushButton *E_tmButton = nullptr;  // quick new product
     QPushButton *b0 = nullptr;          // 退出
     QLineEdit *m1 = nullptr;            // the lines' total
+    QPushButton *b_unit = nullptr;      // the product's units (unitChoice)
+
+    // Takes one of the entry product's units (its 商品价格 row): the unit
+    // box shows it, the line gets it, and the price box proposes the
+    // product's 平均价 × the unit's 比例 (0 for a 比例 of 0). False, changing
+    // nothing, for a row that is not one of the product's units.
+    bool chooseEntryUnit(int unitRowId);
 
     int entryUnitId() const { return m_entryUnitId; }
     Money linesTotal() const { return m_total; }
@@ -153,6 +163,7 @@ protected:
 
 private:
     void onProductName();
+    void showUnitMenu();
     void loadSerialCounts();
 
     int m_entryUnitId = 0;

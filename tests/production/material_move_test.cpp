@@ -108,6 +108,37 @@ private Q_SLOTS:
     void initTestCase() { m_home.enter(); }
     void cleanupTestCase() { m_home.leave(); }
 
+    // The unit of a line is chosen from the product's units: 2 boxes of
+    // 螺丝 take 200 from stock at 0.5 × 100 a box; another product's unit is
+    // not offered.
+    void unitChosenFromTheProductsUnits()
+    {
+        test::TestDesktop desk;
+        MaterialMoveFixture f;
+        RequisitionScreen w;
+        w.show();
+        QVERIFY(w.b_unit);
+        QVERIFY(MaterialReturnScreen().b_unit);
+        const QString req = f.start(w, 20, {});
+        w.E_tm->setText("2");
+        w.e_proname->setText("螺丝");
+        QCOMPARE(w.e_unit->text(), QString("个"));
+        QVERIFY(!w.chooseEntryUnit(11));
+        QCOMPARE(w.entryUnitId(), 12);
+        QVERIFY(w.chooseEntryUnit(13));
+        QCOMPARE(w.e_unit->text(), QString("盒"));
+        QCOMPARE(w.e_price->text(), QString("50.00"));
+        w.e_quantity->setText("2");
+        w.BposClick();
+        QCOMPARE(w.lineQuery()->recordCount(), 1);
+        QCOMPARE(w.lineQuery()->value("单位编号").toInt(), 13);
+        desk.messages().expectQuestion("是否新增领料单!", true).expectInformation(req + " 领料单新增成功!");
+        w.AddButtonClick();
+        QCOMPARE(w.editState(), 0);
+        QCOMPARE(f.stock(2), M("300"));
+        QCOMPARE(f.money("select 领料金额 from 仓库领料主表"), M("100"));
+    }
+
     // Requisition → return → stock back; never more back than was taken;
     // changing and deleting put everything back as it was.
     void requisitionAndReturn()
