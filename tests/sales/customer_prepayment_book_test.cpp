@@ -9,6 +9,7 @@
 #include "tests/common/test_values.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/write_race.h"
 
 #include <QTest>
 #include <QThread>
@@ -202,47 +203,11 @@ private Q_SLOTS:
         PrepaymentBookFixture f(M("300"));
         CustomerPrepayment first = f.entry(M("-200"), "退回");
         CustomerPrepayment second = f.entry(M("-200"), "退回");
-        QString why;
-        if (f.db->isPostgres()) {
-            DbPtr watcher = test::secondConnection(*f.db);
-            const DbParams params = f.db->params();
-            std::atomic<int> outcome{0};  // 1 refused, 2 saved, 3 another error
-            std::unique_ptr<QThread> other;
-            {
-                Transaction tx(*f.db);
-                CustomerPrepaymentBook(*f.db).add(first);
-                other.reset(QThread::create([&] {
-                    try {
-                        DbPtr db = Db::open(QStringLiteral("prepay_race"), params);
-                        CustomerPrepaymentBook(*db).add(second);
-                        outcome = 2;
-                    } catch (const PrepaymentRefused &e) {
-                        why = e.message();
-                        outcome = 1;
-                    } catch (const std::exception &e) {
-                        why = QString::fromUtf8(e.what());
-                        outcome = 3;
-                    }
-                }));
-                other->start();
-                QTRY_VERIFY_WITH_TIMEOUT(watcher->scalar("select count(*) from pg_stat_activity where "
-                                                         "wait_event_type='Lock' and datname=current_database()")
-                                                 .toInt() > 0,
-                                         20000);
-                QCOMPARE(outcome.load(), 0);
-                tx.commit();
-            }
-            QVERIFY(other->wait(20000));
-            QVERIFY2(outcome == 1, qPrintable(why));
-        } else {
-            DbPtr other = test::secondConnection(*f.db);
-            CustomerPrepaymentBook(*f.db).add(first);
-            try {
-                CustomerPrepaymentBook(*other).add(second);
-            } catch (const PrepaymentRefused &e) {
-                why = e.message();
-            }
-        }
+        const test::WriteRace race = test::raceWrites(
+            *f.db, [&](Db &db) { CustomerPrepaymentBook(db).add(first); }, [&](Db &db) { CustomerPrepaymentBook(db).add(second); }, test::refusedBy<PrepaymentRefused>());
+        QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
+        QVERIFY(!race.saved);
+        const QString why = race.refusal;
         QCOMPARE(why, QString("本客户没有足够的预付款供退款!"));
         QCOMPARE(f.balance(), M("100"));
         QCOMPARE(f.count("select count(*) from 财_客户预收"), 1);

@@ -11,6 +11,7 @@
 #include "tests/common/test_values.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/write_race.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -250,47 +251,11 @@ private Q_SLOTS:
         MemberPointsFixture f;
         f.give(8801, 500);
         const MemberRedemption r = f.redemption(8801, "3", 100);
-        QString why;
-        if (f.db->isPostgres()) {
-            DbPtr watcher = test::secondConnection(*f.db);
-            const DbParams params = f.db->params();
-            std::atomic<int> outcome{0};  // 1 refused, 2 saved, 3 another error
-            std::unique_ptr<QThread> other;
-            {
-                Transaction tx(*f.db);
-                MemberPointsBook(*f.db).redeem(r);
-                other.reset(QThread::create([&] {
-                    try {
-                        DbPtr db = Db::open(QStringLiteral("points_race"), params);
-                        MemberPointsBook(*db).redeem(r);
-                        outcome = 2;
-                    } catch (const MemberPointsRefused &e) {
-                        why = e.message();
-                        outcome = 1;
-                    } catch (const std::exception &e) {
-                        why = QString::fromUtf8(e.what());
-                        outcome = 3;
-                    }
-                }));
-                other->start();
-                QTRY_VERIFY_WITH_TIMEOUT(watcher->scalar("select count(*) from pg_stat_activity where "
-                                                         "wait_event_type='Lock' and datname=current_database()")
-                                                 .toInt() > 0,
-                                         20000);
-                QCOMPARE(outcome.load(), 0);
-                tx.commit();
-            }
-            QVERIFY(other->wait(20000));
-            QVERIFY2(outcome == 1, qPrintable(why));
-        } else {
-            DbPtr other = test::secondConnection(*f.db);
-            MemberPointsBook(*f.db).redeem(r);
-            try {
-                MemberPointsBook(*other).redeem(r);
-            } catch (const MemberPointsRefused &e) {
-                why = e.message();
-            }
-        }
+        const test::WriteRace race = test::raceWrites(
+            *f.db, [&](Db &db) { MemberPointsBook(db).redeem(r); }, [&](Db &db) { MemberPointsBook(db).redeem(r); }, test::refusedBy<MemberPointsRefused>());
+        QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
+        QVERIFY(!race.saved);
+        const QString why = race.refusal;
         QCOMPARE(why, QString("领取礼品需要积分【300】,客户积分不够,请减少数量~!"));
         QCOMPARE(f.ledger(8801), M("200"));
         QCOMPARE(f.customerPoints(8801), M("200"));

@@ -13,6 +13,7 @@
 #include "tests/common/test_values.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/write_race.h"
 
 #include <QTest>
 #include <QThread>
@@ -342,47 +343,11 @@ private Q_SLOTS:
             first.payment = PosPayment::Prepaid;
         PosSale second = first;
         second.no = "P03202612131002";
-        QString why;
-        if (f.db->isPostgres()) {
-            DbPtr watcher = test::secondConnection(*f.db);
-            const DbParams params = f.db->params();
-            std::atomic<int> outcome{0};  // 1 refused, 2 saved, 3 another error
-            std::unique_ptr<QThread> other;
-            {
-                Transaction tx(*f.db);
-                PosSaleWriter(*f.db).save(first);
-                other.reset(QThread::create([&] {
-                    try {
-                        DbPtr db = Db::open(QStringLiteral("pos_race"), params);
-                        PosSaleWriter(*db).save(second);
-                        outcome = 2;
-                    } catch (const PosSaleRefused &e) {
-                        why = e.message();
-                        outcome = 1;
-                    } catch (const std::exception &e) {
-                        why = QString::fromUtf8(e.what());
-                        outcome = 3;
-                    }
-                }));
-                other->start();
-                QTRY_VERIFY_WITH_TIMEOUT(watcher->scalar("select count(*) from pg_stat_activity where "
-                                                         "wait_event_type='Lock' and datname=current_database()")
-                                                 .toInt() > 0,
-                                         20000);
-                QCOMPARE(outcome.load(), 0);
-                tx.commit();
-            }
-            QVERIFY(other->wait(20000));
-            QVERIFY2(outcome == 1, qPrintable(why));
-        } else {
-            DbPtr other = test::secondConnection(*f.db);
-            PosSaleWriter(*f.db).save(first);
-            try {
-                PosSaleWriter(*other).save(second);
-            } catch (const PosSaleRefused &e) {
-                why = e.message();
-            }
-        }
+        const test::WriteRace race = test::raceWrites(
+            *f.db, [&](Db &db) { PosSaleWriter(db).save(first); }, [&](Db &db) { PosSaleWriter(db).save(second); }, test::refusedBy<PosSaleRefused>());
+        QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
+        QVERIFY(!race.saved);
+        const QString why = race.refusal;
         if (prepaid) {
             QCOMPARE(why, QString("客户：王丽 预付款账户剩余金额-￥10元,余额不足，请先充值~！"));
             QCOMPARE(f.money("select 预付款 from Quenda_客户资料 where 编号=21"), M("10"));
