@@ -8,6 +8,7 @@
 #include "tests/common/document_fixture.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/write_race.h"
 #include "tests/common/test_values.h"
 #include "platform/dataset_values.h"
 
@@ -294,43 +295,14 @@ private Q_SLOTS:
     void simultaneousSessionsSettleOnce()
     {
         SettlementPostingFixture f;
-        if (!f.db->isPostgres())
-            QSKIP("SQLite lets one writer in at a time; the test above covers it");
-        DbPtr watcher = test::secondConnection(*f.db);
-        const DbParams params = f.db->params();
         ManyBillSettlement first = f.receipt({"300"});
         ManyBillSettlement second = f.receipt({"200"});
         second.no = "S04202612131001";
-        std::atomic<int> outcome{0};  // 1 refused, 2 saved, 3 another error
-        QString why;
-        std::unique_ptr<QThread> other;
-        {
-            Transaction tx(*f.db);
-            postManyBillSettlement(*f.db, first);
-            other.reset(QThread::create([&] {
-                try {
-                    DbPtr db = Db::open(QStringLiteral("fn1_simultaneous"), params);
-                    postManyBillSettlement(*db, second);
-                    outcome = 2;
-                } catch (const SettlementConflict &e) {
-                    why = e.message();
-                    outcome = 1;
-                } catch (const std::exception &e) {
-                    why = QString::fromUtf8(e.what());
-                    outcome = 3;
-                }
-            }));
-            other->start();
-            // The other session is waiting for this one's row.
-            QTRY_VERIFY_WITH_TIMEOUT(watcher->scalar("select count(*) from pg_stat_activity where wait_event_type='Lock' "
-                                                     "and datname=current_database()")
-                                             .toInt() > 0,
-                                     20000);
-            QCOMPARE(outcome.load(), 0);
-            tx.commit();
-        }
-        QVERIFY(other->wait(20000));
-        QVERIFY2(outcome == 1, qPrintable(why));
+        const test::WriteRace race = test::raceWrites(
+            *f.db, [&](Db &db) { postManyBillSettlement(db, first); },
+            [&](Db &db) { postManyBillSettlement(db, second); }, test::refusedBy<SettlementConflict>());
+        QVERIFY2(race.error.isEmpty() && !race.saved, qPrintable(race.error));
+        const QString why = race.refusal;
         QVERIFY(why.contains(kSettleBillA));
         QCOMPARE(f.settled(kSettleBillA), Money(300));
         QCOMPARE(f.count("select count(*) from 财_结算明细 where 单据号=:a", {{"a", kSettleBillA}}), 1);
@@ -370,43 +342,14 @@ private Q_SLOTS:
     void sameProposedNumberAtOnce()
     {
         SettlementPostingFixture f;
-        const DbParams params = f.db->params();
         const ManyBillSettlement first = f.receipt({"100"});
         const ManyBillSettlement second = f.receipt({"0", "50"});
         QCOMPARE(first.no, second.no);
-        QString secondNo, why;
-        if (f.db->isPostgres()) {
-            DbPtr watcher = test::secondConnection(*f.db);
-            std::atomic<int> outcome{0};  // 1 saved, 2 an error
-            std::unique_ptr<QThread> other;
-            {
-                Transaction tx(*f.db);
-                QCOMPARE(postManyBillSettlement(*f.db, first), first.no);
-                other.reset(QThread::create([&] {
-                    try {
-                        DbPtr db = Db::open(QStringLiteral("sp_same_number"), params);
-                        secondNo = postManyBillSettlement(*db, second);
-                        outcome = 1;
-                    } catch (const std::exception &e) {
-                        why = errorMessage(e);
-                        outcome = 2;
-                    }
-                }));
-                other->start();
-                QTRY_VERIFY_WITH_TIMEOUT(outcome.load() != 0 ||
-                                             watcher->scalar("select count(*) from pg_stat_activity where "
-                                                             "wait_event_type='Lock' and datname=current_database()")
-                                                     .toInt() > 0,
-                                         20000);
-                tx.commit();
-            }
-            QVERIFY(other->wait(20000));
-            QVERIFY2(outcome == 1, qPrintable(why));
-        } else {
-            DbPtr other = test::secondConnection(*f.db);
-            QCOMPARE(postManyBillSettlement(*f.db, first), first.no);
-            secondNo = postManyBillSettlement(*other, second);
-        }
+        QString secondNo;
+        const test::WriteRace race = test::raceWrites(
+            *f.db, [&](Db &db) { QCOMPARE(postManyBillSettlement(db, first), first.no); },
+            [&](Db &db) { secondNo = postManyBillSettlement(db, second); });
+        QVERIFY2(race.saved, qPrintable(race.error + race.refusal));
         QVERIFY(secondNo != first.no);
         QVERIFY(secondNo.startsWith("S0320261213"));
         QCOMPARE(f.count("select count(*) from 财_结账主表"), 2);
