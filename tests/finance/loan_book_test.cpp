@@ -9,6 +9,7 @@
 #include "tests/common/document_fixture.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/write_race.h"
 #include "tests/common/test_values.h"
 
 #include <QLabel>
@@ -269,50 +270,25 @@ private Q_SLOTS:
         QCOMPARE(f.settled(no), Money(60));
     }
 
-    // Two PostgreSQL sessions at the same moment: a change of the loan waits
+    // Two workstations at the same moment: a change of the loan waits
     // while a collection of it is being posted, and once that commits it
     // finds the loan settled and changes nothing.
     void changeWaitsForACollectionInProgress()
     {
         LoanBookFixture f;
-        if (!f.db->isPostgres())
-            QSKIP("SQLite lets one writer in at a time; the test above covers it");
-        DbPtr watcher = test::secondConnection(*f.db);
-        const DbParams params = f.db->params();
         const QString no = LoanBook(*f.db).save(f.loan(true));
         LoanInput change = f.loan(true, "90");
         change.no = no;
-        std::atomic<int> outcome{0};  // 1 refused, 2 saved, 3 another error
-        QString why;
-        std::unique_ptr<QThread> other;
-        {
-            Transaction tx(*f.db);
-            LedgerService(*f.db).settleLoan(no, Money(40));
-            f.db->exec("insert into 财_借贷结算表(结算单号,借贷单号,结算金额,结算方式) values ('V03202612131001',:a,40,'收')",
-                       {{"a", no}});
-            other.reset(QThread::create([&] {
-                try {
-                    DbPtr db = Db::open(QStringLiteral("loan_change_waits"), params);
-                    LoanBook(*db).save(change);
-                    outcome = 2;
-                } catch (const LoanRefused &e) {
-                    why = e.message();
-                    outcome = 1;
-                } catch (const std::exception &e) {
-                    why = QString::fromUtf8(e.what());
-                    outcome = 3;
-                }
-            }));
-            other->start();
-            QTRY_VERIFY_WITH_TIMEOUT(watcher->scalar("select count(*) from pg_stat_activity where wait_event_type='Lock' "
-                                                     "and datname=current_database()")
-                                             .toInt() > 0,
-                                     20000);
-            QCOMPARE(outcome.load(), 0);
-            tx.commit();
-        }
-        QVERIFY(other->wait(20000));
-        QVERIFY2(outcome == 1, qPrintable(why));
+        const test::WriteRace race = test::raceWrites(
+            *f.db,
+            [&](Db &db) {
+                LedgerService(db).settleLoan(no, Money(40));
+                db.exec("insert into 财_借贷结算表(结算单号,借贷单号,结算金额,结算方式) values ('V03202612131001',:a,40,'收')",
+                        {{"a", no}});
+            },
+            [&](Db &db) { LoanBook(db).save(change); }, test::refusedBy<LoanRefused>());
+        QVERIFY2(race.error.isEmpty() && !race.saved, qPrintable(race.error));
+        const QString why = race.refusal;
         QCOMPARE(why, QString("本借贷单已经结算,不能修改或删除!"));
         QCOMPARE(f.money("select 借出金额 from 财_借贷业务 where 单号=:a", {{"a", no}}), Money(100));
     }

@@ -12,6 +12,7 @@
 #include "tests/common/document_fixture.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
+#include "tests/common/write_race.h"
 #include "tests/common/test_values.h"
 
 #include <QTest>
@@ -327,48 +328,26 @@ private Q_SLOTS:
         QCOMPARE(checkAccount({"6", "x", "n", "d", 1, QString(" ")}).message, QString());
     }
 
-    // Two PostgreSQL sessions: the opening is changed while another one's
+    // Two workstations: the opening is changed while another one's
     // receipt on the account is not yet committed; both count.
     void openingChangeWaitsForCashFlowWriter()
     {
         MoneyAccountsFixture f;
-        if (!f.db->isPostgres())
-            QSKIP("SQLite lets one writer in at a time");
         saveAccount(*f.db, {"5", "A-5", "备用金", "备用现金", 1, QString("1000")}, std::nullopt);
-        DbPtr watcher = test::secondConnection(*f.db);
-        const DbParams params = f.db->params();
-        std::atomic<int> outcome{0};  // 1 saved, 2 error
-        QString why;
-        std::unique_ptr<QThread> other;
-        {
-            Transaction tx(*f.db);
-            CashFlow c;
-            c.no = "S03202612131009";
-            c.kind = "销售收款";
-            c.category = ledger::cash::SalesReceipt;
-            c.bizDate = QDate(2026, 12, 13);
-            c.account = 5;
-            c.income = test::M("700");
-            LedgerService(*f.db).addCashFlow(c);
-            other.reset(QThread::create([&] {
-                try {
-                    DbPtr db = Db::open(QStringLiteral("fa_opening_race"), params);
-                    saveAccount(*db, {"5", "A-5", "备用金", "备用现金", 1, QString("3000")}, 5);
-                    outcome = 1;
-                } catch (const std::exception &e) {
-                    why = QString::fromUtf8(e.what());
-                    outcome = 2;
-                }
-            }));
-            other->start();
-            QTRY_VERIFY_WITH_TIMEOUT(watcher->scalar("select count(*) from pg_stat_activity where wait_event_type='Lock' "
-                                                     "and datname=current_database()")
-                                             .toInt() > 0,
-                                     20000);
-            tx.commit();
-        }
-        QVERIFY(other->wait(20000));
-        QVERIFY2(outcome == 1, qPrintable(why));
+        const test::WriteRace race = test::raceWrites(
+            *f.db,
+            [&](Db &db) {
+                CashFlow c;
+                c.no = "S03202612131009";
+                c.kind = "销售收款";
+                c.category = ledger::cash::SalesReceipt;
+                c.bizDate = QDate(2026, 12, 13);
+                c.account = 5;
+                c.income = test::M("700");
+                LedgerService(db).addCashFlow(c);
+            },
+            [&](Db &db) { saveAccount(db, {"5", "A-5", "备用金", "备用现金", 1, QString("3000")}, 5); });
+        QVERIFY2(race.saved, qPrintable(race.error + race.refusal));
         QCOMPARE(f.balance(5), test::M("3700"));
         QCOMPARE(accountOpening(*f.db, 5), test::M("3000"));
     }
