@@ -221,6 +221,9 @@ const std::vector<NavPage> &navigationPages()
                      {"q10", "采 购 退 货", "k3_11"},
                      {"q11", "销 售 出 仓", "k3_4"},
                      {"q12", "销 售 退 回", "k3_6"}},
+         // The parts bills' menu items are kept hidden: their screens are
+         // reached from here.
+         .links = {{"m1", "维护配件销售查询", "MenuItem5"}, {"m2", "工程部用料统计", "k6_8"}},
          .counters = {{"1、DIY组装业务报价中", "单"},
                       {"2、维护服务报障未完成", "项"},
                       {"3、维护服务已完成未收款", "单"},
@@ -516,7 +519,12 @@ void NavigationScreen::showEvent(QShowEvent *e)
 void NavigationScreen::FormShow()
 {
     if (web) {
-        const QUrl url(session().gHomeUrl + QString::fromLatin1(m_page->webPage));
+        // The home address is the pages' base: a page name goes after a
+        // slash, whether the address ends with one or not.
+        QString home = session().gHomeUrl;
+        if (!home.isEmpty() && !home.endsWith(QLatin1Char('/')))
+            home += QLatin1Char('/');
+        const QUrl url(home + QString::fromLatin1(m_page->webPage));
         // Shown again, a page already loaded is kept.
         if (web->address() != url)
             web->navigate(url);

@@ -181,6 +181,7 @@ private Q_SLOTS:
         QTest::newRow("工资 生成工资表") << "工资管理" << "TMu5frm" << "y4" << "TYgzbfrm" << QList<int>{134};
         QTest::newRow("工资 计件汇总") << "工资管理" << "TMu5frm" << "y5" << "TYyfkyzbfrm" << QList<int>{134};
         QTest::newRow("业务 采购进仓") << "业务管理" << "TMu7frm" << "q6" << "TIn_profrm" << QList<int>{6};
+        QTest::newRow("业务 配件销售查询") << "业务管理" << "TMu7frm" << "m1" << "TZsellfoundfrm" << QList<int>{150};
     }
     void buttonsRunTheirMenuEntries()
     {
@@ -270,6 +271,8 @@ private Q_SLOTS:
                                      << "http://vendor.example/mfwzdh.html";
         QTest::newRow("computer shop") << "http://vendor.example/" << "业务管理" << "TMu7frm"
                                        << "http://vendor.example/webshow";
+        QTest::newRow("home without a slash") << "http://vendor.example" << "业务管理" << "TMu7frm"
+                                              << "http://vendor.example/webshow";
         QTest::newRow("local file") << "file:///etc/" << "基本资料" << "TMu4frm" << "";
         QTest::newRow("no home") << "" << "业务管理" << "TMu7frm" << "";
     }
