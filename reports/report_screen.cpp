@@ -7,6 +7,7 @@
 #include "core/dialogs/lookup_dialog.h"
 #include "core/dialogs/lookup_target.h"
 #include "core/shell/main_window.h"
+#include "core/shell/screen_registry.h"
 #include "core/services/session.h"
 #include "platform/background_select.h"
 #include "platform/data_grid.h"
@@ -74,6 +75,20 @@ QString reportClause(const ReportFilter &filter, const QString &text, const QStr
 }
 
 }  // namespace
+
+void ReportScreen::openRowScreen()
+{
+    if (MainWindow::CheckEmpty(q1) || q1->isEmpty())
+        return;
+    const QString key = q1->value(m_spec.keyField).toString();
+    ScreenOpening opening;
+    opening.rights = {m_spec.rowScreen.right};
+    opening.setBefore = [key] {
+        session().gParamText = key;
+        session().gViewOnly = 1;
+    };
+    openScreen(m_spec.rowScreen.screen, opening);
+}
 
 QString reportLikePattern(const QString &text)
 {
@@ -164,6 +179,11 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
     b1 = reportToolButton(tb1, "b1", QStringLiteral("查询"));
     tl->addWidget(b0);
     tl->addWidget(b2);
+    if (!spec.rowScreen.screen.isEmpty()) {
+        b3 = reportToolButton(tb1, "b3", spec.rowScreen.caption);
+        tl->addWidget(b3);
+        connect(b3, &QToolButton::clicked, this, [this] { runGuardedReport([this] { openRowScreen(); }); });
+    }
     tl->addSpacing(12);
     tl->addWidget(com1);
     tl->addWidget(f1);

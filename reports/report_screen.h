@@ -36,6 +36,7 @@ public:
     // Events, named as the report screens name them.
     void FormShow() override;
     void b1Click();  // 查询
+    void openRowScreen();  // the row screen for the current row
     void com1CloseUp();
     void com2CloseUp();
     void SB1Click();
@@ -64,6 +65,7 @@ public:
     QToolButton *b0 = nullptr;
     QToolButton *b1 = nullptr;
     QToolButton *b2 = nullptr;
+    QToolButton *b3 = nullptr;  // the row screen's button (rowScreen)
     QMenu *pm1 = nullptr;
     QComboBox *com0 = nullptr;  // the date column, when the report offers one
     QList<class QRadioButton *> stateButtons;

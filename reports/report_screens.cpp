@@ -2,6 +2,7 @@
 
 #include "core/shell/screen_registry.h"
 #include "reports/management_overview_screen.h"
+#include "reports/parts_sales_statistics_dialog.h"
 #include "reports/purchase_sales_query_screen.h"
 #include "reports/report_screen.h"
 #include "reports/report_spec.h"
@@ -19,6 +20,7 @@ void registerReportScreens()
         });
     }
     registerScreen<ManagementOverviewScreen>(r);
+    registerScreen<PartsSalesStatisticsDialog>(r);
     r.registerFactory(QStringLiteral("TPinoutfrm"),
                       [](QWidget *parent) -> QWidget * { return new PurchaseSalesQueryScreen(parent); });
 }

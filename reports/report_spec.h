@@ -208,6 +208,14 @@ struct ReportSpec {
     QList<ReportPrintVariable> variables = {};
     QString exportTitle;  // a text, or a "pick1:" source
     QString drillColumn = {};  // "" : no drill-down
+    // A tool-bar button that opens another screen for the current row: the
+    // button's right is asked, gParamText := the row's keyField and
+    // gViewOnly := 1 before the screen shows (empty screen: no button).
+    struct RowScreen {
+        QString caption;
+        int right = 0;
+        QString screen;
+    } rowScreen = {};
 
     // The date range narrows only while the tick box c1 beside it is
     // ticked: "{date}" in sql becomes this column's range, or 1=1.

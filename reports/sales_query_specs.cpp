@@ -138,6 +138,7 @@ void addSalesQuerySpecs(QList<ReportSpec> &list)
         s.keyField = "单号";
         s.totals = {{"交易次数共:", "m1", "单据数", "0"}, {"合共金额：", "m2", "金额"}};
         s.exportTitle = "维护配件销售查询";
+        s.rowScreen = {"查询结账", 18, "TZSellfrm"};
         list << s;
     }
 }

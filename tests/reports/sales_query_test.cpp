@@ -1,9 +1,12 @@
 #include "core/services/session.h"
 #include "core/shell/main_window.h"
 #include "platform/dataset.h"
+#include "reports/parts_sales_statistics_dialog.h"
 #include "reports/report_screen.h"
+#include "reports/report_screens.h"
 #include "reports/report_spec.h"
 #include "tests/common/document_fixture.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
@@ -11,7 +14,12 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTest>
 
 using namespace tavk;
@@ -155,6 +163,93 @@ private Q_SLOTS:
         QCOMPARE(scr->q1->recordCount(), 1000);
         runQuery(*scr, false, 1, "B");
         QCOMPARE(scr->q1->recordCount(), 1100);
+    }
+
+    // The parts bills' statistics: all bills (a customer no longer on file
+    // included), by number, by customer or salesperson (an employee; a
+    // bill without one never matches by salesperson) within dates, and
+    // the one bill the parts query's "查询结账" opens it for.
+    void partsSalesStatistics()
+    {
+        SalesQueryFixture f;
+        test::TestDesktop desk;
+        f.db->exec("insert into 雇员资料 (编号,名字,离职) values (5,'李明',0)");
+        f.db->exec("update Quenda_销售主表 set 销售人=5 where 单号='A1'");
+        f.db->exec("insert into Quenda_销售主表 (单号,客户,金额,销售日期,制单人) values ('A3',21,15,'2026-12-10 09:30:00','张三')");
+        f.db->exec("update Quenda_销售主表 set 输入日期=销售日期");
+        session().gToday = QDate(2026, 12, 13);
+        session().gViewOnly = 0;
+        PartsSalesStatisticsDialog d;
+        d.show();
+        QCOMPARE(queryNumbers(d), QStringList({"A3", "A1", "A2"}));
+        QCOMPARE(d.m1->text(), QString("合共金额：￥110.00"));
+        QCOMPARE(d.m2->text(), QString("交易次数共:3 次"));
+
+        d.f1->setText("A1");
+        QTest::keyClick(d.f1, Qt::Key_Return);
+        QCOMPARE(queryNumbers(d), QStringList{"A1"});
+
+        d.pages->setCurrentIndex(1);
+        QCOMPARE(d.DA1->date(), QDate(2026, 12, 13));
+        const struct {
+            bool bySalesperson;
+            const char *text;
+            bool dated;
+            QDate first, last;
+            QStringList numbers;
+        } cases[] = {
+            {false, "华兴", false, {}, {}, {"A3", "A1"}},
+            {false, "华兴", true, QDate(2026, 12, 10), QDate(2026, 12, 10), {"A3"}},
+            {true, "李", false, {}, {}, {"A1"}},
+            {true, "", false, {}, {}, {"A1"}},
+            {false, "%", false, {}, {}, {}},
+        };
+        for (const auto &c : cases) {
+            (c.bySalesperson ? d.r2 : d.r1)->setChecked(true);
+            d.f2->setText(QString::fromUtf8(c.text));
+            d.c2->setChecked(c.dated);
+            if (c.dated) {
+                d.DA1->setDate(c.first);
+                d.DA2->setDate(c.last);
+            }
+            d.runClick();
+            QCOMPARE(queryNumbers(d), c.numbers);
+        }
+        // Dates out of order: refused, the list stays.
+        d.c2->setChecked(true);
+        d.DA1->setDate(QDate(2026, 12, 12));
+        d.DA2->setDate(QDate(2026, 12, 1));
+        desk.messages().expectInformation("开始日期不能大于结束日期~!");
+        d.runClick();
+        QCOMPARE(queryNumbers(d), QStringList{});
+        d.b2->click();
+        QCOMPARE(queryNumbers(d).size(), 3);
+        d.close();
+
+        // From the parts query: exactly the current bill, then all again.
+        registerReportScreens();
+        auto scr = f.open("TZsellfoundfrm");
+        runQuery(*scr, false);
+        QVERIFY(scr->b3);
+        QVERIFY(scr->q1->locate("单号", "A1"));
+        QStringList shown;
+        test::whenModal<PartsSalesStatisticsDialog>([&](PartsSalesStatisticsDialog *w) {
+            shown = queryNumbers(*w);
+            w->close();
+        });
+        scr->b3->click();
+        QCOMPARE(shown, QStringList{"A1"});
+        QCOMPARE(session().gViewOnly, 0);
+    }
+
+private:
+    static QStringList queryNumbers(PartsSalesStatisticsDialog &d)
+    {
+        QStringList out;
+        const int at = d.q1->fieldIndex("单号");
+        for (int r = 0; r < d.q1->recordCount(); ++r)
+            out << d.q1->valueAt(r, at).toString();
+        return out;
     }
 };
 
