@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -233,6 +234,23 @@ void PieceSalesBillScreen::recomputeTotals()
     m_m6 = netAmount() - prepaid;
     m5->setText(formatNumber(prepaid, QStringLiteral("￥0.00")));
     m6->setText(formatNumber(m_m6, QStringLiteral("￥0.00")));
+    // The main window's status panes count the lines and their quantity.
+    DataSet *l = lineQuery();
+    if (!Mainfrm() || !l->isOpen())
+        return;
+    Money quantity;
+    const int qi = l->fieldIndex(QStringLiteral("数量"));
+    for (int r = 0; qi >= 0 && r < l->recordCount(); ++r)
+        quantity += Money::fromVariant(l->valueAt(r, qi));
+    Mainfrm()->s2()->setText(QStringLiteral("【企业销售开单 】【销售商品种类 】") + QString::number(l->recordCount()));
+    Mainfrm()->s3()->setText(QStringLiteral("       【销售商品总数量 】") + quantity.toPlainString());
+}
+
+void PieceSalesBillScreen::closeEvent(QCloseEvent *e)
+{
+    DocumentScreen::closeEvent(e);
+    if (e->isAccepted() && Mainfrm())
+        Mainfrm()->ClearStatusPanes();
 }
 
 void PieceSalesBillScreen::customerChosen()

@@ -45,6 +45,7 @@ public:
     void pieceFiguresChanged();
 
 protected:
+    void closeEvent(QCloseEvent *e) override;
     LinePieces linePieces(const Money &quantity) const override;
     void productChosen(DataSet &hit) override;
     QList<QPair<QString, QString>> printVariables() const override;

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace tavk;
@@ -179,6 +180,31 @@ private Q_SLOTS:
         savePieceBill(desk, w, no);
         QCOMPARE(f.money("select 数量 from 销售明细 where 单号=:n", {{"n", no}}), M("240"));
         QCOMPARE(f.money("select 件数量 from 销售明细 where 单号=:n", {{"n", no}}), M("10"));
+    }
+
+    // The main window's status panes count the bill's lines and quantity
+    // while it is open, and are cleared when it closes.
+    void statusPanesCountTheLines()
+    {
+        test::TestDesktop desk;
+        PieceBillFixture f;
+        MainWindow *before = Mainfrm();
+        MainWindow main;
+        setMainfrm(&main);
+        auto restore = qScopeGuard([before] { setMainfrm(before); });
+        session().gAllowNegativeStock = 1;
+        {
+            PieceSalesBillScreen w;
+            w.show();
+            const QString no = startPieceBill(w);
+            enterPieceLine(w, "KQS", "24", "12");
+            QCOMPARE(main.s2()->text(), QString("【企业销售开单 】【销售商品种类 】1"));
+            QCOMPARE(main.s3()->text(), QString("       【销售商品总数量 】288"));
+            savePieceBill(desk, w, no);
+            w.close();
+        }
+        QVERIFY(main.s2()->text().isEmpty());
+        QVERIFY(main.s3()->text().isEmpty());
     }
 
     // Each figure missing or unusable is named, and no line is added.
