@@ -651,8 +651,12 @@ private Q_SLOTS:
                 plan << r.value(r.size() - 1).toString();
             const QString text = plan.join('\n');
             if (f.db->isPostgres()) {
-                QVERIFY2(!text.contains("Seq Scan on 销售明细"), qPrintable(text));
-                QVERIFY2(text.contains(QRegularExpression("Index Cond: \\(\\(m\\.销售日期 >=")), qPrintable(text));
+                // The server quotes these names in its plans.
+                QVERIFY2(!text.contains(QRegularExpression("Seq Scan on \"?销售明细")), qPrintable(text));
+                QVERIFY2(text.contains(QRegularExpression("Index Cond: \\(\\((m\\.)?\"?销售日期\"? >=")), qPrintable(text));
+                // The bills once, through the range: a second reading of
+                // them (a view's own join) is not filtered by the range.
+                QVERIFY2(text.count(QRegularExpression(" on \"?销售主表\"? ")) == 1, qPrintable(text));
             } else {
                 QVERIFY2(!text.contains(QRegularExpression("SCAN (d|销售明细)\\b")), qPrintable(text));
                 QVERIFY2(text.contains(QRegularExpression("SEARCH m USING .*INDEX .*\\(销售日期>\\? AND 销售日期<\\?\\)")),
