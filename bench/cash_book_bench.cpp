@@ -67,13 +67,10 @@ void runCashBookTimings(Db &db, int cashRows, Floor &floor)
     const int listed = w.q1->recordCount();
     if (listed == 0)
         throw DbError(QStringLiteral("cash book listed nothing"));
-    const QString sql = QStringLiteral(
-        "select c.*, a.账户名称 as 收支账户 from 财_现金流量表 c join 财_账户 a on a.账户编号=c.账户 "
-        "where c.账户 in (select 账户编号 from 财_账户) and c.操作员 like :c and c.输入日期>=:a and c.输入日期<:b "
-        "order by c.输入日期 desc, c.单号");
-    const DbParamList params = {{QStringLiteral("c"), QStringLiteral("%操作员2%")},
-                                {QStringLiteral("a"), day.toString(QStringLiteral("yyyy-MM-dd"))},
-                                {QStringLiteral("b"), day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))}};
+    // The floor is the very select the screen ran, with its values: the
+    // same operator, day and accounts.
+    const QString sql = w.q1->sql();
+    const DbParamList params = w.q1->params();
     printTiming(QStringLiteral("cash book: list one operator's day (%1 rows) among %2 cash-flow rows (limit 300 ms)")
                     .arg(listed)
                     .arg(cashRows),

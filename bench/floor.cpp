@@ -42,6 +42,19 @@ void printTiming(const QString &name, double ms, double floorMs)
     std::fflush(stdout);
 }
 
+void printServerDurability(Db &db)
+{
+    if (!db.isPostgres())
+        return;
+    const QString fsync = db.scalar(QStringLiteral("select current_setting('fsync')")).toString();
+    const QString sync = db.scalar(QStringLiteral("select current_setting('synchronous_commit')")).toString();
+    const bool durable = fsync == QLatin1String("on") && sync != QLatin1String("off");
+    std::printf("PostgreSQL server: fsync %s, synchronous_commit %s: %s\n", qPrintable(fsync), qPrintable(sync),
+                durable ? "every commit is flushed to disk, saves include it"
+                        : "commits are NOT flushed to disk, saves leave out the durable commit a shop's server pays");
+    std::fflush(stdout);
+}
+
 QSqlQuery &Floor::prepared(const QString &sql)
 {
     auto it = m_queries.find(sql);
@@ -66,6 +79,34 @@ void Floor::run(const QString &sql, const QVariantList &values)
     q.finish();
 }
 
+void Floor::runRows(const QString &table, const QStringList &columns, const QVector<QVariantList> &rows,
+                    const QString &tail)
+{
+    int maxRows = 64;
+    while (maxRows > 1 && maxRows * columns.size() > 4000)
+        maxRows /= 2;
+    QString one = QStringLiteral("(?");
+    for (int c = 1; c < columns.size(); ++c)
+        one += QStringLiteral(",?");
+    one += QLatin1Char(')');
+    int done = 0;
+    while (done < rows.size()) {
+        int chunk = maxRows;
+        while (chunk > rows.size() - done)
+            chunk /= 2;
+        QStringList tuples;
+        QVariantList values;
+        for (int r = 0; r < chunk; ++r) {
+            tuples << one;
+            values << rows[done + r];
+        }
+        run(QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+                QStringLiteral(") values ") + tuples.join(QLatin1Char(',')) + tail,
+            values);
+        done += chunk;
+    }
+}
+
 void Floor::plain(const QString &sql)
 {
     QSqlQuery q(m_db.handle());
@@ -74,11 +115,12 @@ void Floor::plain(const QString &sql)
 }
 
 namespace {
-const QString kUpsert = QStringLiteral(
-    "insert into 仓库库存 (商品编号,仓库编号,数量) values (?,?,?) on conflict (商品编号,仓库编号) do update "
-    "set 数量=round(coalesce(仓库库存.数量,0)+excluded.数量,4)");
-const QString kMove = QStringLiteral(
-    "insert into 商品流通表 (单号,商品编号,日期,进出仓,进数量,出数量,类型,价格) values (?,?,?,?,?,?,?,?)");
+const QString kUpsertTail = QStringLiteral(
+    " on conflict (商品编号,仓库编号) do update set 数量=round(coalesce(仓库库存.数量,0)+excluded.数量,4)");
+const QStringList kStockColumns = {QStringLiteral("商品编号"), QStringLiteral("仓库编号"), QStringLiteral("数量")};
+const QStringList kMoveColumns = {QStringLiteral("单号"),   QStringLiteral("商品编号"), QStringLiteral("日期"),
+                                  QStringLiteral("进出仓"), QStringLiteral("进数量"),   QStringLiteral("出数量"),
+                                  QStringLiteral("类型"),   QStringLiteral("价格")};
 const QString kLog = QStringLiteral("insert into 操作流程(操作员,操作流程,操作时间) values (?,?,?)");
 const QString kOpenBill = QStringLiteral(
     "insert into 财_借贷表(单号,单位编号,单位编号1,备注,借款,贷款,类别,项目,业务日期,期限日期) values (?,?,?,?,?,?,?,?,?,?)");
@@ -88,21 +130,32 @@ const QString kDate = QStringLiteral("2026-03-01 00:00:00");
 double Floor::salesBill(const QString &no, const QVector<int> &products)
 {
     const Money price(12), cost(9), qty(2);
+    // One row per product, in product order, as the program's map of stock
+    // changes gives them.
+    QVector<int> sorted = products;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     QElapsedTimer t;
     t.start();
     plain(m_db.isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     run(kLog, {QStringLiteral("测试"), QStringLiteral("新增销售单-") + no, kDate});
-    for (int p : products)
-        run(QStringLiteral("insert into 销售明细 (单号,商品编号,单位编号,数量,商品价格,进价,客户订单号) values (?,?,?,?,?,?,?)"),
-            {no, p, 0, qty.toVariant(), price.toVariant(), cost.toVariant(), QStringLiteral("-")});
+    QVector<QVariantList> lines, moves, stock;
+    for (int p : products) {
+        lines.append({no, p, 0, qty.toVariant(), price.toVariant(), cost.toVariant(), QStringLiteral("-")});
+        moves.append({no, p, kDate, 1, Money().toVariant(), qty.toVariant(), movement::salesOut(), price.toVariant()});
+    }
+    for (int p : sorted)
+        stock.append({p, 1, (-qty * Money(int(std::count(products.begin(), products.end(), p)))).toVariant()});
+    runRows(QStringLiteral("销售明细"),
+            {QStringLiteral("单号"), QStringLiteral("商品编号"), QStringLiteral("单位编号"), QStringLiteral("数量"),
+             QStringLiteral("商品价格"), QStringLiteral("进价"), QStringLiteral("客户订单号")},
+            lines);
     run(QStringLiteral("insert into 销售主表 (销售单号,销售日期,输入日期,客户编号,销售仓库,销售员,开单人员,销售总额,实收金额) "
                        "values (?,?,?,?,?,?,?,?,?)"),
         {no, kDate, kDate, 1, 1, 1, QStringLiteral("测试"), Money(2400).toVariant(), Money(2400).toVariant()});
-    for (int p : products)
-        run(kMove, {no, p, kDate, 1, Money().toVariant(), qty.toVariant(), movement::salesOut(), price.toVariant()});
-    for (int p : products)
-        run(kUpsert, {p, 1, (-qty).toVariant()});
-    for (int p : products)
+    runRows(QStringLiteral("商品流通表"), kMoveColumns, moves);
+    runRows(QStringLiteral("仓库库存"), kStockColumns, stock, kUpsertTail);
+    for (int p : sorted)
         run(QStringLiteral("update 商品资料 set 现有库存=(select round(coalesce(sum(数量),0),4) from 仓库库存 where 商品编号=?) "
                            "where 商品编号=?"),
             {p, p});
@@ -117,21 +170,30 @@ double Floor::salesBill(const QString &no, const QVector<int> &products)
 double Floor::receipt(const QString &no, const QVector<int> &products)
 {
     const Money price(10), qty(3);
+    QVector<int> sorted = products;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     QElapsedTimer t;
     t.start();
     plain(m_db.isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     run(kLog, {QStringLiteral("测试"), QStringLiteral("新增采购单-") + no, kDate});
-    for (int p : products)
-        run(QStringLiteral("insert into 进货明细 (单号,商品编号,单位编号,数量,商品价格,订单号) values (?,?,?,?,?,?)"),
-            {no, p, 0, qty.toVariant(), price.toVariant(), QStringLiteral("-")});
+    QVector<QVariantList> lines, moves, stock;
+    for (int p : products) {
+        lines.append({no, p, 0, qty.toVariant(), price.toVariant(), QStringLiteral("-")});
+        moves.append({no, p, kDate, 1, qty.toVariant(), Money().toVariant(), movement::purchaseIn(), price.toVariant()});
+    }
+    for (int p : sorted)
+        stock.append({p, 1, (qty * Money(int(std::count(products.begin(), products.end(), p)))).toVariant()});
+    runRows(QStringLiteral("进货明细"),
+            {QStringLiteral("单号"), QStringLiteral("商品编号"), QStringLiteral("单位编号"), QStringLiteral("数量"),
+             QStringLiteral("商品价格"), QStringLiteral("订单号")},
+            lines);
     run(QStringLiteral("insert into 进货主表 (进货单号,进货日期,输入日期,进货商编号,仓库编号,收货人编号,开单人员,进货金额,应付金额) "
                        "values (?,?,?,?,?,?,?,?,?)"),
         {no, kDate, kDate, 1, 1, 1, QStringLiteral("测试"), Money(3000).toVariant(), Money(3000).toVariant()});
-    for (int p : products)
-        run(kMove, {no, p, kDate, 1, qty.toVariant(), Money().toVariant(), movement::purchaseIn(), price.toVariant()});
-    for (int p : products)
-        run(kUpsert, {p, 1, qty.toVariant()});
-    for (int p : products)
+    runRows(QStringLiteral("商品流通表"), kMoveColumns, moves);
+    runRows(QStringLiteral("仓库库存"), kStockColumns, stock, kUpsertTail);
+    for (int p : sorted)
         run(QStringLiteral("update 商品资料 set 现有库存=(select round(coalesce(sum(数量),0),4) from 仓库库存 where 商品编号=?),"
                            "进价=?,平均价=? where 商品编号=?"),
             {p, price.toVariant(), price.toVariant(), p});

@@ -1,8 +1,10 @@
 // The bare floor of each timing: the same database work sent by a small
 // program with statements prepared once on the same connection (same
-// journal settings), writes in one transaction. On PostgreSQL that is one
-// round trip per statement. The bench prints the program's median beside
-// it and their ratio.
+// journal settings), writes in one transaction. The statements have the
+// program's shape: rows of one table go in multi-row inserts of the same
+// chunks (64, 32, ... rows), the rest one statement each, so on PostgreSQL
+// the floor pays the program's round trips and no more or fewer. The bench
+// prints the program's median beside it and their ratio.
 #pragma once
 
 #include "platform/db.h"
@@ -19,6 +21,10 @@ double median(QVector<double> ms);
 double medianOf(int runs, const std::function<void()> &op);
 // "name: median X ms, floor Y ms, ratio Z" (or without a floor when it is 0).
 void printTiming(const QString &name, double ms, double floorMs);
+// On PostgreSQL, whether the server's commits reach the disk (fsync,
+// synchronous_commit): a save's timing includes that flush only when they
+// do. The test cluster runs without it.
+void printServerDurability(Db &db);
 
 class Floor {
 public:
@@ -37,6 +43,10 @@ public:
 private:
     QSqlQuery &prepared(const QString &sql);
     void run(const QString &sql, const QVariantList &values);
+    // Rows of one table in multi-row inserts, chunked as Db::insertRows
+    // chunks them; tail follows each statement (an on-conflict clause).
+    void runRows(const QString &table, const QStringList &columns, const QVector<QVariantList> &rows,
+                 const QString &tail = {});
     void plain(const QString &sql);
 
     Db &m_db;

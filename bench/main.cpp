@@ -7,7 +7,7 @@
 // for the screens that have no bare counterpart. It is a report: the exit
 // code is 0 whatever the figures (1 only when the run fails).
 //
-//     tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--pg "host=.. user=.. password=.."]
+//     tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--only PARTS] [--pg "host=.. user=.. password=.."]
 #include "bench/floor.h"
 #include "bench/generator.h"
 #include "bench/navigation_bench.h"
@@ -122,7 +122,7 @@ double receiptSaveMs(Db &db, int products, int runs, Floor &floor, double *floor
 
 void usage()
 {
-    std::printf("tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--reports-only] [--pg KEYWORDS]\n"
+    std::printf("tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--reports-only] [--only PARTS] [--pg KEYWORDS]\n"
                 "  Makes a fresh database with N synthetic products (default 1000000), B sales\n"
                 "  bills (default N/20) of which W belong to the walk-in customer (default\n"
                 "  2B/5), M bill lines and movement rows (default N), L open-bill rows\n"
@@ -130,7 +130,11 @@ void usage()
                 "  time of each operation beside the bare floor of the same database work.\n"
                 "  --pg runs on a fresh database of that PostgreSQL server (libpq keywords),\n"
                 "  dropped afterwards; without it on a temporary SQLite file.\n"
-                "  --reports-only times only the report screens.\n");
+                "  --reports-only times only the report screens.\n"
+                "  --only times only the parts named, comma-separated, of: search, catalogue,\n"
+                "  receipt, salesbill, stockdoc, return, stocktaking, settlement, cashbook,\n"
+                "  navigation, pos, reports, linereports (the line reports alone),\n"
+                "  stockreports, financereports, salesreports2, purchasereports.\n");
 }
 
 // The offscreen platform warns on every window it shows; the figures are
@@ -154,6 +158,7 @@ int main(int argc, char **argv)
     int products = 1000000, bills = -1, walkIn = -1, movements = -1, ledger = -1, cashFlow = -1;
     QString pg;
     bool reportsOnly = false;
+    QStringList only;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         int *target = args[i] == QLatin1String("--products")    ? &products
@@ -172,6 +177,8 @@ int main(int argc, char **argv)
             }
         } else if (args[i] == QLatin1String("--reports-only")) {
             reportsOnly = true;
+        } else if (args[i] == QLatin1String("--only") && i + 1 < args.size()) {
+            only = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
         } else if (args[i] == QLatin1String("--pg") && i + 1 < args.size()) {
             pg = args[++i];
         } else {
@@ -215,6 +222,7 @@ int main(int argc, char **argv)
         }
         Db &db = *dm.Connection1;
         std::printf("engine: %s\n", db.isSqlite() ? "SQLite" : "PostgreSQL");
+        printServerDurability(db);
 
         QElapsedTimer t;
         t.start();
@@ -231,8 +239,13 @@ int main(int argc, char **argv)
         report(QStringLiteral("generate %1 sales bills (%2 of the walk-in customer), %3 lines and movements")
                    .arg(bills).arg(walkIn).arg(movements),
                t.nsecsElapsed() / 1e6, 0);
-        if (!reportsOnly) {
+        // A part runs when --only names it, or when no --only is given (the
+        // reports alone with --reports-only).
+        auto want = [&](const char *part, bool report) {
+            return only.isEmpty() ? report || !reportsOnly : only.contains(QLatin1String(part));
+        };
         Floor floor(db);
+        if (want("search", false)) {
         auto bareOfLastSearch = [&] {
             const QString sql = dm.Q_foundpro->sql();
             const DbParamList params = dm.Q_foundpro->params();
@@ -270,6 +283,8 @@ int main(int argc, char **argv)
             printTiming(QStringLiteral("sales bill price history, walk-in customer with %1 bills").arg(walkIn), ms,
                         medianOf(20, [&] { floor.select(history, params); }));
         }
+        }
+        if (want("catalogue", false)) {
 
         report(QStringLiteral("open Q_Product (%1 rows)").arg(products), medianOf(3, [&] {
                    dm.Q_Product->close();
@@ -313,25 +328,38 @@ int main(int argc, char **argv)
             report(QStringLiteral("product catalogue list all products (%1)").arg(products),
                    medianOf(3, [&] { screen.QueryButtonClick(); }), 1000);
         }
-        {
+        }
+        if (want("receipt", false)) {
             double bare = 0;
             const double ms = receiptSaveMs(db, products, 9, floor, &bare);
             printTiming(QStringLiteral("save purchase receipt (100 lines)"), ms, bare);
         }
-        bench::runSalesBillTimings(db, products, floor);
-        bench::runStockDocumentTimings(db, products);
-        bench::runReturnTimings(db, products);
-        bench::runStockTakingTimings(db, products);
-        bench::runSettlementTimings(db, ledger, floor);
-        bench::runCashBookTimings(db, cashFlow, floor);
-        bench::runNavigationCounterTimings(db, products);
-        bench::runPosTimings(db, products, floor);
-        }
-        bench::runReportTimings(db);
-        bench::runStockReportTimings(db);
-        bench::runFinanceReportTimings(db, ledger);
-        bench::runSalesReport2Timings(db);
-        bench::runPurchaseReportTimings(db, products, movements);
+        if (want("salesbill", false))
+            bench::runSalesBillTimings(db, products, floor);
+        if (want("stockdoc", false))
+            bench::runStockDocumentTimings(db, products);
+        if (want("return", false))
+            bench::runReturnTimings(db, products);
+        if (want("stocktaking", false))
+            bench::runStockTakingTimings(db, products);
+        if (want("settlement", false))
+            bench::runSettlementTimings(db, ledger, floor);
+        if (want("cashbook", false))
+            bench::runCashBookTimings(db, cashFlow, floor);
+        if (want("navigation", false))
+            bench::runNavigationCounterTimings(db, products);
+        if (want("pos", false))
+            bench::runPosTimings(db, products, floor);
+        if (want("reports", true) || want("linereports", false))
+            bench::runReportTimings(db, want("reports", true), true);
+        if (want("stockreports", true))
+            bench::runStockReportTimings(db);
+        if (want("financereports", true))
+            bench::runFinanceReportTimings(db, ledger);
+        if (want("salesreports2", true))
+            bench::runSalesReport2Timings(db);
+        if (want("purchasereports", true))
+            bench::runPurchaseReportTimings(db, products, movements);
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.

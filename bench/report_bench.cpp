@@ -28,7 +28,7 @@ void reportBenchLine(const QString &name, double ms, double limit)
 
 }  // namespace
 
-void runReportTimings(Db &db)
+void runReportTimings(Db &db, bool summaries, bool lineReports)
 {
     // The generated bills name salesperson 1: give him a row, as a shop has.
     if (db.scalar(QStringLiteral("select count(*) as n from 雇员资料 where 编号=1")).toInt() == 0)
@@ -41,6 +41,8 @@ void runReportTimings(Db &db)
     // The summaries (and the bill list) over every bill; the line lists
     // are timed below at about 100,000 rows.
     for (const ReportSpec &spec : reportSpecs()) {
+        if (!summaries)
+            break;
         if (!spec.caption.contains(QStringLiteral("汇总")) && spec.formName != QLatin1String("TYkfxshmxfrm"))
             continue;
         ReportScreen screen(spec);
@@ -61,6 +63,8 @@ void runReportTimings(Db &db)
     const int bills = db.scalar(QStringLiteral("select count(*) as n from 销售主表")).toInt();
     const int days = std::max(1, int(qint64(2000) * 100000 / std::max(1, lines)));
     for (const char *form : {"Tkfspxsmxfrm", "Tckxslrmsbfrm"}) {
+        if (!lineReports)
+            break;
         ReportScreen screen(*findReportSpec(QString::fromLatin1(form)));
         screen.resize(1200, 700);
         screen.show();

@@ -7,6 +7,8 @@
 
 namespace tavk::bench {
 
-void runReportTimings(Db &db);
+// summaries: every summary report over all lines; lines: the two line
+// reports at about 100,000 rows.
+void runReportTimings(Db &db, bool summaries = true, bool lines = true);
 
 }  // namespace tavk::bench

@@ -101,10 +101,25 @@ void runSalesBillTimings(Db &db, int products, Floor &floor)
     }
     const bool scanned = w.lineQuery()->recordCount() == 42;
     const QString missing = scanned ? QString() : QStringLiteral(" (LINES MISSING)");
-    // The floor of a scan: the product's select by its barcode, bare.
+    // The floor of a scan: the selects the screen's path runs, bare and in
+    // the same order: the product by its barcode, its stock in the bill's
+    // warehouse, and the customer's last prices of it.
     const QString lookup = DM()->Q_foundpro->sql();
     const DbParamList lookupParams = DM()->Q_foundpro->params();
-    const double bareScan = medianOf(21, [&] { floor.select(lookup, lookupParams); });
+    const QString stock = QStringLiteral("select 数量 from 仓库库存 where 商品编号=:a and 仓库编号=:b");
+    const DbParamList stockParams = {{QStringLiteral("a"), DM()->Q_foundpro->fieldByName(QStringLiteral("商品编号")).asInt()},
+                                     {QStringLiteral("b"), w.headerQuery()->fieldByName(QStringLiteral("销售仓库")).asInt()}};
+    const QString history = QStringLiteral(
+        "select m.单位编号,m.数量,m.商品价格,n.销售日期,p.单位 as 单位 from 销售明细 m "
+        "cross join 销售主表 n left join 商品价格 p on p.编号=m.单位编号 "
+        "where m.商品编号=:a and n.销售单号=m.单号 and n.客户编号=:b order by n.销售日期 desc limit 20");
+    const DbParamList historyParams = {stockParams[0],
+                                       {QStringLiteral("b"), w.headerQuery()->fieldByName(QStringLiteral("客户编号")).asInt()}};
+    const double bareScan = medianOf(21, [&] {
+        floor.select(lookup, lookupParams);
+        floor.select(stock, stockParams);
+        floor.select(history, historyParams);
+    });
     printTiming(QStringLiteral("sales bill: barcode and Enter to line at %1 products%2").arg(products).arg(missing),
                 median(scan), bareScan);
     printTiming(QStringLiteral("sales bill: barcode keyed in key by key, Enter, to line at %1 products%2").arg(products).arg(missing),

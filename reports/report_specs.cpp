@@ -83,6 +83,28 @@ QVector<GridColumn> billSumColumns(bool profit)
         c << money("销售成本") << money("利润小计");
     return c;
 }
+// The sales lines with their bill and the names both refer to, as the
+// views 销售主表视图 and 销售明细视图 give them, written on the base tables:
+// joined through the views, PostgreSQL plans the line view whole (every
+// line and product) before the bills' date range applies.
+const char *const kReportSalesLineJoins =
+    "销售主表 m join 销售明细 d on d.单号=m.销售单号 "
+    "left join Quenda_客户资料 c on c.编号=m.客户编号 "
+    "left join 雇员资料 e on e.编号=m.销售员 "
+    "left join 仓库资料 w on w.仓库编号=m.销售仓库 "
+    "left join 商品资料 p on p.商品编号=d.商品编号 "
+    "left join 商品价格 u on u.编号=d.单位编号";
+// The line view's columns in its order, after the bill's customer,
+// warehouse, amount due and discount rate.
+const QString kReportSalesLineSelect =
+    QStringLiteral("select c.名称 as 客户名称,w.仓库名字 as 销售仓库,"
+                   "m.销售总额-m.折扣金额+m.应交税金 as 实收金额,m.折扣比例,"
+                   "d.自动编号,d.单号,d.商品编号,d.单位编号,d.数量,d.商品价格,d.进价,"
+                   "d.商品备注,d.件规格,d.件数量,d.件单位,d.客户订单号,"
+                   "(d.商品价格-d.进价)*d.数量 as 销售利润,m.销售日期,m.shopid,e.名字 as 销售人员,"
+                   "p.品名 as 商品名称,p.类别 as 商品类别,coalesce(u.单位,p.单位) as 商品单位 from ") +
+    QString::fromUtf8(kReportSalesLineJoins) + QStringLiteral(" where m.销售日期 >= :a and m.销售日期 < :b");
+
 const char *const kReportHeaderSums =
     "sum(m.销售总额) as 销售总额,sum(m.折扣金额) as 折扣金额,sum(m.应交税金) as 应交税金,"
     "sum(m.实收金额) as 实收金额,sum(m.销售成本) as 销售成本";
@@ -154,22 +176,22 @@ QList<ReportSpec> makeReportSpecs()
         s.bandTitle = "销售商品明细分析";
         s.hint = "本报表可以按‘客户名称’、‘客户订单号’、‘销售仓库’或‘业务员’组合‘商品类别’或‘商品名称’在特定日期内查询销售商品明细";
         s.dateStart = ReportDateStart::Today;
-        s.filters1 = {customerFilter("m.客户名称"),
-                      {"客户订单号", ReportClause::Like, "n.客户订单号"},
-                      warehouseFilter("m.销售仓", ReportClause::Like),
-                      salespersonFilter("m.销售人员", ReportClause::Like)};
-        s.filters2 = {{"商品类别", ReportClause::Like, "n.商品类别"},
-                      {"商品名称", ReportClause::Like, "n.商品名称", {}, {}, true}};
+        s.filters1 = {customerFilter("c.名称"),
+                      {"客户订单号", ReportClause::Like, "d.客户订单号"},
+                      warehouseFilter("w.仓库名字", ReportClause::Like),
+                      salespersonFilter("e.名字", ReportClause::Like)};
+        s.filters2 = {{"商品类别", ReportClause::Like, "p.类别"},
+                      {"商品名称", ReportClause::Like, "p.品名", {}, {}, true}};
         s.showList2Sql = kReportCategoryList;
         s.showList2Field = "类别";
         s.lookup1 = 41;
         s.lookup2 = 48;
-        // Every column of the line view: the print reads 件数量 and 销售利润 too.
-        s.sql = "select m.客户名称,m.销售仓 as 销售仓库,m.实收金额,m.折扣比例,n.* "
-                "from 销售主表视图 m join 销售明细视图 n on n.单号=m.销售单号 "
-                "where m.销售日期 >= :a and m.销售日期 < :b";
+        // Every column of the line view (the print reads 件数量 and 销售利润
+        // too), from the base tables: the date range and the filters then
+        // reach the bills' date index and the lines of those bills alone.
+        s.sql = kReportSalesLineSelect;
         s.branchColumn = "m.shopid";
-        s.tail = "order by m.销售日期,n.单号,n.自动编号";
+        s.tail = "order by m.销售日期,d.单号,d.自动编号";
         s.calcs = {{"销售小计", ReportCalcKind::Times, "数量", "商品价格"},
                    {"折后实收", ReportCalcKind::Discounted, "销售小计", "折扣比例"}};
         s.columns = {GridColumn::text("销售人员", 70),
@@ -210,21 +232,23 @@ QList<ReportSpec> makeReportSpecs()
         s.bandTitle = "销售明细利润分析";
         s.hint = "本报表可以按‘客户名称’、‘销售仓库’或‘业务员’组合‘商品类别’或‘商品名称’在特定日期内查询销售利润明细";
         s.dateStart = ReportDateStart::Today;
-        s.filters1 = {customerFilter("m.客户名称"), warehouseFilter("m.销售仓"), salespersonFilter("m.销售人员")};
+        s.filters1 = {customerFilter("c.名称"), warehouseFilter("w.仓库名字"), salespersonFilter("e.名字")};
         s.selected1 = 2;
         // At show the salespeople flagged as such; after a selector change
         // every employee who has not left.
         s.showList1Sql = "select 名字 from 雇员资料 where 标志=1 {shopAnd} order by 名字";
         s.showList1Field = "名字";
-        s.filters2 = {{"商品类别", ReportClause::Like, "n.商品类别"}, {"商品名称", ReportClause::Like, "n.商品名称"}};
+        s.filters2 = {{"商品类别", ReportClause::Like, "p.类别"}, {"商品名称", ReportClause::Like, "p.品名"}};
         s.showList2Sql = kReportCategoryList;
         s.showList2Field = "类别";
-        s.sql = "select m.客户名称,m.销售仓 as 销售仓库,n.销售人员,n.单号 as 销售单号,n.进价,n.自动编号,"
-                "n.销售日期,n.商品名称,n.商品类别,n.数量,n.商品单位,n.商品价格 as 销售价格 "
-                "from 销售主表视图 m join 销售明细视图 n on n.单号=m.销售单号 "
-                "where m.销售日期 >= :a and m.销售日期 < :b";
+        // The base tables, as in the line analysis above.
+        s.sql = "select c.名称 as 客户名称,w.仓库名字 as 销售仓库,e.名字 as 销售人员,d.单号 as 销售单号,d.进价,d.自动编号,"
+                "m.销售日期,p.品名 as 商品名称,p.类别 as 商品类别,d.数量,coalesce(u.单位,p.单位) as 商品单位,"
+                "d.商品价格 as 销售价格 from "
+                + QString::fromUtf8(kReportSalesLineJoins) +
+                " where m.销售日期 >= :a and m.销售日期 < :b";
         s.branchColumn = "m.shopid";
-        s.tail = "order by m.销售日期,n.单号,n.自动编号";
+        s.tail = "order by m.销售日期,d.单号,d.自动编号";
         s.calcs = {{"实收金额", ReportCalcKind::Times, "销售价格", "数量"},
                    {"销售成本", ReportCalcKind::Times, "进价", "数量"},
                    {"销售利润", ReportCalcKind::Minus, "实收金额", "销售成本"}};

@@ -53,10 +53,13 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
     const QString no = insertSheetHeader(main, request.warehouseId, actor, false);
     QString sql = QStringLiteral(
         "insert into 仓库盘点明细 (单号,商品编号,单位编号,数量,现存数量,平均价) "
-        "select :n,m.商品编号,u.单位,m.数量,m.数量,p.平均价 from 仓库库存 m "
+        "select :n,m.商品编号,u.编号,m.数量,m.数量,p.平均价 from 仓库库存 m "
         "join 商品资料 p on p.商品编号=m.商品编号 "
-        "join (select 商品编号,min(编号) as 单位 from 商品价格 where 默认单位<>0 group by 商品编号) u "
-        "on u.商品编号=m.商品编号 "
+        // The product's first default unit, read from the product's own unit
+        // rows: grouping every unit row of the catalogue would cost as much
+        // for a small warehouse as for the whole shop.
+        "join 商品价格 u on u.商品编号=m.商品编号 and u.默认单位<>0 and not exists "
+        "(select 1 from 商品价格 y where y.商品编号=u.商品编号 and y.默认单位<>0 and y.编号<u.编号) "
         "where m.仓库编号=:w and p.停用=0");
     DbParamList params{{QStringLiteral("n"), no}, {QStringLiteral("w"), request.warehouseId}};
     const QString category = request.category.trimmed();

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTableView>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace tavk;
@@ -192,6 +193,43 @@ void query(ReportScreen &scr, QDate from, QDate to, int c1 = 0, const QString &t
     scr.com2->setCurrentIndex(c2);
     scr.f2->setEditText(t2);
     scr.b1Click();
+}
+
+// What the two line reports list, written over the views that name a
+// bill's and a line's references: the reports read the base tables, and
+// must give these rows, columns and order. The filter columns of each
+// selector, in the selectors' order.
+struct LineReportReference {
+    const char *form;
+    const char *select;
+    QStringList filters1, filters2;
+};
+const LineReportReference kLineReportReferences[] = {
+    {"Tkfspxsmxfrm",
+     "select m.客户名称,m.销售仓 as 销售仓库,m.实收金额,m.折扣比例,n.* "
+     "from 销售主表视图 m join 销售明细视图 n on n.单号=m.销售单号 where m.销售日期 >= :a and m.销售日期 < :b",
+     {"m.客户名称", "n.客户订单号", "m.销售仓", "m.销售人员"},
+     {"n.商品类别", "n.商品名称"}},
+    {"Tckxslrmsbfrm",
+     "select m.客户名称,m.销售仓 as 销售仓库,n.销售人员,n.单号 as 销售单号,n.进价,n.自动编号,"
+     "n.销售日期,n.商品名称,n.商品类别,n.数量,n.商品单位,n.商品价格 as 销售价格 "
+     "from 销售主表视图 m join 销售明细视图 n on n.单号=m.销售单号 where m.销售日期 >= :a and m.销售日期 < :b",
+     {"m.客户名称", "m.销售仓", "m.销售人员"},
+     {"n.商品类别", "n.商品名称"}},
+};
+
+// The rows of a select as text, every column by name, in order.
+QStringList selectedRows(Db &db, const QString &sql, const DbParamList &params)
+{
+    const DbRows r = db.select(sql, params);
+    QStringList out;
+    for (int i = 0; i < r.size(); ++i) {
+        QStringList cells;
+        for (int c = 0; c < r.columns.size(); ++c)
+            cells << r.columns[c] + QLatin1Char('=') + r.rows[i].value(c).toString();
+        out << cells.join(QStringLiteral(" | "));
+    }
+    return out;
 }
 
 }  // namespace
@@ -515,6 +553,119 @@ private Q_SLOTS:
         QVERIFY(lineRow > 0);
         doubleClick(*profit, lineRow);
         QCOMPARE(opened, (QStringList{no, no}));
+    }
+
+    // The line reports read the base tables: for every selector of both
+    // filters, a branch and a range with no bills, they list the rows the
+    // views give, column for column and in the same order.
+    void lineReportsListTheViewsRows()
+    {
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        // A customer order number, a line in a unit of its own and a bill of
+        // a customer and warehouse that are gone.
+        f.db->exec("update 销售明细 set 客户订单号='PO-77' where 单号='X2'");
+        f.db->exec("insert into 商品价格 (编号,商品编号,单位,比例,默认单位) values (203,102,'箱',10,0)");
+        f.bill("X7", "2026-12-11 09:00:00", 88, 77, 31, 1, "60", "0", "0", "0", "40");
+        f.line("X7", 102, 203, "1", "60", "40");
+        f.line("X7", 109, 0, "2", "5", "1");  // a product no longer in the catalogue
+        struct Case {
+            int shop, c1;
+            QString t1;
+            int c2;
+            QString t2;
+            QDate from, to;
+        };
+        const QDate d1(2026, 11, 1), d2(2026, 12, 31);
+        const QList<Case> cases = {
+            {0, 0, {}, 0, {}, d1, d2},
+            {0, 0, "华兴", 0, {}, d1, d2},
+            {0, 1, "PO-7", 0, {}, d1, d2},  // the line analysis's order number; the profit's warehouse
+            {0, 1, "门店仓", 0, {}, d1, d2},
+            {0, 2, "主仓", 0, {}, d1, d2},
+            {0, 2, "王芳", 0, {}, d1, d2},
+            {0, 3, "李", 0, {}, d1, d2},
+            {0, 0, {}, 0, "纸", d1, d2},
+            {0, 0, {}, 1, "钢", d1, d2},
+            {0, 0, "华兴", 1, "笔", d1, d2},
+            {2, 0, {}, 0, {}, d1, d2},
+            {1, 0, {}, 0, {}, QDate(2026, 12, 5), QDate(2026, 12, 11)},
+            {0, 0, {}, 0, {}, QDate(2027, 1, 1), QDate(2027, 1, 31)},
+        };
+        for (const LineReportReference &ref : kLineReportReferences) {
+            auto scr = f.open(QString::fromLatin1(ref.form));
+            for (const Case &c : cases) {
+                if (c.c1 >= ref.filters1.size())
+                    continue;
+                session().gReportShopId = c.shop;
+                query(*scr, c.from, c.to, c.c1, c.t1, c.c2, c.t2);
+                QString sql = QString::fromUtf8(ref.select);
+                if (c.shop != 0)
+                    sql += " and m.shopid = :shop";
+                const ReportSpec &spec = *findReportSpec(QString::fromLatin1(ref.form));
+                auto test = [](const ReportFilter &filter, const char *param) {
+                    return filter.clause == ReportClause::Equal ? QStringLiteral(" = :%1").arg(param)
+                                                                : QStringLiteral(" like :%1 escape '!'").arg(param);
+                };
+                if (!c.t1.isEmpty())
+                    sql += " and " + ref.filters1[c.c1] + test(spec.filters1[c.c1], "f1");
+                if (!c.t2.isEmpty())
+                    sql += " and " + ref.filters2[c.c2] + test(spec.filters2[c.c2], "f2");
+                sql += " order by m.销售日期,n.单号,n.自动编号";
+                const QString tag = QStringLiteral("%1 shop %2 %3=%4 %5=%6")
+                                        .arg(ref.form).arg(c.shop).arg(c.c1).arg(c.t1).arg(c.c2).arg(c.t2);
+                const QStringList expected = selectedRows(*f.db, sql, scr->q1->params());
+                const QStringList got = selectedRows(*f.db, scr->q1->sql(), scr->q1->params());
+                if (got != expected)
+                    qWarning() << tag << "\n got" << got << "\n expected" << expected;
+                QCOMPARE(got, expected);
+                QCOMPARE(scr->q1->recordCount(), expected.size());
+            }
+        }
+        session().gReportShopId = 0;
+    }
+
+    // A day's lines among years of them are found through the bills'
+    // date index and the lines of those bills: no plan reads every line.
+    void lineReportsReadOnlyTheRangesLines()
+    {
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        QVector<QVariantList> bills, lines;
+        for (int b = 0; b < 3000; ++b) {
+            const QString no = QStringLiteral("P%1").arg(b, 6, 10, QLatin1Char('0'));
+            bills << QVariantList{no, QDate(2020, 1, 1).addDays(b / 3).toString("yyyy-MM-dd") + " 10:00:00", 21, 11, 31, 1};
+            for (int i = 0; i < 10; ++i)
+                lines << QVariantList{no, 101 + i % 2, 201 + i % 2, test::moneyValue("1"), test::moneyValue("2"),
+                                      test::moneyValue("1")};
+        }
+        f.db->insertRows("销售主表", {"销售单号", "销售日期", "客户编号", "销售仓库", "销售员", "shopid"}, bills);
+        f.db->insertRows("销售明细", {"单号", "商品编号", "单位编号", "数量", "商品价格", "进价"}, lines);
+        f.db->execScript("ANALYZE;");
+        for (const LineReportReference &ref : kLineReportReferences) {
+            auto scr = f.open(QString::fromLatin1(ref.form));
+            query(*scr, QDate(2021, 3, 1), QDate(2021, 3, 1));
+            QCOMPARE(scr->q1->recordCount(), 30);
+            // The range as literals: a plan of the select as the screen sends it.
+            QString sql = scr->q1->sql();
+            sql.replace(":a", "'2021-03-01'").replace(":b", "'2021-03-02'");
+            QStringList plan;
+            for (const QVariantList &r : f.db->select((f.db->isPostgres() ? "explain " : "explain query plan ") + sql).rows)
+                plan << r.value(r.size() - 1).toString();
+            const QString text = plan.join('\n');
+            if (f.db->isPostgres()) {
+                // The server quotes these names in its plans.
+                QVERIFY2(!text.contains(QRegularExpression("Seq Scan on \"?销售明细")), qPrintable(text));
+                QVERIFY2(text.contains(QRegularExpression("Index Cond: \\(\\((m\\.)?\"?销售日期\"? >=")), qPrintable(text));
+                // The bills once, through the range: a second reading of
+                // them (a view's own join) is not filtered by the range.
+                QVERIFY2(text.count(QRegularExpression(" on \"?销售主表\"? ")) == 1, qPrintable(text));
+            } else {
+                QVERIFY2(!text.contains(QRegularExpression("SCAN (d|销售明细)\\b")), qPrintable(text));
+                QVERIFY2(text.contains(QRegularExpression("SEARCH m USING .*INDEX .*\\(销售日期>\\? AND 销售日期<\\?\\)")),
+                         qPrintable(text));
+            }
+        }
     }
 
     // A result longer than the first piece read arrives in pieces: every

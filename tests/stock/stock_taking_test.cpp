@@ -136,6 +136,9 @@ private Q_SLOTS:
     void generatedSheets()
     {
         StockTakingFixture f;
+        // 螺丝 has more unit rows: a lower one that is not a main unit and a
+        // second main unit; the sheet takes its first main unit (11), once.
+        f.db->exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (9,1,'盒',1,100,0),(21,1,'只',1,1,1)");
         struct Case {
             int warehouse;
             QString category;
