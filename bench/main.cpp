@@ -14,6 +14,7 @@
 #include "bench/pos_bench.h"
 #include "bench/return_bench.h"
 #include "bench/purchase_reports_bench.h"
+#include "bench/product_summary_bench.h"
 #include "bench/report_bench.h"
 #include "bench/stock_reports_bench.h"
 #include "bench/finance_reports_bench.h"
@@ -24,6 +25,7 @@
 #include "bench/cash_book_bench.h"
 #include "bench/settlement_bench.h"
 #include "core/services/data_module.h"
+#include "core/services/sales_figures.h"
 #include "core/services/session.h"
 #include "platform/dataset.h"
 #include "platform/desktop_fake.h"
@@ -122,7 +124,7 @@ double receiptSaveMs(Db &db, int products, int runs, Floor &floor, double *floor
 
 void usage()
 {
-    std::printf("tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--reports-only] [--pg KEYWORDS]\n"
+    std::printf("tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--reports-only] [--product-summary-only] [--pg KEYWORDS]\n"
                 "  Makes a fresh database with N synthetic products (default 1000000), B sales\n"
                 "  bills (default N/20) of which W belong to the walk-in customer (default\n"
                 "  2B/5), M bill lines and movement rows (default N), L open-bill rows\n"
@@ -130,7 +132,8 @@ void usage()
                 "  time of each operation beside the bare floor of the same database work.\n"
                 "  --pg runs on a fresh database of that PostgreSQL server (libpq keywords),\n"
                 "  dropped afterwards; without it on a temporary SQLite file.\n"
-                "  --reports-only times only the report screens.\n");
+                "  --reports-only times only the report screens.\n"
+                "  --product-summary-only times only the product sales summary.\n");
 }
 
 // The offscreen platform warns on every window it shows; the figures are
@@ -153,7 +156,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     int products = 1000000, bills = -1, walkIn = -1, movements = -1, ledger = -1, cashFlow = -1;
     QString pg;
-    bool reportsOnly = false;
+    bool reportsOnly = false, productSummaryOnly = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         int *target = args[i] == QLatin1String("--products")    ? &products
@@ -172,6 +175,8 @@ int main(int argc, char **argv)
             }
         } else if (args[i] == QLatin1String("--reports-only")) {
             reportsOnly = true;
+        } else if (args[i] == QLatin1String("--product-summary-only")) {
+            productSummaryOnly = true;
         } else if (args[i] == QLatin1String("--pg") && i + 1 < args.size()) {
             pg = args[++i];
         } else {
@@ -223,6 +228,14 @@ int main(int argc, char **argv)
         report(QStringLiteral("generate %1 products").arg(products), t.nsecsElapsed() / 1e6, 0);
         t.restart();
         bench::generateSales(db, products, bills, walkIn, movements);
+        {
+            // The lines were written past the writers: count their kept
+            // figures as the rebuild command does.
+            QElapsedTimer k;
+            k.start();
+            const int rows = rebuildSalesFigures(db);
+            report(QStringLiteral("count the kept sales figures (%1 rows)").arg(rows), k.nsecsElapsed() / 1e6, 0);
+        }
         // Statistics, as after any import; a shop's file has long been
         // checkpointed, so the timings should not read a fresh log.
         db.execScript(QStringLiteral("ANALYZE;"));
@@ -231,6 +244,9 @@ int main(int argc, char **argv)
         report(QStringLiteral("generate %1 sales bills (%2 of the walk-in customer), %3 lines and movements")
                    .arg(bills).arg(walkIn).arg(movements),
                t.nsecsElapsed() / 1e6, 0);
+        if (productSummaryOnly) {
+            bench::runProductSummaryTimings(db);
+        } else {
         if (!reportsOnly) {
         Floor floor(db);
         auto bareOfLastSearch = [&] {
@@ -332,6 +348,8 @@ int main(int argc, char **argv)
         bench::runFinanceReportTimings(db, ledger);
         bench::runSalesReport2Timings(db);
         bench::runPurchaseReportTimings(db, products, movements);
+        bench::runProductSummaryTimings(db);
+        }
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.
