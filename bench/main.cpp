@@ -14,6 +14,7 @@
 #include "bench/pos_bench.h"
 #include "bench/return_bench.h"
 #include "bench/purchase_reports_bench.h"
+#include "bench/product_summary_bench.h"
 #include "bench/report_bench.h"
 #include "bench/stock_reports_bench.h"
 #include "bench/finance_reports_bench.h"
@@ -24,6 +25,7 @@
 #include "bench/cash_book_bench.h"
 #include "bench/settlement_bench.h"
 #include "core/services/data_module.h"
+#include "core/services/sales_figures.h"
 #include "core/services/session.h"
 #include "platform/dataset.h"
 #include "platform/desktop_fake.h"
@@ -134,7 +136,8 @@ void usage()
                 "  --only times only the parts named, comma-separated, of: search, catalogue,\n"
                 "  receipt, salesbill, stockdoc, return, stocktaking, settlement, cashbook,\n"
                 "  navigation, pos, reports, linereports (the line reports alone),\n"
-                "  stockreports, financereports, salesreports2, purchasereports.\n");
+                "  stockreports, financereports, salesreports2, purchasereports,\n"
+                "  productsummary (the product sales summary over its kept figures).\n");
 }
 
 // The offscreen platform warns on every window it shows; the figures are
@@ -231,6 +234,14 @@ int main(int argc, char **argv)
         report(QStringLiteral("generate %1 products").arg(products), t.nsecsElapsed() / 1e6, 0);
         t.restart();
         bench::generateSales(db, products, bills, walkIn, movements);
+        {
+            // The lines were written past the writers: count their kept
+            // figures as the rebuild command does.
+            QElapsedTimer k;
+            k.start();
+            const int rows = rebuildSalesFigures(db);
+            report(QStringLiteral("count the kept sales figures (%1 rows)").arg(rows), k.nsecsElapsed() / 1e6, 0);
+        }
         // Statistics, as after any import; a shop's file has long been
         // checkpointed, so the timings should not read a fresh log.
         db.execScript(QStringLiteral("ANALYZE;"));
@@ -360,6 +371,8 @@ int main(int argc, char **argv)
             bench::runSalesReport2Timings(db);
         if (want("purchasereports", true))
             bench::runPurchaseReportTimings(db, products, movements);
+        if (want("productsummary", true))
+            bench::runProductSummaryTimings(db);
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.

@@ -473,6 +473,15 @@ void ReportScreen::b1Click()
         if (!checkBoxes[i]->isChecked())
             sql += m_spec.checks[i].unticked;
     sql += QLatin1Char(' ') + m_spec.tail;
+    if (!m_spec.source.isEmpty()) {
+        QString source = m_spec.source;
+        if (com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size()) {
+            const ReportFilter &f = m_spec.filters1[com1->currentIndex()];
+            if (!f.source.isEmpty() && (f.alwaysApplied || !f1->currentText().trimmed().isEmpty()))
+                source = f.source;
+        }
+        sql.replace(QStringLiteral("{source}"), source);
+    }
     applyHiddenColumns();
     sql.replace(QStringLiteral("{dateColumn}"), dateChoice ? dateChoice->sql : QString());
     if (m_opening && !m_spec.showSql.isEmpty()) {

@@ -47,6 +47,10 @@ struct ReportFilter {
     // Grid columns shown only while this item of the first selector is
     // chosen (hidden under the other items).
     QStringList onlyColumns = {};
+    // What "{source}" in the select becomes while this first filter's box
+    // holds a text (the spec's source can't be narrowed by it); empty: the
+    // spec's source.
+    QString source = {};
 };
 
 // A value the screen works out per row from other columns, in Money.
@@ -159,6 +163,8 @@ struct ReportSpec {
     // (the day after the last), then the branch clause on branchColumn
     // (bound :shop), the two filter clauses (:f1, :f2) and the tail.
     QString sql;
+    // What "{source}" in sql reads, unless the first filter names its own.
+    QString source = {};
     // Which date the range tests, when the report offers a choice (com0):
     // "{date}" in sql becomes the chosen column's range on :a and :b, or
     // 1=1 for a choice without a column; "{dateColumn}" in the tail becomes

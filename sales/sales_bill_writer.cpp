@@ -6,6 +6,7 @@
 #include "core/services/ledger_codes.h"
 #include "core/services/ledger_service.h"
 #include "core/services/movement_kinds.h"
+#include "core/services/sales_figures.h"
 #include "core/services/session.h"
 #include "core/services/stock_posting.h"
 #include "platform/desktop.h"
@@ -139,6 +140,7 @@ QString SalesBillWriter::save(const SalesBillHeader &header, const QVector<Sales
         received = incomingStock(m_db, savedNo);
         reverseStockMovements(m_db, savedNo);
         orders = salesOrdersDeliveredBy(m_db, savedNo);
+        keepSalesFigures(m_db, savedNo, -1);
         m_db.exec(QStringLiteral("delete from 销售明细 where 单号=:a"), {{QStringLiteral("a"), savedNo}});
     }
 
@@ -186,6 +188,7 @@ QString SalesBillWriter::save(const SalesBillHeader &header, const QVector<Sales
                       QStringLiteral(" where 销售单号=:key"),
                   params);
     }
+    keepSalesFigures(m_db, no, +1);
 
     // Stock out of the bill's warehouse, in main units.
     QVector<StockMovement> moves;
@@ -250,6 +253,7 @@ void SalesBillWriter::remove(const QString &no)
     // The lines go first, so the orders they delivered against count them
     // no more.
     const QStringList orders = salesOrdersDeliveredBy(m_db, no);
+    keepSalesFigures(m_db, no, -1);
     m_db.exec(QStringLiteral("delete from 销售明细 where 单号=:a"), {{QStringLiteral("a"), no}});
     for (const QString &o : orders)
         refreshSalesOrderProgress(m_db, o);

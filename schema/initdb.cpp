@@ -4,6 +4,7 @@
 //   tavk-initdb [--force] [--main FILE] [--local FILE]
 //   tavk-initdb --pg --host H [--port P] --user U [--password-file F] --catalog C [--force]
 //   tavk-initdb --print-ddl sqlite|pg main|local
+//   tavk-initdb --rebuild-sales-figures (--main FILE | --pg --host H [--port P] --user U [--password-file F] --catalog C)
 //   tavk-initdb --set-local FILE [--mode 单机|局域网|互联网] [--host H [--port P]] [--user U]
 //               [--password-file F] [--catalog C] [--title T] [--help-url U]
 //
@@ -16,7 +17,12 @@
 // "host:port"), user (web2), password (web3, only from --password-file),
 // catalog (web4), the title shown in the window caption (web5) and the
 // help address (web7). Only the options given change.
+//
+// --rebuild-sales-figures counts the kept sales figures (商品销售日汇总)
+// again from the sales lines of an existing data file or catalog, making
+// the table first when the data was made before it.
 
+#include "core/services/sales_figures.h"
 #include "platform/db.h"
 #include "schema/schema.h"
 
@@ -43,6 +49,8 @@ const char *const kUsage =
              "  tavk-initdb [--force] [--main 文件] [--local 文件]\n"
              "  tavk-initdb --pg --host 主机 [--port 端口] --user 用户 [--password-file 文件] --catalog 数据库 [--force]\n"
              "  tavk-initdb --print-ddl sqlite|pg main|local\n"
+             "  tavk-initdb --rebuild-sales-figures (--main 文件 | --pg --host 主机 [--port 端口] --user 用户\n"
+             "              [--password-file 文件] --catalog 数据库)\n"
              "  tavk-initdb --set-local 本地文件 [--mode 单机|局域网|互联网] [--host 主机 [--port 端口]] [--user 用户]\n"
              "              [--password-file 文件] [--catalog 数据库] [--title 标题] [--help-url 帮助地址]\n"
              "PostgreSQL 密码取自 --password-file 指定的文件或环境变量 TAVK_PG_PASSWORD；\n"
@@ -297,6 +305,34 @@ int printDdl(const QString &engineWord, const QString &targetWord)
     return 0;
 }
 
+const QString kKeptFiguresTable = QStringLiteral("商品销售日汇总");
+
+// Makes the kept figures' table (and its index) when the database lacks
+// it, then recounts it from the lines, in one transaction.
+int rebuildKeptFigures(const DbParams &params)
+{
+    try {
+        auto db = Db::open(QStringLiteral("initdb_rebuild"), params);
+        if (!db->tableExists(QStringLiteral("销售明细")))
+            return fail(QStringLiteral("这不是主数据文件（没有 销售明细）"));
+        Transaction tr(*db);
+        if (!db->tableExists(kKeptFiguresTable)) {
+            QStringList statements;
+            for (const QString &s : schema::ddl(params.engine, schema::Target::Main))
+                if (s.startsWith(QStringLiteral("CREATE TABLE ") + kKeptFiguresTable + QStringLiteral(" (")) ||
+                    (s.startsWith(QLatin1String("CREATE ")) && s.contains(QStringLiteral(" ON ") + kKeptFiguresTable + QStringLiteral(" ("))))
+                    statements << s;
+            db->execScript(statements.join(QStringLiteral(";\n")));
+        }
+        const int rows = rebuildSalesFigures(*db);
+        tr.commit();
+        QTextStream(stdout) << "已重算" << kKeptFiguresTable << ": " << rows << " 行\n";
+    } catch (const std::exception &e) {
+        return fail(QStringLiteral("重算销售汇总失败: ") + QString::fromUtf8(e.what()));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -307,7 +343,7 @@ int main(int argc, char **argv)
 
     QString mainFile, localFile, host, user, passwordFile, catalog, settingsFile, mode, title, helpUrl;
     int port = 5432;
-    bool force = false, pg = false, portGiven = false;
+    bool force = false, pg = false, portGiven = false, rebuild = false;
     QStringList given;  // the options named, for the --set-local checks
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -324,6 +360,8 @@ int main(int argc, char **argv)
             if (i + 2 >= args.size() || args.size() != 3)
                 return usage();
             return printDdl(args[i + 1], args[i + 2]);
+        } else if (a == QLatin1String("--rebuild-sales-figures")) {
+            rebuild = true;
         } else if (a == QLatin1String("--force")) {
             force = true;
         } else if (a == QLatin1String("--pg")) {
@@ -398,6 +436,33 @@ int main(int argc, char **argv)
     }
     if (!mode.isEmpty() || !title.isEmpty() || !helpUrl.isEmpty())
         return usage();
+
+    if (rebuild) {
+        if (force || !localFile.isEmpty() || pg == !mainFile.isEmpty())
+            return usage();
+        if (!pg) {
+            // An existing file only: opening a missing path makes an empty one.
+            const QFileInfo info(mainFile);
+            if (!info.exists() || !info.isFile())
+                return fail(QStringLiteral("主数据文件不存在: ") + mainFile);
+            return rebuildKeptFigures(DbParams::sqlite(mainFile));
+        }
+        if (host.isEmpty() || user.isEmpty() || catalog.isEmpty())
+            return usage();
+        bool ok = false;
+        DbParams p;
+        p.engine = DbEngine::Postgres;
+        p.host = host;
+        p.port = port;
+        p.user = user;
+        p.password = readPassword(passwordFile, &ok);
+        if (!ok)
+            return fail(QStringLiteral("无法读取密码文件: ") + passwordFile);
+        p.database = foldCatalogName(catalog);
+        if (p.database.isEmpty())
+            return fail(catalogRuleRefusal(catalog));
+        return rebuildKeptFigures(p);
+    }
 
     if (pg) {
         if (!mainFile.isEmpty() || !localFile.isEmpty() || host.isEmpty() || user.isEmpty() || catalog.isEmpty())

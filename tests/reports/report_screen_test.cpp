@@ -1,6 +1,7 @@
 #include "core/shell/document_opener.h"
 #include "core/shell/main_window.h"
 #include "core/shell/screen_registry.h"
+#include "core/services/sales_figures.h"
 #include "core/services/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -80,6 +81,8 @@ struct ReportScreenFixture : test::DocumentDb {
                  "('T1',22,'2026-12-06 00:00:00',11,32,'张三',20,1)");
         db->exec("insert into 销售退货明细 (单号,商品编号,单位编号,数量,商品价格,进价,商品备注) values "
                  "('T1',101,201,2,10,10,'笔尖坏')");
+        // The bills were written past the writers, as an import writes them.
+        rebuildSalesFigures(*db);
     }
     ~ReportScreenFixture() { setMainfrm(nullptr); }
 
@@ -232,6 +235,53 @@ QStringList selectedRows(Db &db, const QString &sql, const DbParamList &params)
     return out;
 }
 
+// The product sales summary's rows as a select over every line gives them:
+// product, unit, quantity and amount, in the report's order.
+QStringList productSumsFromLines(Db &db, QDate from, QDate to, int shop, const QString &billClause,
+                                 const QString &productClause, const QString &t1, const QString &t2)
+{
+    DbParamList params = {{QStringLiteral("a"), from}, {QStringLiteral("b"), to.addDays(1)}};
+    QString sql = QStringLiteral("select x.商品编号,coalesce(u.单位,p.单位) as 商品单位,x.销售数量,x.销售金额 from "
+                                 "(select d.商品编号,d.单位编号,sum(d.数量) as 销售数量,sum(d.数量 * d.商品价格) as 销售金额 "
+                                 "from 销售明细 d where d.单号 in (select n.销售单号 from 销售主表视图 n "
+                                 "where n.销售日期 >= :a and n.销售日期 < :b");
+    if (shop != 0) {
+        sql += QStringLiteral(" and n.shopid = :shop");
+        params.append({QStringLiteral("shop"), shop});
+    }
+    if (!billClause.isEmpty()) {
+        sql += QStringLiteral(" and ") + billClause;
+        params.append({QStringLiteral("f1"), billClause.contains(QLatin1String("like")) ? QLatin1Char('%') + t1 + QLatin1Char('%') : t1});
+    }
+    sql += QLatin1Char(')');
+    if (!productClause.isEmpty()) {
+        sql += QStringLiteral(" and d.商品编号 in (select c.商品编号 from 商品资料 c where ") + productClause + QLatin1Char(')');
+        params.append({QStringLiteral("f2"), QLatin1Char('%') + t2 + QLatin1Char('%')});
+    }
+    sql += QStringLiteral(" group by d.商品编号,d.单位编号) x left join 商品资料 p on p.商品编号=x.商品编号 "
+                          "left join 商品价格 u on u.编号=x.单位编号 order by p.类别,p.品名,x.商品编号,商品单位");
+    const DbRows r = db.select(sql, params);
+    QStringList out;
+    for (int i = 0; i < r.size(); ++i)
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(r.value(i, QStringLiteral("商品编号")).toString(), r.value(i, QStringLiteral("商品单位")).toString(),
+                        Money::fromVariant(r.value(i, QStringLiteral("销售数量"))).toPlainString(),
+                        Money::fromVariant(r.value(i, QStringLiteral("销售金额"))).toPlainString());
+    return out;
+}
+
+QStringList productSumsShown(ReportScreen &scr)
+{
+    QStringList out;
+    for (scr.q1->first(); !scr.q1->eof(); scr.q1->next())
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(scr.q1->fieldByName(QStringLiteral("商品编号")).asString(),
+                        scr.q1->fieldByName(QStringLiteral("商品单位")).asString(),
+                        scr.q1->fieldByName(QStringLiteral("销售数量")).asMoney().toPlainString(),
+                        scr.q1->fieldByName(QStringLiteral("销售金额")).asMoney().toPlainString());
+    return out;
+}
+
 }  // namespace
 
 class ReportScreenTest : public QObject {
@@ -269,6 +319,69 @@ private Q_SLOTS:
         QTest::newRow("_ stands for one character") << "TYkfxshzbfrm" << 0 << 0 << "华_商" << 0 << none << "customer_summary_underscore";
         QTest::newRow("! is plain text") << "TYkfxshzbfrm" << 0 << 0 << "华!兴" << 0 << none << "customer_summary_bang";
     }
+    // The product summary reads the figures kept per day (or, for a
+    // customer, the lines shaped as them): the same rows, order and sums as
+    // a select over every line, whatever the filters and the range.
+    void productSummaryFromKeptFiguresMatchesTheLines_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<int>("shop");
+        QTest::addColumn<int>("c1");
+        QTest::addColumn<QString>("t1");
+        QTest::addColumn<QString>("billClause");
+        QTest::addColumn<int>("c2");
+        QTest::addColumn<QString>("t2");
+        QTest::addColumn<QString>("productClause");
+        const QDate d1(2026, 12, 1), d13(2026, 12, 13);
+        const QString none;
+        QTest::newRow("the month") << d1 << d13 << 0 << 0 << none << none << 0 << none << none;
+        QTest::newRow("from the last day before it") << QDate(2026, 11, 30) << QDate(2026, 12, 5) << 0 << 0 << none << none << 0 << none << none;
+        QTest::newRow("the last day only, a bill at 15:30") << d13 << d13 << 0 << 0 << none << none << 0 << none << none;
+        QTest::newRow("customer 华兴 (read from the lines)") << d1 << d13 << 0 << 0 << "华兴" << "n.客户名称 like :f1 escape '!'" << 0 << none << none;
+        QTest::newRow("warehouse 门店仓") << d1 << d13 << 0 << 1 << "门店仓" << "n.销售仓 = :f1" << 0 << none << none;
+        QTest::newRow("salesperson 王芳") << d1 << d13 << 0 << 2 << "王芳" << "n.销售人员 = :f1" << 0 << none << none;
+        QTest::newRow("a salesperson nobody is") << d1 << d13 << 0 << 2 << "无名" << "n.销售人员 = :f1" << 0 << none << none;
+        QTest::newRow("branch 2") << d1 << d13 << 2 << 0 << none << none << 0 << none << none;
+        QTest::newRow("category 纸品, branch 1") << d1 << d13 << 1 << 0 << none << none << 0 << "纸品" << "c.类别 like :f2 escape '!'";
+        QTest::newRow("name 钢 of customer 东方") << d1 << d13 << 0 << 0 << "东方" << "n.客户名称 like :f1 escape '!'" << 1 << "钢"
+                                                << "c.品名 like :f2 escape '!'";
+    }
+    void productSummaryFromKeptFiguresMatchesTheLines()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(int, shop);
+        QFETCH(int, c1);
+        QFETCH(QString, t1);
+        QFETCH(QString, billClause);
+        QFETCH(int, c2);
+        QFETCH(QString, t2);
+        QFETCH(QString, productClause);
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        auto scr = f.open(QStringLiteral("TYspxshzfrm"));
+        auto check = [&] {
+            session().gReportShopId = shop;
+            query(*scr, from, to, c1, t1, c2, t2);
+            const QStringList lines = productSumsFromLines(*f.db, from, to, shop, billClause, productClause, t1, t2);
+            QCOMPARE(productSumsShown(*scr), lines);
+        };
+        check();
+        if (QTest::currentTestFailed())
+            return;
+        // A bill taken back leaves its keys at 0 lines: they show no row.
+        {
+            Transaction tr(*f.db);
+            keepSalesFigures(*f.db, QStringLiteral("X2"), -1);
+            f.db->exec("delete from 销售明细 where 单号='X2'");
+            f.db->exec("delete from 销售主表 where 销售单号='X2'");
+            tr.commit();
+        }
+        QVERIFY(f.count("select count(*) from 商品销售日汇总 where 行数=0") > 0);
+        check();
+    }
+
     void reportsGiveTheirRows()
     {
         QFETCH(QString, form);

@@ -76,6 +76,42 @@ private Q_SLOTS:
         QCOMPARE(db->scalar(QStringLiteral("select count(*) from 操作员")).toInt(), 1);
     }
 
+    // A data file made before the sales figures were kept: the rebuild
+    // makes their table and counts the lines already there; run again, it
+    // counts the same. A missing file is not made.
+    void rebuildsTheSalesFiguresOfAnExistingFile()
+    {
+        const QString dir = test::tempDir() + QStringLiteral("/initdb%1").arg(uniqueNumber());
+        const QString mainFile = dir + QStringLiteral("/tavk.db");
+        QCOMPARE(runInitdb({QStringLiteral("--main"), mainFile}).code, 0);
+        {
+            auto db = Db::open(QStringLiteral("initdb_figures"), DbParams::sqlite(mainFile));
+            db->exec(QStringLiteral("drop table 商品销售日汇总"));
+            db->exec(QStringLiteral("insert into 销售主表 (销售单号,销售日期,销售仓库,销售员,shopid) values "
+                                    "('X1','2026-12-13 09:30:00',1,5,1)"));
+            db->exec(QStringLiteral("insert into 销售明细 (单号,商品编号,单位编号,数量,商品价格) values "
+                                    "('X1',7,0,2,10.5),('X1',7,0,1,10),('X1',8,0,3,1)"));
+        }
+        for (int run = 0; run < 2; ++run) {
+            const Run r = runInitdb({QStringLiteral("--rebuild-sales-figures"), QStringLiteral("--main"), mainFile});
+            QVERIFY2(r.code == 0, qPrintable(r.output));
+            QVERIFY2(r.output.contains(QStringLiteral("已重算商品销售日汇总: 2 行")), qPrintable(r.output));
+            auto db = Db::open(QStringLiteral("initdb_figures"), DbParams::sqlite(mainFile));
+            const DbRows rows = db->select(QStringLiteral("select 日期,销售仓库,销售员,数量,金额,行数 from 商品销售日汇总 "
+                                                          "where 商品编号=7"));
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.value(0, QStringLiteral("日期")).toString().left(10), QStringLiteral("2026-12-13"));
+            QCOMPARE(rows.value(0, QStringLiteral("数量")).toDouble(), 3.0);
+            QCOMPARE(rows.value(0, QStringLiteral("金额")).toDouble(), 31.0);
+            QCOMPARE(rows.value(0, QStringLiteral("行数")).toInt(), 2);
+        }
+        const QString missing = dir + QStringLiteral("/none.db");
+        const Run r = runInitdb({QStringLiteral("--rebuild-sales-figures"), QStringLiteral("--main"), missing});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.output.contains(QStringLiteral("主数据文件不存在")), qPrintable(r.output));
+        QVERIFY(!QFile::exists(missing));
+    }
+
     void printsDdlForEachEngine()
     {
         Run r = runInitdb({QStringLiteral("--print-ddl"), QStringLiteral("pg"), QStringLiteral("main")});

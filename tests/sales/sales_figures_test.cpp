@@ -1,0 +1,261 @@
+// The sales figures kept per day (商品销售日汇总): after any mix of saves,
+// changes and deletes through the sales bill writer they equal a recount of
+// the lines, the rebuild command counts the same, and two workstations
+// selling the same product on the same day both count.
+#include "core/services/sales_figures.h"
+#include "core/services/session.h"
+#include "sales/sales_bill_writer.h"
+#include "tests/common/document_fixture.h"
+#include "tests/common/seed_rows.h"
+#include "tests/common/testdb.h"
+#include "tests/common/testdesktop.h"
+#include "tests/common/testmain.h"
+#include "tests/common/test_values.h"
+#include "tests/common/write_race.h"
+
+#include <QMap>
+#include <QTest>
+
+using namespace tavk;
+using test::M;
+
+namespace {
+
+// Two products sold by the piece, a third also by the box of 12 (unit 30),
+// two warehouses and a customer; stock may go negative, so no stock is
+// needed.
+struct SalesFiguresFixture : test::DocumentDb {
+    test::TestDesktop desk;
+
+    SalesFiguresFixture()
+    {
+        session().gAllowNegativeStock = 1;
+        Db &d = *db;
+        test::insertRows<test::CustomerRow>(d, {{.id = 101, .name = "老王商店", .card = 0}});
+        test::insertRows<test::WarehouseRow>(d, {{.id = 2, .name = "门店仓"}});  // warehouse 1 is a system row
+        using test::ProductRow;
+        test::insertRows<ProductRow>(
+            d, {{.id = 1, .name = "可口可乐", .unit = "瓶", .units = {{.unit = "瓶", .price = M("10")}}},
+                {.id = 2, .name = "雪碧", .unit = "瓶", .units = {{.unit = "瓶", .price = M("4")}}},
+                {.id = 3, .name = "矿泉水", .unit = "瓶",
+                 .units = {{.unit = "瓶", .price = M("2")},
+                           {.id = 30, .unit = "箱", .price = M("20"), .ratio = Money(12), .main = false}}}});
+    }
+
+    static SalesBillHeader header(const QString &no, const char *day, int warehouse, int salesperson)
+    {
+        SalesBillHeader h;
+        h.no = no;
+        h.entryDate = QString::fromLatin1(day);
+        h.saleDate = QString::fromLatin1(day);
+        h.customerId = 101;
+        h.warehouseId = warehouse;
+        h.salespersonId = salesperson;
+        h.issuedBy = QStringLiteral("张三");
+        return h;
+    }
+    static SalesBillLine line(int product, const char *qty, const char *price, int unit = 0)
+    {
+        SalesBillLine l;
+        l.productId = product;
+        l.unitId = unit;
+        l.quantity = M(qty);
+        l.price = M(price);
+        l.cost = M("1");
+        return l;
+    }
+};
+
+QDate figuresDay(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+// day | branch | warehouse | salesperson | product | unit → quantity, amount, lines
+using SalesFigures = QMap<QString, QString>;
+
+QString figuresKey(const QVariant &day, const QVariant &shop, const QVariant &warehouse, const QVariant &salesperson,
+                   const QVariant &product, const QVariant &unit)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6")
+        .arg(figuresDay(day).toString(Qt::ISODate))
+        .arg(shop.toInt())
+        .arg(warehouse.toInt())
+        .arg(salesperson.toInt())
+        .arg(product.toInt())
+        .arg(unit.toInt());
+}
+
+// Every line counted again, in Money, from the lines and their headers.
+SalesFigures salesFiguresRecount(Db &db)
+{
+    struct Sum {
+        Money quantity, amount;
+        int lines = 0;
+    };
+    QMap<QString, Sum> sums;
+    const DbRows r = db.select(QStringLiteral("select h.销售日期,h.shopid,h.销售仓库,h.销售员,d.商品编号,d.单位编号,d.数量,d.商品价格 "
+                                              "from 销售明细 d join 销售主表 h on h.销售单号=d.单号"));
+    for (const QVariantList &row : r.rows) {
+        Sum &s = sums[figuresKey(row[0], row[1], row[2], row[3], row[4], row[5])];
+        const Money q = Money::fromVariant(row[6]);
+        s.quantity += q;
+        s.amount += q * Money::fromVariant(row[7]);
+        ++s.lines;
+    }
+    SalesFigures out;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        out[it.key()] = QStringLiteral("%1 %2 %3").arg(it->quantity.toPlainString(), it->amount.toPlainString()).arg(it->lines);
+    return out;
+}
+
+// The kept rows that still count; a row whose lines were all taken back
+// must hold nothing.
+SalesFigures salesFiguresKept(Db &db)
+{
+    SalesFigures out;
+    const DbRows r = db.select(QStringLiteral("select 日期,shopid,销售仓库,销售员,商品编号,单位编号,数量,金额,行数 from 商品销售日汇总"));
+    for (const QVariantList &row : r.rows) {
+        const Money quantity = Money::fromVariant(row[6]), amount = Money::fromVariant(row[7]);
+        const int lines = row[8].toInt();
+        if (lines == 0) {
+            if (!quantity.isZero() || !amount.isZero())
+                out[QStringLiteral("empty key holds ") + quantity.toPlainString()] = amount.toPlainString();
+            continue;
+        }
+        out[figuresKey(row[0], row[1], row[2], row[3], row[4], row[5])] =
+            QStringLiteral("%1 %2 %3").arg(quantity.toPlainString(), amount.toPlainString()).arg(lines);
+    }
+    return out;
+}
+
+using FiguresCase = void (*)(SalesFiguresFixture &, SalesBillWriter &);
+using SFF = SalesFiguresFixture;
+
+// A: 12-13, 主仓, salesperson 5; the first product twice, boxes of the third.
+QString salesFiguresSaveA(SalesBillWriter &w, const QString &savedNo = {})
+{
+    return w.save(SFF::header(QStringLiteral("X03202612130001"), "2026-12-13", 1, 5),
+                  {SFF::line(1, "4", "10"), SFF::line(3, "2", "20", 30), SFF::line(1, "1", "9.5")}, savedNo);
+}
+// C: the same day, warehouse and salesperson as A, the same product.
+QString salesFiguresSaveC(SalesBillWriter &w) { return w.save(SFF::header(QStringLiteral("X03202612130002"), "2026-12-13", 1, 5), {SFF::line(1, "2", "10.25")}); }
+
+const struct {
+    const char *name;
+    FiguresCase run;
+} kFiguresCases[] = {
+    {"new bills on two days, two warehouses and salespeople, a box unit",
+     [](SFF &, SalesBillWriter &w) {
+         salesFiguresSaveA(w);
+         w.save(SFF::header(QStringLiteral("X03202612120001"), "2026-12-12", 2, 6), {SFF::line(1, "3", "10.25"), SFF::line(2, "1.5", "4")});
+         salesFiguresSaveC(w);
+     }},
+    {"a change moves a bill to another day, warehouse and salesperson and drops a line",
+     [](SFF &, SalesBillWriter &w) {
+         const QString a = salesFiguresSaveA(w);
+         salesFiguresSaveC(w);
+         w.save(SFF::header(a, "2026-12-11", 2, 6), {SFF::line(2, "5", "4")}, a);
+     }},
+    {"a change on the same day edits quantities and prices",
+     [](SFF &, SalesBillWriter &w) {
+         const QString a = salesFiguresSaveA(w);
+         w.save(SFF::header(a, "2026-12-13", 1, 5), {SFF::line(1, "7", "11"), SFF::line(3, "1", "20", 30)}, a);
+     }},
+    {"a delete takes its bill back and leaves the other's",
+     [](SFF &, SalesBillWriter &w) {
+         const QString a = salesFiguresSaveA(w);
+         salesFiguresSaveC(w);
+         w.remove(a);
+     }},
+    {"everything deleted",
+     [](SFF &, SalesBillWriter &w) {
+         const QString a = salesFiguresSaveA(w);
+         const QString c = salesFiguresSaveC(w);
+         w.remove(c);
+         w.remove(a);
+     }},
+};
+
+}  // namespace
+
+class SalesFiguresTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void keptFiguresEqualARecount_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(std::size(kFiguresCases)); ++i)
+            QTest::newRow(kFiguresCases[i].name) << i;
+    }
+    void keptFiguresEqualARecount()
+    {
+        QFETCH(int, index);
+        SalesFiguresFixture f;
+        SalesBillWriter writer(*f.db);
+        kFiguresCases[index].run(f, writer);
+        const SalesFigures lines = salesFiguresRecount(*f.db);
+        QCOMPARE(salesFiguresKept(*f.db), lines);
+        // The rebuild command counts the same.
+        rebuildSalesFigures(*f.db);
+        QCOMPARE(salesFiguresKept(*f.db), lines);
+    }
+
+    // A data file made before the figures were kept, or lines written past
+    // the writers: the rebuild counts them all.
+    void rebuildCountsLinesWrittenPastTheWriters()
+    {
+        SalesFiguresFixture f;
+        Db &db = *f.db;
+        SalesBillWriter writer(db);
+        salesFiguresSaveA(writer);
+        db.exec("insert into 销售主表 (销售单号,销售日期,客户编号,销售仓库,销售员,shopid) values "
+                "('X-IMPORT','2026-12-13 18:45:00',101,1,5,2),('X-NODATE',null,101,1,5,1)");
+        db.exec("insert into 销售明细 (单号,商品编号,单位编号,数量,商品价格) values "
+                "('X-IMPORT',1,0,3,10),('X-IMPORT',2,null,1,4),('X-NODATE',1,0,9,9),('X-NOBILL',1,0,8,8)");
+        db.exec("delete from 商品销售日汇总");
+        QCOMPARE(rebuildSalesFigures(db), 4);
+        SalesFigures lines = salesFiguresRecount(db);
+        // A bill without a date counts on no day.
+        for (auto it = lines.begin(); it != lines.end();)
+            it = it.key().startsWith(QLatin1Char('|')) ? lines.erase(it) : std::next(it);
+        QCOMPARE(salesFiguresKept(db), lines);
+        QCOMPARE(salesFiguresKept(db).value(QStringLiteral("2026-12-13|2|1|5|2|0")), QStringLiteral("1 4 1"));
+        // Taking the imported bill back leaves A's figures only.
+        keepSalesFigures(db, QStringLiteral("X-IMPORT"), -1);
+        db.exec("delete from 销售明细 where 单号 in ('X-IMPORT','X-NODATE','X-NOBILL')");
+        QCOMPARE(salesFiguresKept(db), salesFiguresRecount(db));
+    }
+
+    // Two workstations sell the same product from the same warehouse on the
+    // same day at once: both bills count.
+    void twoWorkstationsSellingTheSameProductBothCount()
+    {
+        SalesFiguresFixture f;
+        Db &db = *f.db;
+        SalesBillWriter(db).save(SFF::header(QStringLiteral("X03202612130009"), "2026-12-13", 1, 5), {SFF::line(1, "1", "10")});
+        const test::WriteRace race = test::raceWrites(
+            db,
+            [](Db &on) {
+                SalesBillWriter(on).save(SFF::header(QStringLiteral("X03202612130001"), "2026-12-13", 1, 5),
+                                         {SFF::line(1, "2", "10")});
+            },
+            [](Db &on) {
+                SalesBillWriter(on).save(SFF::header(QStringLiteral("X03202612130002"), "2026-12-13", 1, 5),
+                                         {SFF::line(1, "3", "10")});
+            },
+            test::refusedBy<SalesBillRefused>());
+        QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
+        QVERIFY2(race.saved, qPrintable(race.refusal));
+        QCOMPARE(f.count("select count(*) from 销售主表"), 3);
+        QCOMPARE(salesFiguresKept(db), salesFiguresRecount(db));
+        QCOMPARE(salesFiguresKept(db).value(QStringLiteral("2026-12-13|1|1|5|1|0")), QStringLiteral("6 60 3"));
+    }
+};
+
+TAVK_DB_TEST_CLASS(SalesFiguresTest)
+#include "sales_figures_test.moc"
