@@ -17,10 +17,16 @@ public:
     MoreRowsHolder(DataSet *dataSet, MoreRowsReader reader) : QObject(dataSet), reader(std::move(reader))
     {
         setObjectName(QStringLiteral("tavk_more_rows"));
-        connect(dataSet, &DataSet::afterClose, this, [this] {
-            this->reader = {};
-            deleteLater();
-        });
+        connect(dataSet, &DataSet::afterClose, this, [this] { retire(); });
+    }
+    // Out of its dataset at once (a new reader may follow before the event
+    // loop deletes this one), deleted later.
+    void retire()
+    {
+        reader = {};
+        disconnect();
+        setParent(nullptr);
+        deleteLater();
     }
     MoreRowsReader reader;
 };
@@ -35,10 +41,8 @@ MoreRowsHolder *holderOf(const DataSet &dataSet)
 
 void setMoreRows(DataSet &dataSet, MoreRowsReader reader)
 {
-    if (auto *old = holderOf(dataSet)) {
-        old->reader = {};
-        old->deleteLater();
-    }
+    if (auto *old = dataSet.findChild<MoreRowsHolder *>(QStringLiteral("tavk_more_rows"), Qt::FindDirectChildrenOnly))
+        old->retire();
     if (reader && dataSet.isOpen())
         new MoreRowsHolder(&dataSet, std::move(reader));
 }

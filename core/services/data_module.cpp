@@ -512,7 +512,7 @@ struct ProductWalk {
     bool done = false;
     QSet<int> seen;     // a product added meanwhile shifts the walk
 
-    static constexpr qint64 kLargestStep = 262144;
+    static constexpr qint64 kLargestStep = 32768;
 
     // The hits of the catalogue's rows :s+1 to :s+:w in list order.
     static const QString &sql()
@@ -630,17 +630,12 @@ bool DataModule::FindProducts(const QString &text)
                     }
                 }
             }
-        } else if (text.toUcs4().size() >= 3) {
-            // The trigram index answers a longer fragment; counting its hits
-            // up to the limit tells whether they are few.
-            const qint64 hits = db.scalar(QStringLiteral("select count(*) from (select 1 from 商品资料 where ") + foundLike() +
-                                              QStringLiteral(" limit :n) t"),
-                                          DbParamList(params) << qMakePair(QStringLiteral("n"), QVariant(limits.denseHits + 1)))
-                                    .toLongLong();
-            if (hits <= limits.denseHits) {
-                walk = false;
-                narrowed = foundLike();
-            }
+        } else {
+            // PostgreSQL reads the whole list in one select: its pg_trgm
+            // index serves a longer fragment, and a sequential scan with one
+            // sort beats walking the catalogue there.
+            walk = false;
+            narrowed = foundLike();
         }
         if (!walk) {
             OpenSQL(Q_foundpro, foundColumns() + narrowed + order, params);

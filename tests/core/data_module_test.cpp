@@ -180,8 +180,8 @@ private Q_SLOTS:
     // A search read in pieces lists, once every piece is in, the same
     // products in the same order as the whole select, whichever way it
     // finds them: through the search index (few hits) or by walking the
-    // catalogue in list order (many hits, or a fragment of more index terms
-    // than are asked at once), in pieces smaller than the hits.
+    // catalogue in list order (SQLite: many hits, or a fragment of more
+    // index terms than are asked at once), in pieces smaller than the hits.
     void findProductsInPiecesListsEveryHitInOrder_data()
     {
         QTest::addColumn<QString>("text");
@@ -240,7 +240,7 @@ private Q_SLOTS:
         }
         QVERIFY(f.dm.FindProducts(text));
         DataSet *found = f.dm.Q_foundpro;
-        if (walk && expected.size() > 8) {
+        if (walk && db.isSqlite() && expected.size() > 8) {
             // Only the first hits are read at once; the list reads on when
             // scrolled to its end.
             QVERIFY(hasMoreRows(*found));
@@ -264,8 +264,8 @@ private Q_SLOTS:
     }
 
     // A one-character fragment that begins more index terms than are asked
-    // at once is not turned into one long query: it is walked, with the
-    // same hits.
+    // at once is not turned into one long query: on SQLite it is walked,
+    // with the same hits.
     void findProductsShortFragmentOfManyTermsIsWalked()
     {
         DataModuleFixture f;
@@ -283,9 +283,13 @@ private Q_SLOTS:
         small.limits.firstRows = 15;
         small.limits.firstWalk = 5;
         small.limits.walkRows = 10;
+        // Searched again at once (as typing does), the new list reads on too.
         QVERIFY(f.dm.FindProducts("牛"));
-        QCOMPARE(f.dm.Q_foundpro->recordCount(), 15);
-        QVERIFY(hasMoreRows(*f.dm.Q_foundpro));
+        QVERIFY(f.dm.FindProducts("牛"));
+        if (db.isSqlite()) {
+            QCOMPARE(f.dm.Q_foundpro->recordCount(), 15);
+            QVERIFY(hasMoreRows(*f.dm.Q_foundpro));
+        }
         readAllRows(*f.dm.Q_foundpro);
         QCOMPARE(ids(f.dm.Q_foundpro, "商品编号"), expected);
     }
