@@ -14,7 +14,7 @@ namespace tavk {
 struct ProductSearchLimits {
     int firstRows = 100;   // hits read at once
     int moreRows = 1000;   // hits added each time the list reads on
-    int denseHits = 3000;  // above this (estimated) the list order is walked
+    int denseHits = 20000; // above this (estimated) the list order is walked
     int indexTerms = 300;  // at most this many index terms are asked at once
     int firstWalk = 2000;  // catalogue rows of the first piece of a walk
     int walkRows = 20000;  // the first read stops here once it has a hit
