@@ -28,8 +28,10 @@
 #include "core/services/sales_figures.h"
 #include "core/services/session.h"
 #include "platform/dataset.h"
+#include "platform/more_rows.h"
 #include "platform/desktop_fake.h"
 #include "schema/schema.h"
+#include "sales/sales_bill_screen.h"
 #include "stock/product_catalogue_screen.h"
 #include "stock/purchase_receipt_screen.h"
 
@@ -277,6 +279,49 @@ int main(int argc, char **argv)
             printTiming(QStringLiteral("FindProducts \"%1\" (%2 characters, %3 hits)").arg(fragment).arg(fragment.size()).arg(hits),
                         ms, bareOfLastSearch());
         }
+        // A bill's entry line searches as typing pauses, from the first
+        // character: its first rows (what the list shows at once), then
+        // every hit read as when the list is scrolled to its end.
+        for (const QString &fragment : {QStringLiteral("牛"), QStringLiteral("茶"), QStringLiteral("酒"), QStringLiteral("k"),
+                                        QStringLiteral("垫"), QStringLiteral("镜"), QStringLiteral("牛肉"), QStringLiteral("油")}) {
+            dm.FindProducts(fragment);
+            const int first = dm.Q_foundpro->recordCount();
+            const double ms = medianOf(10, [&] { dm.FindProducts(fragment); });
+            report(QStringLiteral("name search \"%1\": first %2 rows").arg(fragment).arg(first), ms, 30);
+            QElapsedTimer all;
+            all.start();
+            readAllRows(*dm.Q_foundpro);
+            report(QStringLiteral("name search \"%1\": all %2 hits, read on").arg(fragment).arg(dm.Q_foundpro->recordCount()),
+                   all.nsecsElapsed() / 1e6, 0);
+        }
+        // The same hits read whole in one select, every trigram a short
+        // fragment begins ORed on SQLite: the shape the search had before it
+        // read in pieces, for comparison (once: it may take seconds).
+        for (const QString &fragment : {QStringLiteral("牛"), QStringLiteral("镜"), QStringLiteral("牛肉")}) {
+            static const QString columns = QStringLiteral(
+                "select 商品编号,条码助记,品名,类别,规格,产地,停用,进价,平均价,报价,贵宾价,一级价,单位,散单位,散比例,"
+                "现有库存,保修备注,关联商品,条形码,打折 from 商品资料 where ");
+            const QString like = QStringLiteral(
+                "(条码助记 like :b escape '!' or 条码助记 like :m escape '!' or 品名 like :b escape '!')");
+            DbParamList params = {{QStringLiteral("b"), containsPattern(fragment)}, {QStringLiteral("m"), mnemonicPattern(fragment)}};
+            QString sql = columns + like;
+            QElapsedTimer whole;
+            whole.start();
+            if (db.isSqlite()) {
+                QStringList terms;
+                const char32_t top = 0x10FFFF;
+                for (const QVariantList &row : db.select(QStringLiteral("select term from 商品资料_检索词 where term>=:a and term<:z"),
+                                                         {{QStringLiteral("a"), fragment},
+                                                          {QStringLiteral("z"), fragment + QString::fromUcs4(&top, 1)}})
+                                                   .rows)
+                    terms << QLatin1Char('"') + row.value(0).toString() + QLatin1Char('"');
+                params.append({QStringLiteral("q"), terms.isEmpty() ? QStringLiteral("\"\x01\x01\x01\"") : terms.join(QStringLiteral(" OR "))});
+                sql = columns + QStringLiteral("商品编号 in (select rowid from 商品资料_检索 where 商品资料_检索 match :q) and ") + like;
+            }
+            const int hits = db.select(sql + QStringLiteral(" and 停用=0 order by 类别||'',品名"), params).size();
+            report(QStringLiteral("name search \"%1\": whole list in one select as before (%2 hits)").arg(fragment).arg(hits),
+                   whole.nsecsElapsed() / 1e6, 0);
+        }
 
         // The sales bill's price history of a product for the walk-in
         // customer (the line entry runs it on every product picked): the
@@ -285,14 +330,18 @@ int main(int argc, char **argv)
             const int product = db.scalar(QStringLiteral("select m.商品编号 from 销售明细 m join 销售主表 n on n.销售单号=m.单号 "
                                                          "where n.客户编号=1 order by m.自动编号 limit 1"))
                                     .toInt();
-            const QString history = QStringLiteral(
+            const QString before = QStringLiteral(
                 "select m.单位编号,m.数量,m.商品价格,n.销售日期,p.单位 as 单位 from 销售明细 m "
                 "cross join 销售主表 n left join 商品价格 p on p.编号=m.单位编号 "
                 "where m.商品编号=:a and n.销售单号=m.单号 and n.客户编号=:b order by n.销售日期 desc limit 20");
+            const QString history = SalesBillScreen::priceHistorySql();
             const DbParamList params = {{QStringLiteral("a"), product}, {QStringLiteral("b"), 1}};
             const double ms = medianOf(20, [&] { dm.OpenSQL(dm.Query, history, params); });
-            printTiming(QStringLiteral("sales bill price history, walk-in customer with %1 bills").arg(walkIn), ms,
+            const int lines = db.scalar(QStringLiteral("select count(*) from 销售明细 where 商品编号=:a"), {{QStringLiteral("a"), product}}).toInt();
+            printTiming(QStringLiteral("sales bill price history, walk-in customer with %1 bills, product of %2 lines").arg(walkIn).arg(lines), ms,
                         medianOf(20, [&] { floor.select(history, params); }));
+            report(QStringLiteral("sales bill price history as the whole lines were read before"),
+                   medianOf(20, [&] { floor.select(before, params); }), 0);
         }
         }
         if (want("catalogue", false)) {
@@ -334,10 +383,21 @@ int main(int argc, char **argv)
             const int listed = screen.Qpro->recordCount();
             report(QStringLiteral("product catalogue list search \"%1\" (%2 listed)").arg(fragment).arg(listed),
                    medianOf(10, [&] { screen.FindButtonClick(); }), 100);
-            // The query panel's "所有商品查询" lists the whole catalogue.
+            // The query panel's "所有商品查询" lists the whole catalogue:
+            // its first rows show at once, the rest follow.
             screen.R_every->setChecked(true);
-            report(QStringLiteral("product catalogue list all products (%1)").arg(products),
-                   medianOf(3, [&] { screen.QueryButtonClick(); }), 1000);
+            QElapsedTimer clock;
+            QVector<double> firstRows;
+            const QMetaObject::Connection shown = QObject::connect(screen.Qpro, &DataSet::afterOpen, [&] {
+                firstRows << clock.nsecsElapsed() / 1e6;
+            });
+            report(QStringLiteral("product catalogue list all products (%1)").arg(products), medianOf(3, [&] {
+                       clock.start();
+                       screen.QueryButtonClick();
+                   }),
+                   0);
+            QObject::disconnect(shown);
+            report(QStringLiteral("product catalogue list all products: first rows"), median(firstRows), 100);
         }
         }
         if (want("receipt", false)) {

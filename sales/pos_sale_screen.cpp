@@ -12,6 +12,7 @@
 #include "platform/dataset.h"
 #include "platform/desktop.h"
 #include "platform/guarded_application.h"
+#include "platform/more_rows.h"
 #include "platform/number_format.h"
 #include "platform/print_device.h"
 #include "platform/report_dataset_adapter.h"
@@ -189,6 +190,7 @@ PosSaleScreen::PosSaleScreen(QWidget *parent) : FirstShow<QWidget>(parent)
     g1->setReadOnly(true);
     g3 = named<DataGrid>(this, "g3");
     g3->setDataSet(DM()->Q_foundpro);
+    readOnWhenScrolled(g3->view(), DM()->Q_foundpro);  // the search reads its first hits only
     g3->setColumns({GridColumn::text(QStringLiteral("条码助记"), QStringLiteral("助记编号"), 110),
                     GridColumn::text(QStringLiteral("品名"), 200), GridColumn::text(QStringLiteral("类别"), 90),
                     GridColumn::number(QStringLiteral("报价"), QStringLiteral("0.00"), 70),

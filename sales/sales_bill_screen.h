@@ -132,6 +132,9 @@ public:
     virtual void recomputeTotals();
     // The discount box's text for a rate ("正常", "9.8折").
     static QString discountText(const Money &rate);
+    // The customer's last twenty prices of a product (:a product, :b
+    // customer), newest first: what the entry line shows beside a product.
+    static QString priceHistorySql();
 
 protected:
     // A bill screen of another layout over the same lines and writer (the

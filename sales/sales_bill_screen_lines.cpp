@@ -275,16 +275,25 @@ void SalesBillScreen::productNameChanged()
     }
     const int customer = headerQuery()->isOpen() ? headerQuery()->fieldByName(QStringLiteral("客户编号")).asInt() : 0;
     if (session().gRunMode != QStringLiteral("互联网") && customer != 0) {
-        // From the product's few lines to their bills by number (cross join
-        // keeps SQLite's join order), never through a walk-in customer's
-        // thousands of bills.
-        DM()->OpenSQL(q5,
-                      QStringLiteral("select m.单位编号,m.数量,m.商品价格,n.销售日期,p.单位 as 单位 from 销售明细 m "
-                                     "cross join 销售主表 n left join 商品价格 p on p.编号=m.单位编号 "
-                                     "where m.商品编号=:a and n.销售单号=m.单号 and n.客户编号=:b order by n.销售日期 desc limit 20"),
-                      {{QStringLiteral("a"), productId}, {QStringLiteral("b"), customer}});
+        DM()->OpenSQL(q5, priceHistorySql(), {{QStringLiteral("a"), productId}, {QStringLiteral("b"), customer}});
         g2->setVisible(!q5->isEmpty());
     }
+}
+
+QString SalesBillScreen::priceHistorySql()
+{
+    // From the product's lines to their bills by number (cross join keeps
+    // SQLite's join order), never through a walk-in customer's thousands of
+    // bills. The choice reads two covering indexes only, (商品编号, 单号,
+    // 自动编号) of the lines and (销售单号, 客户编号, 销售日期) of the bills, so a
+    // long history costs index entries, not rows; only the twenty lines
+    // shown are read whole.
+    return QStringLiteral(
+        "select m.单位编号,m.数量,m.商品价格,h.销售日期,p.单位 as 单位 from "
+        "(select l.自动编号 as 行,n.销售日期 from 销售明细 l cross join 销售主表 n "
+        "where l.商品编号=:a and n.销售单号=l.单号 and n.客户编号=:b order by n.销售日期 desc,l.自动编号 desc limit 20) h "
+        "cross join 销售明细 m left join 商品价格 p on p.编号=m.单位编号 "
+        "where m.自动编号=h.行 order by h.销售日期 desc,m.自动编号 desc");
 }
 
 void SalesBillScreen::resetEntry()

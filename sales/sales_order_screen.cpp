@@ -12,6 +12,7 @@
 #include "platform/dataset.h"
 #include "platform/field_links.h"
 #include "platform/desktop.h"
+#include "platform/more_rows.h"
 #include "platform/number_format.h"
 #include "core/screens/document_parts.h"
 
@@ -372,6 +373,7 @@ void SalesOrderScreen::showEvent(QShowEvent *e)
         MainWindow::LoadButtonImage(headerPicture, QStringLiteral("B-2.bmp"));
         // The quick new-product dialog refills the search and shows g3.
         g3->setDataSet(dm->Q_foundpro);
+        readOnWhenScrolled(g3->view(), dm->Q_foundpro);  // the search reads its first hits only
     }
     DocumentScreen::showEvent(e);  // the shared show: the latest orders
     if (!first)

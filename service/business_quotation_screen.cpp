@@ -11,6 +11,7 @@
 #include "platform/datasource.h"
 #include "platform/desktop.h"
 #include "platform/field_links.h"
+#include "platform/more_rows.h"
 #include "platform/number_format.h"
 #include "service/project_book.h"
 #include "service/quotation_book.h"
@@ -234,6 +235,7 @@ BusinessQuotationScreen::BusinessQuotationScreen(QWidget *parent) : FirstShow<QW
         bindLookupCombo(m_source, e_employee, QStringLiteral("报价人员"), DM()->Q_Employee, QStringLiteral("编号"),
                         QStringLiteral("名字"));
         g3->setDataSet(DM()->Q_foundpro);
+        readOnWhenScrolled(g3->view(), DM()->Q_foundpro);  // the search reads its first hits only
     }
     connect(m_source, &DataSource::errorOccurred, this, [](const QString &m) { showPromptBox(m); });
 

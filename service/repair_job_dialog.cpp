@@ -10,6 +10,7 @@
 #include "platform/dataset.h"
 #include "platform/desktop.h"
 #include "platform/dialog_parent.h"
+#include "platform/more_rows.h"
 #include "platform/number_format.h"
 
 #include <QCheckBox>
@@ -317,8 +318,10 @@ void RepairJobDialog::buildPartsArea(QWidget *page)
                     GridColumn::number(QStringLiteral("报价"), QStringLiteral("0.00"), 70)});
     g3->setReadOnly(true);
     g3->setToolTip(QStringLiteral("双击表格可以选择查询~！"));
-    if (DM())
+    if (DM()) {
         g3->setDataSet(DM()->Q_foundpro);
+        readOnWhenScrolled(g3->view(), DM()->Q_foundpro);  // the search reads its first hits only
+    }
     g3->setMinimumHeight(110);
     g3->hide();
     bv->addWidget(g3);

@@ -1020,6 +1020,10 @@ void ProductCatalogueScreen::DeleteButtonClick()
 
 void ProductCatalogueScreen::closeEvent(QCloseEvent *e)
 {
+    if (m_loading) {
+        e->ignore();
+        return;
+    }
     if (isEditing()) {
         MainWindow::ShowInfo(QStringLiteral("业务正在进行,请先保存或取消-商品管理!"));
         e->ignore();

@@ -287,6 +287,7 @@ private:
     QList<FieldLink *> m_links;
     int m_editState = 0;
     bool m_shown = false;
+    bool m_loading = false;  // the list is being read: no second query, no closing
     QString m_oldBarcode;  // when modifying began
     Money m_oldStock;      // 现有库存 when modifying began
     // Batch editing: the row's barcode and disabled flag when it became

@@ -10,12 +10,14 @@
 #include "core/shell/screen_registry.h"
 #include "platform/form_kit.h"
 #include "core/services/session.h"
+#include "platform/background_select.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/desktop.h"
 #include "platform/datasource.h"
 #include "platform/field_links.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -323,11 +325,42 @@ QString ProductCatalogueScreen::categoryTerm(Params &params) const
 
 void ProductCatalogueScreen::reloadList(const QString &sql, const Params &params)
 {
+    // A list of the whole catalogue is long: it is read on a connection of
+    // its own, the first rows shown at once and the rest added when read,
+    // while this window keeps painting (as the report screens read).
+    if (m_loading)
+        return;
+    m_loading = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        DM()->OpenSQL(Qpro, sql, params);
+        Qpro->close();
+        Qpro->setSql(QString());
+        Qpro->clearParams();
+        Qpro->setDb(DM()->Connection1);
+        Qpro->setSql(sql);
+        for (const auto &p : params)
+            Qpro->setParam(p.first, p.second);
+        bool opened = false;
+        DbRows rest;
+        BackgroundSelect::run(DM()->Connection1, sql, params, [&](DbRows &&rows) {
+            if (!opened) {
+                opened = true;
+                Qpro->openWithRows(std::move(rows));
+            } else if (rest.columns.isEmpty()) {
+                rest = std::move(rows);
+            } else {
+                rest.rows.reserve(rest.rows.size() + rows.rows.size());
+                for (QVariantList &r : rows.rows)
+                    rest.rows << std::move(r);
+            }
+        });
+        if (!rest.rows.isEmpty())
+            Qpro->appendRows(std::move(rest));
     } catch (const std::exception &e) {
         showError(QStringLiteral("查询失败："), e);
     }
+    QApplication::restoreOverrideCursor();
+    m_loading = false;
 }
 
 void ProductCatalogueScreen::FindButtonClick()

@@ -18,6 +18,7 @@
 #include "platform/dataset_error.h"
 #include "platform/desktop.h"
 #include "platform/guarded_application.h"
+#include "platform/more_rows.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -224,8 +225,10 @@ DocumentScreen::DocumentScreen(const DocumentSpec &spec, QWidget *parent) : QWid
     g3->setMaximumHeight(180);
     // Bound to the shared hit list from the start: the quick new-product
     // dialog fills that list and shows this grid without a search of ours.
-    if (DataModule *dm = DM())
+    if (DataModule *dm = DM()) {
         g3->setDataSet(dm->Q_foundpro);
+        readOnWhenScrolled(g3->view(), dm->Q_foundpro);  // the search reads its first hits only
+    }
 
     lineGrid = new DataGrid(this);
     lineGrid->setObjectName(names.lineGrid);

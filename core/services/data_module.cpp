@@ -2,6 +2,7 @@
 
 #include "core/services/local_settings.h"
 #include "core/services/paths.h"
+#include "core/services/product_search.h"
 #include "core/services/requests.h"
 #include "core/services/session.h"
 #include "core/services/sql_name.h"
@@ -10,9 +11,13 @@
 #include "platform/dataset.h"
 #include "platform/datasource.h"
 #include "platform/desktop.h"
+#include "platform/more_rows.h"
 
 #include <QMetaObject>
+#include <QSet>
 #include <QRegularExpression>
+#include <algorithm>
+#include <memory>
 
 namespace tavk {
 
@@ -456,73 +461,216 @@ QString containsPattern(const QString &text)
 
 QString mnemonicPattern(const QString &text)
 {
+    return containsPattern(latinCapitals(text));
+}
+
+ProductSearchLimits &productSearchLimits()
+{
+    static ProductSearchLimits limits;
+    return limits;
+}
+
+QString latinCapitals(const QString &text)
+{
     QString raised = text;
     for (QChar &c : raised) {
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             c = QChar(c.unicode() - 'a' + 'A');
     }
-    return containsPattern(raised);
+    return raised;
 }
+
+namespace {
+
+const QString &foundColumns()
+{
+    static const QString columns = QStringLiteral(
+        "select 商品编号,条码助记,品名,类别,规格,产地,停用,进价,平均价,报价,贵宾价,一级价,单位,散单位,散比例,"
+        "现有库存,保修备注,关联商品,条形码,打折 from 商品资料 where ");
+    return columns;
+}
+
+// A fragment's test, the same on both engines: LIKE with %, _ and ! taken
+// literally decides, whatever narrowed the rows first.
+const QString &foundLike()
+{
+    static const QString like = QStringLiteral(
+        "(条码助记 like :b escape '!' or 条码助记 like :m escape '!' or 品名 like :b escape '!')");
+    return like;
+}
+
+// The catalogue walked in list order, a piece at a time, testing each row
+// on the covering index (类别, 品名, 商品编号, 条码助记, 停用) and reading
+// only the rows that match. Pieces follow one another in the walk, so their
+// hits, each piece sorted, come in list order. Pieces grow as the walk goes
+// on, so skipping the rows walked before stays a fraction of the walk.
+struct ProductWalk {
+    DbParamList params;
+    qint64 offset = 0;
+    qint64 step = 0;
+    qint64 total = -1;  // rows of the catalogue, counted when first needed
+    bool done = false;
+    QSet<int> seen;     // a product added meanwhile shifts the walk
+
+    static constexpr qint64 kLargestStep = 32768;
+
+    // The hits of the catalogue's rows :s+1 to :s+:w in list order.
+    static const QString &sql()
+    {
+        static const QString text = foundColumns() + QStringLiteral(
+            "商品编号 in (select 商品编号 from (select 商品编号,品名,条码助记,停用 from 商品资料 "
+            "order by 类别,品名,商品编号 limit :w offset :s) t where ") + foundLike() +
+            QStringLiteral(" and 停用=0) order by 类别,品名,商品编号");
+        return text;
+    }
+
+    // Adds the next piece's hits to rows; returns how many.
+    int next(Db &db, DbRows &rows)
+    {
+        DbParamList p = params;
+        p.append({QStringLiteral("w"), step});
+        p.append({QStringLiteral("s"), offset});
+        DbRows piece = db.select(sql(), p);
+        offset += step;
+        step = std::min(step * 2, kLargestStep);
+        int added = 0;
+        if (rows.columns.isEmpty()) {
+            rows.columns = piece.columns;
+            rows.types = piece.types;
+        }
+        for (QVariantList &r : piece.rows) {
+            if (seen.contains(r.value(0).toInt()))
+                continue;
+            seen.insert(r.value(0).toInt());
+            rows.rows.append(std::move(r));
+            ++added;
+        }
+        if (total < 0 && (added == 0 || piece.rows.size() < step))
+            total = db.scalar(QStringLiteral("select count(*) from 商品资料")).toLongLong();
+        if (total >= 0 && offset >= total)
+            done = true;
+        return added;
+    }
+};
+
+}  // namespace
 
 bool DataModule::FindProducts(const QString &text)
 {
     if (text.isEmpty())
         return false;
-    static const QString columns = QStringLiteral(
-        "select 商品编号,条码助记,品名,类别,规格,产地,停用,进价,平均价,报价,贵宾价,一级价,单位,散单位,散比例,"
-        "现有库存,保修备注,关联商品,条形码,打折 from 商品资料 where ");
     // 停用 is tested after the other terms, so that it is read only for the
     // few rows that match, and 类别||'' keeps SQLite from walking the
     // category index row by row to save sorting those few.
-    static const QString order = QStringLiteral(" and 停用=0 order by 类别||'',品名");
+    static const QString order = QStringLiteral(" and 停用=0 order by 类别||'',品名,商品编号");
+    const ProductSearchLimits limits = productSearchLimits();
+    Db &db = main();
     // A scanned barcode: its index, and nothing else when it is known.
-    OpenSQL(Q_foundpro, columns + QStringLiteral("条形码=:a") + order, {{QStringLiteral("a"), text}});
+    OpenSQL(Q_foundpro, foundColumns() + QStringLiteral("条形码=:a") + order, {{QStringLiteral("a"), text}});
     if (Q_foundpro->isEmpty()) {
         // Typed text: any fragment of the mnemonic (also as capitals) or the
-        // name, by LIKE with %, _ and ! taken literally. LIKE decides on
-        // both engines; on PostgreSQL a pg_trgm index serves it, on SQLite
-        // the FTS5 trigram table narrows the rows first.
-        const QString like = QStringLiteral(
-            "(条码助记 like :b escape '!' or 条码助记 like :m escape '!' or 品名 like :b escape '!')");
+        // name. A fragment of few hits is read whole through the search
+        // index (on PostgreSQL a pg_trgm index serves LIKE, on SQLite the
+        // FTS5 trigram table narrows the rows first); one of many hits by
+        // walking the catalogue in list order, which meets the first
+        // screenful early, the rest read as the list is scrolled.
         DbParamList params = {{QStringLiteral("b"), containsPattern(text)}, {QStringLiteral("m"), mnemonicPattern(text)}};
-        Db &db = main();
-        if (db.isSqlite() &&
-            db.scalar(QStringLiteral("select count(*) from sqlite_master where name='商品资料_检索'")).toInt() > 0) {
-            QString upper = text;
-            for (QChar &c : upper)
-                if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-                    c = QChar(c.unicode() - 'a' + 'A');
-            QStringList fragments{text};
-            if (upper != text)
-                fragments << upper;
-            auto phrase = [](QString t) {
-                return QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-            };
-            QStringList terms;
-            for (const QString &f : std::as_const(fragments)) {
-                if (f.toUcs4().size() >= 3) {
-                    terms << phrase(f);
-                    continue;
+        const QString upper = latinCapitals(text);
+        QStringList fragments{text};
+        if (upper != text)
+            fragments << upper;
+        bool walk = true;
+        QString narrowed;  // the index's candidates, when it is asked
+        if (db.isSqlite()) {
+            if (db.scalar(QStringLiteral("select count(*) from sqlite_master where name='商品资料_检索'")).toInt() > 0) {
+                auto phrase = [](QString t) {
+                    return QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+                };
+                // The vocabulary tells how many products hold a trigram: the
+                // sum over the trigrams a short fragment begins, the least
+                // over those of a longer one, bound the hits.
+                qint64 estimate = 0;
+                QStringList terms;
+                for (const QString &f : std::as_const(fragments)) {
+                    const QList<uint> points = f.toUcs4();
+                    if (points.size() >= 3) {
+                        qint64 least = -1;
+                        for (qsizetype i = 0; i + 3 <= points.size(); ++i) {
+                            const QString gram = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i), 3);
+                            const qint64 n = db.scalar(QStringLiteral("select coalesce(sum(doc),0) from 商品资料_检索词 where term=:a"),
+                                                       {{QStringLiteral("a"), gram}})
+                                                 .toLongLong();
+                            least = least < 0 ? n : std::min(least, n);
+                        }
+                        estimate += std::max<qint64>(least, 0);
+                        terms << phrase(f);
+                        continue;
+                    }
+                    // One or two characters begin the trigrams that hold them
+                    // (values are indexed with two filler characters after them).
+                    const char32_t top = 0x10FFFF;
+                    const DbRows r = db.select(QStringLiteral("select term,doc from 商品资料_检索词 where term>=:a and term<:z limit :n"),
+                                               {{QStringLiteral("a"), f},
+                                                {QStringLiteral("z"), f + QString::fromUcs4(&top, 1)},
+                                                {QStringLiteral("n"), limits.indexTerms + 1}});
+                    if (r.size() > limits.indexTerms)
+                        estimate += qint64(limits.denseHits) + 1;
+                    for (const QVariantList &row : r.rows) {
+                        terms << phrase(row.value(0).toString());
+                        estimate += row.value(1).toLongLong();
+                    }
                 }
-                // One or two characters begin the trigrams that hold them
-                // (values are indexed with two filler characters after them).
-                const char32_t top = 0x10FFFF;
-                const DbRows r = db.select(QStringLiteral("select term from 商品资料_检索词 where term>=:a and term<:z"),
-                                           {{QStringLiteral("a"), f}, {QStringLiteral("z"), f + QString::fromUcs4(&top, 1)}});
-                for (const QVariantList &row : r.rows)
-                    terms << phrase(row.value(0).toString());
-            }
-            if (terms.isEmpty()) {
-                OpenSQL(Q_foundpro, columns + QStringLiteral("1=0") + order);
-            } else {
-                params.append({QStringLiteral("q"), terms.join(QStringLiteral(" OR "))});
-                OpenSQL(Q_foundpro,
-                        columns + QStringLiteral("商品编号 in (select rowid from 商品资料_检索 where 商品资料_检索 match :q) and ") +
-                            like + order,
-                        params);
+                if (estimate <= limits.denseHits) {
+                    walk = false;
+                    if (terms.isEmpty()) {
+                        narrowed = QStringLiteral("1=0");
+                    } else {
+                        params.append({QStringLiteral("q"), terms.join(QStringLiteral(" OR "))});
+                        narrowed = QStringLiteral("商品编号 in (select rowid from 商品资料_检索 where 商品资料_检索 match :q) and ") + foundLike();
+                    }
+                }
             }
         } else {
-            OpenSQL(Q_foundpro, columns + like + order, params);
+            // PostgreSQL reads the whole list in one select: its pg_trgm
+            // index serves a longer fragment, and a sequential scan with one
+            // sort beats walking the catalogue there.
+            walk = false;
+            narrowed = foundLike();
+        }
+        if (!walk) {
+            OpenSQL(Q_foundpro, foundColumns() + narrowed + order, params);
+        } else {
+            auto state = std::make_shared<ProductWalk>();
+            state->params = params;
+            state->step = std::max(1, limits.firstWalk);
+            DbRows rows;
+            int hits = 0;
+            do
+                hits += state->next(db, rows);
+            while (!state->done && hits < limits.firstRows && (hits == 0 || state->offset < limits.walkRows));
+            // The dataset's own select is the rows walked so far.
+            bindDefault(Q_foundpro);
+            Q_foundpro->close();
+            Q_foundpro->setSql(QString());
+            Q_foundpro->clearParams();
+            Q_foundpro->setSql(ProductWalk::sql());
+            for (const auto &p : std::as_const(params))
+                Q_foundpro->setParam(p.first, p.second);
+            Q_foundpro->setParam(QStringLiteral("w"), state->offset);
+            Q_foundpro->setParam(QStringLiteral("s"), 0);
+            Q_foundpro->openWithRows(std::move(rows));
+            if (!state->done) {
+                const int more = std::max(1, limits.moreRows);
+                setMoreRows(*Q_foundpro, [this, state, more](DataSet &found) {
+                    Db &db = main();
+                    DbRows rows;
+                    int hits = 0;
+                    while (!state->done && hits < more)
+                        hits += state->next(db, rows);
+                    found.appendRows(std::move(rows));
+                    return !state->done;
+                });
+            }
         }
     }
     if (!Q_foundpro->isEmpty()) {

@@ -3,6 +3,9 @@
 #include "core/services/session.h"
 #include "core/services/stock_totals.h"
 #include "platform/dataset.h"
+#include "core/services/product_search.h"
+#include "platform/data_grid.h"
+#include "platform/more_rows.h"
 #include "schema/schema.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
@@ -10,6 +13,8 @@
 #include "tests/common/test_values.h"
 
 #include <QDir>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 using namespace tavk;
@@ -66,6 +71,13 @@ QList<int> column(Db &db, const QString &sql, const DbParamList &params = {})
 }
 
 using test::countOf;
+
+// Small search limits for one test, the usual ones back afterwards.
+struct SearchLimits {
+    ProductSearchLimits &limits = productSearchLimits();
+    const ProductSearchLimits saved = productSearchLimits();
+    ~SearchLimits() { limits = saved; }
+};
 
 }  // namespace
 
@@ -163,6 +175,123 @@ private Q_SLOTS:
         db.exec("update 商品资料 set 品名=null where 商品编号=2");
         QCOMPARE(found("钢笔"), (QList<int>{}));
         QCOMPARE(found("HSGB"), (QList<int>{2}));
+    }
+
+    // A search read in pieces lists, once every piece is in, the same
+    // products in the same order as the whole select, whichever way it
+    // finds them: through the search index (few hits) or by walking the
+    // catalogue in list order (SQLite: many hits, or a fragment of more
+    // index terms than are asked at once), in pieces smaller than the hits.
+    void findProductsInPiecesListsEveryHitInOrder_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("walk");
+        const QStringList texts = {"红", "茶", "绿茶", "红茶包", "HC", "hc", "h", "Z", "%", "_", "!", "1", "07", "镜", "A_"};
+        for (const QString &t : texts) {
+            QTest::newRow(qPrintable("index " + t)) << t << false;
+            QTest::newRow(qPrintable("walk " + t)) << t << true;
+        }
+    }
+    void findProductsInPiecesListsEveryHitInOrder()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, walk);
+        DataModuleFixture f;
+        Db &db = *f.db;
+        // Categories hold their own words, so a fragment's hits crowd
+        // together in list order; several products share a category and
+        // a name, so the key decides between them.
+        const QStringList categories = {"乙茶叶", "甲文具", "丙日用", "A_类"};
+        const QStringList words = {"红茶", "绿茶", "红茶包", "钢笔", "纸巾", "100%棉", "A_B钉", "特价!", "镜"};
+        QList<Product> products;
+        for (int id = 1; id <= 240; ++id) {
+            const QString category = id % 17 == 0 ? QString() : categories[(id / 60) % categories.size()];
+            const QString word = words[(id * 7 + id / 60) % words.size()];
+            const QString name = word + QString::number(id % 13);
+            const QString mnemonic = (id % 5 == 0 ? QStringLiteral("HC") : QStringLiteral("ZQ")) + QString::number(id % 3);
+            products.append({id, name, QStringLiteral("69%1").arg(id, 5, 10, QLatin1Char('0')), mnemonic, category,
+                             id % 11 == 0 ? 1 : 0, id});
+        }
+        {
+            Transaction tx(db);
+            for (const Product &p : products)
+                addProduct(db, p);
+            tx.commit();
+        }
+        // The hits as a plain reading of the rule: active, the text in the
+        // name or the mnemonic (also in capitals), in the database's own
+        // order of category, name and key.
+        QSet<int> matching;
+        for (const Product &p : products)
+            if (p.stopped == 0 && (p.name.contains(text) || p.mnemonic.contains(text) || p.mnemonic.contains(text.toUpper())))
+                matching.insert(p.id);
+        QList<int> expected;
+        for (int id : column(db, "select 商品编号 from 商品资料 where 停用=0 order by 类别||'',品名,商品编号"))
+            if (matching.contains(id))
+                expected << id;
+
+        SearchLimits small;
+        if (walk) {
+            small.limits.denseHits = -1;
+            small.limits.firstRows = 3;
+            small.limits.moreRows = 4;
+            small.limits.firstWalk = 5;
+            small.limits.walkRows = 12;
+        }
+        QVERIFY(f.dm.FindProducts(text));
+        DataSet *found = f.dm.Q_foundpro;
+        if (walk && db.isSqlite() && expected.size() > 8) {
+            // Only the first hits are read at once; the list reads on when
+            // scrolled to its end.
+            QVERIFY(hasMoreRows(*found));
+            QVERIFY(found->recordCount() < expected.size());
+            QCOMPARE(ids(found, "商品编号"), expected.mid(0, found->recordCount()));
+            DataGrid grid;
+            grid.setDataSet(found);
+            readOnWhenScrolled(grid.view(), found);
+            grid.resize(300, 120);
+            grid.show();
+            const int before = found->recordCount();
+            QScrollBar *bar = grid.view()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            QTRY_VERIFY(found->recordCount() > before);
+        }
+        readAllRows(*found);
+        QVERIFY(!hasMoreRows(*found));
+        QCOMPARE(ids(found, "商品编号"), expected);
+        if (!expected.isEmpty())
+            QCOMPARE(session().gRelatedProductId, expected.first());
+    }
+
+    // A one-character fragment that begins more index terms than are asked
+    // at once is not turned into one long query: on SQLite it is walked,
+    // with the same hits.
+    void findProductsShortFragmentOfManyTermsIsWalked()
+    {
+        DataModuleFixture f;
+        Db &db = *f.db;
+        QList<int> expected;
+        for (int id = 1; id <= 40; ++id) {
+            // 牛 followed by forty different characters: forty terms.
+            addProduct(db, {id, QStringLiteral("牛") + QChar(0x4E00 + id) + QStringLiteral("干"), QString::number(9000 + id),
+                            "NG", "肉类", 0, 0});
+        }
+        for (const QVariantList &r : db.select("select 商品编号 from 商品资料 order by 类别||'',品名,商品编号").rows)
+            expected << r[0].toInt();
+        SearchLimits small;
+        small.limits.indexTerms = 10;
+        small.limits.firstRows = 15;
+        small.limits.firstWalk = 5;
+        small.limits.walkRows = 10;
+        // Searched again at once (as typing does), the new list reads on too.
+        QVERIFY(f.dm.FindProducts("牛"));
+        QVERIFY(f.dm.FindProducts("牛"));
+        if (db.isSqlite()) {
+            QCOMPARE(f.dm.Q_foundpro->recordCount(), 15);
+            QVERIFY(hasMoreRows(*f.dm.Q_foundpro));
+        }
+        readAllRows(*f.dm.Q_foundpro);
+        QCOMPARE(ids(f.dm.Q_foundpro, "商品编号"), expected);
     }
 
     void findProductsWithEmptyTextChangesNothing()

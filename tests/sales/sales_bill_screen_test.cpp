@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -954,6 +955,63 @@ private Q_SLOTS:
         w.b9->click();
         QVERIFY(!w.g4->isVisibleTo(&w));
         w.ModifyButton->click();
+    }
+
+    // The prices beside a product on the entry line: the twenty newest of
+    // that customer's lines of it by bill date (bills entered out of date
+    // order), never another customer's or product's, and read through
+    // indexes alone however long the history is.
+    void priceHistoryIsTheCustomersNewestTwenty()
+    {
+        SalesBillScreenFixture f;
+        Db &db = *f.db;
+        QList<int> days;
+        for (int i = 0; i < 25; ++i)
+            days << (i * 7) % 25 + 1;  // every day of 1..25 once, shuffled
+        {
+            Transaction tx(db);
+            int n = 0;
+            auto bill = [&](int customer, int day, int product, const QString &price) {
+                const QString no = QStringLiteral("XS%1").arg(++n, 6, 10, QLatin1Char('0'));
+                db.exec("insert into 销售主表 (销售单号,销售日期,客户编号) values (:a,:b,:c)",
+                        {{"a", no}, {"b", QStringLiteral("2026-01-%1 10:00:00").arg(day, 2, 10, QLatin1Char('0'))}, {"c", customer}});
+                db.exec("insert into 销售明细 (单号,商品编号,单位编号,数量,商品价格) values (:a,:b,0,1,:c)",
+                        {{"a", no}, {"b", product}, {"c", Money::fromString(price).toVariant()}});
+            };
+            for (int day : std::as_const(days)) {
+                bill(102, day, 1, QString::number(day));  // the price tells the day
+                bill(101, day, 1, "99");                   // another customer
+                bill(102, day, 2, "98");                   // another product
+            }
+            tx.commit();
+        }
+        const DbRows rows = db.select(SalesBillScreen::priceHistorySql(), {{"a", 1}, {"b", 102}});
+        QList<int> shown;
+        for (const QVariantList &r : rows.rows)
+            shown << Money::fromVariant(r[2]).toString(0).toInt();
+        QList<int> expected;
+        for (int day = 25; day > 5; --day)
+            expected << day;
+        QCOMPARE(shown, expected);
+
+        // No table is read whole on the way: on PostgreSQL with sequential
+        // scans priced out, which finds them only where no index serves.
+        // EXPLAIN takes no bound values: the test's own numbers stand in.
+        const QString sql = SalesBillScreen::priceHistorySql().replace(":a", "1").replace(":b", "102");
+        QStringList plan;
+        if (db.isPostgres()) {
+            Transaction tx(db);
+            db.exec("set local enable_seqscan=off");
+            for (const QVariantList &r : db.select("explain " + sql).rows)
+                plan << r[0].toString();
+        } else {
+            for (const QVariantList &r : db.select("explain query plan " + sql).rows)
+                plan << r.last().toString();
+        }
+        const QString text = plan.join('\n');
+        QVERIFY2(!text.contains("Seq Scan") && !text.contains(QRegularExpression("SCAN (l|n|m)\\b")), qPrintable(text));
+        QVERIFY2(db.isPostgres() || (text.contains("SEARCH l USING COVERING INDEX") && text.contains("SEARCH n USING COVERING INDEX")),
+                 qPrintable(text));
     }
 
     // Over the internet the search waits for Enter; a second Enter picks.

@@ -321,6 +321,45 @@ private Q_SLOTS:
         QCOMPARE(sorted(listed(w.Qpro)), ids);
     }
 
+    // A list of the whole catalogue shows its first rows before the rest
+    // are read, and ends with every product, in the select's order, the
+    // filter boxes still applying to all of them.
+    void everyProductListShowsItsFirstRowsFirst()
+    {
+        test::TestDesktop desk;
+        ProductCatalogueScreenListFixture f;
+        Db &db = *f.db;
+        {
+            Transaction tx(db);
+            for (int id = 100; id < 1300; ++id)
+                db.exec("insert into 商品资料 (商品编号,品名,类别,停用) values (:a,:b,:c,:d)",
+                        {{"a", id}, {"b", QStringLiteral("批量%1").arg(id)}, {"c", QStringLiteral("类%1").arg(id % 7)},
+                         {"d", id % 10 == 0 ? 1 : 0}});
+            tx.commit();
+        }
+        QList<int> every;
+        for (const QVariantList &r : db.select("select 商品编号 from 商品资料 where 商品编号<>0").rows)
+            every << r[0].toInt();
+        every = sorted(every);
+        ProductCatalogueScreen w;
+        w.show();
+        QList<int> atOpen;
+        connect(w.Qpro, &DataSet::afterOpen, this, [&] { atOpen << w.Qpro->recordCount(); });
+        w.R_every->setChecked(true);
+        w.QueryButtonClick();
+        QCOMPARE(atOpen.size(), 1);
+        QVERIFY(atOpen.first() > 0 && atOpen.first() < every.size());
+        QCOMPARE(sorted(listed(w.Qpro)), every);
+        QStringList categories;
+        for (int row = 0; row < w.Qpro->recordCount(); ++row)
+            categories << w.Qpro->valueAt(row, w.Qpro->fieldIndex("类别")).toString();
+        QStringList ordered = categories;
+        std::stable_sort(ordered.begin(), ordered.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+        QCOMPARE(categories, ordered);
+        w.C_all->setChecked(false);
+        QCOMPARE(w.Qpro->recordCount(), db.scalar("select count(*) from 商品资料 where 商品编号<>0 and 停用=0").toInt());
+    }
+
     void pictures()
     {
         test::TestDesktop desk;
