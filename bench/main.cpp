@@ -10,6 +10,7 @@
 //     tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--pg "host=.. user=.. password=.."]
 #include "bench/floor.h"
 #include "bench/generator.h"
+#include "bench/login_bench.h"
 #include "bench/navigation_bench.h"
 #include "bench/pos_bench.h"
 #include "bench/return_bench.h"
@@ -231,6 +232,8 @@ int main(int argc, char **argv)
         report(QStringLiteral("generate %1 sales bills (%2 of the walk-in customer), %3 lines and movements")
                    .arg(bills).arg(walkIn).arg(movements),
                t.nsecsElapsed() / 1e6, 0);
+        if (!reportsOnly)
+            bench::runLoginTimings(products, server, dir.path());
         if (!reportsOnly) {
         Floor floor(db);
         auto bareOfLastSearch = [&] {
