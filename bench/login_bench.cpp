@@ -70,8 +70,12 @@ void runLoginTimings(int products, const DbParams &server, const QString &smallD
         atSmall = timeOpenLists(dm, false);
         atSmallBefore = timeOpenLists(dm, true);
         dm.Connection1 = big;
-        // Back on the bench's database for the timings that follow.
+        // Back on the bench's database for the timings that follow; no list
+        // keeps the small database's connection.
         closeLists(dm);
+        for (DataSet *q : dm.findChildren<DataSet *>())
+            if (q->db() == db)
+                q->setDb(big);
         dm.OpenAllLookups();
     }
     if (!smallDb.isEmpty()) {

@@ -562,7 +562,7 @@ private Q_SLOTS:
             // A new row, and the first of equal keys moving with deletes.
             products->append();
             products->setValue("名称", "杏");
-            QVERIFY(!idOf("杏").isValid() || mode == DataSet::Batch || idOf("杏").isNull());
+            QCOMPARE(products->lookupValue("名称", "杏", "名称").toString(), QString("杏"));  // not yet posted
             products->post();
             if (mode == DataSet::Batch)
                 products->applyUpdates();
