@@ -10,6 +10,7 @@
 //     tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--only PARTS] [--pg "host=.. user=.. password=.."]
 #include "bench/floor.h"
 #include "bench/generator.h"
+#include "bench/login_bench.h"
 #include "bench/navigation_bench.h"
 #include "bench/pos_bench.h"
 #include "bench/return_bench.h"
@@ -136,7 +137,7 @@ void usage()
                 "  dropped afterwards; without it on a temporary SQLite file.\n"
                 "  --reports-only times only the report screens.\n"
                 "  --only times only the parts named, comma-separated, of: search, catalogue,\n"
-                "  receipt, salesbill, stockdoc, return, stocktaking, settlement, cashbook,\n"
+                "  login, receipt, salesbill, stockdoc, return, stocktaking, settlement, cashbook,\n"
                 "  navigation, pos, reports, linereports (the line reports alone),\n"
                 "  stockreports, financereports, salesreports2, purchasereports,\n"
                 "  productsummary (the product sales summary over its kept figures).\n");
@@ -257,6 +258,8 @@ int main(int argc, char **argv)
         auto want = [&](const char *part, bool report) {
             return only.isEmpty() ? report || !reportsOnly : only.contains(QLatin1String(part));
         };
+        if (want("login", false))
+            bench::runLoginTimings(products, server, dir.path());
         Floor floor(db);
         if (want("search", false)) {
         auto bareOfLastSearch = [&] {

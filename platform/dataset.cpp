@@ -398,6 +398,7 @@ void DataSet::setFieldValue(int field, const QVariant &v)
         if (info.kind != FieldKind::Calculated)
             throw DataSetError(QStringLiteral("计算字段事件中只能给计算字段赋值（%1）").arg(info.name));
         m_calcRow->values[field] = values::convertForField(v, info.type, info.name);
+        touchRows();
         return;
     }
     requireOpen();
@@ -410,6 +411,7 @@ void DataSet::setFieldValue(int field, const QVariant &v)
     if (!row)
         throw DataSetError(QStringLiteral("数据集“%1”没有当前记录").arg(displayName()));
     row->values[field] = converted;
+    touchRows();
     m_modified = true;
     calculate(*row);
     notifyRowsChanged(m_cur, m_cur);
@@ -578,6 +580,7 @@ void DataSet::loadRows(DbRows &&rows)
         row->values = std::move(values);
         m_rows << row;
     }
+    touchRows();
 }
 
 void DataSet::open()
@@ -656,7 +659,7 @@ void DataSet::openFrom(DbRows *given)
     notifyReset();  // aboutToReset
     m_rows.clear();
     m_view.clear();
-    m_lookupCache.clear();
+    touchRows();
     m_calcDirty = false;
     if (m_mode != Unconnected)
         loadRows(std::move(result));
@@ -709,7 +712,7 @@ void DataSet::close()
     m_modified = false;
     m_insertRow = nullptr;
     m_editSaved.clear();
-    m_lookupCache.clear();
+    touchRows();
     m_calcDirty = false;
     m_state = Inactive;
     if (m_disableCount > 0)
@@ -785,6 +788,7 @@ void DataSet::copyFrom(const DataSet &other)
         row->values.resize(total);
         m_rows << row;
     }
+    touchRows();
     calculateAll();
     m_pendingReset = true;
     rebuildView(false);
@@ -816,7 +820,6 @@ void DataSet::connectLookups()
 
 void DataSet::lookupChanged()
 {
-    m_lookupCache.clear();
     if (!isOpen())
         return;
     m_calcDirty = true;
@@ -840,25 +843,30 @@ QVariant DataSet::lookupFieldValue(int field, const QVariant &key)
     DataSet *l = f.lookupDataSet.data();
     if (!l || !l->isOpen())
         return QVariant();
-    auto it = m_lookupCache.find(field);
-    if (it == m_lookupCache.end()) {
-        QHash<QString, QVariant> map;
-        const int k = l->fieldIndex(f.lookupKeyField), r = l->fieldIndex(f.lookupResultField);
-        if (k < 0 || r < 0)
-            throw DataSetError(QStringLiteral("查找字段“%1”在“%2”中找不到字段“%3”或“%4”")
-                                   .arg(f.name, l->displayName(), f.lookupKeyField, f.lookupResultField));
-        l->ensureCalculated();
-        map.reserve(l->m_rows.size());
-        for (const auto &row : l->m_rows) {
-            if (row->status == RowStatus::Deleted)
-                continue;
-            const QString key = values::key(row->values[k]);
-            if (!map.contains(key))
-                map.insert(key, row->values[r]);
-        }
-        it = m_lookupCache.insert(field, map);
+    const int k = l->fieldIndex(f.lookupKeyField), r = l->fieldIndex(f.lookupResultField);
+    if (k < 0 || r < 0)
+        throw DataSetError(QStringLiteral("查找字段“%1”在“%2”中找不到字段“%3”或“%4”")
+                               .arg(f.name, l->displayName(), f.lookupKeyField, f.lookupResultField));
+    const Row *found = l->rowByKey(k, key);
+    return found ? found->values[r] : QVariant();
+}
+
+const DataSet::Row *DataSet::rowByKey(int field, const QVariant &key) const
+{
+    if (values::isNull(key))
+        return nullptr;
+    // Calculated values first: calculating drops the hashes.
+    ensureCalculated();
+    auto it = m_keyIndexes.find(field);
+    if (it == m_keyIndexes.end()) {
+        KeyIndex index;
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i]->status != RowStatus::Deleted)
+                index.add(i, m_rows[i]->values[field]);
+        it = m_keyIndexes.insert(field, std::move(index));
     }
-    return it->value(values::key(key));
+    const int pos = it->find(key);
+    return pos < 0 ? nullptr : m_rows[pos].get();
 }
 
 void DataSet::calculate(Row &row)
@@ -873,6 +881,8 @@ void DataSet::calculate(Row &row)
             anyCalc = true;
         }
     }
+    if (m_dataFieldCount != m_fields.size())
+        touchRows();
     if (!anyCalc)
         return;
     Row *saved = m_calcRow;
@@ -1113,13 +1123,8 @@ QVariant DataSet::lookupValue(const QString &keyField, const QVariant &key, cons
     const int k = fieldIndex(keyField), r = fieldIndex(resultField);
     if (k < 0 || r < 0)
         throw DataSetError(QStringLiteral("数据集“%1”中没有字段“%2”或“%3”").arg(displayName(), keyField, resultField));
-    if (values::isNull(key))
-        return QVariant();
-    ensureCalculated();
-    for (const auto &row : m_rows)
-        if (row->status != RowStatus::Deleted && !values::isNull(row->values[k]) && values::equal(row->values[k], key))
-            return row->values[r];
-    return QVariant();
+    const Row *found = rowByKey(k, key);
+    return found ? found->values[r] : QVariant();
 }
 
 void DataSet::checkBrowseMode()
@@ -1170,6 +1175,7 @@ void DataSet::startInsert(int viewPos, int storagePos)
     else
         Q_EMIT rowAboutToBeInserted(viewPos);
     m_rows.insert(storagePos, row);
+    touchRows();
     m_view.insert(viewPos, row.get());
     if (m_disableCount == 0)
         Q_EMIT rowInserted(viewPos);
@@ -1343,8 +1349,10 @@ void DataSet::post()
             writeInsert(*row, &counter);
             if (!m_counterField.isEmpty()) {
                 int c = fieldIndex(m_counterField);
-                if (c >= 0 && c < m_dataFieldCount)
+                if (c >= 0 && c < m_dataFieldCount) {
                     row->values[c] = counter;
+                    touchRows();
+                }
             }
         } else {
             writeUpdate(m_editSaved, *row);
@@ -1400,6 +1408,7 @@ void DataSet::dropRow(int pos, bool fromStorage)
             }
         }
     }
+    touchRows();
     if (m_disableCount == 0)
         Q_EMIT rowRemoved(pos);
     m_cur = -1;
@@ -1428,6 +1437,7 @@ void DataSet::cancel()
     }
     Row *row = m_view[m_cur];
     row->values = m_editSaved;
+    touchRows();
     m_editSaved.clear();
     m_modified = false;
     setState(Browse);
@@ -1523,6 +1533,7 @@ void DataSet::applyUpdates()
         r.status = RowStatus::Unchanged;
         r.original.clear();
     }
+    touchRows();
     if (!m_view.isEmpty())
         notifyRowsChanged(0, m_view.size() - 1);
 }
@@ -1549,6 +1560,7 @@ void DataSet::cancelUpdates()
             break;
         }
     }
+    touchRows();
     rebuildView(true);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/dataset_error.h"
 #include "platform/dataset_values.h"
 #include "platform/db.h"
+#include "platform/key_index.h"
 #include "platform/money.h"
 
 #include <QByteArray>
@@ -179,7 +180,9 @@ public:
     bool locate(const QString &fields, const QVariant &value, LocateOptions options = NoLocateOptions);
     bool locate(const QStringList &fields, const QVariantList &values, LocateOptions options = NoLocateOptions);
     // The resultField of the first row (filtered or not) whose keyField
-    // equals key; invalid when none. Reads memory only.
+    // equals key; invalid when none. Reads memory only, through a hash of
+    // keyField's values made at the first call and dropped whenever a row
+    // changes, so a screen showing many keys does not walk the rows for each.
     QVariant lookupValue(const QString &keyField, const QVariant &key, const QString &resultField) const;
     // Reads a visible row without moving (0-based row); for grids and sums.
     QVariant valueAt(int row, int field) const;
@@ -283,6 +286,11 @@ private:
     void connectLookups();
     void lookupChanged();
     QVariant lookupFieldValue(int field, const QVariant &key);
+    // The stored row (deleted batch rows aside, filter aside) found first
+    // by the hash of field; null when none.
+    const Row *rowByKey(int field, const QVariant &key) const;
+    // Any change to the stored rows or their values drops the hashes.
+    void touchRows() { m_keyIndexes.clear(); }
     void requestUpdateRecord();
     void writeInsert(Row &row, qint64 *counter);
     void dropRow(int pos, bool fromStorage);
@@ -333,9 +341,10 @@ private:
     std::unique_ptr<FilterExpression> m_filterExpr;
     bool m_filtered = false;
 
-    // Lookup fields: per field, key → result over all of the lookup's rows
-    // (its filter aside, so names of filtered-out rows still show).
-    QHash<int, QHash<QString, QVariant>> m_lookupCache;
+    // Per field asked by lookupValue() or another dataset's lookup field:
+    // value → position in m_rows, over all rows (the filter aside, so names
+    // of filtered-out rows still show).
+    mutable QHash<int, KeyIndex> m_keyIndexes;
     QList<QMetaObject::Connection> m_lookupConnections;
     // Set when a lookup dataset changed: values are recalculated on the next read.
     mutable bool m_calcDirty = false;

@@ -191,6 +191,8 @@ void LookupComboLink::reloadList()
         // Filling the list is not a user's choice.
         const QSignalBlocker block(m_combo);
         m_combo->clear();
+        m_items.clear();
+        m_indexedCount = -1;
         DataSet *l = m_lookup.data();
         if (l && l->isOpen()) {
             const int k = l->fieldIndex(m_keyField), d = l->fieldIndex(m_displayField);
@@ -209,13 +211,13 @@ void LookupComboLink::showValue(const QVariant &value, bool)
     const QSignalBlocker block(m_combo);
     int found = -1;
     if (!values::isNull(value)) {
-        for (int i = 0; i < m_combo->count(); ++i) {
-            const QVariant item = m_combo->itemData(i);
-            if (!values::isNull(item) && values::equal(item, value)) {
-                found = i;
-                break;
-            }
+        if (m_indexedCount != m_combo->count()) {
+            m_items.clear();
+            m_indexedCount = m_combo->count();
+            for (int i = 0; i < m_indexedCount; ++i)
+                m_items.add(i, m_combo->itemData(i));
         }
+        found = m_items.find(value);
     }
     m_combo->setCurrentIndex(found);
     if (found >= 0 || values::isNull(value)) {

@@ -6,6 +6,8 @@
 
 #include <QImage>
 #include <QObject>
+#include "platform/key_index.h"
+
 #include <QPointer>
 #include <QVariant>
 
@@ -91,6 +93,11 @@ private:
     QPointer<DataSet> m_lookup;
     QString m_keyField;
     QString m_displayField;
+    // The items' keys → their index in the list, made at the first value
+    // shown after the list was filled: showing a row does not walk a list
+    // of thousands of customers.
+    KeyIndex m_items;
+    int m_indexedCount = -1;
 };
 
 class CheckBoxLink : public FieldLink {

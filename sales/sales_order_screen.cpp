@@ -169,10 +169,15 @@ SalesOrderScreen::SalesOrderScreen(QWidget *parent) : DocumentScreen(makeSpec(),
         const Money q = Money::fromVariant(l->value(QStringLiteral("数量")));
         const Money p = Money::fromVariant(l->value(QStringLiteral("商品价格")));
         l->findField(QStringLiteral("小计")).setValue((q * p).toVariant());
-        l->findField(QStringLiteral("现库存"))
-            .setValue(stockOnHand(l->value(QStringLiteral("商品编号")).toInt()).toVariant());
+        const LineProduct &product = lineProduct(l->value(QStringLiteral("商品编号")).toInt());
+        if (product.found) {
+            l->findField(QStringLiteral("品名")).setValue(product.name);
+            l->findField(QStringLiteral("条形码")).setValue(product.barcode);
+            l->findField(QStringLiteral("商品规格")).setValue(product.spec);
+        }
+        l->findField(QStringLiteral("单位")).setValue(unitName(l->value(QStringLiteral("单位编号")).toInt()));
+        l->findField(QStringLiteral("现库存")).setValue(product.stock.toVariant());
     });
-    connect(lineQuery(), &DataSet::afterOpen, this, [this] { readStockOnHand(); });
     for (auto sig : {&DataSet::afterOpen, &DataSet::afterPost, &DataSet::afterDelete, &DataSet::afterCancel})
         connect(lineQuery(), sig, this, [this] { updateOrderTotal(); });
 
@@ -359,8 +364,8 @@ void SalesOrderScreen::showEvent(QShowEvent *e)
     if (first) {
         DataModule *dm = DM();
         dm->connectMain();
-        // The lines' names, units and stock, and the two lookup lists.
-        for (DataSet *q : {dm->Q_Product, dm->Q_unit, dm->Q_Customer, dm->Q_Employee})
+        // The two lookup lists (the lines read their own products).
+        for (DataSet *q : {dm->Q_Customer, dm->Q_Employee})
             dm->EnsureOpen(q);
         bindLookupCombo(m_source, e4, QStringLiteral("客户"), dm->Q_Customer, QStringLiteral("编号"),
                                   QStringLiteral("名称"));
@@ -453,56 +458,105 @@ bool SalesOrderScreen::isLineDelivered(int row) const
 
 void SalesOrderScreen::declareLineFields(DataSet &lines, bool)
 {
-    DataModule *dm = DM();
+    // What the lines show of their products and units is read for the
+    // order's own products (readLineProducts), not looked up in the whole
+    // product list.
     lines.addCalculatedField(QStringLiteral("小计"), FieldType::Money);
-    lines.addLookupField(QStringLiteral("单位"), FieldType::String, QStringLiteral("单位编号"), dm->Q_unit,
-                         QStringLiteral("编号"), QStringLiteral("单位"));
-    const QString key = QStringLiteral("商品编号");
-    lines.addLookupField(QStringLiteral("品名"), FieldType::String, key, dm->Q_Product, key, QStringLiteral("品名"));
-    lines.addLookupField(QStringLiteral("条形码"), FieldType::String, key, dm->Q_Product, key, QStringLiteral("条形码"));
-    lines.addLookupField(QStringLiteral("商品规格"), FieldType::String, key, dm->Q_Product, key, QStringLiteral("规格"));
+    lines.addCalculatedField(QStringLiteral("单位"), FieldType::String);
+    lines.addCalculatedField(QStringLiteral("品名"), FieldType::String);
+    lines.addCalculatedField(QStringLiteral("条形码"), FieldType::String);
+    lines.addCalculatedField(QStringLiteral("商品规格"), FieldType::String);
     lines.addCalculatedField(QStringLiteral("现库存"), FieldType::Money);
+    // Before the lines open: the saved order's products and units in one
+    // statement each (the stock as it is now, not as at the login).
+    m_lineProducts.clear();
+    m_unitNames.clear();
+    DataModule *dm = DM();
+    const QString no = currentNumber();
+    if (!dm || !dm->Connection1 || no.isEmpty())
+        return;
+    const DbParamList byOrder = {{QStringLiteral("a"), no}};
+    readProducts(QStringLiteral("商品编号 in (select 商品编号 from ") + kLines + QStringLiteral(" where 单号=:a)"), byOrder);
+    for (const auto &row : dm->main()
+                               .select(QStringLiteral("select 编号,单位 from 商品价格 where 编号 in (select 单位编号 from ") +
+                                           kLines + QStringLiteral(" where 单号=:a)"),
+                                       byOrder)
+                               .rows)
+        m_unitNames.insert(row[0].toInt(), row[1]);
 }
 
-void SalesOrderScreen::readStockOnHand()
+namespace {
+// "(:k0,:k1,...)" with the ids bound.
+QString idList(const QSet<int> &ids, DbParamList *params)
 {
-    m_stockOnHand.clear();
-    DataSet *l = lineQuery();
-    const int f = l->fieldIndex(QStringLiteral("商品编号"));
-    if (f < 0 || l->recordCount() == 0)
-        return;
-    QSet<int> ids;
-    for (int r = 0; r < l->recordCount(); ++r)
-        ids.insert(l->valueAt(r, f).toInt());
     QStringList marks;
-    DbParamList params;
-    for (int id : std::as_const(ids)) {
+    for (int id : ids) {
         const QString name = QStringLiteral("k%1").arg(marks.size());
         marks << QLatin1Char(':') + name;
-        params.append({name, id});
+        params->append({name, id});
     }
-    for (const auto &row : DM()->main()
-                               .select(QStringLiteral("select 商品编号,现有库存 from 商品资料 where 商品编号 in (") +
-                                           marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                                       params)
-                               .rows)
-        m_stockOnHand.insert(row[0].toInt(), Money::fromVariant(row[1]));
-    for (int id : std::as_const(ids))
-        if (!m_stockOnHand.contains(id))
-            m_stockOnHand.insert(id, Money());  // a product deleted meanwhile
+    return QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+}  // namespace
+
+void SalesOrderScreen::loadLineProducts(const QSet<int> &ids)
+{
+    if (ids.isEmpty())
+        return;
+    DbParamList params;
+    const QString in = idList(ids, &params);
+    readProducts(QStringLiteral("商品编号 in ") + in, params);
+    for (int id : ids)
+        if (!m_lineProducts.contains(id))
+            m_lineProducts.insert(id, LineProduct());  // a product deleted meanwhile
 }
 
-Money SalesOrderScreen::stockOnHand(int productId)
+void SalesOrderScreen::readProducts(const QString &condition, const DbParamList &params)
 {
+    for (const auto &row : DM()->main()
+                               .select(QStringLiteral("select 商品编号,现有库存,品名,条形码,规格 from 商品资料 where ") + condition,
+                                       params)
+                               .rows)
+        m_lineProducts.insert(row[0].toInt(), {true, row[2], row[3], row[4], Money::fromVariant(row[1])});
+}
+
+void SalesOrderScreen::loadUnitNames(const QSet<int> &units)
+{
+    if (units.isEmpty())
+        return;
+    DbParamList params;
+    const QString in = idList(units, &params);
+    for (const auto &row :
+         DM()->main().select(QStringLiteral("select 编号,单位 from 商品价格 where 编号 in ") + in, params).rows)
+        m_unitNames.insert(row[0].toInt(), row[1]);
+    for (int id : units)
+        if (!m_unitNames.contains(id))
+            m_unitNames.insert(id, QVariant());
+}
+
+const SalesOrderScreen::LineProduct &SalesOrderScreen::lineProduct(int productId)
+{
+    static const LineProduct none;
     if (productId == 0)
+        return none;
+    auto it = m_lineProducts.constFind(productId);
+    if (it == m_lineProducts.constEnd()) {
+        loadLineProducts({productId});
+        it = m_lineProducts.constFind(productId);
+    }
+    return *it;
+}
+
+QVariant SalesOrderScreen::unitName(int unitId)
+{
+    if (unitId == 0)
         return {};
-    auto it = m_stockOnHand.constFind(productId);
-    if (it != m_stockOnHand.constEnd())
-        return *it;
-    const Money qty = Money::fromVariant(DM()->main().scalar(
-        QStringLiteral("select 现有库存 from 商品资料 where 商品编号=:a"), {{QStringLiteral("a"), productId}}));
-    m_stockOnHand.insert(productId, qty);
-    return qty;
+    auto it = m_unitNames.constFind(unitId);
+    if (it == m_unitNames.constEnd()) {
+        loadUnitNames({unitId});
+        it = m_unitNames.constFind(unitId);
+    }
+    return *it;
 }
 
 // ---------------------------------------------------------------- header

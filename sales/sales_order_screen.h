@@ -9,6 +9,7 @@
 #include "platform/money.h"
 
 #include <QHash>
+#include <QSet>
 
 class QCheckBox;
 class QComboBox;
@@ -128,18 +129,28 @@ private:
     void lineFieldChanged(const QString &field);
     void linesBeforePost(bool *abort);
     void updateOrderTotal();
-    // The stock on hand of the lines' products, read from the database when
-    // the lines are read (the shared product list is a snapshot of the
-    // login) and for a product the first time a line names it.
-    Money stockOnHand(int productId);
-    void readStockOnHand();
+    // What the lines show of a product (name, barcode, spec, stock on hand)
+    // and the names of their units: read for the lines' own products when
+    // the lines are read, and for a product or unit the first time a line
+    // names it (a product or unit not found is remembered as such).
+    struct LineProduct {
+        bool found = false;
+        QVariant name, barcode, spec;
+        Money stock;
+    };
+    const LineProduct &lineProduct(int productId);
+    QVariant unitName(int unitId);
+    void loadLineProducts(const QSet<int> &ids);
+    void readProducts(const QString &condition, const DbParamList &params);
+    void loadUnitNames(const QSet<int> &units);
 
     DataSource *m_source = nullptr;
     bool m_firstShown = false;
     int m_unitId = 0;      // the chosen unit's 商品价格.编号
     Money m_unitRatio;     // and its 比例
     bool m_settingQuantity = false;
-    QHash<int, Money> m_stockOnHand;
+    QHash<int, LineProduct> m_lineProducts;
+    QHash<int, QVariant> m_unitNames;
 };
 
 }  // namespace tavk

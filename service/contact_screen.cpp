@@ -329,7 +329,9 @@ void ContactScreen::b1Click()
     q1->locate(QStringLiteral("编号"), c.id);
     showCurrent();
     fillDropDowns();
-    reopenShared(DM()->Q_Phone);
+    // The shared contact list is re-read only where something opened it.
+    if (DM()->Q_Phone->isOpen())
+        reopenShared(DM()->Q_Phone);
     g1->setFocus();
 }
 
@@ -374,7 +376,9 @@ void ContactScreen::b3Click()
         return;
     q1->refresh();
     showCurrent();
-    reopenShared(DM()->Q_Phone);
+    // The shared contact list is re-read only where something opened it.
+    if (DM()->Q_Phone->isOpen())
+        reopenShared(DM()->Q_Phone);
     MainWindow::ShowDeleted();
 }
 

@@ -105,7 +105,9 @@ PurchaseReceiptScreen::PurchaseReceiptScreen(QWidget *parent) : DocumentScreen(m
 
     try {
         if (DataModule *dm = DM()) {
-            for (DataSet *l : {dm->Q_Product, dm->Q_Provider, dm->Q_Billtype, dm->Q_Warehouse, dm->Q_Employee, dm->Q_unit})
+            // The lines read their own products (productInfo), not the
+            // whole product list.
+            for (DataSet *l : {dm->Q_Provider, dm->Q_Billtype, dm->Q_Warehouse, dm->Q_Employee})
                 dm->EnsureOpen(l);
         }
     } catch (const std::exception &) {
@@ -859,8 +861,10 @@ void PurchaseReceiptScreen::batchBarcodesClick()
         return;
     }
     info(QStringLiteral("商品条码成功自动生成，按打印条码调用可自动打印采购商品的条码标签！"));
-    dm->Q_Product->close();
-    dm->EnsureOpen(dm->Q_Product);
+    if (dm->Q_Product->isOpen()) {
+        dm->Q_Product->close();
+        dm->EnsureOpen(dm->Q_Product);
+    }
     m_products.clear();  // the lines show the new codes
     l->refresh();
 }

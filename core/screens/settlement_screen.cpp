@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTableView>
@@ -136,9 +137,11 @@ void SettlementScreen::build()
     connect(q1, &DataSet::afterOpen, this, [this] { headerChanged(); });
     connect(q3, &DataSet::beforePost, this, [this](bool *abort) { checkEntryRow(abort); });
     for (DataSet *q : {q2, q3}) {
-        connect(q, &DataSet::afterPost, this, [this] { updateTotals(); });
-        connect(q, &DataSet::afterOpen, this, [this] { updateTotals(); });
-        connect(q, &DataSet::reset, this, [this] { updateTotals(); });
+        for (auto signal : {&DataSet::afterPost, &DataSet::afterOpen, &DataSet::reset})
+            connect(q, signal, this, [this] {
+                if (!m_filling)
+                    updateTotals();
+            });
     }
 }
 
@@ -489,6 +492,8 @@ void SettlementScreen::loadBills(bool first)
 void SettlementScreen::fillEntryCopy(const DbRows &bills, const QString &no)
 {
     q3->disableControls();
+    m_filling = true;
+    auto filled = qScopeGuard([this] { m_filling = false; });
     q3->close();
     q3->open();
     const QString amountColumn = m_receipt ? QStringLiteral("借款") : QStringLiteral("贷款");
@@ -507,6 +512,7 @@ void SettlementScreen::fillEntryCopy(const DbRows &bills, const QString &no)
         q3->post();
     }
     q3->first();
+    m_filling = false;
     q3->enableControls();
     updateTotals();
 }

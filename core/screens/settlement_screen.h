@@ -215,6 +215,9 @@ private:
     DataSource *ds1 = nullptr;
     DataSource *ds3 = nullptr;
     bool m_shown = false;
+    // While the entry grid is filled the totals wait for the last row
+    // (adding them up at every row would grow with the square of the bills).
+    bool m_filling = false;
     QString m_shownNo;
 };
 

@@ -338,6 +338,9 @@ void DataModule::ExecLocalSQL(const QString &sql, const DbParamList &params)
 void DataModule::RefreshLookupsAndOpen(DataSet *query)
 {
     for (DataSet *lookup : {Q_Product, Q_Employee, Q_Customer, Q_Provider}) {
+        // The product list is read only where a screen opened it.
+        if (lookup == Q_Product && !lookup->isOpen())
+            continue;
         bindMain(lookup);
         lookup->close();
         lookup->open();
@@ -375,9 +378,12 @@ void DataModule::OpenCoreLookups()
 void DataModule::OpenAllLookups()
 {
     OpenCoreLookups();
-    for (DataSet *q : {Q_Customer, Q_Bjlb, Q_Product, Q_Phone, Q_Provider, Q_Paytype, Q_Inctype, Q_Gather, Q_unit,
-                       Q_Department, Q_Expenses, Q_Incom, Q_Subject, Q_Loanout, Q_Loanin, Q_Custype, Q_Yhk,
-                       Q_MCustomer, Q_Gzjw, Q_Gz, Q_gzgz, Q_Gzkflb, Q_Gzjjlb})
+    // The product list, its units, the contact records and the second
+    // customer list are left closed: they grow with the business, and the
+    // screens read the rows they show by key or by search.
+    for (DataSet *q : {Q_Customer, Q_Bjlb, Q_Provider, Q_Paytype, Q_Inctype, Q_Gather, Q_Department, Q_Expenses,
+                       Q_Incom, Q_Subject, Q_Loanout, Q_Loanin, Q_Custype, Q_Yhk, Q_Gzjw, Q_Gz, Q_gzgz, Q_Gzkflb,
+                       Q_Gzjjlb})
         EnsureOpen(q);
 }
 

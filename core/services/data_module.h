@@ -70,8 +70,10 @@ public:
     DataSource *D1 = nullptr;
 
     // ---- Lookup datasets (main database; read-only snapshots opened once
-    // per login by OpenAllLookups). Each carries its design filter text;
-    // filtering is off until a Filter* toggle switches it on.
+    // per login by OpenAllLookups, except the product list, its units, the
+    // contact records and Q_MCustomer, which open only where a caller asks
+    // for them). Each carries its design filter text; filtering is off until
+    // a Filter* toggle switches it on.
     DataSet *Q_Customer = nullptr;
     DataSet *Q_MCustomer = nullptr;
     DataSet *Q_Product = nullptr;
@@ -147,8 +149,8 @@ public:
     DataSet *OpenSharedQueryParam(const QString &value, const QString &sql);
     // Executes a statement on the local file (Connection2) in every mode.
     void ExecLocalSQL(const QString &sql, const DbParamList &params = {});
-    // Re-reads Q_Product, Q_Employee, Q_Customer and Q_Provider, then opens
-    // query (when closed) and moves to its last row.
+    // Re-reads Q_Employee, Q_Customer, Q_Provider and (when open)
+    // Q_Product, then opens query (when closed) and moves to its last row.
     void RefreshLookupsAndOpen(DataSet *query);
     // Asks for a file name (filter and proposed name as given, defaultExt
     // added to a name typed without one); when the user confirms, calls
@@ -162,7 +164,8 @@ public:
     // Q_user, Q_Billtype, Q_Employee, Q_Warehouse, Q_Bank, Q_qyjg,
     // Q_Department.
     void OpenCoreLookups();
-    // The core lookups, then every other lookup; run once after a login.
+    // The core lookups, then the other lookups but the ones that grow with
+    // the business (see above); run once after a login.
     void OpenAllLookups();
 
     // ---- Key lookups through Query.

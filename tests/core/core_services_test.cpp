@@ -130,14 +130,18 @@ DataSet *memoryDataSet(QObject *parent, const QList<QPair<QString, FieldType>> &
     return ds;
 }
 
-// A lookup of the data module: open after login, with the columns the
+// A lookup of the data module: open after login (or, for the lists that
+// grow with the business, where a caller asks for it), with the columns the
 // other areas show, bound to its data source.
+enum class Opens { AtLogin, OnDemand };
 Line lookupLine(const char *name, DataSet *DataModule::*query, DataSource *DataModule::*source, QStringList columns,
-                QString filter = {})
+                QString filter = {}, Opens opens = Opens::AtLogin)
 {
     return {QString::fromLatin1(name), [=](Core &f, test::TestDesktop &) {
                 DataSet *ds = f.dm.*query;
                 QVERIFY(ds);
+                QCOMPARE(ds->isOpen(), opens == Opens::AtLogin);
+                f.dm.EnsureOpen(ds);
                 QVERIFY(ds->isOpen());
                 for (const QString &c : columns)
                     QVERIFY2(ds->fieldIndex(c) >= 0, qPrintable(c));
@@ -156,8 +160,9 @@ QList<Line> dataModuleLines()
     l << lookupLine("TDM.Q_Provider", &DataModule::Q_Provider, &DataModule::D_Provider, {"编号", "名称", "停用"}, "停用=0");
     l << lookupLine("TDM.Q_Product", &DataModule::Q_Product, &DataModule::D_Product,
                     {"商品编号", "条码助记", "条形码", "品名", "规格", "类别", "进价", "平均价", "单位", "报价", "一级价", "二级价",
-                     "贵宾价", "现有库存", "上限", "下限"});
-    l << lookupLine("TDM.Q_unit", &DataModule::Q_unit, &DataModule::D_unit, {"编号", "单位"});
+                     "贵宾价", "现有库存", "上限", "下限"},
+                    {}, Opens::OnDemand);
+    l << lookupLine("TDM.Q_unit", &DataModule::Q_unit, &DataModule::D_unit, {"编号", "单位"}, {}, Opens::OnDemand);
     l << lookupLine("TDM.Q_Warehouse", &DataModule::Q_Warehouse, &DataModule::D_Warehouse, {"仓库编号", "仓库名字", "shopid"});
     l << lookupLine("TDM.Q_Bank, D_Bank", &DataModule::Q_Bank, &DataModule::D_Bank, {"账户编号", "账户名称"});
     l << lookupLine("TDM.Q_Employee, D_Employee", &DataModule::Q_Employee, &DataModule::D_Employee, {"编号", "名字", "shopid"},
@@ -166,7 +171,8 @@ QList<Line> dataModuleLines()
                     {"编号", "部门名称", "所属部门", "shopid"});
     l << lookupLine("TDM.Q_user, D_user", &DataModule::Q_user, &DataModule::D_user, {"编号", "操作员"});
     l << lookupLine("TDM.Q_qyjg, D_qyjg", &DataModule::Q_qyjg, &DataModule::D_qyjg, {"autoid", "shop"});
-    l << lookupLine("TDM.Q_Phone", &DataModule::Q_Phone, &DataModule::D_Phone, {"编号", "公司", "类别", "shopid"});
+    l << lookupLine("TDM.Q_Phone", &DataModule::Q_Phone, &DataModule::D_Phone, {"编号", "公司", "类别", "shopid"}, {},
+                    Opens::OnDemand);
     l << lookupLine("TDM.Q_Inctype", &DataModule::Q_Inctype, &DataModule::D_Inctype, {"排列编号", "类别名字"});
     l << lookupLine("TDM.Q_Paytype, D_paytype", &DataModule::Q_Paytype, &DataModule::D_paytype, {"类别名字"});
     l << lookupLine("TDM.Q_Subject", &DataModule::Q_Subject, &DataModule::D_Subject, {"科目编号", "科目名称", "所属科目"});

@@ -417,14 +417,22 @@ private Q_SLOTS:
         for (int no : {50801, 5080101, 1508, 5018, 50299, 25020})
             db.exec("insert into 财_会计科目 (科目编号,科目名称,所属科目) values (:a,'x',-1)", {{"a", no}});
         f.dm.OpenAllLookups();
-        const QList<DataSet *> all = {f.dm.Q_Customer, f.dm.Q_MCustomer, f.dm.Q_Product, f.dm.Q_unit, f.dm.Q_Employee,
-                                      f.dm.Q_Department, f.dm.Q_Provider, f.dm.Q_Warehouse, f.dm.Q_Bank, f.dm.Q_user,
-                                      f.dm.Q_qyjg, f.dm.Q_Phone, f.dm.Q_Billtype, f.dm.Q_Gather, f.dm.Q_Paytype,
-                                      f.dm.Q_Inctype, f.dm.Q_Bjlb, f.dm.Q_Custype, f.dm.Q_Yhk, f.dm.Q_Subject,
-                                      f.dm.Q_Expenses, f.dm.Q_Incom, f.dm.Q_Loanout, f.dm.Q_Loanin, f.dm.Q_Gz,
-                                      f.dm.Q_Gzjw, f.dm.Q_gzgz, f.dm.Q_Gzkflb, f.dm.Q_Gzjjlb};
+        const QList<DataSet *> all = {f.dm.Q_Customer, f.dm.Q_Employee, f.dm.Q_Department, f.dm.Q_Provider,
+                                      f.dm.Q_Warehouse, f.dm.Q_Bank, f.dm.Q_user, f.dm.Q_qyjg, f.dm.Q_Billtype,
+                                      f.dm.Q_Gather, f.dm.Q_Paytype, f.dm.Q_Inctype, f.dm.Q_Bjlb, f.dm.Q_Custype,
+                                      f.dm.Q_Yhk, f.dm.Q_Subject, f.dm.Q_Expenses, f.dm.Q_Incom, f.dm.Q_Loanout,
+                                      f.dm.Q_Loanin, f.dm.Q_Gz, f.dm.Q_Gzjw, f.dm.Q_gzgz, f.dm.Q_Gzkflb, f.dm.Q_Gzjjlb};
         for (DataSet *q : all)
             QVERIFY2(q->isOpen(), qPrintable(q->objectName()));
+        // The lists that grow with the business are not read at a login:
+        // the screens read the products, units and contacts they show.
+        for (DataSet *q : {f.dm.Q_Product, f.dm.Q_unit, f.dm.Q_Phone, f.dm.Q_MCustomer})
+            QVERIFY2(!q->isOpen(), qPrintable(q->objectName()));
+        // Each still opens where a caller asks for it.
+        for (DataSet *q : {f.dm.Q_Product, f.dm.Q_unit, f.dm.Q_Phone, f.dm.Q_MCustomer}) {
+            f.dm.EnsureOpen(q);
+            QVERIFY2(q->isOpen(), qPrintable(q->objectName()));
+        }
 
         auto sorted = [](QList<int> l) {
             std::sort(l.begin(), l.end());
@@ -435,7 +443,8 @@ private Q_SLOTS:
         QCOMPARE(ids(f.dm.Q_Gzjjlb, "编号"), QList<int>{2});
         QCOMPARE(sorted(ids(f.dm.Q_Gzkflb, "编号")), (QList<int>{1, 3, 4}));
 
-        // A snapshot: rows added later show only after a refresh.
+        // A snapshot: rows added later show only after a refresh, which
+        // re-reads the product list only where it is open.
         addProduct(db, {1, "红茶", "6901", "HC", "饮料", 0, 0});
         f.dm.OpenAllLookups();
         QCOMPARE(f.dm.Q_Product->recordCount(), 0);
@@ -446,6 +455,9 @@ private Q_SLOTS:
         QCOMPARE(f.dm.Q_Product->recordCount(), 1);
         QVERIFY(list.isOpen());
         QCOMPARE(list.recNo(), list.recordCount());
+        f.dm.Q_Product->close();
+        f.dm.RefreshLookupsAndOpen(&list);
+        QVERIFY(!f.dm.Q_Product->isOpen());
     }
 
     // A committed change to a master table reaches the shared lists that

@@ -187,6 +187,38 @@ private Q_SLOTS:
         QCOMPARE(f.money("select 金额 from 财_结账主表 where 单号='S03202612131003'"), Money(60));
     }
 
+    // Loading a customer's many bills fills the entry grid and adds up its
+    // totals once, not again after every row (which grows with the square of
+    // the bills); the totals are those of all the rows.
+    void loadingManyBillsAddsTheTotalsUpOnce()
+    {
+        struct CountingReceipts : ReceiptsScreen {
+            int totals = 0;
+            void totalsUpdated(Sheet &s) override
+            {
+                ++totals;
+                ReceiptsScreen::totalsUpdated(s);
+            }
+        };
+        test::TestDesktop desk;
+        ReceiptsScreenFixture f;
+        for (int i = 0; i < 150; ++i)
+            f.bill(qPrintable(QStringLiteral("XM%1").arg(i, 6, 10, QLatin1Char('0'))), "借", "2", "2026-11-01", 21, -1);
+        session().gSettleMode = 2;
+        CountingReceipts w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        w.AddClick();
+        test::chooseCombo(w.sheet().partner, 21);
+        QCOMPARE(w.q3->recordCount(), 153);
+        w.totals = 0;
+        w.LoadCustomerBills();
+        QCOMPARE(w.q3->recordCount(), 153);
+        QVERIFY2(w.totals <= 3, qPrintable(QString::number(w.totals)));
+        QCOMPARE(w.sheet().totalOpen->text(), QString("900.00"));
+        w.DeleteClick();
+    }
+
     // The confirmation's refusals, in order; each keeps the entry and writes
     // nothing.
     void refusalsKeepTheEntry()

@@ -515,6 +515,86 @@ private Q_SLOTS:
         QCOMPARE(lines.recordCount(), 1);
     }
 
+    // Lookups answer from a hash of the key column: after every kind of
+    // change to the lookup's rows (each asked once before it, so a stale
+    // hash would answer) they give what walking the rows gives: names of
+    // filtered-out rows, a key typed as text, a row being edited, posted,
+    // inserted, deleted, cancelled, re-read; the first of equal keys.
+    void lookupsFollowEveryChangeOfTheRows()
+    {
+        for (DataSet::UpdateMode mode : {DataSet::Immediate, DataSet::Batch}) {
+            auto db = goodsDb();
+            db->exec("create table 明细 (id integer, 商品编号 integer)");
+            db->exec("insert into 明细 values (1, 2)");
+            auto products = goods(db, mode);
+            products->setFilter("停用=0");
+            products->setFiltered(true);
+            DataSet lines(db);
+            lines.setSql("select * from 明细");
+            lines.addLookupField("品名", FieldType::String, "商品编号", products.get(), "编号", "名称");
+            lines.open();
+            auto name = [&](const QVariant &id) { return products->lookupValue("编号", id, "名称").toString(); };
+            auto idOf = [&](const QString &n) { return products->lookupValue("名称", n, "编号"); };
+            auto firstActive = [&] { return products->lookupValue("停用", 0, "名称").toString(); };
+            const char *engine = mode == DataSet::Immediate ? "immediate" : "batch";
+
+            QCOMPARE(name(2), QString("梨"));  // filtered out, still named
+            QCOMPARE(name("2"), QString("梨"));
+            QCOMPARE(name(M("2").toVariant()), QString("梨"));
+            QCOMPARE(lines.fieldByName("品名").asString(), QString("梨"));
+            QCOMPARE(firstActive(), QString("苹果"));
+            QVERIFY(!products->lookupValue("编号", 99, "名称").isValid());
+
+            // A row being edited answers with its new values, and with its
+            // old ones again once cancelled.
+            QVERIFY(products->locate("名称", "桃"));
+            QCOMPARE(idOf("桃").toInt(), 3);
+            products->setValue("名称", "蟠桃");
+            QVERIFY2(!idOf("桃").isValid(), engine);
+            QCOMPARE(idOf("蟠桃").toInt(), 3);
+            products->cancel();
+            QCOMPARE(idOf("桃").toInt(), 3);
+            QVERIFY(!idOf("蟠桃").isValid());
+            products->setValue("名称", "蟠桃");
+            products->post();
+            QCOMPARE(idOf("蟠桃").toInt(), 3);
+
+            // A new row, and the first of equal keys moving with deletes.
+            products->append();
+            products->setValue("名称", "杏");
+            QCOMPARE(products->lookupValue("名称", "杏", "名称").toString(), QString("杏"));  // not yet posted
+            products->post();
+            if (mode == DataSet::Batch)
+                products->applyUpdates();
+            QCOMPARE(idOf("杏").toInt(), db->scalar("select 编号 from 货品 where 名称='杏'").toInt());
+            QCOMPARE(firstActive(), QString("苹果"));
+            QVERIFY(products->locate("名称", "苹果"));
+            products->remove();
+            QVERIFY(!idOf("苹果").isValid());
+            QCOMPARE(firstActive(), QString("蟠桃"));
+            if (mode == DataSet::Batch) {
+                products->cancelUpdates();
+                QCOMPARE(idOf("苹果").toInt(), 1);
+                QCOMPARE(firstActive(), QString("苹果"));
+                QVERIFY(products->locate("名称", "苹果"));
+                products->remove();
+                products->applyUpdates();
+                QVERIFY(!idOf("苹果").isValid());
+            }
+
+            // Re-read: a change made elsewhere shows, on the lookup field too.
+            db->exec("update 货品 set 名称='雪梨' where 编号=2");
+            QCOMPARE(name(2), QString("梨"));
+            products->refresh();
+            QCOMPARE(name(2), QString("雪梨"));
+            QCOMPARE(lines.fieldByName("品名").asString(), QString("雪梨"));
+            products->close();
+            QCOMPARE(lines.fieldByName("品名").asString(), QString());
+            products->open();
+            QCOMPARE(lines.fieldByName("品名").asString(), QString("雪梨"));
+        }
+    }
+
     void refreshAndControls()
     {
         auto db = goodsDb();

@@ -253,34 +253,54 @@ private Q_SLOTS:
         QCOMPARE(f.count("select count(*) from 销售订单主表 where 客户订单号=:a", {{"a", second}}), 1);
     }
 
-    // The lines' 现库存 is the stock on hand now, not as the product list
-    // read it at login: goods received since show on a new line and on the
-    // saved order read again.
-    void linesShowTheStockOnHandNow()
+    // What the lines show of their products (name, barcode, spec, unit,
+    // 现库存) is read for the order's own products as they are now, never
+    // from the whole product list: goods received and a product renamed
+    // since show on a new line and on the saved order read again, and the
+    // shared product and unit lists stay closed.
+    void linesShowTheirProductsAsTheyAreNow()
     {
         test::TestDesktop desk;
         SalesOrderScreenFixture f;
+        f.db->exec("update 商品资料 set 条形码='6901',规格='M3' where 商品编号=1");
         QVERIFY(f.dm.AddStock(1, 1, Money(40)));
         QVERIFY(f.dm.AddStock(1, 2, *Money::parse("2.5")));
         SalesOrderScreen w;
         w.show();
-        auto shown = [&](int product) {
+        struct Shown {
+            QString name, barcode, spec, unit;
+            Money stock;
+            bool operator==(const Shown &o) const
+            {
+                return name == o.name && barcode == o.barcode && spec == o.spec && unit == o.unit && stock == o.stock;
+            }
+        };
+        auto shown = [&](int product, int unit) {
             DataSet *l = w.lineQuery();
-            for (int r = 0; r < l->recordCount(); ++r)
-                if (l->valueAt(r, l->fieldIndex("商品编号")).toInt() == product)
-                    return Money::fromVariant(l->valueAt(r, l->fieldIndex("现库存")));
-            return Money(-1);
+            for (int r = 0; r < l->recordCount(); ++r) {
+                auto at = [&](const char *field) { return l->valueAt(r, l->fieldIndex(field)); };
+                if (at("商品编号").toInt() == product && at("单位编号").toInt() == unit)
+                    return Shown{at("品名").toString(), at("条形码").toString(), at("商品规格").toString(),
+                                 at("单位").toString(), Money::fromVariant(at("现库存"))};
+            }
+            return Shown{"(none)", {}, {}, {}, Money(-1)};
         };
         const QString no = startOrder(w);
         enterOrderLine(w, {1, "2", "12"});
+        enterOrderLine(w, {1, "1", "1", "盒"});
         enterOrderLine(w, {2, "3", "1"});
-        QCOMPARE(shown(1), *Money::parse("42.5"));
-        QCOMPARE(shown(2), Money());
+        QVERIFY(shown(1, 11) == (Shown{"螺丝", "6901", "M3", "个", *Money::parse("42.5")}));
+        QVERIFY(shown(1, 12) == (Shown{"螺丝", "6901", "M3", "盒", *Money::parse("42.5")}));
+        QVERIFY(shown(2, 21) == (Shown{"螺母", "", "", "个", Money()}));
         saveNew(desk, w, no);
         QVERIFY(f.dm.AddStock(2, 1, Money(7)));
+        f.db->exec("update 商品资料 set 品名='六角螺母',规格='M4' where 商品编号=2");
+        f.db->exec("update 商品价格 set 单位='只' where 编号=21");
         w.showDocument(no);
-        QCOMPARE(shown(1), *Money::parse("42.5"));
-        QCOMPARE(shown(2), Money(7));
+        QVERIFY(shown(1, 11) == (Shown{"螺丝", "6901", "M3", "个", *Money::parse("42.5")}));
+        QVERIFY(shown(2, 21) == (Shown{"六角螺母", "", "M4", "只", Money(7)}));
+        QVERIFY(!f.dm.Q_Product->isOpen());
+        QVERIFY(!f.dm.Q_unit->isOpen());
     }
 
     // Enter walks the entry line and adds the line from the remark box.
