@@ -1,5 +1,7 @@
 #include "platform/background_select.h"
 
+#include "platform/dataset.h"
+
 #include <QAtomicInteger>
 #include <QEventLoop>
 #include <QMetaObject>
@@ -126,6 +128,31 @@ void BackgroundSelect::run(const DbPtr &db, const QString &sql, const DbParamLis
         std::rethrow_exception(state.error);
     if (state.couldNotOpen)
         onCaller();
+}
+
+void openInBackground(DataSet *q, const DbPtr &db, const QString &sql, const DbParamList &params,
+                      const std::function<void(int read)> &progress)
+{
+    bool opened = false;
+    int read = 0;
+    DbRows rest;
+    BackgroundSelect::run(db, sql, params, [&](DbRows &&rows) {
+        read += rows.size();
+        if (!opened) {
+            opened = true;
+            q->openWithRows(std::move(rows));
+        } else if (rest.columns.isEmpty()) {
+            rest = std::move(rows);
+        } else {
+            rest.rows.reserve(rest.rows.size() + rows.rows.size());
+            for (QVariantList &r : rows.rows)
+                rest.rows << std::move(r);
+        }
+        if (progress)
+            progress(read);
+    });
+    if (!rest.rows.isEmpty())
+        q->appendRows(std::move(rest));
 }
 
 }  // namespace tavk

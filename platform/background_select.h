@@ -27,4 +27,13 @@ public:
                     int first = 500, int piece = 20000);
 };
 
+class DataSet;
+
+// Opens q with a select read as above: the first piece opens it at once,
+// the rest are gathered and appended in one go when the read ends (one
+// reset of the grids, not one per piece). progress, when given, hears the
+// number of rows read so far after every piece.
+void openInBackground(DataSet *q, const DbPtr &db, const QString &sql, const DbParamList &params,
+                      const std::function<void(int read)> &progress = {});
+
 }  // namespace tavk

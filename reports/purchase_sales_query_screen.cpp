@@ -202,22 +202,7 @@ void PurchaseSalesQueryScreen::runQuery()
         ~CursorBack() { QApplication::restoreOverrideCursor(); }
     } cursorBack;
     // Read on a connection of its own: the first rows show at once.
-    bool opened = false;
-    DbRows rest;
-    BackgroundSelect::run(DM()->Connection1, m_lastSql, q1->params(), [&](DbRows &&rows) {
-        if (!opened) {
-            opened = true;
-            q1->openWithRows(std::move(rows));
-        } else if (rest.columns.isEmpty()) {
-            rest = std::move(rows);
-        } else {
-            rest.rows.reserve(rest.rows.size() + rows.rows.size());
-            for (QVariantList &r : rows.rows)
-                rest.rows << std::move(r);
-        }
-    });
-    if (!rest.rows.isEmpty())
-        q1->appendRows(std::move(rest));
+    openInBackground(q1, DM()->Connection1, m_lastSql, q1->params());
     v2->setText(QString::number(q1->recordCount()));
     Money sum;
     const int price = q1->fieldIndex(QStringLiteral("商品价格"));

@@ -519,25 +519,9 @@ void ReportScreen::b1Click()
         }
     } loadingDone{this};
     try {
-        bool opened = false;
-        DbRows rest;
-        int read = 0;
-        BackgroundSelect::run(DM()->Connection1, sql, q1->params(), [&](DbRows &&rows) {
-            read += rows.size();
-            if (!opened) {
-                opened = true;
-                q1->openWithRows(std::move(rows));
-            } else if (rest.columns.isEmpty()) {
-                rest = std::move(rows);
-            } else {
-                rest.rows.reserve(rest.rows.size() + rows.rows.size());
-                for (QVariantList &r : rows.rows)
-                    rest.rows << std::move(r);
-            }
+        openInBackground(q1, DM()->Connection1, sql, q1->params(), [this](int read) {
             status->setText(QStringLiteral("正在查询，已读取 %1 行……").arg(read));
         });
-        if (!rest.rows.isEmpty())
-            q1->appendRows(std::move(rest));
     } catch (...) {
         status->setText(QStringLiteral("查询没有完成"));
         afterOpen();

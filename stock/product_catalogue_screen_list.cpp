@@ -340,22 +340,7 @@ void ProductCatalogueScreen::reloadList(const QString &sql, const Params &params
         Qpro->setSql(sql);
         for (const auto &p : params)
             Qpro->setParam(p.first, p.second);
-        bool opened = false;
-        DbRows rest;
-        BackgroundSelect::run(DM()->Connection1, sql, params, [&](DbRows &&rows) {
-            if (!opened) {
-                opened = true;
-                Qpro->openWithRows(std::move(rows));
-            } else if (rest.columns.isEmpty()) {
-                rest = std::move(rows);
-            } else {
-                rest.rows.reserve(rest.rows.size() + rows.rows.size());
-                for (QVariantList &r : rows.rows)
-                    rest.rows << std::move(r);
-            }
-        });
-        if (!rest.rows.isEmpty())
-            Qpro->appendRows(std::move(rest));
+        openInBackground(Qpro, DM()->Connection1, sql, params);
     } catch (const std::exception &e) {
         showError(QStringLiteral("查询失败："), e);
     }

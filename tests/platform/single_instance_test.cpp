@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +73,15 @@ struct Child {
     int exitCode()
     {
         process.closeWriteChannel();
-        if (!process.waitForFinished(10000))
+        // The running copy answers the second one from this process's event
+        // loop, so events are handled while the child is waited for.
+        QElapsedTimer clock;
+        clock.start();
+        while (process.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+            process.waitForFinished(20);
+        }
+        if (process.state() != QProcess::NotRunning)
             return -1;
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
     }
