@@ -48,8 +48,8 @@ struct ReportFilter {
     // chosen (hidden under the other items).
     QStringList onlyColumns = {};
     // What "{source}" in the select becomes while this first filter's box
-    // holds a text (the spec's source can't be narrowed by it); empty: the
-    // spec's source.
+    // holds a text (the report's own source can't be narrowed by it);
+    // empty: the report's own source.
     QString source = {};
 };
 
