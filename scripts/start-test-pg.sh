@@ -50,6 +50,9 @@ fsync = off
 synchronous_commit = off
 full_page_writes = off
 max_connections = 200
+# Tests make thousands of databases; autovacuum would keep visiting every
+# one of them. Tests and the bench ANALYZE what their plans depend on.
+autovacuum = off
 CONF
 "${RUNAS[@]}" "$PGBIN/pg_ctl" -D "$DIR" -l "$DIR/server.log" -w start >/dev/null
 echo "host=127.0.0.1 port=$PORT user=postgres password=$PASS"

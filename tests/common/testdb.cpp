@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <future>
+
 namespace tavk::test {
 
 namespace {
@@ -115,13 +117,47 @@ QString tempDir()
     return dir.path();
 }
 
+namespace {
+
+// Copying the template takes the server most of a second (a checkpoint and
+// the files of every table), far longer than most tests run. So while a test
+// runs, the next test's database is made in the background, on a connection
+// of its own that lives and dies in that thread.
+std::future<void> g_nextPg;
+QString g_nextPgName;
+
+void makePgCopy(const QString &name, const QString &tpl, const QString &strategy)
+{
+    DbParams p = pgServer();
+    p.database = QStringLiteral("postgres");
+    auto admin = Db::open(name + QStringLiteral("_maker"), p);
+    admin->exec(QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" TEMPLATE ") + tpl + strategy);
+}
+
+void startNextPgCopy()
+{
+    g_nextPgName = uniqueName(QStringLiteral("tavk_test"));
+    g_pgCreated << g_nextPgName;
+    g_nextPg = std::async(std::launch::async, makePgCopy, g_nextPgName, pgTemplate(), copyStrategy());
+}
+
+// Waits for a database still being made (its errors surface here).
+QString takeNextPgCopy()
+{
+    if (!g_nextPg.valid())
+        startNextPgCopy();
+    g_nextPg.get();  // a failed CREATE DATABASE throws its DbError here
+    return g_nextPgName;
+}
+
+}  // namespace
+
 DbPtr freshMainDb()
 {
     if (currentEngine() == DbEngine::Sqlite)
         return freshSqliteCopy(schema::Target::Main);
-    QString name = uniqueName(QStringLiteral("tavk_test"));
-    pgAdmin()->exec(QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" TEMPLATE ") + pgTemplate() + copyStrategy());
-    g_pgCreated << name;
+    const QString name = takeNextPgCopy();
+    startNextPgCopy();
     return openPg(name);
 }
 
@@ -146,6 +182,12 @@ DbPtr secondConnection(const Db &db)
 
 void dropCreatedDatabases()
 {
+    if (g_nextPg.valid()) {
+        try {
+            g_nextPg.get();
+        } catch (const DbError &) {
+        }
+    }
     // A throw-away cluster (scripts/test.sh's own, deleted with the run)
     // keeps them: each DROP DATABASE forces a checkpoint, which costs more
     // than most test classes.
