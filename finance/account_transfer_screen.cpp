@@ -431,3 +431,5 @@ void AccountTransferScreen::reject()
 }
 
 }  // namespace tavk
+
+#include "moc_account_transfer_screen.cpp"

@@ -372,3 +372,5 @@ void AccountsScreen::closeEvent(QCloseEvent *e)
 }
 
 }  // namespace tavk
+
+#include "moc_accounts_screen.cpp"

@@ -145,3 +145,5 @@ AttendanceReportScreen::AttendanceReportScreen(QWidget *parent) : QWidget(parent
 }
 
 }  // namespace tavk
+
+#include "moc_attendance_screens.cpp"

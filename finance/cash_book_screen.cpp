@@ -638,3 +638,5 @@ void CashBookScreen::print(int which)
 void CashBookScreen::exportGrid(int kind) { LoginDialog::ExportGrid(kind, QStringLiteral("现金流水明细报表"), g1); }
 
 }  // namespace tavk
+
+#include "moc_cash_book_screen.cpp"

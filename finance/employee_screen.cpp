@@ -802,3 +802,5 @@ void EmployeeScreen::closeEvent(QCloseEvent *e)
 }
 
 }  // namespace tavk
+
+#include "moc_employee_screen.cpp"

@@ -686,3 +686,5 @@ void IncomeExpenseScreen::reject()
 }
 
 }  // namespace tavk
+
+#include "moc_income_expense_screen.cpp"

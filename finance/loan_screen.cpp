@@ -805,3 +805,5 @@ void LoanScreen::reject()
 }
 
 }  // namespace tavk
+
+#include "moc_loan_screen.cpp"

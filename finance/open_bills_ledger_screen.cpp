@@ -353,3 +353,5 @@ void OpenBillsLedgerScreen::exportGrid(int kind)
 }
 
 }  // namespace tavk
+
+#include "moc_open_bills_ledger_screen.cpp"

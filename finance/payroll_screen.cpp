@@ -367,3 +367,5 @@ void PayrollScreen::printBankTransfer()
 }
 
 }  // namespace tavk
+
+#include "moc_payroll_screen.cpp"

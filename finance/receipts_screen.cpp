@@ -238,3 +238,5 @@ void ReceiptsScreen::PartnerLookupClick()
 }
 
 }  // namespace tavk
+
+#include "moc_receipts_screen.cpp"

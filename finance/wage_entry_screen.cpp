@@ -843,3 +843,5 @@ void WageEntryScreen::printClick(Tab tab)
 }
 
 }  // namespace tavk
+
+#include "moc_wage_entry_screen.cpp"

@@ -636,3 +636,5 @@ void WageItemsScreen::closeEvent(QCloseEvent *e)
 }
 
 }  // namespace tavk
+
+#include "moc_wage_items_screen.cpp"

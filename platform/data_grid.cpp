@@ -704,3 +704,5 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 }
 
 }  // namespace tavk
+
+#include "moc_data_grid.cpp"

@@ -1593,3 +1593,5 @@ void DataSet::setFiltered(bool on)
 }
 
 }  // namespace tavk
+
+#include "moc_dataset.cpp"

@@ -336,3 +336,5 @@ QString DataSetModel::footerText(int column) const
 }
 
 }  // namespace tavk
+
+#include "moc_dataset_model.cpp"

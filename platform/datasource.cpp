@@ -45,3 +45,5 @@ void DataSource::connectDataSet()
 }
 
 }  // namespace tavk
+
+#include "moc_datasource.cpp"

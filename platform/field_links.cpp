@@ -390,3 +390,5 @@ FieldLink *bindPicture(DataSource *source, QLabel *label, const QString &field)
 }
 
 }  // namespace tavk
+
+#include "moc_field_links.cpp"

@@ -404,3 +404,5 @@ bool GroupedRowsModel::setData(const QModelIndex &index, const QVariant &value, 
 }
 
 }  // namespace tavk
+
+#include "moc_grouped_rows_model.cpp"

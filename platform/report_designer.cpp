@@ -678,3 +678,5 @@ void ReportDesigner::showStatus(const QString &text, bool error)
 }
 
 }  // namespace tavk
+
+#include "moc_report_designer.cpp"

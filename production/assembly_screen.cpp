@@ -267,3 +267,5 @@ void AssemblyScreen::PrintButtonClick()
 }
 
 }  // namespace tavk
+
+#include "moc_assembly_screen.cpp"

@@ -436,3 +436,5 @@ void MaterialBudgetScreen::PrintButtonClick()
 }
 
 }  // namespace tavk
+
+#include "moc_material_budget_screen.cpp"

@@ -284,3 +284,5 @@ void MaterialLinesScreen::writeCosts(DataSet &h)
 }
 
 }  // namespace tavk
+
+#include "moc_material_lines_screen.cpp"

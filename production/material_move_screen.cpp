@@ -370,3 +370,5 @@ void MaterialMoveScreen::SB2Click()
 }
 
 }  // namespace tavk
+
+#include "moc_material_move_screen.cpp"

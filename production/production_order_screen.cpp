@@ -324,3 +324,5 @@ void ProductionOrderScreen::PrintButtonClick()
 }
 
 }  // namespace tavk
+
+#include "moc_production_order_screen.cpp"

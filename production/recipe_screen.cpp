@@ -321,3 +321,5 @@ void RecipeScreen::PrintButtonClick()
 }
 
 }  // namespace tavk
+
+#include "moc_recipe_screen.cpp"

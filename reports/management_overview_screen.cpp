@@ -401,3 +401,5 @@ void ManagementOverviewScreen::v6Click()
 }
 
 }  // namespace tavk
+
+#include "moc_management_overview_screen.cpp"

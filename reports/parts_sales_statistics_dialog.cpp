@@ -222,3 +222,5 @@ void PartsSalesStatisticsDialog::showTotals()
 }
 
 }  // namespace tavk
+
+#include "moc_parts_sales_statistics_dialog.cpp"

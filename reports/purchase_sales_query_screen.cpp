@@ -219,3 +219,5 @@ void PurchaseSalesQueryScreen::calcRow()
 }
 
 }  // namespace tavk
+
+#include "moc_purchase_sales_query_screen.cpp"

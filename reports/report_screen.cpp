@@ -928,3 +928,5 @@ void ReportScreen::exportWeb()
 }
 
 }  // namespace tavk
+
+#include "moc_report_screen.cpp"

@@ -455,3 +455,5 @@ void CustomerPrepaymentScreen::reject()
 }
 
 }  // namespace tavk
+
+#include "moc_customer_prepayment_screen.cpp"

@@ -328,3 +328,5 @@ void CustomerReconciliationScreen::LookupClick()
 }
 
 }  // namespace tavk
+
+#include "moc_customer_reconciliation_screen.cpp"

@@ -447,3 +447,5 @@ void CustomerScreen::exportClick()
 }
 
 }  // namespace tavk
+
+#include "moc_customer_screen.cpp"

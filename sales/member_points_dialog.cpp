@@ -784,3 +784,5 @@ void MemberPointsDialog::birthdaySearch()
 }
 
 }  // namespace tavk
+
+#include "moc_member_points_dialog.cpp"

@@ -566,3 +566,5 @@ void OnAccountScreen::closeEvent(QCloseEvent *e)
 }
 
 }  // namespace tavk
+
+#include "moc_on_account_screen.cpp"

@@ -309,3 +309,5 @@ QList<QPair<QString, QString>> PieceSalesBillScreen::printVariables() const
 }
 
 }  // namespace tavk
+
+#include "moc_piece_sales_bill_screen.cpp"

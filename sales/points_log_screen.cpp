@@ -216,3 +216,5 @@ void PointsLogScreen::ExportLedger(int kind)
 }
 
 }  // namespace tavk
+
+#include "moc_points_log_screen.cpp"

@@ -893,3 +893,5 @@ void PosSaleScreen::closeEvent(QCloseEvent *e)
 }
 
 }  // namespace tavk
+
+#include "moc_pos_sale_screen.cpp"

@@ -139,3 +139,5 @@ bool ReturnSettlementScreen::printable()
 }
 
 }  // namespace tavk
+
+#include "moc_return_settlement_screen.cpp"

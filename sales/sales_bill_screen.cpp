@@ -939,3 +939,5 @@ void SalesBillScreen::SpeedButton2Click()
 }
 
 }  // namespace tavk
+
+#include "moc_sales_bill_screen.cpp"

@@ -1104,3 +1104,5 @@ void SalesOrderScreen::linesBeforePost(bool *abort)
 }
 
 }  // namespace tavk
+
+#include "moc_sales_order_screen.cpp"

@@ -334,3 +334,5 @@ void SalesReturnScreen::checkSavedLines(Db &main, const QString &no)
 }
 
 }  // namespace tavk
+
+#include "moc_sales_return_screen.cpp"

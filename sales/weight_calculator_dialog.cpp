@@ -147,3 +147,5 @@ void WeightCalculatorDialog::printList()
 }
 
 }  // namespace tavk
+
+#include "moc_weight_calculator_dialog.cpp"

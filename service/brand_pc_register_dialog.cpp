@@ -474,3 +474,5 @@ void BrandPcRegisterDialog::reject()
 }
 
 }  // namespace tavk
+
+#include "moc_brand_pc_register_dialog.cpp"

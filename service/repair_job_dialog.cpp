@@ -1188,3 +1188,5 @@ void RepairJobDialog::done(int r)
 }
 
 }  // namespace tavk
+
+#include "moc_repair_job_dialog.cpp"

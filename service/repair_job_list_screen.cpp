@@ -623,3 +623,5 @@ void RepairJobListScreen::printJob(int item)
 }
 
 }  // namespace tavk
+
+#include "moc_repair_job_list_screen.cpp"

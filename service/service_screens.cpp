@@ -31,3 +31,9 @@ void registerServiceScreens()
 }
 
 }  // namespace tavk
+
+#include "moc_quotation_screens.cpp"
+
+#include "moc_repair_desk_screens.cpp"
+
+#include "moc_office_screens.cpp"

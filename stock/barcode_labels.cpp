@@ -182,3 +182,5 @@ void LabelCountDialog::b1Click()
 }
 
 }  // namespace tavk
+
+#include "moc_barcode_labels.cpp"

@@ -238,3 +238,5 @@ void CatalogueImportDialog::importClick()
 }
 
 }  // namespace tavk
+
+#include "moc_catalogue_import_dialog.cpp"

@@ -243,3 +243,5 @@ void CollectorImportScreen::b3Click()
 }
 
 }  // namespace tavk
+
+#include "moc_collector_import_screen.cpp"

@@ -274,3 +274,5 @@ void LossOverageScreen::PrintButtonClick()
 }
 
 }  // namespace tavk
+
+#include "moc_loss_overage_screen.cpp"

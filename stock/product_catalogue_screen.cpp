@@ -1033,3 +1033,5 @@ void ProductCatalogueScreen::closeEvent(QCloseEvent *e)
 }
 
 }  // namespace tavk
+
+#include "moc_product_catalogue_screen.cpp"

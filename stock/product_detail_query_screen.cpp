@@ -202,3 +202,5 @@ QStringList ProductDetailQueryScreen::shownFields() const
 }
 
 }  // namespace tavk
+
+#include "moc_product_detail_query_screen.cpp"

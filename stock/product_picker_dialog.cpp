@@ -449,3 +449,5 @@ bool ProductPickerDialog::writeLine()
 }
 
 }  // namespace tavk
+
+#include "moc_product_picker_dialog.cpp"

@@ -259,3 +259,5 @@ void ProductSplitScreen::PrintButtonClick()
 }
 
 }  // namespace tavk
+
+#include "moc_product_split_screen.cpp"

@@ -473,3 +473,5 @@ void PurchaseOrderScreen::SearchButtonClick()
 }
 
 }  // namespace tavk
+
+#include "moc_purchase_order_screen.cpp"

@@ -870,3 +870,5 @@ void PurchaseReceiptScreen::batchBarcodesClick()
 }
 
 }  // namespace tavk
+
+#include "moc_purchase_receipt_screen.cpp"

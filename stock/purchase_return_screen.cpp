@@ -82,3 +82,5 @@ PurchaseReturnScreen::PurchaseReturnScreen(QWidget *parent) : ReturnScreen(makeS
 }
 
 }  // namespace tavk
+
+#include "moc_purchase_return_screen.cpp"

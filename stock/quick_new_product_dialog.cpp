@@ -571,3 +571,5 @@ void QuickNewProductDialog::writeCaller(const QString &name)
 }
 
 }  // namespace tavk
+
+#include "moc_quick_new_product_dialog.cpp"

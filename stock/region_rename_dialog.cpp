@@ -113,3 +113,5 @@ void RegionRenameDialog::b1Click()
 }
 
 }  // namespace tavk
+
+#include "moc_region_rename_dialog.cpp"

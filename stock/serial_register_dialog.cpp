@@ -604,3 +604,5 @@ void SerialRegisterDialog::openOutgoing()
 }
 
 }  // namespace tavk
+
+#include "moc_serial_register_dialog.cpp"

@@ -203,3 +203,5 @@ void StockAnomalyScreen::movementDblClick()
 }
 
 }  // namespace tavk
+
+#include "moc_stock_anomaly_screen.cpp"

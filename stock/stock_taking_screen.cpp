@@ -581,3 +581,5 @@ void StockTakingScreen::M2Click()
 }
 
 }  // namespace tavk
+
+#include "moc_stock_taking_screen.cpp"

@@ -403,3 +403,5 @@ void SupplierScreen::printRepairClick() { printList(QStringLiteral("供货商返
 void SupplierScreen::printOneClick() { printList(QStringLiteral("供货商资料明细表-单条")); }
 
 }  // namespace tavk
+
+#include "moc_supplier_screen.cpp"

@@ -180,3 +180,5 @@ void TransferScreen::PrintButtonClick()
 }
 
 }  // namespace tavk
+
+#include "moc_transfer_screen.cpp"

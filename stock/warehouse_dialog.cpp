@@ -222,3 +222,5 @@ void WarehouseDialog::reject()
 }
 
 }  // namespace tavk
+
+#include "moc_warehouse_dialog.cpp"

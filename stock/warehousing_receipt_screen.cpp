@@ -310,3 +310,5 @@ void WarehousingReceiptScreen::PrintButtonClick()
 }
 
 }  // namespace tavk
+
+#include "moc_warehousing_receipt_screen.cpp"

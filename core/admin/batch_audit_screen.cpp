@@ -266,3 +266,5 @@ void BatchAuditScreen::b0Click()
 }
 
 }  // namespace tavk
+
+#include "moc_batch_audit_screen.cpp"

@@ -280,3 +280,5 @@ void BranchDialog::bDeleteClick()
 }
 
 }  // namespace tavk
+
+#include "moc_branch_dialog.cpp"

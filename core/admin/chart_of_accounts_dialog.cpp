@@ -208,3 +208,5 @@ void ChartOfAccountsDialog::deleteClick()
 }
 
 }  // namespace tavk
+
+#include "moc_chart_of_accounts_dialog.cpp"

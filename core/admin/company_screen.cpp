@@ -103,3 +103,5 @@ void CompanyScreen::b2Click()
 }
 
 }  // namespace tavk
+
+#include "moc_company_screen.cpp"

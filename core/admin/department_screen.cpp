@@ -565,3 +565,5 @@ void DepartmentScreen::closeEvent(QCloseEvent *e)
 }
 
 }  // namespace tavk
+
+#include "moc_department_screen.cpp"

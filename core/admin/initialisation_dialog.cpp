@@ -187,3 +187,5 @@ void InitialisationDialog::backupClick()
 }
 
 }  // namespace tavk
+
+#include "moc_initialisation_dialog.cpp"

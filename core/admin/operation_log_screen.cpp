@@ -172,3 +172,5 @@ void OperationLogScreen::b6Click()
 }
 
 }  // namespace tavk
+
+#include "moc_operation_log_screen.cpp"

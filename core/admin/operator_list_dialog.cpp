@@ -270,3 +270,5 @@ void OperatorListDialog::saveRightsClick()
 }
 
 }  // namespace tavk
+
+#include "moc_operator_list_dialog.cpp"

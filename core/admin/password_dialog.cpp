@@ -230,3 +230,5 @@ void PasswordDialog::addOperator()
 }
 
 }  // namespace tavk
+
+#include "moc_password_dialog.cpp"

@@ -153,3 +153,5 @@ void WorkstationDialog::b2Click()
 }
 
 }  // namespace tavk
+
+#include "moc_workstation_dialog.cpp"

@@ -179,3 +179,5 @@ void AccountSubjectDialog::okClick()
 }
 
 }  // namespace tavk
+
+#include "moc_account_subject_dialog.cpp"

@@ -217,3 +217,5 @@ int MainWindow::ShowBranchFilter(int mode, QLabel *captionLine)
 }
 
 }  // namespace tavk
+
+#include "moc_branch_filter_dialog.cpp"

@@ -382,3 +382,5 @@ void LookupDialog::FormClose()
 }
 
 }  // namespace tavk
+
+#include "moc_lookup_dialog.cpp"

@@ -794,3 +794,5 @@ void PaymentDialog::RzShapeButton1Click()
 }
 
 }  // namespace tavk
+
+#include "moc_payment_dialog.cpp"

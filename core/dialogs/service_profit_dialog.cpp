@@ -9,3 +9,5 @@ ServiceProfitDialog::ServiceProfitDialog(QWidget *parent) : QDialog(parent)
 }
 
 }  // namespace tavk
+
+#include "moc_service_profit_dialog.cpp"

@@ -841,3 +841,5 @@ void registerSettingsScreens()
 }
 
 }  // namespace tavk
+
+#include "moc_settings_dialog.cpp"

@@ -238,3 +238,5 @@ void TypeListsDialog::done(int result)
 }
 
 }  // namespace tavk
+
+#include "moc_type_lists_dialog.cpp"

@@ -976,3 +976,5 @@ void DocumentScreen::closeEvent(QCloseEvent *e)
 }
 
 }  // namespace tavk
+
+#include "moc_document_screen.cpp"

@@ -507,3 +507,5 @@ void MasterRecordScreen::webSearchClick() { openWebSearch(e_name->text()); }
 void MasterRecordScreen::deletePictureClick() { m_picture->removeAndClear(picture); }
 
 }  // namespace tavk
+
+#include "moc_master_record_screen.cpp"

@@ -651,3 +651,5 @@ void registerNavigationScreens()
 }
 
 }  // namespace tavk
+
+#include "moc_navigation_screen.cpp"

@@ -169,3 +169,5 @@ void OwnerPicture::removeAndClear(PictureBox *box)
 // ---- the customer and supplier screens
 
 }  // namespace tavk
+
+#include "moc_owner_picture.cpp"

@@ -639,3 +639,5 @@ void ReturnScreen::SearchButtonClick()
 }
 
 }  // namespace tavk
+
+#include "moc_return_screen.cpp"

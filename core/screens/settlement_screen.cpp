@@ -813,3 +813,5 @@ void SettlementScreen::reject()
 }
 
 }  // namespace tavk
+
+#include "moc_settlement_screen.cpp"

@@ -339,3 +339,5 @@ bool SetupGuideScreen::stepTicked(const QString &text) const
 void registerSetupGuide() { registerScreen<SetupGuideScreen>(screenRegistry()); }
 
 }  // namespace tavk
+
+#include "moc_setup_guide_screen.cpp"

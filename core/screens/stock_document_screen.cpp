@@ -581,3 +581,5 @@ void StockDocumentScreen::serialClick()
 }
 
 }  // namespace tavk
+
+#include "moc_stock_document_screen.cpp"

@@ -94,3 +94,5 @@ void WholeProductScreen::computeTotals(DataSet &h, DataSet &)
 }
 
 }  // namespace tavk
+
+#include "moc_whole_product_screen.cpp"

@@ -783,3 +783,5 @@ void DataModule::insertRequest(const QString &table, const DbParamList &values)
 }
 
 }  // namespace tavk
+
+#include "moc_data_module.cpp"

@@ -100,3 +100,5 @@ ServerWait waitForServer(const DbParams &params, QWidget *parent)
 }
 
 }  // namespace tavk
+
+#include "moc_connection_problem.cpp"

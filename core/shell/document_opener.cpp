@@ -96,3 +96,5 @@ bool DocumentOpener::OpenDocument(const QString &no)
 }
 
 }  // namespace tavk
+
+#include "moc_document_opener.cpp"

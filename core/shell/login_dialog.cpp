@@ -374,3 +374,5 @@ bool LoginDialog::eventFilter(QObject *o, QEvent *e)
 }
 
 }  // namespace tavk
+
+#include "moc_login_dialog.cpp"

@@ -122,3 +122,5 @@ void MainWindow::closeEvent(QCloseEvent *e)
 }
 
 }  // namespace tavk
+
+#include "moc_main_window.cpp"

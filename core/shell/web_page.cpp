@@ -158,3 +158,5 @@ WebPageWindow::WebPageWindow(QWidget *parent) : QWidget(parent)
 void registerWebPageWindow() { registerScreen<WebPageWindow>(screenRegistry()); }
 
 }  // namespace tavk
+
+#include "moc_web_page.cpp"
