@@ -8,6 +8,7 @@
 // code is 0 whatever the figures (1 only when the run fails).
 //
 //     tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--only PARTS] [--pg "host=.. user=.. password=.."]
+//     tavk-bench --ten-year FILE ... (bench/ten_year_bench.h)
 #include "bench/floor.h"
 #include "bench/generator.h"
 #include "bench/login_bench.h"
@@ -23,6 +24,7 @@
 #include "bench/sales_bill_bench.h"
 #include "bench/stock_taking_bench.h"
 #include "bench/stock_document_bench.h"
+#include "bench/ten_year_bench.h"
 #include "bench/cash_book_bench.h"
 #include "bench/settlement_bench.h"
 #include "core/services/data_module.h"
@@ -140,14 +142,15 @@ void usage()
                 "  login, receipt, salesbill, stockdoc, return, stocktaking, settlement, cashbook,\n"
                 "  navigation, pos, reports, linereports (the line reports alone),\n"
                 "  stockreports, financereports, salesreports2, purchasereports,\n"
-                "  productsummary (the product sales summary over its kept figures).\n");
+                "  productsummary (the product sales summary over its kept figures).\n"
+                "tavk-bench --ten-year FILE [--help]: a shop's file after years of trade, made once and reused.\n");
 }
 
 // The offscreen platform warns on every window it shows; the figures are
 // what this program prints.
 void quietOffscreen(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
-    if (msg.contains(QLatin1String("propagateSizeHints")))
+    if (msg.contains(QLatin1String("propagateSizeHints")) || msg.contains(QLatin1String("does not support raise()")))
         return;
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, QMessageLogContext(), msg)));
 }
@@ -161,6 +164,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietOffscreen);
     QApplication app(argc, argv);
+    if (bench::wantsTenYearBench(app.arguments()))
+        return bench::runTenYearBench(app.arguments());
     int products = 1000000, bills = -1, walkIn = -1, movements = -1, ledger = -1, cashFlow = -1;
     QString pg;
     bool reportsOnly = false;
