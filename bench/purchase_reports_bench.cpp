@@ -75,7 +75,8 @@ void generatePurchases(Db &db, int products, int lines)
             orders << QVariantList{order, supplier, day.startOfDay(), day.addDays(10).startOfDay(), total.toVariant(),
                                    r % 3 == 0 ? 1 : 0, 0, 1};
             for (const QVariantList &l : lineRows.mid(lineRows.size() - kPurchaseLinesPerReceipt))
-                orderLines << QVariantList{order, l[1], l[2], l[3], l[4], 0, Money().toVariant()};
+                // Unit 0: the product's own unit (the column is a small integer).
+                orderLines << QVariantList{order, l[1], 0, l[3], l[4], 0, Money().toVariant()};
         }
         if (lineRows.size() >= 50000 || r == receipts - 1) {
             db.insertRows(QStringLiteral("进货主表"),
