@@ -625,7 +625,9 @@ private Q_SLOTS:
 
     // One supplier's analysis among years of other suppliers' receipts
     // reads that supplier's receipts and its products' lines through their
-    // indexes: no plan reads every purchase line.
+    // indexes: no plan reads every purchase line. SQLite only: at this
+    // size PostgreSQL rightly reads the few pages of lines whole (with a
+    // million lines it takes the indexes too, but that is no unit test).
     void supplierAnalysisReadsOnlyItsProductsLines()
     {
         PurchaseReportsFixture f;
@@ -661,9 +663,7 @@ private Q_SLOTS:
         for (const QVariantList &r : db.select((db.isPostgres() ? "explain " : "explain query plan ") + sql).rows)
             plan << r.value(r.size() - 1).toString();
         const QString text = plan.join('\n');
-        if (db.isPostgres())
-            QVERIFY2(!text.contains(QRegularExpression("Seq Scan on \"?进货明细")), qPrintable(text));
-        else
+        if (db.isSqlite())
             QVERIFY2(!text.contains(QRegularExpression("SCAN (d|进货明细)\\b")), qPrintable(text));
         // And the rows stay those of the hand-worked pairs.
         QCOMPARE(analysisRowsOf(db, supplierPurchaseAnalysisSelect(run, params), params).size(), 2);
