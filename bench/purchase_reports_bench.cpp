@@ -7,6 +7,8 @@
 #include "reports/purchase_sales_query_screen.h"
 #include "reports/report_screen.h"
 #include "reports/report_spec.h"
+#include "reports/supplier_purchase_analysis.h"
+#include "platform/data_grid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QTableView>
 #include <cstdio>
 
 namespace tavk::bench {
@@ -72,7 +75,8 @@ void generatePurchases(Db &db, int products, int lines)
             orders << QVariantList{order, supplier, day.startOfDay(), day.addDays(10).startOfDay(), total.toVariant(),
                                    r % 3 == 0 ? 1 : 0, 0, 1};
             for (const QVariantList &l : lineRows.mid(lineRows.size() - kPurchaseLinesPerReceipt))
-                orderLines << QVariantList{order, l[1], l[2], l[3], l[4], 0, Money().toVariant()};
+                // Unit 0: the product's own unit (the column is a small integer).
+                orderLines << QVariantList{order, l[1], 0, l[3], l[4], 0, Money().toVariant()};
         }
         if (lineRows.size() >= 50000 || r == receipts - 1) {
             db.insertRows(QStringLiteral("进货主表"),
@@ -113,24 +117,47 @@ void runPurchaseReportTimings(Db &db, int products, int lines)
     s.gMachineNo = 1;
     const QDate from(2021, 1, 1), to(2026, 12, 31);
 
-    // Every report over every purchase line (the orders over all orders).
+    // Every report over every purchase line (the orders over all orders):
+    // when the first rows are on the screen (the grid has painted the first
+    // piece read) and when every row is in, footers and totals counted.
     for (const char *form : {"TYjhghshzfrm", "TYjhghsmxfrm", "Tspcghzbbfrm", "Tghscgfxfrm", "TYckxsmxfrm", "TYwrxsmxfrm"}) {
         ReportScreen screen(*findReportSpec(QString::fromLatin1(form)));
         screen.resize(1200, 700);
+        screen.show();
+        QApplication::processEvents();
         screen.dt1->setDate(from);
         screen.dt2->setDate(to);
         if (!screen.stateButtons.isEmpty()) {
             screen.com0->setCurrentIndex(0);
             screen.stateButtons[3]->setChecked(true);  // every order
         }
-        int rows = 0;
-        const double ms = medianOf(3, [&] {
-            screen.b1Click();
-            rows = screen.q1->recordCount();
+        QElapsedTimer clock;
+        double firstShown = 0;
+        bool waiting = false;
+        QObject::connect(screen.q1, &DataSet::afterOpen, &screen, [&] {
+            if (!waiting)
+                return;
+            waiting = false;
+            screen.g1->view()->viewport()->repaint();
+            firstShown = clock.nsecsElapsed() / 1e6;
         });
-        purchaseBenchLine(QStringLiteral("purchase report %1 %2 over %3 purchase lines (%4 rows)")
-                              .arg(QString::fromLatin1(form), screen.spec().caption).arg(lines).arg(rows),
-                          ms, 2000);
+        int rows = 0;
+        QVector<double> first, whole;
+        for (int run = 0; run <= 3; ++run) {  // the first run warms caches up
+            waiting = true;
+            clock.start();
+            screen.b1Click();
+            screen.g1->view()->viewport()->repaint();
+            if (run > 0) {
+                whole << clock.nsecsElapsed() / 1e6;
+                first << firstShown;
+            }
+            rows = screen.q1->recordCount();
+        }
+        const QString name = QStringLiteral("purchase report %1 %2 over %3 purchase lines (%4 rows)")
+                                 .arg(QString::fromLatin1(form), screen.spec().caption).arg(lines).arg(rows);
+        purchaseBenchLine(name + QStringLiteral(": first rows shown"), median(first), 2000);
+        purchaseBenchLine(name + QStringLiteral(": all rows in"), median(whole), 2000);
     }
 
     // The supplier analysis: one supplier's products rebuilt and shown.
@@ -147,6 +174,50 @@ void runPurchaseReportTimings(Db &db, int products, int lines)
         purchaseBenchLine(QStringLiteral("purchase report Tspcgxsfrm rebuilt for one supplier over %1 purchase lines (%2 rows)")
                               .arg(lines).arg(rows),
                           ms, 2000);
+        // The rebuild alone (the work table's rows for the screen).
+        ReportRun run;
+        run.first = QDate(2026, 1, 1);
+        run.last = to;
+        run.text1 = QStringLiteral("供应商17号");
+        run.filter2 = 0;
+        run.state = 0;
+        run.machineNo = 1;
+        purchaseBenchLine(QStringLiteral("supplier analysis rebuild alone (%1 rows)").arg(rows),
+                          medianOf(3, [&] { rebuildSupplierPurchaseAnalysis(db, run); }), 2000);
+        // The same rows summed pair by pair (nine selects a pair), as the
+        // rebuild did before: the comparison under the same load.
+        const QString pairByPair = QStringLiteral(
+            "insert into 商品采购分析 (机器号,商品编号,供应商编号,商品品名,商品类别,供应商名称,"
+            "商品采购总量,商品出仓总量,采购退货总量,出仓退回总量,供应商采购数量,期间采购小计,期间采购退货,"
+            "期间出仓小计,期间出仓退回) select 2,v.商品编号,v.供应商编号,v.品名,v.类别,v.名称,"
+            "coalesce((select sum(d.数量) from 进货明细 d where d.商品编号=v.商品编号),0),"
+            "coalesce((select sum(o.出数量) from 商品出仓视图 o where o.商品编号=v.商品编号),0),"
+            "coalesce((select sum(r.数量) from 进货退货明细 r where r.商品编号=v.商品编号),0),"
+            "coalesce((select sum(r.数量) from 销售退货明细 r where r.商品编号=v.商品编号),0),"
+            "coalesce((select sum(d.数量) from 进货明细 d join 进货主表 h on h.进货单号=d.单号 "
+            "where d.商品编号=v.商品编号 and h.进货商编号=v.供应商编号),0),"
+            "coalesce((select sum(d.数量) from 进货明细 d join 进货主表 h on h.进货单号=d.单号 "
+            "where d.商品编号=v.商品编号 and h.进货商编号=v.供应商编号 and h.进货日期 >= :c and h.进货日期 < :d),0),"
+            "coalesce((select sum(r.数量) from 进货退货明细 r join 进货退货主表 n on n.单号=r.单号 "
+            "where r.商品编号=v.商品编号 and n.退货日期 >= :c and n.退货日期 < :d),0),"
+            "coalesce((select sum(o.出数量) from 商品出仓视图 o where o.商品编号=v.商品编号 "
+            "and o.日期 >= :c and o.日期 < :d),0),"
+            "coalesce((select sum(r.数量) from 销售退货明细 r join 销售退货主表 n on n.单号=r.单号 "
+            "where r.商品编号=v.商品编号 and n.退货日期 >= :c and n.退货日期 < :d),0) "
+            "from 供应商商品采购汇总视图 v where v.名称 like :s escape '!' and v.类别 like :t escape '!' "
+            "order by v.类别,v.品名,v.供应商编号");
+        const DbParamList oldParams{{QStringLiteral("s"), reportLikePattern(run.text1)},
+                                    {QStringLiteral("t"), reportLikePattern(QString())},
+                                    {QStringLiteral("c"), run.first},
+                                    {QStringLiteral("d"), run.last.addDays(1)}};
+        purchaseBenchLine(QStringLiteral("supplier analysis rebuild pair by pair, as before (%1 rows)").arg(rows),
+                          medianOf(3, [&] {
+                              Transaction t(db);
+                              db.exec(QStringLiteral("delete from 商品采购分析 where 机器号=2"));
+                              db.exec(pairByPair, oldParams);
+                              t.commit();
+                          }),
+                          2000);
     }
 
     // The item query: a product word over every purchase line, and a year's

@@ -339,7 +339,8 @@ void addPurchaseReportSpecs(QList<ReportSpec> &list)
                      purchaseQuantity("商品出仓总量"),
                      purchaseQuantity("出仓退回总量"),
                      GridColumn::text("供应商名称", 150),
-                     purchaseQuantity("供应商采购数量"),
+                     // Wide enough for its seven-character caption.
+                     GridColumn::number("供应商采购数量", "供应商采购数量", QStringLiteral("0.##"), 100, FooterKind::Sum),
                      purchaseQuantity("期间采购小计"),
                      purchaseQuantity("期间采购退货"),
                      purchaseQuantity("期间出仓小计"),

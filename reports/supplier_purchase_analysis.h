@@ -19,4 +19,9 @@ class Db;
 // the two supplier sums are limited to the supplier.
 void rebuildSupplierPurchaseAnalysis(Db &db, const ReportRun &run);
 
+// The rows the rebuild writes, in its order: product, supplier, names, the
+// nine sums (with ":ws," first when workstation is set); params receives
+// the values it names.
+QString supplierPurchaseAnalysisSelect(const ReportRun &run, DbParamList &params, bool workstation = false);
+
 }  // namespace tavk

@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace tavk;
@@ -195,6 +196,21 @@ QString printedVariable(const PrintJob &job, const QString &name)
     return QStringLiteral("(none)");
 }
 
+// A select's rows as text, numbers as plain amounts (the engines and the
+// two ways of summing differ in trailing zeros only).
+QStringList analysisRowsOf(Db &db, const QString &sql, const DbParamList &params)
+{
+    const DbRows r = db.select(sql, params);
+    QStringList out;
+    for (const QVariantList &row : r.rows) {
+        QStringList cells;
+        for (int c = 0; c < row.size(); ++c)
+            cells << (c >= 5 ? Money::fromVariant(row[c]).toPlainString() : row[c].toString());
+        out << cells.join(QLatin1Char(' '));
+    }
+    return out;
+}
+
 // A supplier analysis row: the nine sums in the grid's order.
 QString analysisRow(Db &db, int machine, int supplier, int product)
 {
@@ -208,6 +224,41 @@ QString analysisRow(Db &db, int machine, int supplier, int product)
     for (const QVariant &v : r.rows[0])
         out << Money::fromVariant(v).toPlainString();
     return out.join(QLatin1Char(' '));
+}
+
+// The supplier analysis's rows as the first version of the rebuild wrote
+// them: the pairs from the view, then nine sums per pair, each a select of
+// its own. The rebuild of today must give the same rows in the same order.
+QStringList analysisRowsPairByPair(Db &db, const ReportRun &run)
+{
+    QString sql = QStringLiteral(
+        "select v.商品编号,v.供应商编号,v.品名,v.类别,v.名称,"
+        "coalesce((select sum(d.数量) from 进货明细 d where d.商品编号=v.商品编号),0),"
+        "coalesce((select sum(o.出数量) from 商品出仓视图 o where o.商品编号=v.商品编号),0),"
+        "coalesce((select sum(r.数量) from 进货退货明细 r where r.商品编号=v.商品编号),0),"
+        "coalesce((select sum(r.数量) from 销售退货明细 r where r.商品编号=v.商品编号),0),"
+        "coalesce((select sum(数量) from 进货详细资料视图 where 商品编号=v.商品编号 and 进货商编号=v.供应商编号),0),"
+        "coalesce((select sum(数量) from 进货详细资料视图 where 商品编号=v.商品编号 and 进货商编号=v.供应商编号 "
+        "and 进货日期 >= :c and 进货日期 < :d),0),"
+        "coalesce((select sum(m.数量) from 进货退货明细 m,进货退货主表 n where m.商品编号=v.商品编号 "
+        "and n.退货日期 >= :c and n.退货日期 < :d and m.单号=n.单号),0),"
+        "coalesce((select sum(出数量) from 商品出仓视图 where 商品编号=v.商品编号 and 日期 >= :c and 日期 < :d),0),"
+        "coalesce((select sum(m.数量) from 销售退货明细 m,销售退货主表 n where m.商品编号=v.商品编号 "
+        "and n.退货日期 >= :c and n.退货日期 < :d and m.单号=n.单号),0) "
+        "from 供应商商品采购汇总视图 v where v.名称 like :s escape '!' and %1 like :t escape '!'")
+                      .arg(run.filter2 == 1 ? QStringLiteral("v.品名") : QStringLiteral("v.类别"));
+    DbParamList params{{"s", reportLikePattern(run.text1)},
+                       {"t", reportLikePattern(run.text2)},
+                       {"c", run.first},
+                       {"d", run.last.addDays(1)}};
+    if (run.state == 1)
+        sql += " and v.停用=0";
+    if (run.shopId != 0) {
+        sql += " and v.shopid=:shop";
+        params.append({"shop", run.shopId});
+    }
+    sql += " order by v.类别,v.品名,v.供应商编号";
+    return analysisRowsOf(db, sql, params);
 }
 
 }  // namespace
@@ -498,6 +549,124 @@ private Q_SLOTS:
         }  // rolled back
         QCOMPARE(rows(*other, 1), 4);
         QCOMPARE(rows(*other, 2), 1);
+    }
+
+    // The rebuild sums set-wise: for a table of filters and periods it
+    // gives the rows the pair-by-pair sums give. The fixture adds a
+    // supplier of branch 2, a purchase line and a purchase return line
+    // whose documents are gone (they count in the all-time sums only) and a
+    // disabled product bought from two suppliers.
+    void supplierAnalysisSumsAsPairByPair()
+    {
+        PurchaseReportsFixture f;
+        Db &db = *f.db;
+        db.exec("insert into 供货商资料 (编号,名称,删除,shopid) values (44,'华南贸易',0,2)");
+        f.receipt("J02202612110001", "2026-12-11 00:00:00", 44, 11, 31, 2, "0", "30", "0");
+        f.line("J02202612110001", 102, 202, "6", "2");
+        f.line("J02202612110001", 103, 203, "3", "2");
+        f.line("J01202612010099", 101, 201, "7", "1");  // its receipt is gone
+        db.exec("insert into 进货退货明细 (单号,商品编号,单位编号,数量,商品价格) values ('L01202612099999',102,202,5,2)");
+        struct Case {
+            QString supplier;
+            int by;  // 0 category, 1 product name
+            QString text;
+            int state;  // 1 leaves disabled products out
+            int shop;
+            QDate first, last;
+        };
+        const QDate d1(2026, 12, 1), d2(2026, 12, 13);
+        const QList<Case> cases = {
+            {"华南", 0, {}, 0, 0, d1, d2},
+            {{}, 0, {}, 0, 0, QDate(2026, 11, 1), d2},
+            {"华南", 0, {}, 1, 0, d1, d2},
+            {"华南", 1, "笔记", 0, 0, d1, d2},
+            {{}, 0, "纸", 0, 0, d1, d2},
+            {{}, 1, "墨", 1, 0, d1, d2},
+            {"华南", 0, {}, 0, 2, d1, d2},
+            {{}, 0, {}, 0, 1, d1, d2},
+            {{}, 0, {}, 0, 0, d2, d2},  // 15:30 on the last day counts
+            {{}, 0, {}, 0, 0, d2, d1},  // a start after the end: no period
+            {"东方", 0, {}, 0, 0, QDate(2026, 11, 15), QDate(2026, 11, 30)},
+            {"华南' or '1'='1", 0, {}, 0, 0, d1, d2},
+        };
+        for (const Case &c : cases) {
+            ReportRun run;
+            run.first = c.first;
+            run.last = c.last;
+            run.text1 = c.supplier;
+            run.filter2 = c.by;
+            run.text2 = c.text;
+            run.state = c.state;
+            run.shopId = c.shop;
+            run.machineNo = 5;
+            DbParamList params;
+            const QStringList got = analysisRowsOf(db, supplierPurchaseAnalysisSelect(run, params), params);
+            const QStringList expected = analysisRowsPairByPair(db, run);
+            if (got != expected)
+                qWarning() << c.supplier << c.by << c.text << c.state << c.shop << c.first << c.last << "\n got" << got
+                           << "\n expected" << expected;
+            QCOMPARE(got, expected);
+            // The work table holds the same rows in the same order.
+            rebuildSupplierPurchaseAnalysis(db, run);
+            QCOMPARE(analysisRowsOf(db,
+                                    "select 商品编号,供应商编号,商品品名,商品类别,供应商名称,商品采购总量,商品出仓总量,"
+                                    "采购退货总量,出仓退回总量,供应商采购数量,期间采购小计,期间采购退货,期间出仓小计,"
+                                    "期间出仓退回 from 商品采购分析 where 机器号=5 order by 编号",
+                                    {}),
+                     expected);
+        }
+        // Every pair of every supplier: 41 and 43 with two products each,
+        // 42 with one, 44 with two (the comparisons above are not of empty lists).
+        ReportRun all;
+        all.first = d1;
+        all.last = d2;
+        QCOMPARE(analysisRowsPairByPair(db, all).size(), 7);
+    }
+
+    // One supplier's analysis among years of other suppliers' receipts
+    // reads that supplier's receipts and its products' lines through their
+    // indexes: no plan reads every purchase line. SQLite only: at this
+    // size PostgreSQL rightly reads the few pages of lines whole (with a
+    // million lines it takes the indexes too, but that is no unit test).
+    void supplierAnalysisReadsOnlyItsProductsLines()
+    {
+        PurchaseReportsFixture f;
+        Db &db = *f.db;
+        QVector<QVariantList> suppliers, products, receipts, lines;
+        for (int i = 0; i < 60; ++i)
+            suppliers << QVariantList{1000 + i, QStringLiteral("其他供应商%1").arg(i), 0, 1};
+        for (int i = 0; i < 3000; ++i)
+            products << QVariantList{1000 + i, QStringLiteral("商品%1").arg(i), QStringLiteral("类%1").arg(i % 20), 0};
+        for (int r = 0; r < 3000; ++r) {
+            const QString no = QStringLiteral("P%1").arg(r, 8, 10, QLatin1Char('0'));
+            receipts << QVariantList{no, QDate(2020, 1, 1).addDays(r / 3).toString("yyyy-MM-dd") + " 00:00:00",
+                                     1000 + r % 60, 11, 1};
+            for (int i = 0; i < 10; ++i)
+                lines << QVariantList{no, 1000 + (r * 10 + i) * 7 % 3000, 0, test::moneyValue("1"), test::moneyValue("2")};
+        }
+        db.insertRows("供货商资料", {"编号", "名称", "删除", "shopid"}, suppliers);
+        db.insertRows("商品资料", {"商品编号", "品名", "类别", "停用"}, products);
+        db.insertRows("进货主表", {"进货单号", "进货日期", "进货商编号", "仓库编号", "shopid"}, receipts);
+        db.insertRows("进货明细", {"单号", "商品编号", "单位编号", "数量", "商品价格"}, lines);
+        db.execScript("ANALYZE;");
+        ReportRun run;
+        run.first = QDate(2026, 12, 1);
+        run.last = QDate(2026, 12, 13);
+        run.text1 = "华南纸业";
+        run.filter2 = 0;
+        run.state = 0;
+        DbParamList params;
+        QString sql = supplierPurchaseAnalysisSelect(run, params);
+        // The values as literals: the plan of the select as it runs.
+        sql.replace(":s", "'%华南纸业%'").replace(":t", "'%'").replace(":c", "'2026-12-01'").replace(":d", "'2026-12-14'");
+        QStringList plan;
+        for (const QVariantList &r : db.select((db.isPostgres() ? "explain " : "explain query plan ") + sql).rows)
+            plan << r.value(r.size() - 1).toString();
+        const QString text = plan.join('\n');
+        if (db.isSqlite())
+            QVERIFY2(!text.contains(QRegularExpression("SCAN (d|进货明细)\\b")), qPrintable(text));
+        // And the rows stay those of the hand-worked pairs.
+        QCOMPARE(analysisRowsOf(db, supplierPurchaseAnalysisSelect(run, params), params).size(), 2);
     }
 
     // The item query: purchases or sales by product name or partner,
