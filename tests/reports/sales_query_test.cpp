@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTest>
@@ -273,6 +274,49 @@ private Q_SLOTS:
         QCOMPARE(scr->headerText("采购单号:"), QString());
         QVERIFY(!scr->q2->isOpen());
         QCOMPARE(scr->amountText("应付金额:"), QString("￥0.00"));
+    }
+
+    // Each document's lines are found through the number's index, among
+    // thousands of other documents' lines: no plan reads a whole table.
+    void linesAreReadByTheDocumentsNumber()
+    {
+        SalesQueryFixture f;
+        f.addDocuments();
+        test::TestDesktop desk;
+        for (const char *table : {"进货明细", "销售明细", "Quenda_销售明细"}) {
+            QVector<QVariantList> rows;
+            for (int i = 0; i < 3000; ++i)
+                rows << QVariantList{QStringLiteral("Z%1").arg(i / 3, 6, 10, QLatin1Char('0')), 901, 0,
+                                     test::moneyValue("1"), test::moneyValue("2")};
+            f.db->insertRows(QString::fromUtf8(table), {"单号", "商品编号", "单位编号", "数量", "商品价格"}, rows);
+        }
+        f.db->execScript("ANALYZE;");
+        const struct {
+            const char *form, *numberField, *no, *lines;
+        } cases[] = {{"TYPurfrm", "进货单号", "K1", "进货明细"},
+                     {"TYSellfrm", "销售单号", "X1", "销售明细"},
+                     {"TZsellfoundfrm", "单号", "A1", "Quenda_销售明细"}};
+        for (const auto &c : cases) {
+            auto base = f.open(c.form);
+            auto *scr = qobject_cast<DocumentQueryScreen *>(base.get());
+            QVERIFY(scr);
+            runQuery(*scr, false);
+            QVERIFY(scr->q1->locate(c.numberField, c.no));
+            QVERIFY(scr->q2->recordCount() > 0);
+            QString sql = scr->q2->sql();
+            sql.replace(":a", QString("'%1'").arg(c.no));
+            QStringList plan;
+            for (const QVariantList &r : f.db->select((f.db->isPostgres() ? "explain " : "explain query plan ") + sql).rows)
+                plan << r.value(r.size() - 1).toString();
+            const QString text = plan.join('\n');
+            const QString lines = QString::fromUtf8(c.lines);
+            if (f.db->isPostgres())
+                QVERIFY2(!text.contains(QRegularExpression("Seq Scan on \"?" + lines + "\"? ")), qPrintable(text));
+            else
+                QVERIFY2(text.contains(QRegularExpression("SEARCH m USING INDEX .*\\(单号=\\?\\)")) &&
+                             !text.contains(QRegularExpression("SCAN m\\b")),
+                         qPrintable(text));
+        }
     }
 
     // A start after the end is refused and the last list stays.
