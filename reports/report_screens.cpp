@@ -1,6 +1,7 @@
 #include "reports/report_screens.h"
 
 #include "core/shell/screen_registry.h"
+#include "reports/document_query_screen.h"
 #include "reports/management_overview_screen.h"
 #include "reports/parts_sales_statistics_dialog.h"
 #include "reports/purchase_sales_query_screen.h"
@@ -16,6 +17,9 @@ void registerReportScreens()
     for (const ReportSpec &spec : reportSpecs()) {
         const QString name = spec.formName;
         r.registerFactory(name, [name](QWidget *parent) -> QWidget * {
+            // The document queries show the selected document beside the list.
+            if (const auto kind = DocumentQueryScreen::kindOf(name))
+                return new DocumentQueryScreen(*findReportSpec(name), *kind, parent);
             return new ReportScreen(*findReportSpec(name), parent);
         });
     }

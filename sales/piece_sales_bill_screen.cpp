@@ -93,24 +93,47 @@ PieceSalesBillScreen::PieceSalesBillScreen(QWidget *parent) : SalesBillScreen(ma
     e4 = named<QLineEdit>(entryPanel, "e4");
     e1->setText(QStringLiteral("1"));
     e4->setText(QStringLiteral("0"));
+    e_dj = named<QLineEdit>(entryPanel, "e_dj");
+    e_dj->setText(QStringLiteral("-"));
+    OrdersButton = named<QPushButton>(entryPanel, "OrdersButton", QStringLiteral("显示订单"));
     e_quantity->setReadOnly(true);
     auto *pieces = new QGridLayout;
     int col = 0;
-    for (const auto &p : QList<QPair<QString, QWidget *>>{
-             {QStringLiteral("每件数量"), e1}, {QStringLiteral("件单位"), e2}, {QStringLiteral("件数"), e4}}) {
+    for (const auto &p : QList<QPair<QString, QWidget *>>{{QStringLiteral("每件数量"), e1},
+                                                          {QStringLiteral("件单位"), e2},
+                                                          {QStringLiteral("件数"), e4},
+                                                          {QStringLiteral("客户订单号"), e_dj}}) {
         pieces->addWidget(new QLabel(p.first, entryPanel), 0, col);
         pieces->addWidget(p.second, 1, col++);
     }
+    pieces->addWidget(OrdersButton, 1, col);
     entryLayout->insertLayout(entryLayout->count() - 1, pieces);
+    connect(OrdersButton, &QPushButton::clicked, this, [this] { OrdersButtonClick(); });
+
+    // ---- g4 lists the customer's open orders of the product here (the
+    // sales-out bill's purchase prices are not offered)
+    g4->setColumns({GridColumn::text(QStringLiteral("订货客商"), 120),
+                    GridColumn::text(QStringLiteral("客户订单号"), 110),
+                    GridColumn::text(QStringLiteral("交货日期"), 100),
+                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##")),
+                    GridColumn::number(QStringLiteral("完成数量"), QStringLiteral("0.##")),
+                    GridColumn::text(QStringLiteral("单位"), 50),
+                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000"))});
+    connect(g4, &DataGrid::recordDoubleClicked, this, [this] { g4DblClick(); });
     connect(e1, &QLineEdit::textChanged, this, [this] { pieceFiguresChanged(); });
     connect(e4, &QLineEdit::textChanged, this, [this] { pieceFiguresChanged(); });
     connect(e4, &QLineEdit::returnPressed, this, [this] { focusAll(e_price); });
     connect(e1, &QLineEdit::returnPressed, this, [this] { e2->setFocus(); });
+    // Runs after the sales-out bill's own handling (stock, the customer's
+    // earlier prices; an empty name resets the entry and hides the grids).
     connect(e_proname, &QLineEdit::textChanged, this, [this](const QString &name) {
         if (name.isEmpty()) {
             e1->setText(QStringLiteral("1"));
             e4->setText(QStringLiteral("0"));
             e2->setCurrentText(QString());
+            e_dj->setText(QStringLiteral("-"));
+        } else if (!g4->isVisible()) {
+            OrdersButtonClick();
         }
     });
 
@@ -157,6 +180,49 @@ void PieceSalesBillScreen::pieceFiguresChanged()
 SalesBillScreen::LinePieces PieceSalesBillScreen::linePieces(const Money &) const
 {
     return {pieceFigure(e1).value_or(Money(1)), e2->currentText().trimmed(), pieceFigure(e4).value_or(Money())};
+}
+
+QString PieceSalesBillScreen::lineOrderReference() const
+{
+    // Without an order of its own the line delivers against the bill's.
+    const QString ref = e_dj->text().trimmed();
+    return ref.isEmpty() || ref == QStringLiteral("-") ? SalesBillScreen::lineOrderReference() : ref;
+}
+
+QString PieceSalesBillScreen::openOrdersSql()
+{
+    // From the product's order lines (by its index) to their orders; a line
+    // in the main unit (单位编号 0) shows the product's own unit.
+    return QStringLiteral(
+        "select m.单位编号,m.数量,m.商品价格,m.完成数量,n.客户,n.客户订单号,n.交货日期,t.名称 as 订货客商,"
+        "coalesce(e.单位,p.单位) as 单位 from 销售订单明细 m "
+        "join 销售订单主表 n on n.订单号=m.单号 join Quenda_客户资料 t on t.编号=n.客户 "
+        "left join 商品价格 e on e.编号=m.单位编号 left join 商品资料 p on p.商品编号=m.商品编号 "
+        "where m.商品编号=:a and m.完成=0 and n.客户=:b order by n.客户订单号 desc,m.自动编号");
+}
+
+void PieceSalesBillScreen::OrdersButtonClick()
+{
+    if (g4->isVisible()) {
+        g4->setVisible(false);
+        return;
+    }
+    DataSet *q1 = headerQuery();
+    const int customer = q1->isOpen() && !q1->isEmpty() ? q1->fieldByName(QStringLiteral("客户编号")).asInt() : 0;
+    const QString product = E_tm->text().trimmed();
+    if (customer == 0 || product.isEmpty() || e_proname->text().trimmed().isEmpty())
+        return;
+    DM()->OpenSQL(q6, openOrdersSql(), {{QStringLiteral("a"), product.toInt()}, {QStringLiteral("b"), customer}});
+    g4->setVisible(!q6->isEmpty());
+}
+
+void PieceSalesBillScreen::g4DblClick()
+{
+    if (!q6->isOpen() || q6->isEmpty())
+        return;
+    e_dj->setText(q6->fieldByName(QStringLiteral("客户订单号")).asString());
+    g4->setVisible(false);
+    focusAll(e_bz);
 }
 
 void PieceSalesBillScreen::productChosen(DataSet &hit)

@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 
 namespace tavk {
 
@@ -36,6 +37,8 @@ public:
     QLineEdit *e1 = nullptr;  // 每件数量
     QComboBox *e2 = nullptr;  // 件单位
     QLineEdit *e4 = nullptr;  // 件数
+    QLineEdit *e_dj = nullptr;  // 客户订单号: the order the line delivers against
+    QPushButton *OrdersButton = nullptr;  // 显示订单 (g4 lists the open orders here)
 
     Money amountDue() const { return m_m6; }
 
@@ -43,10 +46,19 @@ public:
     void recomputeTotals() override;
     // The piece figures of the entry line give its total quantity.
     void pieceFiguresChanged();
+    // "显示订单": hides the open-orders grid g4 when shown; otherwise lists
+    // the open order lines of the entry's product for the bill's customer.
+    void OrdersButtonClick();
+    // A double-click on an order: the line will deliver against it.
+    void g4DblClick();
+    // The open order lines of a product (:a) for a customer (:b), newest
+    // customer order first.
+    static QString openOrdersSql();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
     LinePieces linePieces(const Money &quantity) const override;
+    QString lineOrderReference() const override;
     void productChosen(DataSet &hit) override;
     QList<QPair<QString, QString>> printVariables() const override;
 

@@ -149,6 +149,9 @@ protected:
         Money count;    // 件数量
     };
     virtual LinePieces linePieces(const Money &quantity) const { return {Money(1), QStringLiteral("件"), quantity}; }
+    // The order an added line delivers against (its 客户订单号): the
+    // sales-out bill's lines deliver against the bill's order.
+    virtual QString lineOrderReference() const;
     // Whether adding a line checks the warehouse's stock first (the save
     // checks it again in any case).
     bool m_stockCheckAtEntry = true;

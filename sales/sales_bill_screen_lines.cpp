@@ -399,7 +399,7 @@ void SalesBillScreen::BposClick()
         q2->setValue(QStringLiteral("件数量"), pieces.count.toVariant());
         q2->setValue(QStringLiteral("件单位"), pieces.unit);
         q2->setValue(QStringLiteral("件规格"), pieces.size.toVariant());
-        q2->setValue(QStringLiteral("客户订单号"), headerText(QStringLiteral("订单编号")));
+        q2->setValue(QStringLiteral("客户订单号"), lineOrderReference());
         q2->post();
     } catch (const DataSetAbort &) {
         return;
@@ -412,6 +412,8 @@ void SalesBillScreen::BposClick()
     e_proname->clear();  // resets the entry line
     E_tm->setFocus();
 }
+
+QString SalesBillScreen::lineOrderReference() const { return headerText(QStringLiteral("订单编号")); }
 
 void SalesBillScreen::b9Click()
 {

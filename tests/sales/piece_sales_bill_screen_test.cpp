@@ -5,6 +5,7 @@
 #include "core/shell/document_opener.h"
 #include "core/shell/main_window.h"
 #include "core/shell/screen_registry.h"
+#include "platform/data_grid.h"
 #include "platform/print_device_fake.h"
 #include "platform/report_data.h"
 #include "platform/dataset.h"
@@ -404,6 +405,96 @@ private Q_SLOTS:
         savePieceEntrySalesSetting(false);
         setPieceEntrySales(pieceEntrySalesSetting());
         QCOMPARE(DocumentOpener::routeOf("X01202612130001")->formClass, QString("TSell_frm"));
+    }
+
+    // Picking a product shows the customer's open orders of it (not a
+    // delivered line, not another customer's order) and the customer's
+    // earlier prices; a double-click on an order makes the line deliver
+    // against it, and the saved bill moves that order's progress.
+    void pickingAProductShowsTheCustomersOpenOrders()
+    {
+        test::TestDesktop desk;
+        PieceBillFixture f;
+        session().gAllowNegativeStock = 1;
+        Db &d = *f.db;
+        test::insertRows<test::CustomerRow>(d, {{.id = 102, .name = "李记", .card = 0}});
+        d.exec("insert into 销售订单主表 (订单号,客户,客户订单号,交货日期,完成,终止) values "
+               "('D1',101,'KH-7','2026-12-20 00:00:00',0,0),('D2',101,'KH-9','2026-12-28 00:00:00',0,0),"
+               "('D3',102,'LJ-1','2026-12-20 00:00:00',0,0)");
+        // Product 3 in its main unit (0); D1's line of 3 is delivered.
+        d.exec("insert into 销售订单明细 (单号,商品编号,单位编号,数量,商品价格,完成,完成数量) values "
+               "('D1',3,0,30,'1.9',1,30),('D2',3,0,100,'1.8',0,0),('D2',2,0,5,'3.5',0,0),('D3',3,0,40,'2',0,0)");
+        d.exec("insert into 销售主表 (销售单号,销售日期,客户编号,shopid) values ('X-OLD','2026-11-02 00:00:00',101,1)");
+        d.exec("insert into 销售明细 (单号,商品编号,单位编号,数量,商品价格,进价) values ('X-OLD',3,0,24,'1.75',1)");
+
+        PieceSalesBillScreen w;
+        w.show();
+        const QString no = startPieceBill(w);
+        QCOMPARE(w.headerQuery()->value("客户编号").toInt(), 101);
+        typeProduct(w, "KQS");
+        QVERIFY(w.g4->isVisible());
+        QCOMPARE(w.q6->recordCount(), 1);
+        QCOMPARE(w.q6->value("客户订单号").toString(), QString("KH-9"));
+        QCOMPARE(w.q6->value("订货客商").toString(), QString("老王商店"));
+        QCOMPARE(w.q6->value("单位").toString(), QString("瓶"));
+        QCOMPARE(Money::fromVariant(w.q6->value("数量")), M("100"));
+        QVERIFY(w.g2->isVisible());
+        QCOMPARE(w.q5->recordCount(), 1);
+        QCOMPARE(Money::fromVariant(w.q5->value("商品价格")), M("1.75"));
+
+        // "显示订单" hides the list and shows it again.
+        w.OrdersButton->click();
+        QVERIFY(!w.g4->isVisible());
+        w.OrdersButton->click();
+        QVERIFY(w.g4->isVisible());
+
+        w.g4DblClick();
+        QCOMPARE(w.e_dj->text(), QString("KH-9"));
+        QVERIFY(!w.g4->isVisible());
+        w.e1->setText("12");
+        w.e2->setCurrentText("箱");
+        w.e4->setText("2");
+        w.Bpos->click();
+        QCOMPARE(w.e_dj->text(), QString("-"));  // the entry line starts again
+        // A line without an order of its own delivers against the bill's.
+        enterPieceLine(w, "XB", "1", "2", "瓶");
+        savePieceBill(desk, w, no);
+
+        QCOMPARE(f.count("select count(*) from 销售明细 where 单号='" + no + "' and 客户订单号='KH-9'"), 1);
+        QCOMPARE(Money::fromVariant(d.scalar("select 完成数量 from 销售订单明细 where 单号='D2' and 商品编号=3")),
+                 M("24"));
+        QCOMPARE(Money::fromVariant(d.scalar("select 完成数量 from 销售订单明细 where 单号='D3'")), M("0"));
+    }
+
+    // Without a customer on the bill, or for a product the customer has no
+    // open order of, no order list shows.
+    void noOpenOrdersNoList_data()
+    {
+        QTest::addColumn<int>("customer");
+        QTest::addColumn<QString>("product");
+        QTest::newRow("only a delivered line") << 101 << "XB";
+        QTest::newRow("another customer's order") << 102 << "KQS";
+    }
+    void noOpenOrdersNoList()
+    {
+        QFETCH(int, customer);
+        QFETCH(QString, product);
+        test::TestDesktop desk;
+        PieceBillFixture f;
+        Db &d = *f.db;
+        test::insertRows<test::CustomerRow>(d, {{.id = 102, .name = "李记", .card = 0}});
+        d.exec("insert into 销售订单主表 (订单号,客户,客户订单号,完成,终止) values ('D1',101,'KH-7',0,0)");
+        d.exec("insert into 销售订单明细 (单号,商品编号,单位编号,数量,商品价格,完成,完成数量) values "
+               "('D1',2,0,30,'1.9',1,30),('D1',3,0,30,'1.9',0,0)");
+        PieceSalesBillScreen w;
+        w.show();
+        startPieceBill(w);
+        w.headerQuery()->setValue("客户编号", customer);
+        typeProduct(w, product);
+        QVERIFY(!w.g4->isVisible());
+        w.OrdersButton->click();
+        QVERIFY(!w.g4->isVisible());
+        w.ModifyButton->click();
     }
 };
 
