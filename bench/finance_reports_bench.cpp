@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <ctime>
 
 namespace tavk::bench {
 
@@ -160,12 +161,25 @@ void runFinanceReportTimings(Db &db, int ledgerRows)
         screen.dt1->setDate(QDate(2019, 1, 1));
         screen.dt2->setDate(QDate(2026, 12, 31));
         int rows = 0;
+        // The processor time of this program (every thread: the reader's
+        // too) tells a load-bound wall time from work done here; on
+        // PostgreSQL the server's share is not in it.
+        timespec cpu0{}, cpu1{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
         const double ms = medianOf(3, [&] {
             screen.b1Click();
             rows = screen.q1->recordCount();
         });
-        std::printf("finance report %s %s over %d ledger rows (%d rows listed): median %.1f ms (limit 2000 ms)\n", form,
-                    spec->caption.toUtf8().constData(), ledgerRows, rows, ms);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+        const double cpuMs = ((cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e6) / 4;  // a warm-up and three runs
+        // The same select counted in the database: what the plan costs
+        // before any row reaches the screen.
+        const QString counted = QStringLiteral("select count(*) as n from (%1) x").arg(screen.q1->sql());
+        const DbParamList params = screen.q1->params();
+        const double engineMs = medianOf(3, [&] { db.scalar(counted, params); });
+        std::printf("finance report %s %s over %d ledger rows (%d rows listed): median %.1f ms, processor %.1f ms a run, "
+                    "the select counted in the database %.1f ms (limit 2000 ms)\n",
+                    form, spec->caption.toUtf8().constData(), ledgerRows, rows, ms, cpuMs, engineMs);
         std::fflush(stdout);
     }
 }

@@ -565,12 +565,18 @@ bool Db::sessionGone() const
 void Db::configure()
 {
     QSqlDatabase h = handle();
+    // A report's join over years of rows looks up the same pages again and
+    // again; SQLite's default 2 MB page cache drops them in between and reads
+    // them from the file anew (summing 100,000 income and expense lines took
+    // twenty times the processor time of 20,000). The cache grows only as
+    // pages are read, so a small file never takes the 64 MB.
+    const QString pageCache = QStringLiteral("PRAGMA cache_size=-65536;\n");
     if (isSqlite() && isReadOnlyConnection(m_name)) {
         // Only read: no pragma that would write the file.
-        execScript(QStringLiteral("PRAGMA busy_timeout=10000;\nPRAGMA case_sensitive_like=ON;\nPRAGMA query_only=ON;"));
+        execScript(pageCache + QStringLiteral("PRAGMA busy_timeout=10000;\nPRAGMA case_sensitive_like=ON;\nPRAGMA query_only=ON;"));
     } else if (isSqlite()) {
-        execScript(QStringLiteral("PRAGMA journal_mode=WAL;\nPRAGMA busy_timeout=10000;\nPRAGMA foreign_keys=OFF;\n"
-                                  "PRAGMA case_sensitive_like=ON;\nPRAGMA synchronous=%1;")
+        execScript(pageCache + QStringLiteral("PRAGMA journal_mode=WAL;\nPRAGMA busy_timeout=10000;\nPRAGMA foreign_keys=OFF;\n"
+                                              "PRAGMA case_sensitive_like=ON;\nPRAGMA synchronous=%1;")
                        .arg(m_params.durableCommits ? QStringLiteral("FULL") : QStringLiteral("NORMAL")));
         QVariant v = h.driver()->handle();
         if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {

@@ -139,6 +139,25 @@ private Q_SLOTS:
         QCOMPARE(rows, 1234);
     }
 
+    // The reader's connection is a fresh one for every select: it keeps
+    // the same large page cache as the program's own, or a long report's
+    // joins read the same pages from the file over and over.
+    void theReaderKeepsALargePageCache()
+    {
+        auto db = numberedRowsDb();
+        if (!db->isSqlite())
+            QSKIP("a setting of the file engine");
+        const QString sql = "select cache_size from pragma_cache_size()";
+        int reader = 0;
+        BackgroundSelect::run(db, sql, {}, [&](DbRows &&rows) {
+            if (!rows.isEmpty())
+                reader = rows.rows[0][0].toInt();
+        });
+        // Negative: a size in KiB.
+        QVERIFY2(db->scalar(sql).toInt() <= -65536, qPrintable(db->scalar(sql).toString()));
+        QVERIFY2(reader <= -65536, qPrintable(QString::number(reader)));
+    }
+
     // A piece the caller can't take stops the reading: its exception comes
     // out of run() and no later piece is handed over.
     void aFailingHandlerStopsTheReading()
