@@ -4,6 +4,7 @@
 #include "core/services/data_module.h"
 #include "platform/db.h"
 #include "reports/report_spec.h"
+#include "reports/sales_report_specs2.h"
 
 namespace tavk {
 
@@ -56,13 +57,12 @@ QString combinedLike(const QString &column, const QString &param, const QString 
     return QStringLiteral(" and %1 like :%2 escape '!'").arg(column, param);
 }
 
-// Empties this workstation's rows of the work table and fills them again
-// from the sales lines, the return lines (quantities negated) and the parts
-// of completed repair jobs of the range, in one transaction: another
-// workstation's rows are never touched, and a failing source leaves the last
-// list whole.
-void rebuildCombinedSales(Db &db, const ReportRun &run)
+// The sales lines, the return lines (quantities negated) and the parts of
+// completed repair jobs of the range, each source one insert ... select over
+// the base tables, found through its headers' date index.
+QList<ReportStatement> combinedSalesStatements(const ReportRun &run)
 {
+    QList<ReportStatement> out;
     const QString text1 = run.text1;
     const QString text2 = run.text2;
     const bool staff = run.filter1 == BySalesperson || run.filter1 == ByStaffProfit;
@@ -84,79 +84,81 @@ void rebuildCombinedSales(Db &db, const ReportRun &run)
         p.append({QStringLiteral("shop"), run.shopId});
         return QStringLiteral(" and %1 = :shop").arg(column);
     };
+    // The box texts' columns, the same names in every source's select below.
+    auto filters = [&](DbParamList &p) {
+        QString where = combinedLike(run.filter1 == ByCustomer    ? QStringLiteral("c.名称")
+                                     : run.filter1 == ByWarehouse ? QStringLiteral("w.仓库名字")
+                                     : staff                      ? QStringLiteral("e.名字")
+                                                                  : QString(),
+                                     QStringLiteral("f1"), text1, p);
+        where += combinedLike(run.filter2 == ByCategory      ? QStringLiteral("p.类别")
+                              : run.filter2 == ByProductName ? QStringLiteral("p.品名")
+                                                             : QString(),
+                              QStringLiteral("f2"), text2, p);
+        return where;
+    };
     auto ticked = [&run](int i) { return i >= run.ticks.size() || run.ticks[i]; };
     const QString columns = QStringLiteral(
         "insert into 退货销售明细(机号,类型,业务单号,业务日期,客户编号,客户名称,商品编号,商品类别,商品名称,仓库编号,"
         "仓库名称,业务员编号,业务员,数量,单位,价格,折扣,成本) ");
+    const QString product = QStringLiteral(
+        "left join 商品资料 p on p.商品编号=d.商品编号 left join 商品价格 u on u.编号=d.单位编号 ");
 
-    Transaction tr(db);
-    db.exec(QStringLiteral("delete from 退货销售明细 where 机号=:ws"), {{QStringLiteral("ws"), run.machineNo}});
     if (ticked(0)) {
         DbParamList p;
         base(p);
         QString where = branch(QStringLiteral("m.shopid"), p);
-        where += combinedLike(run.filter1 == ByCustomer    ? QStringLiteral("m.客户名称")
-                              : run.filter1 == ByWarehouse ? QStringLiteral("m.销售仓")
-                              : staff                      ? QStringLiteral("m.销售人员")
-                                                           : QString(),
-                              QStringLiteral("f1"), text1, p);
-        where += combinedLike(run.filter2 == ByCategory      ? QStringLiteral("n.商品类别")
-                              : run.filter2 == ByProductName ? QStringLiteral("n.商品名称")
-                                                             : QString(),
-                              QStringLiteral("f2"), text2, p);
+        where += filters(p);
         where += settled(QStringLiteral("m.销售单号"), QStringLiteral("select 单号 from 财_借贷表 where 结算"));
-        db.exec(columns + QStringLiteral(
-                              "select :ws,'商品销售',m.销售单号,m.销售日期,m.客户编号,m.客户名称,n.商品编号,n.商品类别,"
-                              "n.商品名称,m.销售仓库,m.销售仓,m.销售员,m.销售人员,n.数量,n.商品单位,n.商品价格,"
-                              "100-m.折扣比例,n.进价 from 销售主表视图 m join 销售明细视图 n on n.单号=m.销售单号 "
-                              "where m.销售日期 >= :a and m.销售日期 < :b") +
-                    where,
-                p);
+        out.append({columns + QStringLiteral(
+                              "select :ws,'商品销售',m.销售单号,m.销售日期,m.客户编号,c.名称,d.商品编号,p.类别,p.品名,"
+                              "m.销售仓库,w.仓库名字,m.销售员,e.名字,d.数量,coalesce(u.单位,p.单位),d.商品价格,"
+                              "100-m.折扣比例,d.进价 from 销售主表 m join 销售明细 d on d.单号=m.销售单号 "
+                              "left join Quenda_客户资料 c on c.编号=m.客户编号 left join 雇员资料 e on e.编号=m.销售员 "
+                              "left join 仓库资料 w on w.仓库编号=m.销售仓库 ") +
+                    product + QStringLiteral("where m.销售日期 >= :a and m.销售日期 < :b") + where,
+                   p});
     }
     if (ticked(1)) {
         DbParamList p;
         base(p);
-        QString where = branch(QStringLiteral("n.shopid"), p);
-        where += combinedLike(run.filter1 == ByCustomer    ? QStringLiteral("m.客户名称")
-                              : run.filter1 == ByWarehouse ? QStringLiteral("m.仓库名字")
-                              : staff                      ? QStringLiteral("m.业务人员")
-                                                           : QString(),
-                              QStringLiteral("f1"), text1, p);
-        where += combinedLike(run.filter2 == ByCategory      ? QStringLiteral("n.商品类别")
-                              : run.filter2 == ByProductName ? QStringLiteral("n.品名")
-                                                             : QString(),
-                              QStringLiteral("f2"), text2, p);
+        QString where = branch(QStringLiteral("m.shopid"), p);
+        where += filters(p);
         where += settled(QStringLiteral("m.单号"), QStringLiteral("select 单号 from 财_借贷表 where 结算"));
-        db.exec(columns + QStringLiteral(
-                              "select :ws,'销售退货',m.单号,m.退货日期,m.编号,m.客户名称,n.商品编号,n.商品类别,n.品名,"
-                              "m.仓号,m.仓库名字,m.经手人,m.业务人员,0-n.数量,n.单位,n.商品价格,100,n.进价 "
-                              "from 退货主表视图 m join 商品退货明细视图 n on n.单号=m.单号 "
-                              "where m.退货日期 >= :a and m.退货日期 < :b") +
-                    where,
-                p);
+        out.append({columns + QStringLiteral(
+                              "select :ws,'销售退货',m.单号,m.退货日期,m.编号,c.名称,d.商品编号,p.类别,p.品名,m.仓号,"
+                              "w.仓库名字,m.经手人,e.名字,0-d.数量,coalesce(u.单位,p.单位),d.商品价格,100,d.进价 "
+                              "from 销售退货主表 m join 销售退货明细 d on d.单号=m.单号 "
+                              "left join Quenda_客户资料 c on c.编号=m.编号 left join 雇员资料 e on e.编号=m.经手人 "
+                              "left join 仓库资料 w on w.仓库编号=m.仓号 ") +
+                    product + QStringLiteral("where m.退货日期 >= :a and m.退货日期 < :b") + where,
+                   p});
     }
     if (ticked(2)) {
+        // The job names its customer and technician itself; the parts bill
+        // names the warehouse.
         DbParamList p;
         base(p);
-        QString where = branch(QStringLiteral("shopid"), p);
-        where += combinedLike(run.filter1 == ByCustomer    ? QStringLiteral("客户名称")
-                              : run.filter1 == ByWarehouse ? QStringLiteral("仓库名称")
-                              : staff                      ? QStringLiteral("维护员")
+        QString where = branch(QStringLiteral("r.shopid"), p);
+        where += combinedLike(run.filter1 == ByCustomer    ? QStringLiteral("r.客户名称")
+                              : run.filter1 == ByWarehouse ? QStringLiteral("w.仓库名字")
+                              : staff                      ? QStringLiteral("r.维护员")
                                                            : QString(),
                               QStringLiteral("f1"), text1, p);
-        where += combinedLike(run.filter2 == ByCategory      ? QStringLiteral("类别")
-                              : run.filter2 == ByProductName ? QStringLiteral("品名")
+        where += combinedLike(run.filter2 == ByCategory      ? QStringLiteral("p.类别")
+                              : run.filter2 == ByProductName ? QStringLiteral("p.品名")
                                                              : QString(),
                               QStringLiteral("f2"), text2, p);
-        where += settled(QStringLiteral("单号"), QStringLiteral("select 销售单号 from Quenda_维护资料 where 收款"));
-        db.exec(columns + QStringLiteral(
-                              "select :ws,'维修销售',单号,完成日期,客户编号,客户名称,商品编号,类别,品名,仓库编号,仓库名称,"
-                              "维护员ID,维护员,数量,单位,商品价格,100,进价 from 维修配件详细视图 "
-                              "where 完成日期 >= :a and 完成日期 < :b and 完成<>0") +
-                    where,
-                p);
+        where += settled(QStringLiteral("d.单号"), QStringLiteral("select 销售单号 from Quenda_维护资料 where 收款"));
+        out.append({columns + QStringLiteral(
+                              "select :ws,'维修销售',d.单号,r.完成日期,r.客户编号,r.客户名称,d.商品编号,p.类别,p.品名,"
+                              "h.仓库,w.仓库名字,r.维护员ID,r.维护员,d.数量,coalesce(u.单位,p.单位),d.商品价格,100,"
+                              "d.进价 from Quenda_维护资料 r join Quenda_销售明细 d on d.单号=r.销售单号 "
+                              "left join Quenda_销售主表 h on h.单号=d.单号 left join 仓库资料 w on w.仓库编号=h.仓库 ") +
+                    product + QStringLiteral("where r.完成日期 >= :a and r.完成日期 < :b and r.完成<>0") + where,
+                   p});
     }
-    tr.commit();
+    return out;
 }
 
 ReportSpec combinedSalesReport()
@@ -515,6 +517,20 @@ ReportSpec posLineReport()
 }
 
 }  // namespace
+
+QList<ReportStatement> combinedSalesInserts(const ReportRun &run)
+{
+    return combinedSalesStatements(run);
+}
+
+void rebuildCombinedSales(Db &db, const ReportRun &run)
+{
+    Transaction tr(db);
+    db.exec(QStringLiteral("delete from 退货销售明细 where 机号=:ws"), {{QStringLiteral("ws"), run.machineNo}});
+    for (const ReportStatement &s : combinedSalesStatements(run))
+        db.exec(s.sql, s.params);
+    tr.commit();
+}
 
 void addSalesReportSpecs2(QList<ReportSpec> &list)
 {

@@ -29,6 +29,7 @@
 #include "platform/print_device_fake.h"
 #include "reports/report_screen.h"
 #include "reports/report_spec.h"
+#include "reports/sales_report_specs2.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/shipped_templates.h"
 #include "tests/common/test_values.h"
@@ -41,6 +42,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 
@@ -184,6 +186,86 @@ struct SalesReports2Fixture : test::DocumentDb {
         return count("select count(*) from 退货销售明细 where 机号=:m", {{"m", machine}});
     }
 };
+
+// The rows of a select, every column's value, one text per row.
+QStringList workTableRows(Db &db, const QString &sql, const DbParamList &params)
+{
+    const DbRows r = db.select(sql, params);
+    QStringList out;
+    for (const QVariantList &row : r.rows) {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells << (v.isNull() ? QStringLiteral("(null)") : v.toString());
+        out << cells.join(QStringLiteral(" | "));
+    }
+    return out;
+}
+
+// The combined list's rebuild as it read the bills' views: the reference
+// the rebuild over the base tables must give the same rows as.
+void oldCombinedRebuild(Db &db, const ReportRun &run)
+{
+    const bool staff = run.filter1 == 2 || run.filter1 == 3;
+    auto like = [](const QString &column, const QString &param, const QString &text, DbParamList &p) {
+        if (text.isEmpty() || column.isEmpty())
+            return QString();
+        p.append({param, reportLikePattern(text)});
+        return QStringLiteral(" and %1 like :%2 escape '!'").arg(column, param);
+    };
+    auto settled = [&run](const QString &column, const QString &source) {
+        return run.state == 1   ? QStringLiteral(" and %1 in (%2<>0)").arg(column, source)
+               : run.state == 2 ? QStringLiteral(" and %1 in (%2=0)").arg(column, source)
+                                : QString();
+    };
+    auto start = [&run](const QString &shopColumn, DbParamList &p) {
+        p = {{"ws", run.machineNo}, {"a", run.first}, {"b", run.last.addDays(1)}};
+        if (run.shopId == 0)
+            return QString();
+        p.append({"shop", run.shopId});
+        return QStringLiteral(" and %1 = :shop").arg(shopColumn);
+    };
+    auto pick = [&run, staff](const char *customer, const char *warehouse, const char *person) {
+        return QString::fromUtf8(run.filter1 == 0 ? customer : run.filter1 == 1 ? warehouse : staff ? person : "");
+    };
+    const QString columns = "insert into 退货销售明细(机号,类型,业务单号,业务日期,客户编号,客户名称,商品编号,商品类别,商品名称,"
+                            "仓库编号,仓库名称,业务员编号,业务员,数量,单位,价格,折扣,成本) ";
+    Transaction tr(db);
+    db.exec("delete from 退货销售明细 where 机号=:ws", {{"ws", run.machineNo}});
+    DbParamList p;
+    if (run.ticks.value(0, true)) {
+        QString where = start("m.shopid", p);
+        where += like(pick("m.客户名称", "m.销售仓", "m.销售人员"), "f1", run.text1, p);
+        where += like(run.filter2 == 0 ? "n.商品类别" : "n.商品名称", "f2", run.text2, p);
+        where += settled("m.销售单号", "select 单号 from 财_借贷表 where 结算");
+        db.exec(columns + "select :ws,'商品销售',m.销售单号,m.销售日期,m.客户编号,m.客户名称,n.商品编号,n.商品类别,"
+                          "n.商品名称,m.销售仓库,m.销售仓,m.销售员,m.销售人员,n.数量,n.商品单位,n.商品价格,"
+                          "100-m.折扣比例,n.进价 from 销售主表视图 m join 销售明细视图 n on n.单号=m.销售单号 "
+                          "where m.销售日期 >= :a and m.销售日期 < :b" + where,
+                p);
+    }
+    if (run.ticks.value(1, true)) {
+        QString where = start("n.shopid", p);
+        where += like(pick("m.客户名称", "m.仓库名字", "m.业务人员"), "f1", run.text1, p);
+        where += like(run.filter2 == 0 ? "n.商品类别" : "n.品名", "f2", run.text2, p);
+        where += settled("m.单号", "select 单号 from 财_借贷表 where 结算");
+        db.exec(columns + "select :ws,'销售退货',m.单号,m.退货日期,m.编号,m.客户名称,n.商品编号,n.商品类别,n.品名,"
+                          "m.仓号,m.仓库名字,m.经手人,m.业务人员,0-n.数量,n.单位,n.商品价格,100,n.进价 "
+                          "from 退货主表视图 m join 商品退货明细视图 n on n.单号=m.单号 "
+                          "where m.退货日期 >= :a and m.退货日期 < :b" + where,
+                p);
+    }
+    if (run.ticks.value(2, true)) {
+        QString where = start("shopid", p);
+        where += like(pick("客户名称", "仓库名称", "维护员"), "f1", run.text1, p);
+        where += like(run.filter2 == 0 ? "类别" : "品名", "f2", run.text2, p);
+        where += settled("单号", "select 销售单号 from Quenda_维护资料 where 收款");
+        db.exec(columns + "select :ws,'维修销售',单号,完成日期,客户编号,客户名称,商品编号,类别,品名,仓库编号,仓库名称,"
+                          "维护员ID,维护员,数量,单位,商品价格,100,进价 from 维修配件详细视图 "
+                          "where 完成日期 >= :a and 完成日期 < :b and 完成<>0" + where,
+                p);
+    }
+    tr.commit();
+}
 
 }  // namespace
 
@@ -352,11 +434,146 @@ private Q_SLOTS:
         auto scr = f.open("TYxsndhzfrm");
         scr->b1Click();
         QCOMPARE(f.workRows(3), 5);
-        f.db->exec("drop view 维修配件详细视图");
+        f.db->exec("alter table Quenda_销售明细 rename to 旧_销售明细");
         desk.messages().expectInformation("查询没有完成");
         scr->b1->click();
         QCOMPARE(f.workRows(3), 5);
         QCOMPARE(scr->q1->recordCount(), 5);
+    }
+
+    // The work table gets the rows the selects over the bills' views gave
+    // (the old rebuild, kept here as the reference), whatever the filters,
+    // state, ticks and branch: a bill of another branch, a unit from the
+    // product's price list and a line of an unknown product are among them.
+    void combinedMatchesTheOldSelects()
+    {
+        SalesReports2Fixture f;
+        f.db->exec("insert into 商品价格(编号,商品编号,单位,销售价) values (501,102,'盒',10)");
+        f.bill("X4", "2026-12-06 09:00:00", 12, 7, "5", "60", "3");
+        f.db->exec("update 销售主表 set shopid=2,销售仓库=2 where 销售单号='X4'");
+        f.line("X4", 102, "6", "10", "6");
+        f.db->exec("update 销售明细 set 单位编号=501 where 单号='X4'");
+        f.line("X4", 999, "1", "3", "1");
+        f.db->exec("insert into 销售退货明细(单号,商品编号,单位编号,数量,商品价格,进价) values ('T1',101,501,1,99,70)");
+        f.db->exec("insert into Quenda_维护资料(维护单号,销售单号,完成日期,客户编号,客户名称,维护员ID,维护员,完成,收款,shopid) "
+                   "values ('W3','A3','2026-12-09 10:00:00',12,'东方商行',7,'陈明',1,0,2)");
+        f.db->exec("insert into Quenda_销售主表(单号,仓库) values ('A3',2)");
+        f.db->exec("insert into Quenda_销售明细(单号,商品编号,单位编号,数量,商品价格,进价) values ('A3',101,501,2,50,40)");
+
+        struct Case {
+            QList<bool> ticks;
+            int state, shop;
+            int filter1;
+            QString text1;
+            int filter2;
+            QString text2;
+        };
+        const QList<bool> all{true, true, true};
+        const QList<Case> cases = {
+            {all, 0, 0, 0, {}, 0, {}},         {all, 1, 0, 0, {}, 0, {}},        {all, 2, 0, 0, {}, 0, {}},
+            {all, 0, 2, 0, {}, 0, {}},         {all, 0, 1, 0, {}, 0, {}},        {all, 0, 0, 0, "东方", 0, {}},
+            {all, 0, 0, 1, "主", 0, {}},       {all, 0, 0, 2, "陈", 0, {}},      {all, 2, 0, 3, "李华", 0, {}},
+            {all, 0, 0, 0, {}, 0, "配件"},     {all, 0, 0, 0, {}, 1, "笔记"},    {all, 1, 0, 0, "华南", 1, "鼠"},
+            {{true, false, true}, 0, 0, 0, {}, 0, {}}, {{false, true, false}, 2, 0, 0, {}, 0, {}},
+            {all, 0, 0, 0, "%", 0, {}},        {all, 0, 0, 0, {}, 0, "_"},
+        };
+        const QString shown = "select 类型,业务单号,业务日期,客户编号,客户名称,商品编号,商品类别,商品名称,仓库编号,仓库名称,"
+                              "业务员编号,业务员,数量,单位,价格,折扣,成本 from 退货销售明细 where 机号=:ws";
+        for (const Case &c : cases) {
+            ReportRun run;
+            run.first = QDate(2026, 12, 1);
+            run.last = QDate(2026, 12, 13);
+            run.ticks = c.ticks;
+            run.state = c.state;
+            run.shopId = c.shop;
+            run.filter1 = c.filter1;
+            run.text1 = c.text1;
+            run.filter2 = c.filter2;
+            run.text2 = c.text2;
+            run.machineNo = 3;
+            rebuildCombinedSales(*f.db, run);
+            ReportRun old = run;
+            old.machineNo = 9;
+            oldCombinedRebuild(*f.db, old);
+            QStringList got = workTableRows(*f.db, shown, {{"ws", 3}});
+            QStringList expected = workTableRows(*f.db, shown, {{"ws", 9}});
+            got.sort();
+            expected.sort();
+            const QString tag = QStringLiteral("state %1 shop %2 %3=%4 %5=%6")
+                                    .arg(c.state).arg(c.shop).arg(c.filter1).arg(c.text1).arg(c.filter2).arg(c.text2);
+            if (got != expected)
+                qWarning() << tag << "\n got" << got << "\n expected" << expected;
+            QCOMPARE(got, expected);
+        }
+        // The added documents are among the rows of the first case.
+        ReportRun everything;
+        everything.first = QDate(2026, 12, 1);
+        everything.last = QDate(2026, 12, 13);
+        everything.machineNo = 3;
+        rebuildCombinedSales(*f.db, everything);
+        QCOMPARE(f.count("select count(*) from 退货销售明细 where 机号=3 and 业务单号 in ('X4','A3','T1')"), 5);
+        QCOMPARE(f.count("select count(*) from 退货销售明细 where 机号=3 and 单位='盒'"), 3);
+    }
+
+    // A month's documents among years of them: each source is found through
+    // its headers' date index and the lines of those documents, no plan
+    // reads every line.
+    void combinedReadsOnlyTheRangesLines()
+    {
+        SalesReports2Fixture f;
+        QVector<QVariantList> bills, lines, returns, returnLines, jobs, parts;
+        for (int b = 0; b < 3000; ++b) {
+            const QString day = QDate(2020, 1, 1).addDays(b / 3).toString("yyyy-MM-dd") + " 10:00:00";
+            const QString no = QStringLiteral("%1").arg(b, 6, 10, QLatin1Char('0'));
+            bills << QVariantList{"X" + no, day, 11, 1, 7, 1};
+            returns << QVariantList{"T" + no, day, 11, 1, 7, 1};
+            jobs << QVariantList{"W" + no, "A" + no, day, 11, 1, 1};
+            for (int i = 0; i < 10; ++i) {
+                lines << QVariantList{"X" + no, 101 + i % 2, test::moneyValue("1"), test::moneyValue("2"), test::moneyValue("1")};
+                returnLines << QVariantList{"T" + no, 101 + i % 2, test::moneyValue("1"), test::moneyValue("2"),
+                                            test::moneyValue("1")};
+                parts << QVariantList{"A" + no, 101 + i % 2, test::moneyValue("1"), test::moneyValue("2"), test::moneyValue("1")};
+            }
+        }
+        f.db->insertRows("销售主表", {"销售单号", "销售日期", "客户编号", "销售仓库", "销售员", "shopid"}, bills);
+        f.db->insertRows("销售明细", {"单号", "商品编号", "数量", "商品价格", "进价"}, lines);
+        f.db->insertRows("销售退货主表", {"单号", "退货日期", "编号", "仓号", "经手人", "shopid"}, returns);
+        f.db->insertRows("销售退货明细", {"单号", "商品编号", "数量", "商品价格", "进价"}, returnLines);
+        f.db->insertRows("Quenda_维护资料", {"维护单号", "销售单号", "完成日期", "客户编号", "完成", "shopid"}, jobs);
+        f.db->insertRows("Quenda_销售明细", {"单号", "商品编号", "数量", "商品价格", "进价"}, parts);
+        f.db->execScript("ANALYZE;");
+        ReportRun run;
+        run.first = QDate(2021, 3, 1);
+        run.last = QDate(2021, 3, 1);
+        run.ticks = {true, true, true};
+        run.machineNo = 3;
+        rebuildCombinedSales(*f.db, run);
+        QCOMPARE(f.workRows(3), 3 * 30);
+        const char *const lineTables[] = {"销售明细", "销售退货明细", "Quenda_销售明细"};
+        const char *const dateColumns[] = {"销售日期", "退货日期", "完成日期"};
+        const QList<ReportStatement> inserts = combinedSalesInserts(run);
+        QCOMPARE(inserts.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            // The select alone, the range as literals: its plan as the server makes it.
+            QString sql = inserts[i].sql.mid(inserts[i].sql.indexOf("select "));
+            sql.replace(":ws", "3").replace(":a", "'2021-03-01'").replace(":b", "'2021-03-02'");
+            QStringList plan;
+            for (const QVariantList &r : f.db->select((f.db->isPostgres() ? "explain " : "explain query plan ") + sql).rows)
+                plan << r.value(r.size() - 1).toString();
+            const QString text = plan.join('\n');
+            const QString table = QString::fromUtf8(lineTables[i]);
+            const QString date = QString::fromUtf8(dateColumns[i]);
+            if (f.db->isPostgres()) {
+                QVERIFY2(!text.contains(QRegularExpression("Seq Scan on \"?" + table + "\"? ")), qPrintable(text));
+                QVERIFY2(text.contains(QRegularExpression("Index Cond: \\(\\((\\w\\.)?\"?" + date + "\"? >=")),
+                         qPrintable(text));
+            } else {
+                QVERIFY2(!text.contains(QRegularExpression("SCAN d\\b")), qPrintable(text));
+                QVERIFY2(text.contains(QRegularExpression("SEARCH \\w USING .*INDEX .*\\(" + date + ">\\? AND " + date +
+                                                          "<\\?\\)")),
+                         qPrintable(text));
+            }
+        }
     }
 
     // Each bill with what is settled and what is still open; m5 + m6 = m4.
