@@ -6,6 +6,7 @@
 #include "core/shell/login_dialog.h"
 #include "core/shell/main_window.h"
 #include "core/shell/screen_registry.h"
+#include "platform/background_select.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/datasource.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,6 +111,39 @@ PieceSalesBillScreen::PieceSalesBillScreen(QWidget *parent) : SalesBillScreen(ma
     pieces->addWidget(OrdersButton, 1, col);
     entryLayout->insertLayout(entryLayout->count() - 1, pieces);
     connect(OrdersButton, &QPushButton::clicked, this, [this] { OrdersButtonClick(); });
+
+    // ---- 历史记录 sits beside 利润计算; its panel covers the screen below
+    // the header until the list is double-clicked
+    HistoryButton = named<QPushButton>(headerArea, "HistoryButton", QStringLiteral("历史记录"));
+    for (QBoxLayout *bar : headerArea->findChildren<QBoxLayout *>()) {
+        const int at = bar->indexOf(ProfitButton);
+        if (at >= 0) {
+            bar->insertWidget(at, HistoryButton);
+            break;
+        }
+    }
+    q4h = named<DataSet>(this, "q4h");
+    HistoryPanel = named<QFrame>(this, "HistoryPanel");
+    HistoryPanel->setFrameShape(QFrame::Panel);
+    HistoryPanel->setAutoFillBackground(true);
+    auto *historyLayout = new QVBoxLayout(HistoryPanel);
+    g5 = named<DataGrid>(HistoryPanel, "g5");
+    g5->setDataSet(q4h);
+    g5->setColumns({GridColumn::text(QStringLiteral("销售日期"), 90),
+                    GridColumn::text(QStringLiteral("销售单号"), 110),
+                    GridColumn::text(QStringLiteral("商品编号"), 70),
+                    GridColumn::text(QStringLiteral("品名"), 180),
+                    GridColumn::number(QStringLiteral("数量"), QStringLiteral("0.##")),
+                    GridColumn::text(QStringLiteral("单位"), 50),
+                    GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000")),
+                    GridColumn::number(QStringLiteral("小计"), QStringLiteral("0.00")),
+                    GridColumn::text(QStringLiteral("商品备注"), 150)});
+    HistoryTotal = named<QLabel>(HistoryPanel, "HistoryTotal");
+    historyLayout->addWidget(g5, 1);
+    historyLayout->addWidget(HistoryTotal);
+    HistoryPanel->setVisible(false);
+    connect(HistoryButton, &QPushButton::clicked, this, [this] { HistoryButtonClick(); });
+    connect(g5, &DataGrid::recordDoubleClicked, this, [this] { HistoryPanel->setVisible(false); });
 
     // ---- g4 lists the customer's open orders of the product here (the
     // sales-out bill's purchase prices are not offered)
@@ -214,6 +249,46 @@ void PieceSalesBillScreen::OrdersButtonClick()
         return;
     DM()->OpenSQL(q6, openOrdersSql(), {{QStringLiteral("a"), product.toInt()}, {QStringLiteral("b"), customer}});
     g4->setVisible(!q6->isEmpty());
+}
+
+QString PieceSalesBillScreen::customerHistorySql()
+{
+    return QStringLiteral(
+        "select m.*,n.销售单号,n.客户编号,n.销售日期,p.品名,coalesce(e.单位,p.单位) as 单位,"
+        "m.数量*m.商品价格 as 小计 from 销售明细 m join 销售主表 n on m.单号=n.销售单号 "
+        "left join 商品资料 p on p.商品编号=m.商品编号 left join 商品价格 e on e.编号=m.单位编号 "
+        "where n.客户编号=:a order by n.销售日期 desc,n.销售单号 desc,m.自动编号");
+}
+
+void PieceSalesBillScreen::HistoryButtonClick()
+{
+    if (HistoryPanel->isVisible()) {
+        HistoryPanel->setVisible(false);
+        return;
+    }
+    DataSet *q1 = headerQuery();
+    const int customer = q1->isOpen() && !q1->isEmpty() ? q1->fieldByName(QStringLiteral("客户编号")).asInt() : 0;
+    if (customer == 0) {
+        pieceBillInfo(QStringLiteral("请先选择客户~！"));
+        return;
+    }
+    // A walk-in customer's history can be long: the first rows show while
+    // the rest is read.
+    q4h->close();
+    q4h->setDb(DM()->Connection1);
+    q4h->setSql(customerHistorySql());
+    q4h->setParam(QStringLiteral("a"), customer);
+    openInBackground(q4h, DM()->Connection1, customerHistorySql(), q4h->params());
+    Money total;
+    const int qi = q4h->fieldIndex(QStringLiteral("数量")), pi = q4h->fieldIndex(QStringLiteral("商品价格"));
+    for (int r = 0; r < q4h->recordCount(); ++r)
+        total += Money::fromVariant(q4h->valueAt(r, qi)) * Money::fromVariant(q4h->valueAt(r, pi));
+    HistoryTotal->setText(QStringLiteral("销售总额：") + total.toString(2));
+    const QRect area = rect().adjusted(8, headerArea->geometry().bottom() + 4, -8, -8);
+    HistoryPanel->setGeometry(area.height() > 120 ? area : rect().adjusted(8, 8, -8, -8));
+    HistoryPanel->setVisible(true);
+    HistoryPanel->raise();
+    q4h->first();
 }
 
 void PieceSalesBillScreen::g4DblClick()

@@ -9,6 +9,8 @@
 // pieceEntrySalesSetting() (core/services/local_settings.h).
 #pragma once
 
+#include <QFrame>
+
 #include "sales/sales_bill_screen.h"
 
 class QComboBox;
@@ -40,6 +42,14 @@ public:
     QLineEdit *e_dj = nullptr;  // 客户订单号: the order the line delivers against
     QPushButton *OrdersButton = nullptr;  // 显示订单 (g4 lists the open orders here)
 
+    // ---- 历史记录: everything sold to the bill's customer, in a panel over
+    // the screen (the profit view already holds q4, so the lines are q4h)
+    QPushButton *HistoryButton = nullptr;
+    QFrame *HistoryPanel = nullptr;
+    DataGrid *g5 = nullptr;
+    DataSet *q4h = nullptr;
+    QLabel *HistoryTotal = nullptr;  // 销售总额：the sum of the lines' 小计
+
     Money amountDue() const { return m_m6; }
 
     void BposClick() override;
@@ -54,6 +64,10 @@ public:
     // The open order lines of a product (:a) for a customer (:b), newest
     // customer order first.
     static QString openOrdersSql();
+    // "历史记录": the bill customer's sales lines, newest bill first, with
+    // their total; a double-click on the list hides it again.
+    void HistoryButtonClick();
+    static QString customerHistorySql();
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -466,6 +466,41 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(d.scalar("select 完成数量 from 销售订单明细 where 单号='D3'")), M("0"));
     }
 
+    // "历史记录": every line sold to the bill's customer, newest bill first,
+    // with its total; another customer's lines stay out.
+    void historyListsTheCustomersLines()
+    {
+        test::TestDesktop desk;
+        PieceBillFixture f;
+        Db &d = *f.db;
+        test::insertRows<test::CustomerRow>(d, {{.id = 102, .name = "李记", .card = 0}});
+        d.exec("insert into 销售主表 (销售单号,销售日期,客户编号,shopid) values "
+               "('X-1','2026-10-01 00:00:00',101,1),('X-2','2026-11-02 00:00:00',101,1),"
+               "('Y-1','2026-11-05 00:00:00',102,1)");
+        d.exec("insert into 销售明细 (单号,商品编号,单位编号,数量,商品价格,进价,商品备注) values "
+               "('X-1',3,0,24,'1.75',1,'旧'),('X-2',3,0,10,'2',1,''),('X-2',2,0,3,'3.5',1,''),"
+               "('Y-1',3,0,99,'9',1,'')");
+
+        PieceSalesBillScreen w;
+        w.show();
+        startPieceBill(w);
+        QCOMPARE(w.headerQuery()->value("客户编号").toInt(), 101);
+        w.HistoryButton->click();
+        QVERIFY(w.HistoryPanel->isVisible());
+        QCOMPARE(w.q4h->recordCount(), 3);
+        QStringList order;
+        for (w.q4h->first(); !w.q4h->eof(); w.q4h->next())
+            order << w.q4h->value("销售单号").toString() + "/" + w.q4h->value("品名").toString();
+        QCOMPARE(order.first().section('/', 0, 0), QString("X-2"));
+        QCOMPARE(order.last().section('/', 0, 0), QString("X-1"));
+        QVERIFY(!order.last().section('/', 1).isEmpty());  // the name is read with the line
+        // 10 × 2 + 3 × 3.5 + 24 × 1.75 = 72.50
+        QCOMPARE(w.HistoryTotal->text(), QString("销售总额：72.50"));
+        w.q4h->first();
+        w.g5->recordDoubleClicked();
+        QVERIFY(!w.HistoryPanel->isVisible());
+    }
+
     // Without a customer on the bill, or for a product the customer has no
     // open order of, no order list shows.
     void noOpenOrdersNoList_data()
