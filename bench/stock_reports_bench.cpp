@@ -86,7 +86,10 @@ void runStockReportTimings(Db &db)
                            .arg(moves)
                            .arg(rows),
                        ms, 100);
+        // Both dates set: a start after the screen's own end date is refused
+        // without a query.
         screen.dt1->setDate(QDate(2000, 1, 1));
+        screen.dt2->setDate(QDate(2026, 12, 31));
         screen.f1->setEditText(name);
         ms = medianOf(5, [&] {
             screen.b1Click();
@@ -98,16 +101,31 @@ void runStockReportTimings(Db &db)
                            .arg(rows),
                        ms, 100);
         screen.f1->setEditText(QString());
-        screen.dt1->setDate(QDate(2026, 12, 31));
-        ms = medianOf(5, [&] { screen.b1Click(); });
-        stockBenchLine(QStringLiteral("movement ledger of one day over %1 movements").arg(moves), ms, 100);
+        const QDate day = QDate::fromString(
+            db.scalar(QStringLiteral("select 日期 from 商品流通表 where 商品编号=:a"), {{QStringLiteral("a"), product}})
+                .toString()
+                .left(10),
+            Qt::ISODate);
+        screen.dt1->setDate(day);
+        screen.dt2->setDate(day);
+        ms = medianOf(5, [&] {
+            screen.b1Click();
+            rows = screen.q1->recordCount();
+        });
+        stockBenchLine(QStringLiteral("movement ledger of one day (%1) over %2 movements (%3 rows)")
+                           .arg(day.toString(QStringLiteral("yyyy-MM-dd")))
+                           .arg(moves)
+                           .arg(rows),
+                       ms, 100);
     }
     {
         ManagementOverviewScreen screen;
         screen.t1->setDate(QDate(2020, 1, 1));
         screen.t2->setDate(QDate(2026, 12, 31));
-        const double ms = medianOf(3, [&] { screen.b2Click(); });
+        double ms = medianOf(3, [&] { screen.b2Click(); });
         stockBenchLine(QStringLiteral("management overview 查询统计, all dates"), ms, 1000);
+        ms = medianOf(3, [&] { screen.b5Click(); });
+        stockBenchLine(QStringLiteral("management overview 本月 (as it opens)"), ms, 1000);
     }
     {
         const double ms = medianOf(3, [&] {

@@ -160,8 +160,10 @@ ManagementOverviewScreen::ManagementOverviewScreen(QWidget *parent) : FirstShow<
                                   FooterKind::Sum);
     };
     GridColumn income = sum("收入"), expense = sum("支出"), cost = sum("成本"), surplus = sum("盈余");
+    // A zero total (no lines) still shows its figure: "#.##" alone would
+    // leave the sign bare.
     for (GridColumn *c : {&income, &expense, &cost, &surplus})
-        c->footerMask = QStringLiteral("￥#.##");
+        c->footerMask = QStringLiteral("￥#.##;;￥0.00");
     g1->setColumns({name, income, expense, cost, surplus});
     bl->addWidget(g1, 3);
     m_bc1 = new QChartView(new QChart, bottom);

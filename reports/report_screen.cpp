@@ -455,7 +455,9 @@ void ReportScreen::b1Click()
                                                   ? QStringLiteral("(%1 >= :a and %1 < :b)").arg(dateChoice->sql)
                                                   : QStringLiteral("1=1"));
     if (session().gReportShopId != 0 && !m_spec.branchColumn.isEmpty()) {
-        sql += QStringLiteral(" and %1 = :shop").arg(m_spec.branchColumn);
+        sql += m_spec.branchColumn.contains(QLatin1String("{test}"))
+                   ? QStringLiteral(" and ") + QString(m_spec.branchColumn).replace(QLatin1String("{test}"), QLatin1String("= :shop"))
+                   : QStringLiteral(" and %1 = :shop").arg(m_spec.branchColumn);
         q1->setParam(QStringLiteral("shop"), session().gReportShopId);
     }
     if (com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size())

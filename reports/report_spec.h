@@ -181,6 +181,7 @@ struct ReportSpec {
     // Rows listed at most when no date is chosen and the first filter box
     // is empty (0: no cap).
     int unboundedLimit = 0;
+    // The branch column, or a condition with "{test}" where "= :shop" goes.
     QString branchColumn;
     // A third filter (com3, f3) after the second, and the tick boxes; their
     // clauses follow the state condition.

@@ -40,6 +40,7 @@ GridColumn stockCounted(const QString &field, const QString &footerMask, int wid
 }
 
 // 仓库名称 on com1; 商品类别 (a list) or 商品名称 (typed or looked up) on com2.
+// The per-warehouse value screen reads 库存明细视图 (alias v) row by row.
 void stockFilters(ReportSpec &s, int lookup)
 {
     s.filters1 = {{"仓库名称", ReportClause::Like, "v.仓名", kStockWarehouseList, "仓库名字"}};
@@ -54,6 +55,28 @@ void stockFilters(ReportSpec &s, int lookup)
     s.typesFrom = "商品资料";
 }
 
+// The per-product screens sum the stock rows first (k: 仓库库存 alone, the
+// branch and warehouse clauses testing its warehouse) and join each product
+// once afterwards (p: the product clauses). Joining the product and the
+// warehouse to every stock row, as the view does, cost more than the sum.
+// A product's rows holding 0 add nothing to its sum; 非零行 counts the
+// others, so "at least one row not 0" is the same test as leaving those
+// rows out before summing.
+const char *const kStockRowsSummed = "sum(k.数量) as 库存总数量,sum(case when k.数量<>0 then 1 else 0 end) as 非零行 "
+                                     "from 仓库库存 k where 1=1";
+
+void stockProductFilters(ReportSpec &s, int lookup, const QString &groupBy, const QString &joins)
+{
+    stockFilters(s, lookup);
+    s.filters1[0].column = "k.仓库编号 in (select w.仓库编号 from 仓库资料 w where w.仓库名字 {test})";
+    s.filters2[0].column = "p.类别";
+    s.filters2[1].column = "p.品名";
+    s.branchColumn = "k.仓库编号 in (select w.仓库编号 from 仓库资料 w where w.shopid {test})";
+    s.afterFirst = "group by " + groupBy + ") k join 商品资料 p on p.商品编号=k.商品编号 " + joins + "where 1=1";
+    s.checks[0].unticked = " and k.非零行>0";
+    s.checks[1].unticked = " and p.停用=0";
+}
+
 }  // namespace
 
 void addStockReportSpecs(QList<ReportSpec> &list)
@@ -65,13 +88,11 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         s.caption = "库存商品汇总分析";
         s.titlePicture = "A-32.bmp";
         s.bandTitle = "仓库商品汇总分析";
-        stockFilters(s, 63);
-        // Summed per product first, then the product's columns joined: the
-        // grouping stays on one number column.
-        s.sql = "select p.商品编号,p.类别,p.品名,k.库存总数量,p.单位,p.平均价,p.报价 as 销售价,p.贵宾价,p.一级价,"
-                "p.二级价,p.进价 as 最新进价,1 as 商品种类 from (select v.商品编号,sum(v.数量) as 库存总数量 "
-                "from 库存明细视图 v where 1=1";
-        s.tail = "group by v.商品编号) k join 商品资料 p on p.商品编号=k.商品编号 order by p.类别,p.品名";
+        stockProductFilters(s, 63, "k.商品编号", {});
+        s.sql = QStringLiteral("select p.商品编号,p.类别,p.品名,k.库存总数量,p.单位,p.平均价,p.报价 as 销售价,p.贵宾价,"
+                               "p.一级价,p.二级价,p.进价 as 最新进价,1 as 商品种类 from (select k.商品编号,") +
+                kStockRowsSummed;
+        s.tail = "order by p.类别,p.品名";
         s.calcs = {{"商品总额", ReportCalcKind::Times, "库存总数量", "平均价"}};
         s.columns = {GridColumn::number("商品编号", "商品编号", "0", 70),
                      GridColumn::text("类别", 90),
@@ -104,12 +125,11 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         s.caption = "库存商品分仓明细报表";
         s.titlePicture = "A-33.bmp";
         s.bandTitle = "仓库商品分仓明细分析";
-        stockFilters(s, 64);
-        s.sql = "select p.商品编号,p.类别,p.品名,k.仓库编号,w.仓库名字 as 所属仓库,k.库存总数量,p.单位,p.平均价,"
-                "1 as 商品种类 from (select v.商品编号,v.仓库编号,sum(v.数量) as 库存总数量 "
-                "from 库存明细视图 v where 1=1";
-        s.tail = "group by v.商品编号,v.仓库编号) k join 商品资料 p on p.商品编号=k.商品编号 "
-                 "left join 仓库资料 w on w.仓库编号=k.仓库编号 order by p.类别,p.品名";
+        stockProductFilters(s, 64, "k.商品编号,k.仓库编号", "left join 仓库资料 w on w.仓库编号=k.仓库编号 ");
+        s.sql = QStringLiteral("select p.商品编号,p.类别,p.品名,k.仓库编号,w.仓库名字 as 所属仓库,k.库存总数量,p.单位,"
+                               "p.平均价,1 as 商品种类 from (select k.商品编号,k.仓库编号,") +
+                kStockRowsSummed;
+        s.tail = "order by p.类别,p.品名";
         s.calcs = {{"商品总额", ReportCalcKind::Times, "库存总数量", "平均价"}};
         s.columns = {GridColumn::text("所属仓库", 100),
                      GridColumn::number("商品编号", "商品编号", "0", 70),

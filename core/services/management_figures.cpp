@@ -7,34 +7,31 @@ namespace tavk {
 
 namespace {
 
-// One figure of a branch row: the column and its select over :s (the
-// branch). Counts and quantities are whole numbers.
-struct BranchFigure {
-    const char *column;
-    const char *sql;
-};
-
-const BranchFigure kBranchFigures[] = {
-    {"账户资金", "select sum(金额) as v from 财_账户 where shopid=:s and 删除=0"},
-    {"库存金额", "select sum(数量*平均价) as v from 库存明细视图 where shopid=:s"},
-    {"库存量", "select sum(数量) as v from 库存明细视图 where shopid=:s"},
-    {"仓库异常", "select count(*) as v from 库存明细视图 where shopid=:s and 数量<0"},
-    {"异常金额", "select sum(数量*平均价) as v from 库存明细视图 where shopid=:s and 数量<0"},
-    {"应收", "select sum(coalesce(借款,0)-coalesce(结算金额,0)) as v from 财_借贷表 "
-            "where 类别='借' and 结算=0 and shopid=:s"},
-    {"应付", "select -sum(coalesce(贷款,0)-coalesce(结算金额,0)) as v from 财_借贷表 "
-            "where 类别='贷' and 结算=0 and shopid=:s"},
-    {"借出", "select sum(coalesce(借出金额,0)-coalesce(结算金额,0)) as v from 财_借贷业务 "
-            "where 借贷类别<>0 and 结算=0 and shopid=:s"},
-    {"借入", "select -sum(coalesce(借入金额,0)-coalesce(结算金额,0)) as v from 财_借贷业务 "
-            "where 借贷类别=0 and 结算=0 and shopid=:s"},
-    {"在职员工", "select count(*) as v from 雇员资料 where 离职=0 and shopid=:s"},
-    {"客户", "select count(*) as v from Quenda_客户资料 where shopid=:s"},
-    {"供应商", "select count(*) as v from 供货商资料 where 删除=0 and shopid=:s"},
-    {"部门", "select count(*) as v from 部门资料 where 删除=0 and shopid=:s"},
-    {"仓库", "select count(*) as v from 仓库资料 where 删除=0 and shopid=:s"},
-    {"商品", "select count(*) as v from 商品资料 where 删除=0 and shopid=:s"},
-    {"账户", "select count(*) as v from 财_账户 where 删除=0 and shopid=:s"},
+// The figures of a branch row: selects over :s (the branch), each naming
+// the columns it fills. The four stock figures come from one pass over the
+// branch's stock rows. Counts and quantities are whole numbers.
+const char *const kBranchFigureSelects[] = {
+    "select sum(金额) as 账户资金 from 财_账户 where shopid=:s and 删除=0",
+    "select sum(k.数量*p.平均价) as 库存金额,sum(k.数量) as 库存量,"
+    "sum(case when k.数量<0 then 1 else 0 end) as 仓库异常,"
+    "sum(case when k.数量<0 then k.数量*p.平均价 end) as 异常金额 "
+    "from 仓库库存 k join 仓库资料 w on w.仓库编号=k.仓库编号 left join 商品资料 p on p.商品编号=k.商品编号 "
+    "where w.shopid=:s",
+    "select sum(coalesce(借款,0)-coalesce(结算金额,0)) as 应收 from 财_借贷表 "
+    "where 类别='借' and 结算=0 and shopid=:s",
+    "select -sum(coalesce(贷款,0)-coalesce(结算金额,0)) as 应付 from 财_借贷表 "
+    "where 类别='贷' and 结算=0 and shopid=:s",
+    "select sum(coalesce(借出金额,0)-coalesce(结算金额,0)) as 借出 from 财_借贷业务 "
+    "where 借贷类别<>0 and 结算=0 and shopid=:s",
+    "select -sum(coalesce(借入金额,0)-coalesce(结算金额,0)) as 借入 from 财_借贷业务 "
+    "where 借贷类别=0 and 结算=0 and shopid=:s",
+    "select count(*) as 在职员工 from 雇员资料 where 离职=0 and shopid=:s",
+    "select count(*) as 客户 from Quenda_客户资料 where shopid=:s",
+    "select count(*) as 供应商 from 供货商资料 where 删除=0 and shopid=:s",
+    "select count(*) as 部门 from 部门资料 where 删除=0 and shopid=:s",
+    "select count(*) as 仓库 from 仓库资料 where 删除=0 and shopid=:s",
+    "select count(*) as 商品 from 商品资料 where 删除=0 and shopid=:s",
+    "select count(*) as 账户 from 财_账户 where 删除=0 and shopid=:s",
 };
 
 bool isWholeFigure(const QString &column)
@@ -55,12 +52,15 @@ struct StatisticsLine {
 
 const StatisticsLine kStatisticsLines[] = {
     {"销售出仓", "select sum(实收金额) as v from 销售主表 h where 销售日期 >= :a and 销售日期 < :b {shop}", nullptr,
-     "select sum(coalesce(进价,0)*coalesce(数量,0)) as v from 销售明细视图 h where 销售日期 >= :a and 销售日期 < :b {shop}"},
+     "select sum(coalesce(d.进价,0)*coalesce(d.数量,0)) as v from 销售明细 d join 销售主表 h on h.销售单号=d.单号 "
+     "where h.销售日期 >= :a and h.销售日期 < :b {shop}"},
     {"POS销售", "select sum(实收金额) as v from 销售POS主表 h where 销售日期 >= :a and 销售日期 < :b {shop}", nullptr,
-     "select sum(进货金额) as v from 销售POS明细视图 h where 销售日期 >= :a and 销售日期 < :b {shop}"},
+     "select sum(d.数量*d.进价) as v from 销售POS明细 d join 销售POS主表 h on h.销售单号=d.单号 "
+     "where h.销售日期 >= :a and h.销售日期 < :b {shop}"},
     // A return gives the money back and takes the goods' cost back in.
     {"销售退货", nullptr, "select -sum(金额) as v from 销售退货主表 h where 退货日期 >= :a and 退货日期 < :b {shop}",
-     "select -sum(coalesce(进价,0)*coalesce(数量,0)) as v from 退货明细视图 h where 退货日期 >= :a and 退货日期 < :b {shop}"},
+     "select -sum(coalesce(d.进价,0)*coalesce(d.数量,0)) as v from 销售退货明细 d join 销售退货主表 h on h.单号=d.单号 "
+     "where h.退货日期 >= :a and h.退货日期 < :b {shop}"},
     {"维修服务",
      "select sum(coalesce(人工收费,0)+coalesce(配件收费,0)+coalesce(上门服务费,0)) as v from Quenda_维护资料 h "
      "where 完成<>0 and 完成日期 >= :a and 完成日期 < :b {shop}",
@@ -87,24 +87,24 @@ void fillBranchFigures(Db &db, int shop)
     const DbRows rows = db.select(shop == 0 ? QStringLiteral("select shopid from 企业状况 order by shopid")
                                             : QStringLiteral("select shopid from 企业状况 where shopid=:s"),
                                   shop == 0 ? DbParamList{} : DbParamList{{QStringLiteral("s"), shop}});
-    QStringList sets;
-    int n = 0;
-    for (const BranchFigure &f : kBranchFigures)
-        sets << QString::fromUtf8(f.column) + QStringLiteral("=:p%1").arg(n++);
-    const QString update = QStringLiteral("update 企业状况 set ") + sets.join(QLatin1Char(',')) +
-                           QStringLiteral(" where shopid=:s");
     for (const QVariantList &r : rows.rows) {
         const QVariant s = r.value(0);
+        QStringList sets;
         DbParamList values;
-        int p = 0;
-        for (const BranchFigure &f : kBranchFigures) {
-            const QString column = QString::fromUtf8(f.column);
-            const Money v = Money::fromVariant(db.scalar(QString::fromUtf8(f.sql), {{QStringLiteral("s"), s}}));
-            values.append({QStringLiteral("p%1").arg(p++),
-                           isWholeFigure(column) ? QVariant(qint64(v.rounded(0).raw() / Money::Scale)) : v.toVariant()});
+        for (const char *sql : kBranchFigureSelects) {
+            const DbRows figures = db.select(QString::fromUtf8(sql), {{QStringLiteral("s"), s}});
+            for (int c = 0; c < figures.columns.size(); ++c) {
+                const QString &column = figures.columns[c];
+                const Money v = Money::fromVariant(figures.isEmpty() ? QVariant() : figures.rows[0].value(c));
+                const QString param = QStringLiteral("p%1").arg(values.size());
+                sets << column + QStringLiteral("=:") + param;
+                values.append({param, isWholeFigure(column) ? QVariant(qint64(v.rounded(0).raw() / Money::Scale))
+                                                            : v.toVariant()});
+            }
         }
         values.append({QStringLiteral("s"), s});
-        db.exec(update, values);
+        db.exec(QStringLiteral("update 企业状况 set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where shopid=:s"),
+                values);
     }
 }
 

@@ -35,6 +35,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 
@@ -129,6 +130,48 @@ struct StockReportsFixture : test::DocumentDb {
     }
 };
 
+// What the per-product stock reports listed when they summed 库存明细视图
+// row by row: they now sum the stock rows alone and join the products
+// afterwards, and must give these rows. {where} takes the clauses.
+struct StockViewReference {
+    const char *form;
+    const char *select;
+};
+const StockViewReference kStockViewReferences[] = {
+    {"TYkchzfrm",
+     "select p.商品编号,p.类别,p.品名,k.库存总数量,p.单位,p.平均价,p.报价 as 销售价,p.贵宾价,p.一级价,"
+     "p.二级价,p.进价 as 最新进价,1 as 商品种类 from (select v.商品编号,sum(v.数量) as 库存总数量 "
+     "from 库存明细视图 v where 1=1 {where} group by v.商品编号) k join 商品资料 p on p.商品编号=k.商品编号 "
+     "order by p.类别,p.品名"},
+    {"TYkcmxfrm",
+     "select p.商品编号,p.类别,p.品名,k.仓库编号,w.仓库名字 as 所属仓库,k.库存总数量,p.单位,p.平均价,"
+     "1 as 商品种类 from (select v.商品编号,v.仓库编号,sum(v.数量) as 库存总数量 "
+     "from 库存明细视图 v where 1=1 {where} group by v.商品编号,v.仓库编号) k join 商品资料 p on p.商品编号=k.商品编号 "
+     "left join 仓库资料 w on w.仓库编号=k.仓库编号 order by p.类别,p.品名"},
+};
+
+// The rows of a select as text, every column by name: sorted (rows of equal
+// 类别 and 品名 have no order of their own), and the 类别/品名 sequence in
+// the order given.
+QStringList stockSelectedRows(Db &db, const QString &sql, const DbParamList &params, QStringList *order)
+{
+    const DbRows r = db.select(sql, params);
+    QStringList out;
+    for (int i = 0; i < r.size(); ++i) {
+        QStringList cells;
+        for (int c = 0; c < r.columns.size(); ++c) {
+            const QVariant v = r.rows[i].value(c);
+            // Sums come back as integers or decimals by engine and path.
+            cells << r.columns[c] + QLatin1Char('=') +
+                         (values::isNumber(v) && !v.isNull() ? Money::fromVariant(v).toPlainString() : v.toString());
+        }
+        out << cells.join(QStringLiteral(" | "));
+        *order << r.value(i, QStringLiteral("类别")).toString() + QLatin1Char('/') + r.value(i, QStringLiteral("品名")).toString();
+    }
+    out.sort();
+    return out;
+}
+
 }  // namespace
 
 class StockReportsTest : public QObject {
@@ -186,6 +229,100 @@ private Q_SLOTS:
         QCOMPARE(scr->totalText("m1"), kinds);
         QCOMPARE(scr->totalText("m2"), value);
         QVERIFY2(scr->description().startsWith("【仓库名称="), qPrintable(scr->description()));
+    }
+
+    // The per-product stock reports give the rows the view gave, for every
+    // filter, tick and branch. The shop adds what the view's left joins
+    // keep: a stock row of a product that is gone, one of a warehouse that
+    // is gone, a product without a category, a warehouse of branch 2.
+    void stockReportsListTheViewsRows()
+    {
+        StockReportsFixture f;
+        test::TestDesktop desk;
+        f.db->exec("insert into 仓库资料(仓库编号,仓库名字,删除,shopid) values (21,'分店仓',0,2)");
+        f.db->exec("insert into 商品资料(商品编号,品名,单位,平均价,停用) values (6,'无类别',NULL,'2',0)");
+        f.db->exec("insert into 仓库库存(商品编号,仓库编号,数量) values (99,11,5),(2,13,6),(6,11,1),(1,21,4),(4,21,0)");
+        struct Case {
+            int shop;
+            QString warehouse;
+            int filter;  // com2: 0 商品类别, 1 商品名称
+            QString product;
+            bool zero, disabled;
+        };
+        const QList<Case> cases = {
+            {0, {}, 0, {}, false, false}, {0, {}, 0, {}, true, false},     {0, {}, 0, {}, false, true},
+            {0, {}, 0, {}, true, true},   {0, "一号", 0, {}, false, false}, {0, "二号", 0, {}, true, false},
+            {0, {}, 0, "配件", false, false}, {0, {}, 1, "鼠", false, true}, {0, {}, 1, "音", true, true},
+            {2, {}, 0, {}, false, false}, {2, {}, 0, {}, true, false},     {1, "一号", 1, "音", true, true},
+            {0, "没有的仓", 0, {}, true, true}, {0, "50%", 0, {}, true, true},
+        };
+        for (const StockViewReference &ref : kStockViewReferences) {
+            auto scr = f.open(QString::fromLatin1(ref.form));
+            for (const Case &c : cases) {
+                session().gReportShopId = c.shop;
+                StockReportsFixture::tick(*scr, "c1", c.zero);
+                StockReportsFixture::tick(*scr, "c2", c.disabled);
+                scr->com2->setCurrentIndex(c.filter);
+                scr->com2CloseUp();
+                scr->f1->setEditText(c.warehouse);
+                scr->f2->setEditText(c.product);
+                scr->b1Click();
+                QString where;
+                if (c.shop != 0)
+                    where += " and v.shopid = :shop";
+                if (!c.warehouse.isEmpty())
+                    where += " and v.仓名 like :f1 escape '!'";
+                if (!c.product.isEmpty())
+                    where += c.filter == 0 ? " and v.类别 like :f2 escape '!'" : " and v.品名 like :f2 escape '!'";
+                if (!c.zero)
+                    where += " and v.数量<>0";
+                if (!c.disabled)
+                    where += " and v.停用=0";
+                const QString tag = QStringLiteral("%1 shop %2 warehouse %3 %4=%5 zero %6 disabled %7")
+                                        .arg(ref.form).arg(c.shop).arg(c.warehouse).arg(c.filter).arg(c.product)
+                                        .arg(c.zero).arg(c.disabled);
+                QStringList expectedOrder, gotOrder;
+                const QStringList expected = stockSelectedRows(
+                    *f.db, QString::fromUtf8(ref.select).replace("{where}", where), scr->q1->params(), &expectedOrder);
+                const QStringList got = stockSelectedRows(*f.db, scr->q1->sql(), scr->q1->params(), &gotOrder);
+                if (got != expected || gotOrder != expectedOrder)
+                    qWarning() << tag << "\n got" << got << gotOrder << "\n expected" << expected << expectedOrder;
+                QCOMPARE(got, expected);
+                QCOMPARE(gotOrder, expectedOrder);
+                QCOMPARE(scr->q1->recordCount(), expected.size());
+            }
+        }
+        session().gReportShopId = 0;
+    }
+
+    // The stock summary sums the stock rows alone and reads each product
+    // once, after the sum: not once per stock row.
+    void stockSummaryReadsTheStockIndex()
+    {
+        StockReportsFixture f;
+        QVector<QVariantList> products, stock;
+        for (int p = 100; p < 2100; ++p) {
+            products << QVariantList{p, QStringLiteral("类%1").arg(p % 7), QStringLiteral("品%1").arg(p), 0};
+            for (int w : {11, 12})
+                stock << QVariantList{p, w, p % 5};
+        }
+        f.db->insertRows("商品资料", {"商品编号", "类别", "品名", "停用"}, products);
+        f.db->insertRows("仓库库存", {"商品编号", "仓库编号", "数量"}, stock);
+        f.db->execScript(f.db->isPostgres() ? "VACUUM ANALYZE;" : "ANALYZE;");
+        auto scr = f.open("TYkchzfrm");
+        QCOMPARE(scr->q1->recordCount(), 3 + 1600);  // p % 5 == 0 holds 0 in both
+        QStringList plan;
+        for (const QVariantList &r :
+             f.db->select((f.db->isPostgres() ? "explain " : "explain query plan ") + scr->q1->sql()).rows)
+            plan << r.value(r.size() - 1).toString();
+        const QString text = plan.join('\n');
+        if (f.db->isPostgres()) {
+            // The products are joined to the sums, not to every stock row.
+            QVERIFY2(text.count(QRegularExpression("商品资料\"? p")) == 1, qPrintable(text));
+        } else {
+            QVERIFY2(text.count(QRegularExpression("(SEARCH|SCAN) p ")) == 1, qPrintable(text));
+            QVERIFY2(!text.contains(QRegularExpression("(SEARCH|SCAN) w ")), qPrintable(text));
+        }
     }
 
     // The stock of each product in each report equals what its movement
@@ -466,6 +603,7 @@ private Q_SLOTS:
         QCOMPARE(f.line(3, "其它收支", "收入"), M("30"));
         QCOMPARE(f.line(3, "其它收支", "支出"), M("-20"));
         QCOMPARE(scr.pieTitle(), QString("总机构利润汇总：￥130"));
+        QCOMPARE(scr.g1->footerText(4), QString("￥130"));
         QCOMPARE(scr.pieSlices(), 2);  // 销售出仓 140 and 其它收支 10
         QCOMPARE(scr.branchBars(), 2);
         // 最近7天 on the 13th: the 7th to the 13th; the return of the 5th is out.
@@ -490,6 +628,9 @@ private Q_SLOTS:
         QCOMPARE(scr.q1->recordCount(), 1);
         QCOMPARE(scr.pieTitle(), QString("分机构利润汇总：￥0"));
         QCOMPARE(scr.pieSlices(), 0);
+        // A branch without business still shows its zero totals.
+        for (int column = 1; column <= 4; ++column)
+            QCOMPARE(scr.g1->footerText(column), QString("￥0.00"));
     }
 
     // Two workstations asking at once each read the lines of their own
