@@ -1,4 +1,5 @@
 #include "bench/product_summary_bench.h"
+#include "bench/first_rows_clock.h"
 
 #include "bench/floor.h"
 #include "core/services/session.h"
@@ -46,26 +47,16 @@ void runProductSummaryTimings(Db &db)
         screen.dt2->setDate(QDate(2026, 12, 31));
         screen.com1->setCurrentIndex(c.filter);
         screen.f1->setEditText(c.text);
-        QElapsedTimer clock;
-        double firstShown = 0;
-        bool waiting = false;
-        QObject::connect(screen.q1, &DataSet::afterOpen, &screen, [&] {
-            if (!waiting)
-                return;
-            waiting = false;
-            screen.g1->view()->viewport()->repaint();
-            firstShown = clock.nsecsElapsed() / 1e6;
-        });
+        FirstRowsClock clock(screen);
         QVector<double> first, whole;
         int rows = 0;
         for (int run = 0; run <= 3; ++run) {  // the first run warms caches up
-            waiting = true;
             clock.start();
             screen.b1Click();
             screen.g1->view()->viewport()->repaint();
             if (run > 0) {
-                whole << clock.nsecsElapsed() / 1e6;
-                first << firstShown;
+                whole << clock.elapsedMs();
+                first << clock.firstShown();
             }
             rows = screen.q1->recordCount();
         }

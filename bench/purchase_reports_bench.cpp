@@ -1,4 +1,5 @@
 #include "bench/purchase_reports_bench.h"
+#include "bench/first_rows_clock.h"
 
 #include "bench/floor.h"
 #include "core/services/session.h"
@@ -131,26 +132,16 @@ void runPurchaseReportTimings(Db &db, int products, int lines)
             screen.com0->setCurrentIndex(0);
             screen.stateButtons[3]->setChecked(true);  // every order
         }
-        QElapsedTimer clock;
-        double firstShown = 0;
-        bool waiting = false;
-        QObject::connect(screen.q1, &DataSet::afterOpen, &screen, [&] {
-            if (!waiting)
-                return;
-            waiting = false;
-            screen.g1->view()->viewport()->repaint();
-            firstShown = clock.nsecsElapsed() / 1e6;
-        });
+        FirstRowsClock clock(screen);
         int rows = 0;
         QVector<double> first, whole;
         for (int run = 0; run <= 3; ++run) {  // the first run warms caches up
-            waiting = true;
             clock.start();
             screen.b1Click();
             screen.g1->view()->viewport()->repaint();
             if (run > 0) {
-                whole << clock.nsecsElapsed() / 1e6;
-                first << firstShown;
+                whole << clock.elapsedMs();
+                first << clock.firstShown();
             }
             rows = screen.q1->recordCount();
         }

@@ -1,4 +1,5 @@
 #include "bench/report_bench.h"
+#include "bench/first_rows_clock.h"
 
 #include "bench/floor.h"
 #include "core/services/session.h"
@@ -73,27 +74,17 @@ void runReportTimings(Db &db, bool summaries, bool lineReports)
         screen.dt2->setDate(QDate(2020, 1, 1).addDays(days - 1));
         // The first rows are on the screen once the grid has painted the
         // first piece read; the rest follows while the window keeps painting.
-        QElapsedTimer clock;
-        double firstShown = 0;
-        bool waiting = false;
-        QObject::connect(screen.q1, &DataSet::afterOpen, &screen, [&] {
-            if (!waiting)
-                return;
-            waiting = false;
-            screen.g1->view()->viewport()->repaint();
-            firstShown = clock.nsecsElapsed() / 1e6;
-        });
+        FirstRowsClock clock(screen);
         int rows = 0;
         QVector<double> first, whole;
         for (int run = 0; run <= 3; ++run) {  // the first run warms caches up
-            waiting = true;
             clock.start();
             screen.b1Click();
             screen.g1->view()->viewport()->repaint();
             QApplication::processEvents();
             if (run > 0) {
-                whole << clock.nsecsElapsed() / 1e6;
-                first << firstShown;
+                whole << clock.elapsedMs();
+                first << clock.firstShown();
             }
             rows = screen.q1->recordCount();
         }

@@ -1,4 +1,5 @@
 #include "bench/sales_reports2_bench.h"
+#include "bench/first_rows_clock.h"
 
 #include "bench/floor.h"
 #include "core/services/session.h"
@@ -119,16 +120,7 @@ void runSalesReport2Timings(Db &db)
         // The first rows are on the screen once the grid has painted the
         // first piece read (after the work table's rebuild, where there is
         // one); the rest follows while the window keeps painting.
-        QElapsedTimer clock;
-        double firstShown = 0;
-        bool waiting = false;
-        QObject::connect(screen.q1, &DataSet::afterOpen, &screen, [&] {
-            if (!waiting)
-                return;
-            waiting = false;
-            screen.g1->view()->viewport()->repaint();
-            firstShown = clock.nsecsElapsed() / 1e6;
-        });
+        FirstRowsClock clock(screen);
         for (const Range &r : ranges) {
             screen.dt1->setDate(r.from);
             screen.dt2->setDate(r.to);
@@ -150,14 +142,13 @@ void runSalesReport2Timings(Db &db)
             int rows = 0;
             QVector<double> firstRows, whole;
             for (int run = 0; run <= 3; ++run) {  // the first run warms caches up
-                waiting = true;
                 clock.start();
                 screen.b1Click();
                 screen.g1->view()->viewport()->repaint();
                 QApplication::processEvents();
                 if (run > 0) {
-                    whole << clock.nsecsElapsed() / 1e6;
-                    firstRows << firstShown;
+                    whole << clock.elapsedMs();
+                    firstRows << clock.firstShown();
                 }
                 rows = screen.q1->isOpen() ? screen.q1->recordCount() : 0;
             }

@@ -1,4 +1,5 @@
 #include "bench/ten_year_bench.h"
+#include "bench/first_rows_clock.h"
 
 #include "bench/floor.h"
 #include "bench/generator.h"
@@ -377,24 +378,14 @@ void timeProductSummary(Db &db)
         screen.dt2->setDate(QDate(2026, 12, 31));
         screen.com1->setCurrentIndex(0);
         screen.f1->setEditText(c.second);
-        QElapsedTimer clock;
-        double firstShown = 0;
-        bool waiting = false;
-        QObject::connect(screen.q1, &DataSet::afterOpen, &screen, [&] {
-            if (!waiting)
-                return;
-            waiting = false;
-            screen.g1->view()->viewport()->repaint();
-            firstShown = clock.nsecsElapsed() / 1e6;
-        });
+        FirstRowsClock clock(screen);
         QVector<double> first, whole;
         for (int run = 0; run < runs; ++run) {
-            waiting = true;
             clock.start();
             screen.b1Click();
             screen.g1->view()->viewport()->repaint();
-            whole << clock.nsecsElapsed() / 1e6;
-            first << firstShown;
+            whole << clock.elapsedMs();
+            first << clock.firstShown();
         }
         const QString name = QStringLiteral("product summary %1 over %2 sales lines (%3 kept rows; %4 rows)")
                                  .arg(QString::fromUtf8(c.first)).arg(lines).arg(kept).arg(screen.q1->recordCount());
