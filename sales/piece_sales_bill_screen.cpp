@@ -129,7 +129,7 @@ PieceSalesBillScreen::PieceSalesBillScreen(QWidget *parent) : SalesBillScreen(ma
     auto *historyLayout = new QVBoxLayout(HistoryPanel);
     g5 = named<DataGrid>(HistoryPanel, "g5");
     g5->setDataSet(q4h);
-    g5->setColumns({GridColumn::text(QStringLiteral("销售日期"), 90),
+    g5->setColumns({GridColumn::text(QStringLiteral("销售日期"), 140),
                     GridColumn::text(QStringLiteral("销售单号"), 110),
                     GridColumn::text(QStringLiteral("商品编号"), 70),
                     GridColumn::text(QStringLiteral("品名"), 180),
