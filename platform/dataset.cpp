@@ -939,6 +939,15 @@ void DataSet::rebuildView(bool keepCurrent)
 
 int DataSet::recordCount() const { return m_view.size(); }
 
+Money DataSet::sumOf(const QString &field) const
+{
+    Money sum;
+    const int fi = fieldIndex(field);
+    for (int r = 0; fi >= 0 && r < recordCount(); ++r)
+        sum += Money::fromVariant(valueAt(r, fi));
+    return sum;
+}
+
 int DataSet::recNo() const { return m_cur < 0 ? 0 : m_cur + 1; }
 
 void DataSet::moveTo(int row, bool signal)

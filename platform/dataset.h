@@ -166,6 +166,8 @@ public:
 
     // ---- rows and navigation (only rows passing the filter are seen)
     int recordCount() const;
+    // The sum of a column over the rows the dataset shows (0 without the column).
+    Money sumOf(const QString &field) const;
     bool isEmpty() const { return recordCount() == 0; }
     int recNo() const;         // 1-based; 0 when empty
     void setRecNo(int recNo);  // clamped to the rows

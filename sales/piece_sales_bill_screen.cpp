@@ -279,11 +279,7 @@ void PieceSalesBillScreen::HistoryButtonClick()
     q4h->setSql(customerHistorySql());
     q4h->setParam(QStringLiteral("a"), customer);
     openInBackground(q4h, DM()->Connection1, customerHistorySql(), q4h->params());
-    Money total;
-    const int qi = q4h->fieldIndex(QStringLiteral("数量")), pi = q4h->fieldIndex(QStringLiteral("商品价格"));
-    for (int r = 0; r < q4h->recordCount(); ++r)
-        total += Money::fromVariant(q4h->valueAt(r, qi)) * Money::fromVariant(q4h->valueAt(r, pi));
-    HistoryTotal->setText(QStringLiteral("销售总额：") + total.toString(2));
+    HistoryTotal->setText(QStringLiteral("销售总额：") + linesQuantityTimesPrice(q4h).toString(2));
     const QRect area = rect().adjusted(8, headerArea->geometry().bottom() + 4, -8, -8);
     HistoryPanel->setGeometry(area.height() > 120 ? area : rect().adjusted(8, 8, -8, -8));
     HistoryPanel->setVisible(true);
@@ -379,10 +375,7 @@ void PieceSalesBillScreen::recomputeTotals()
     DataSet *l = lineQuery();
     if (!Mainfrm() || !l->isOpen())
         return;
-    Money quantity;
-    const int qi = l->fieldIndex(QStringLiteral("数量"));
-    for (int r = 0; qi >= 0 && r < l->recordCount(); ++r)
-        quantity += Money::fromVariant(l->valueAt(r, qi));
+    const Money quantity = l->sumOf(QStringLiteral("数量"));
     Mainfrm()->s2()->setText(QStringLiteral("【企业销售开单 】【销售商品种类 】") + QString::number(l->recordCount()));
     Mainfrm()->s3()->setText(QStringLiteral("       【销售商品总数量 】") + quantity.toPlainString());
 }

@@ -921,11 +921,7 @@ void SalesBillScreen::ProfitClick()
                             GridColumn::number(QStringLiteral("商品价格"), QStringLiteral("0.0000")),
                             GridColumn::number(QStringLiteral("进价"), QStringLiteral("0.0000")),
                             GridColumn::number(QStringLiteral("利润"), QStringLiteral("0.00"))});
-    Money sum;
-    const int li = q4->fieldIndex(QStringLiteral("利润"));
-    for (int r = 0; r < q4->recordCount(); ++r)
-        sum += Money::fromVariant(q4->valueAt(r, li));
-    profitTotal->setText(QStringLiteral("本单利润：") + formatNumber(sum, QStringLiteral("0.00")));
+    profitTotal->setText(QStringLiteral("本单利润：") + formatNumber(q4->sumOf(QStringLiteral("利润")), QStringLiteral("0.00")));
     profitPanel->setVisible(true);
 }
 

@@ -431,19 +431,7 @@ void SalesOrderScreen::updateOrderTotal()
     m1->setText(QStringLiteral("￥") + linesTotal().toString(2));
 }
 
-Money SalesOrderScreen::linesTotal() const
-{
-    DataSet *l = lineQuery();
-    Money sum;
-    if (!l->isOpen())
-        return sum;
-    const int q = l->fieldIndex(QStringLiteral("数量")), p = l->fieldIndex(QStringLiteral("商品价格"));
-    if (q < 0 || p < 0)
-        return sum;
-    for (int r = 0; r < l->recordCount(); ++r)
-        sum += Money::fromVariant(l->valueAt(r, q)) * Money::fromVariant(l->valueAt(r, p));
-    return sum;
-}
+Money SalesOrderScreen::linesTotal() const { return linesQuantityTimesPrice(lineQuery()); }
 
 bool SalesOrderScreen::isLineDelivered(int row) const
 {

@@ -473,10 +473,7 @@ void StockDocumentScreen::recomputeTotals()
     DataSet *l = lineQuery();
     if (!Mainfrm() || !l->isOpen())
         return;
-    Money quantity;
-    const int qi = l->fieldIndex(QStringLiteral("数量"));
-    for (int r = 0; qi >= 0 && r < l->recordCount(); ++r)
-        quantity += Money::fromVariant(l->valueAt(r, qi));
+    const Money quantity = l->sumOf(QStringLiteral("数量"));
     const QPair<QString, QString> panes = statusPanes(l->recordCount(), quantity);
     if (panes.first.isEmpty())
         return;
