@@ -168,7 +168,7 @@ void runFinanceReportTimings(Db &db, int ledgerRows)
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
         const double ms = medianOf(3, [&] {
             screen.b1Click();
-            rows = screen.q1->recordCount();
+            rows = screen.resultRows();
         });
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
         const double cpuMs = ((cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e6) / 4;  // a warm-up and three runs

@@ -58,7 +58,7 @@ void runProductSummaryTimings(Db &db)
                 whole << clock.elapsedMs();
                 first << clock.firstShown();
             }
-            rows = screen.q1->recordCount();
+            rows = screen.resultRows();
         }
         Floor floor(db);
         const double bare = medianOf(3, [&] { floor.select(screen.lastSql(), screen.q1->params()); });

@@ -143,7 +143,7 @@ void runPurchaseReportTimings(Db &db, int products, int lines)
                 whole << clock.elapsedMs();
                 first << clock.firstShown();
             }
-            rows = screen.q1->recordCount();
+            rows = screen.resultRows();
         }
         const QString name = QStringLiteral("purchase report %1 %2 over %3 purchase lines (%4 rows)")
                                  .arg(QString::fromLatin1(form), screen.spec().caption).arg(lines).arg(rows);
@@ -160,7 +160,7 @@ void runPurchaseReportTimings(Db &db, int products, int lines)
         int rows = 0;
         const double ms = medianOf(3, [&] {
             screen.b1Click();
-            rows = screen.q1->recordCount();
+            rows = screen.resultRows();
         });
         purchaseBenchLine(QStringLiteral("purchase report Tspcgxsfrm rebuilt for one supplier over %1 purchase lines (%2 rows)")
                               .arg(lines).arg(rows),

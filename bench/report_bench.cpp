@@ -53,7 +53,7 @@ void runReportTimings(Db &db, bool summaries, bool lineReports)
         int rows = 0;
         const double ms = medianOf(3, [&] {
             screen.b1Click();
-            rows = screen.q1->recordCount();
+            rows = screen.resultRows();
         });
         reportBenchLine(QStringLiteral("report %1 %2 over %3 sales lines (%4 rows)")
                             .arg(spec.formName, spec.caption).arg(lines).arg(rows),
@@ -86,7 +86,7 @@ void runReportTimings(Db &db, bool summaries, bool lineReports)
                 whole << clock.elapsedMs();
                 first << clock.firstShown();
             }
-            rows = screen.q1->recordCount();
+            rows = screen.resultRows();
         }
         const double ms = median(first);
         reportBenchLine(QStringLiteral("line report %1 first rows shown (%2 rows of %3 bills; all rows in after %4 ms)")

@@ -150,7 +150,7 @@ void runSalesReport2Timings(Db &db)
                     whole << clock.elapsedMs();
                     firstRows << clock.firstShown();
                 }
-                rows = screen.q1->isOpen() ? screen.q1->recordCount() : 0;
+                rows = screen.resultRows();
             }
             salesReport2Line(QStringLiteral("report %1 %2, %3, over %4 sales lines (%5 rows): first rows shown")
                                  .arg(QString::fromLatin1(form), spec->caption, QString::fromUtf8(r.name)).arg(lines).arg(rows),

@@ -57,7 +57,7 @@ void runStockReportTimings(Db &db)
         int rows = 0;
         const double ms = medianOf(3, [&] {
             screen.b1Click();
-            rows = screen.q1->recordCount();
+            rows = screen.resultRows();
         });
         stockBenchLine(QStringLiteral("report %1 %2 over %3 products, %4 stock rows (%5 rows)")
                            .arg(QString::fromLatin1(form), screen.spec().caption)
@@ -80,7 +80,7 @@ void runStockReportTimings(Db &db)
         int rows = 0;
         double ms = medianOf(10, [&] {
             DM()->OpenSQL(screen.q1, sql, {{QStringLiteral("a"), product}});
-            rows = screen.q1->recordCount();
+            rows = screen.resultRows();
         });
         stockBenchLine(QStringLiteral("movement ledger of one product from the catalogue over %1 movements (%2 rows)")
                            .arg(moves)
@@ -93,7 +93,7 @@ void runStockReportTimings(Db &db)
         screen.f1->setEditText(name);
         ms = medianOf(5, [&] {
             screen.b1Click();
-            rows = screen.q1->recordCount();
+            rows = screen.resultRows();
         });
         stockBenchLine(QStringLiteral("movement ledger by product name \"%1\", all dates, over %2 movements (%3 rows)")
                            .arg(name)
@@ -110,7 +110,7 @@ void runStockReportTimings(Db &db)
         screen.dt2->setDate(day);
         ms = medianOf(5, [&] {
             screen.b1Click();
-            rows = screen.q1->recordCount();
+            rows = screen.resultRows();
         });
         stockBenchLine(QStringLiteral("movement ledger of one day (%1) over %2 movements (%3 rows)")
                            .arg(day.toString(QStringLiteral("yyyy-MM-dd")))

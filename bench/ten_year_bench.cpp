@@ -280,7 +280,7 @@ LineReportRun runLineReport(ReportScreen &screen, const QDate &from, const QDate
     }
     run.wholeMs = clock.nsecsElapsed() / 1e6;
     QObject::disconnect(shown);
-    run.rows = screen.q1->recordCount();
+    run.rows = screen.resultRows();
     run.peakGrowthKb = statusKb("VmHWM") - before;
     run.heldKb = (heapBytes() - heapBefore) / 1024;
     return run;
@@ -388,7 +388,7 @@ void timeProductSummary(Db &db)
             first << clock.firstShown();
         }
         const QString name = QStringLiteral("product summary %1 over %2 sales lines (%3 kept rows; %4 rows)")
-                                 .arg(QString::fromUtf8(c.first)).arg(lines).arg(kept).arg(screen.q1->recordCount());
+                                 .arg(QString::fromUtf8(c.first)).arg(lines).arg(kept).arg(screen.resultRows());
         tenYearLine(name + QStringLiteral(": first rows"), median(first), 1000);
         tenYearLine(name + QStringLiteral(": all rows"), median(whole), 2000);
     }
@@ -423,7 +423,7 @@ void timeReceivables(Db &db)
         int listed = 0;
         const double ms = medianOf(3, [&] {
             screen.b1Click();
-            listed = screen.q1->recordCount();
+            listed = screen.resultRows();
         });
         tenYearLine(QStringLiteral("report TYxswskfrm open receivables, every date (%1 rows; %2 open of %3)").arg(listed).arg(open).arg(rows),
                     ms, 2000);

@@ -279,6 +279,12 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &given, int 
     return false;
 }
 
+void DataSetModel::setWholeTotals(std::optional<ResultTotals> totals)
+{
+    m_whole = std::move(totals);
+    footersDirty();
+}
+
 bool DataSetModel::hasFooter() const
 {
     for (const auto &c : m_columns)
@@ -303,14 +309,24 @@ QString DataSetModel::footerText(int column) const
             case FooterKind::Text:
                 m_footerCache[c] = col.footerText;
                 break;
-            case FooterKind::Count:
-                m_footerCache[c] = mask.isEmpty() ? QString::number(rows) : formatNumber(Money(rows), mask);
+            case FooterKind::Count: {
+                const qint64 n = m_whole ? m_whole->rows : rows;
+                m_footerCache[c] = mask.isEmpty() ? QString::number(n) : formatNumber(Money(n), mask);
                 break;
+            }
             case FooterKind::Sum:
             case FooterKind::Min:
             case FooterKind::Max: {
                 if (field < 0)
                     break;
+                if (m_whole && m_whole->columns.contains(col.field.toLower())) {
+                    const ColumnTotal &t = m_whole->columns[col.field.toLower()];
+                    if (!t.any && col.footer != FooterKind::Sum)
+                        break;
+                    const Money v = col.footer == FooterKind::Sum ? t.sum : col.footer == FooterKind::Min ? t.min : t.max;
+                    m_footerCache[c] = mask.isEmpty() ? v.toPlainString() : formatNumber(v, mask);
+                    break;
+                }
                 Money acc;
                 bool any = false;
                 for (int r = 0; r < rows; ++r) {

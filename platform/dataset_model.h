@@ -8,6 +8,8 @@
 #include <QColor>
 
 #include <functional>
+#include <optional>
+#include <QHash>
 #include <QPointer>
 #include <QVector>
 
@@ -86,6 +88,26 @@ struct RowColours {
 // column.
 using RowColourRule = std::function<RowColours(int row, int column)>;
 
+// The figures of a whole result for the footer, where the dataset holds
+// only the rows read so far (a long report read as it is scrolled).
+struct ColumnTotal {
+    Money sum, min, max;
+    bool any = false;
+    void add(const Money &v)
+    {
+        sum += v;
+        if (!any || v < min)
+            min = v;
+        if (!any || v > max)
+            max = v;
+        any = true;
+    }
+};
+struct ResultTotals {
+    qint64 rows = 0;
+    QHash<QString, ColumnTotal> columns;  // by lower-case field name
+};
+
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -112,6 +134,9 @@ public:
     // over the rows the dataset shows, through the footer's mask.
     QString footerText(int column) const;
     bool hasFooter() const;
+    // The footer shows these figures (columns they leave out still add up
+    // the rows shown); nullopt returns to adding up the rows.
+    void setWholeTotals(std::optional<ResultTotals> totals);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -149,6 +174,7 @@ private:
     bool m_resetting = false;
     mutable QVector<QString> m_footerCache;
     mutable bool m_footerValid = false;
+    std::optional<ResultTotals> m_whole;
 };
 
 // A value as a grid shows it (see DataSetModel::displayText).

@@ -1353,6 +1353,34 @@ void Db::selectInPieces(const QString &sql, const DbParamList &params, int first
         sink(std::move(r));
 }
 
+std::function<void()> Db::canceller()
+{
+    const QSqlDatabase h = handle();
+    if (isPostgres()) {
+        PGconn *conn = pgConnection(h);
+        if (!conn)
+            return [] {};
+        std::shared_ptr<PGcancel> cancel(PQgetCancel(conn), [](PGcancel *c) {
+            if (c)
+                PQfreeCancel(c);
+        });
+        return [cancel] {
+            char error[256];
+            if (cancel)
+                PQcancel(cancel.get(), error, int(sizeof error));
+        };
+    }
+    const QVariant v = h.isValid() && h.driver() ? h.driver()->handle() : QVariant();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {
+        sqlite3 *s = *static_cast<sqlite3 *const *>(v.data());
+        return [s] {
+            if (s)
+                sqlite3_interrupt(s);
+        };
+    }
+    return [] {};
+}
+
 QVariant Db::scalar(const QString &sql, const DbParamList &params)
 {
     DbRows r = select(sql, params);

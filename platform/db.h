@@ -157,6 +157,10 @@ public:
     // already have been handed over.
     void selectInPieces(const QString &sql, const DbParamList &params, int first, int piece,
                         const std::function<bool(DbRows &&)> &sink);
+    // Something another thread may call to stop the statement this
+    // connection is running (it then fails with the engine's error); made
+    // while the connection is idle, valid while it is open.
+    std::function<void()> canceller();
     // The first column of the first row, or an invalid QVariant.
     QVariant scalar(const QString &sql, const DbParamList &params = {});
     // The key the last insert gave a counter column (SQLite rowid; on

@@ -1,4 +1,5 @@
 #include "reports/report_screen.h"
+#include "reports/report_totals.h"
 
 #include "core/dialogs/branch_filter_dialog.h"
 #include "core/services/data_module.h"
@@ -12,6 +13,8 @@
 #include "platform/background_select.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
+#include "platform/more_rows.h"
+#include "platform/paged_select.h"
 #include "platform/number_format.h"
 
 #include <QApplication>
@@ -37,6 +40,22 @@ namespace tavk {
 namespace {
 
 const char *const kReportDateFormat = "yyyy-MM-dd";
+// A report's first rows, and the pieces read on as the list is scrolled.
+constexpr int kReportFirstRows = 500;
+constexpr int kReportPieceRows = 2000;
+
+// Sets the screen's reading flag for a scope (and back to what it was).
+class StillReading {
+public:
+    explicit StillReading(bool &flag) : m_flag(flag), m_was(std::exchange(flag, true)) {}
+    ~StillReading() { m_flag = m_was; }
+    StillReading(const StillReading &) = delete;
+    StillReading &operator=(const StillReading &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_was;
+};
 
 QToolButton *reportToolButton(QWidget *parent, const char *name, const QString &text)
 {
@@ -304,6 +323,11 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
     g1->setGroupPanelVisible(true);
     g1->setGroupPanelHint(session().gGroupPanelHint);
     g1->groupBy(spec.groupBy);
+    connect(g1, &DataGrid::groupingChanged, this, [this] {
+        if (!g1->groupFields().isEmpty())
+            runGuardedReport([this] { readAllReportRows(); });
+    });
+    readOnWhenScrolled(g1->view(), q1);
     body->addWidget(g1, 1);
     outer->addLayout(body, 1);
     applyColumnModes();
@@ -433,6 +457,7 @@ void ReportScreen::b1Click()
         m_spec.rebuild(DM()->main(), run);
     }
     q1->close();
+    m_pager.reset();
     q1->clearParams();
     // The end date counts whole: rows up to the start of the next day.
     if (m_spec.dateRange) {
@@ -503,11 +528,16 @@ void ReportScreen::b1Click()
     q1->setUpdateTable(m_spec.typesFrom);
 
     // A long query: the busy cursor and a line saying so. The rows are read
-    // on a connection of their own while this window keeps painting; the
-    // first few hundred show at once, the rest join them when read.
+    // on a connection of their own while this window keeps painting: the
+    // first few hundred show at once, the rest as the list is scrolled to
+    // its end (or printed, exported, grouped), so a report of millions of
+    // rows holds only what was looked at. The footer and the totals come
+    // from a pass of their own over the whole result, which keeps no row.
     status->setText(QStringLiteral("正在查询，请稍候……"));
     for (QLineEdit *box : std::as_const(m_boxes))
         box->clear();  // the last query's totals would read as this one's
+    m_whole.reset();
+    g1->model()->setWholeTotals(std::nullopt);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QElapsedTimer clock;
     clock.start();
@@ -521,9 +551,32 @@ void ReportScreen::b1Click()
         }
     } loadingDone{this};
     try {
-        openInBackground(q1, DM()->Connection1, sql, q1->params(), [this](int read) {
-            status->setText(QStringLiteral("正在查询，已读取 %1 行……").arg(read));
-        });
+        m_pager = std::make_shared<PagedSelect>(DM()->Connection1, sql, q1->params(), kReportFirstRows,
+                                                kReportPieceRows);
+        q1->openWithRows(m_pager->next());
+        if (m_pager->atEnd()) {
+            m_pager.reset();
+        } else if (!g1->groupFields().isEmpty()) {
+            // Groups show their counts and sums: they want every row.
+            readRestInOneGo();
+        } else {
+            setMoreRows(*q1, [this](DataSet &ds) {
+                if (!m_pager)
+                    return false;
+                const StillReading reading(m_loading);  // the screen stays open while it waits
+                DbRows rows = m_pager->next();
+                if (!rows.rows.isEmpty())
+                    ds.appendRows(std::move(rows));
+                if (!m_pager->atEnd())
+                    return true;
+                m_pager.reset();
+                return false;
+            });
+            m_whole = readReportTotals(DM()->Connection1, sql, q1->params(), m_spec, [this](qint64 read) {
+                status->setText(QStringLiteral("正在合计，已读取 %1 行……").arg(read));
+            });
+            g1->model()->setWholeTotals(m_whole);
+        }
     } catch (...) {
         status->setText(QStringLiteral("查询没有完成"));
         afterOpen();
@@ -531,8 +584,52 @@ void ReportScreen::b1Click()
     }
     afterOpen();
     status->setText(QStringLiteral("查询完成：共 %1 行，用时 %2 秒")
-                        .arg(q1->recordCount())
+                        .arg(resultRows())
                         .arg(QString::number(clock.elapsed() / 1000.0, 'f', 2)));
+}
+
+qint64 ReportScreen::resultRows() const
+{
+    if (m_whole)
+        return m_whole->rows;
+    return q1->isOpen() ? q1->recordCount() : 0;
+}
+
+void ReportScreen::readRestInOneGo()
+{
+    if (!m_pager)
+        return;
+    // Gathered first and appended once: the grid and its groups are rebuilt
+    // once, not once per piece. The screen stays open meanwhile.
+    const StillReading reading(m_loading);
+    DbRows rest;
+    while (!m_pager->atEnd()) {
+        DbRows rows = m_pager->next();
+        if (rest.columns.isEmpty()) {
+            rest = std::move(rows);
+        } else {
+            rest.rows.reserve(rest.rows.size() + rows.rows.size());
+            for (QVariantList &r : rows.rows)
+                rest.rows << std::move(r);
+        }
+        status->setText(QStringLiteral("正在读取其余的行，已读取 %1 行……").arg(q1->recordCount() + rest.rows.size()));
+    }
+    m_pager.reset();
+    setMoreRows(*q1, {});
+    if (!rest.rows.isEmpty())
+        q1->appendRows(std::move(rest));
+}
+
+void ReportScreen::readAllReportRows()
+{
+    if (!m_pager || !q1->isOpen())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    readRestInOneGo();
+    status->setText(QStringLiteral("查询完成：共 %1 行").arg(q1->recordCount()));
 }
 
 void ReportScreen::closeEvent(QCloseEvent *e)
@@ -545,49 +642,32 @@ void ReportScreen::closeEvent(QCloseEvent *e)
     FirstShow<QWidget>::closeEvent(e);
 }
 
+namespace {
+
+// The current row of the report's dataset, for the calculations.
+class DataSetRowAccess : public ReportRowAccess {
+public:
+    explicit DataSetRowAccess(DataSet *q) : m_q(q) {}
+    Money money(const QString &field) const override { return m_q->fieldByName(field).asMoney(); }
+    QString text(const QString &field) const override { return m_q->fieldByName(field).asString(); }
+    void set(const QString &field, std::optional<Money> value) override
+    {
+        if (value)
+            m_q->fieldByName(field).setMoney(*value);
+        else
+            m_q->fieldByName(field).clear();
+    }
+
+private:
+    DataSet *m_q;
+};
+
+}  // namespace
+
 void ReportScreen::calcRow()
 {
-    auto m = [this](const QString &f) { return f.isEmpty() ? Money() : q1->fieldByName(f).asMoney(); };
-    for (const ReportCalc &c : m_spec.calcs) {
-        Money v;
-        if (c.kind == ReportCalcKind::SideSettled || c.kind == ReportCalcKind::SideBalance) {
-            const bool own = m(c.b).isZero(), other = m(c.a).isZero();
-            if (!own && !other)
-                continue;  // stays empty
-            if (c.kind == ReportCalcKind::SideSettled)
-                v = other ? Money() - m(c.c) : m(c.c);
-            else
-                v = other ? Money() - (m(c.b) - m(c.c)) : m(c.a) - m(c.c);
-            q1->fieldByName(c.field).setMoney(v);
-            continue;
-        }
-        if (c.kind == ReportCalcKind::MinusWhere) {
-            const QString column = c.c.section(QLatin1Char('='), 0, 0);
-            if (q1->fieldByName(column).asString() != c.c.section(QLatin1Char('='), 1))
-                continue;
-            q1->fieldByName(c.field).setMoney(m(c.a) - m(c.b));
-            continue;
-        }
-        switch (c.kind) {
-        case ReportCalcKind::Times: v = m(c.a) * m(c.b); break;
-        case ReportCalcKind::Minus: v = m(c.a) - m(c.b); break;
-        case ReportCalcKind::Over: v = m(c.a) / m(c.b); break;
-        case ReportCalcKind::Discounted: v = m(c.a).percent(Money::fromRaw(100 * Money::Scale) - m(c.b)); break;
-        case ReportCalcKind::MinusTimes: v = (m(c.a) - m(c.b)) * m(c.c); break;
-        case ReportCalcKind::IfPositive:
-        case ReportCalcKind::IfNegative: {
-            // The value stands only in the column of the sign's side.
-            const Money sign = m(c.b);
-            if (c.kind == ReportCalcKind::IfPositive ? sign > Money() : sign < Money())
-                q1->fieldByName(c.field).setMoney(m(c.a));
-            else
-                q1->fieldByName(c.field).clear();
-            continue;
-        }
-        default: break;
-        }
-        q1->fieldByName(c.field).setMoney(v);
-    }
+    DataSetRowAccess row(q1);
+    applyReportCalcs(m_spec.calcs, row);
 }
 
 void ReportScreen::afterOpen()
@@ -637,7 +717,9 @@ void ReportScreen::afterOpen()
     for (const ReportTotal &t : m_spec.totals) {
         Money sum;
         const int field = q1->isOpen() ? q1->fieldIndex(t.column) : -1;
-        if (field >= 0) {
+        if (m_whole && m_whole->columns.contains(t.column.toLower())) {
+            sum = m_whole->columns.value(t.column.toLower()).sum;
+        } else if (field >= 0) {
             for (int r = 0; r < q1->recordCount(); ++r)
                 sum += Money::fromVariant(q1->valueAt(r, field));
         }
@@ -908,6 +990,7 @@ QList<QPair<QString, QString>> ReportScreen::printVariables() const
 
 void ReportScreen::printReport()
 {
+    readAllReportRows();
     if (m_spec.templateName.isEmpty() || (m_spec.printWhenEmpty ? !q1->isOpen() : MainWindow::CheckEmpty(q1)))
         return;
     if (MainWindow *w = Mainfrm())
@@ -916,16 +999,19 @@ void ReportScreen::printReport()
 
 void ReportScreen::printGridPages()
 {
+    readAllReportRows();
     LoginDialog::PrintGrid(g1);
 }
 
 void ReportScreen::exportExcel()
 {
+    readAllReportRows();
     LoginDialog::ExportGrid(1, exportTitle(), g1);
 }
 
 void ReportScreen::exportWeb()
 {
+    readAllReportRows();
     LoginDialog::ExportGrid(2, exportTitle(), g1);
 }
 

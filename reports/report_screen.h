@@ -7,6 +7,9 @@
 #include "platform/form_kit.h"
 #include "reports/report_spec.h"
 
+#include <memory>
+#include <optional>
+
 #include <QDate>
 #include <QHash>
 #include <functional>
@@ -23,6 +26,7 @@ class QTreeWidget;
 namespace tavk {
 
 class DataGrid;
+class PagedSelect;
 class DataSet;
 
 class ReportScreen : public FirstShow<QWidget> {
@@ -93,12 +97,18 @@ public:
 
     // Rows are still being read (the screen refuses to close meanwhile).
     bool isLoading() const { return m_loading; }
+    // The rows of the last query's whole result (the list may hold fewer yet).
+    qint64 resultRows() const;
+    // Reads the rows not read yet (the list shows a long result's rows as it
+    // is scrolled); printing, exporting and grouping want them all.
+    void readAllReportRows();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
     void calcRow();
+    void readRestInOneGo();
     // A database error of a user action shows in a box; the screen stays.
     void runGuardedReport(const std::function<void()> &action);
     void afterOpen();
@@ -112,6 +122,10 @@ private:
     ReportSpec m_spec;
     QHash<QString, QLineEdit *> m_boxes;
     QHash<QString, Money> m_totals;
+    // The whole result's figures while the dataset holds only its first rows.
+    std::optional<ResultTotals> m_whole;
+    // Reads on where the list stops (while rows remain unread).
+    std::shared_ptr<PagedSelect> m_pager;
     QStringList m_list2;  // f2's list while a plain box hides it
     QString m_lastSql;
     QString m_description;

@@ -6,6 +6,7 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/grouped_rows_model.h"
+#include "platform/more_rows.h"
 #include "platform/number_format.h"
 #include "platform/print_device_fake.h"
 #include "reports/report_screen.h"
@@ -781,10 +782,79 @@ private Q_SLOTS:
         }
     }
 
-    // A result longer than the first piece read arrives in pieces: every
-    // line shows, the footer and the totals box count them all, and the
-    // calculated columns are filled on the later rows too.
-    void aLongResultShowsEveryRow()
+    // A result longer than the first piece shows its first rows and reads
+    // on as the list is scrolled: the footer, the totals boxes and the row
+    // count are the whole result's from the start, and once every row is
+    // read the rows, their order and their sums are those of a full read.
+    void aLongResultReadsOnAsScrolled_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("profitFooter");
+        QTest::newRow("profit analysis, ungrouped") << "Tckxslrmsbfrm" << "￥1,868.00";
+        QTest::newRow("line report") << "Tkfspxsmxfrm" << "";
+        QTest::newRow("sales and returns, a work table") << "TYxsndhzfrm" << "";
+    }
+    void aLongResultReadsOnAsScrolled()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, profitFooter);
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        QVector<QVariantList> rows;
+        for (int i = 0; i < 1500; ++i)
+            rows << QVariantList{QStringLiteral("X2"), 102, 202, test::moneyValue("1"),
+                                 test::moneyValue(i % 3 ? "2" : "2.35"), test::moneyValue("1")};
+        f.db->insertRows("销售明细", {"单号", "商品编号", "单位编号", "数量", "商品价格", "进价"}, rows);
+        auto scr = f.open(form);
+        scr->g1->groupBy({});
+        query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13));
+        const int total = f.db->select(scr->lastSql(), scr->q1->params()).size();
+        QVERIFY(total > 1500);
+        QVERIFY(scr->q1->recordCount() < total);
+        QVERIFY2(scr->status->text().contains(QStringLiteral("共 %1 行").arg(total)), qPrintable(scr->status->text()));
+        QStringList footers, boxes;
+        for (int c = 0; c < scr->g1->model()->columnCount(); ++c)
+            footers << scr->g1->footerText(c);
+        for (const ReportTotal &t : scr->spec().totals)
+            boxes << scr->totalText(t.box);
+        if (!profitFooter.isEmpty()) {
+            // By hand: the six lines earn 30 + 10 + 35 + 80 + 18 + 20 = 193.00,
+            // the 1,500 more 1,000 × (2 − 1) + 500 × (2.35 − 1).
+            QCOMPARE(scr->g1->footerText(scr->g1->model()->columnOfField("销售利润")), profitFooter);
+        }
+
+        // Scrolling to the end reads the next piece.
+        const int first = scr->q1->recordCount();
+        readMoreRows(*scr->q1);
+        QVERIFY(scr->q1->recordCount() > first);
+        QVERIFY(!scr->isLoading());
+
+        scr->readAllReportRows();
+        QCOMPARE(scr->q1->recordCount(), total);
+        QVERIFY(!hasMoreRows(*scr->q1));
+        const DbRows plain = f.db->select(scr->lastSql(), scr->q1->params());
+        for (int r = 0; r < plain.size(); ++r)
+            for (int c = 0; c < plain.columns.size(); ++c) {
+                const int field = scr->q1->fieldIndex(plain.columns[c]);
+                QVERIFY(field >= 0);
+                const QString want = values::key(plain.rows[r][c]), got = values::key(scr->q1->valueAt(r, field));
+                QVERIFY2(want == got || values::equal(plain.rows[r][c], scr->q1->valueAt(r, field), Qt::CaseSensitive),
+                         qPrintable(QStringLiteral("row %1 %2: %3 vs %4").arg(r).arg(plain.columns[c], want, got)));
+            }
+        // The footers and boxes shown before equal the sums of every row read.
+        scr->g1->model()->setWholeTotals(std::nullopt);
+        for (int c = 0; c < scr->g1->model()->columnCount(); ++c)
+            QCOMPARE(scr->g1->footerText(c), footers[c]);
+        for (int i = 0; i < scr->spec().totals.size(); ++i) {
+            const ReportTotal &t = scr->spec().totals[i];
+            QCOMPARE(formatNumber(scr->q1->sumOf(t.column), t.mask), boxes[i]);
+        }
+        keepScreen(*scr, QStringLiteral("long-result-") + form);
+    }
+
+    // A grouped report shows its groups' counts and sums over every row: it
+    // reads the whole result at once; grouping a windowed list reads the rest.
+    void groupsReadEveryRow()
     {
         ReportScreenFixture f;
         test::TestDesktop desk;
@@ -794,21 +864,14 @@ private Q_SLOTS:
                                  test::moneyValue("1")};
         f.db->insertRows("销售明细", {"单号", "商品编号", "单位编号", "数量", "商品价格", "进价"}, rows);
         auto scr = f.open("Tckxslrmsbfrm");
+        QVERIFY(!scr->g1->groupFields().isEmpty());
+        query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13));
+        QCOMPARE(scr->q1->recordCount(), 1506);
         scr->g1->groupBy({});
         query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13));
-        QCOMPARE(scr->q1->recordCount(), 6 + 1500);
-        const int profit = scr->g1->model()->columnOfField("销售利润");
-        // By hand: the six lines earn 30 + 10 + 35 + 80 + 18 + 20 = 193.00,
-        // the 1,500 more 1,500 × (2 − 1).
-        QCOMPARE(scr->g1->footerText(profit), QStringLiteral("￥1,693.00"));
-        int added = 0;
-        for (scr->q1->first(); !scr->q1->eof(); scr->q1->next())
-            if (scr->q1->fieldByName("销售利润").asMoney() == test::M("1"))
-                ++added;
-        QCOMPARE(added, 1500);
-        QVERIFY(scr->status->text().contains(QStringLiteral("共 1506 行")));
-        keepScreen(*scr, QStringLiteral("long-result"));
-        QVERIFY(!scr->isLoading());
+        QVERIFY(scr->q1->recordCount() < 1506);
+        scr->g1->groupBy({"销售单号"});
+        QCOMPARE(scr->q1->recordCount(), 1506);
     }
 };
 

@@ -344,8 +344,10 @@ private Q_SLOTS:
         f.db->exec("insert into 财_借贷表 (单号,借款,结算) select 销售单号,1,0 from 销售主表 where 销售单号 like 'B%'");
         auto scr = f.open("TYSellfrm");
         runQuery(*scr, false);
+        scr->readAllReportRows();
         QCOMPARE(scr->q1->recordCount(), 1000);
         runQuery(*scr, false, 1, "B");
+        scr->readAllReportRows();
         QCOMPARE(scr->q1->recordCount(), 1100);
     }
 

@@ -310,6 +310,7 @@ private Q_SLOTS:
         f.db->insertRows("仓库库存", {"商品编号", "仓库编号", "数量"}, stock);
         f.db->execScript(f.db->isPostgres() ? "VACUUM ANALYZE;" : "ANALYZE;");
         auto scr = f.open("TYkchzfrm");
+        scr->readAllReportRows();
         QCOMPARE(scr->q1->recordCount(), 3 + 1600);  // p % 5 == 0 holds 0 in both
         QStringList plan;
         for (const QVariantList &r :

@@ -1,0 +1,209 @@
+#include "platform/paged_select.h"
+
+#include <QAtomicInteger>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QObject>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace tavk {
+
+// Shared by the reader thread and the owner; the thread holds its own
+// reference, so nothing it touches goes away before it ends.
+struct PagedSelect::State {
+    DbPtr db;
+    QString sql;
+    DbParamList params;
+    int first = 500;
+    int piece = 2000;
+
+    std::mutex lock;
+    std::condition_variable taken;  // the reader waits here for its piece to be taken
+    std::deque<DbRows> ready;
+    bool started = false;
+    bool finished = false;  // the reader has nothing more to give
+    bool stop = false;
+    bool lastSeen = false;  // a piece shorter than asked was handed out
+    int handed = 0;         // pieces handed out
+    std::exception_ptr error;
+    std::function<void()> cancel;  // stops the reader's statement (set while it runs)
+    std::function<void()> wake;    // wakes the owner waiting in next()
+    std::thread reader;
+
+    void readHere();
+    void startReader();
+};
+
+namespace {
+
+bool canOpenSecondConnection(const DbParams &p)
+{
+    if (p.engine != DbEngine::Sqlite)
+        return true;
+    return !p.file.isEmpty() && p.file != QLatin1String(":memory:") && !p.file.startsWith(QLatin1String("file::memory:"));
+}
+
+}  // namespace
+
+// On the owner's own connection: every row at once, in the same pieces.
+void PagedSelect::State::readHere()
+{
+    std::deque<DbRows> got;
+    db->selectInPieces(sql, params, first, piece, [&](DbRows &&rows) {
+        got.push_back(std::move(rows));
+        return true;
+    });
+    std::lock_guard<std::mutex> g(lock);
+    ready = std::move(got);
+    finished = true;
+}
+
+void PagedSelect::State::startReader()
+{
+    static QAtomicInteger<int> serial;
+    DbParams p = db->params();
+    p.optimizeOnClose = false;
+    const QString name = QStringLiteral("tavk-pager-%1").arg(serial.fetchAndAddRelaxed(1) + 1);
+    reader = std::thread([this, p, name] {
+        bool couldNotOpen = false;
+        try {
+            std::shared_ptr<Db> own;
+            try {
+                own = Db::open(name, p);
+            } catch (const DbError &) {
+                couldNotOpen = true;
+            }
+            if (own && own->isPostgres())
+                own->execScript(QStringLiteral("select set_config('jit', 'off', false) from pg_settings where name = 'jit'"));
+            bool run = false;
+            if (own) {
+                std::lock_guard<std::mutex> g(lock);
+                cancel = own->canceller();
+                run = !stop;
+            }
+            if (run) {
+                try {
+                    own->selectInPieces(sql, params, first, piece, [this](DbRows &&rows) {
+                        std::unique_lock<std::mutex> g(lock);
+                        ready.push_back(std::move(rows));
+                        if (wake)
+                            wake();
+                        taken.wait(g, [this] { return stop || ready.empty(); });
+                        return !stop;
+                    });
+                } catch (...) {
+                    std::lock_guard<std::mutex> g(lock);
+                    cancel = nullptr;
+                    // A cancelled statement's error is the owner's own doing.
+                    if (!stop)
+                        throw;
+                }
+            }
+            {
+                std::lock_guard<std::mutex> g(lock);
+                cancel = nullptr;
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> g(lock);
+            error = std::current_exception();
+        }
+        if (couldNotOpen) {
+            // The owner reads the rows itself once it asks for them.
+            std::lock_guard<std::mutex> g(lock);
+            started = false;
+        } else {
+            std::lock_guard<std::mutex> g(lock);
+            finished = true;
+        }
+        std::lock_guard<std::mutex> g(lock);
+        if (wake)
+            wake();
+    });
+}
+
+PagedSelect::PagedSelect(const DbPtr &db, const QString &sql, const DbParamList &params, int first, int piece)
+    : m_state(std::make_shared<State>())
+{
+    m_state->db = db;
+    m_state->sql = sql;
+    m_state->params = params;
+    m_state->first = std::max(1, first);
+    m_state->piece = std::max(1, piece);
+    if (canOpenSecondConnection(db->params())) {
+        m_state->started = true;
+        m_state->startReader();
+    }
+}
+
+PagedSelect::~PagedSelect()
+{
+    {
+        std::lock_guard<std::mutex> g(m_state->lock);
+        m_state->stop = true;
+        if (m_state->cancel)
+            m_state->cancel();
+        m_state->wake = nullptr;
+    }
+    m_state->taken.notify_all();
+    if (m_state->reader.joinable())
+        m_state->reader.join();
+}
+
+DbRows PagedSelect::next()
+{
+    State &s = *m_state;
+    QEventLoop loop;
+    QObject waker;
+    for (;;) {
+        std::unique_lock<std::mutex> g(s.lock);
+        if (!s.started && !s.finished && s.ready.empty()) {
+            // No reader (or it could not open a connection of its own).
+            g.unlock();
+            if (s.reader.joinable())
+                s.reader.join();
+            s.readHere();
+            continue;
+        }
+        if (!s.ready.empty()) {
+            DbRows rows = std::move(s.ready.front());
+            s.ready.pop_front();
+            const int asked = s.handed == 0 ? s.first : s.piece;
+            ++s.handed;
+            if (rows.rows.size() < asked)
+                s.lastSeen = true;
+            s.wake = nullptr;
+            g.unlock();
+            s.taken.notify_all();
+            return rows;
+        }
+        if (s.error) {
+            s.wake = nullptr;
+            std::exception_ptr e = s.error;
+            s.error = nullptr;
+            s.finished = true;
+            s.lastSeen = true;
+            std::rethrow_exception(e);
+        }
+        if (s.finished) {
+            s.wake = nullptr;
+            s.lastSeen = true;
+            return DbRows();
+        }
+        s.wake = [&waker, &loop] { QMetaObject::invokeMethod(&waker, [&loop] { loop.quit(); }, Qt::QueuedConnection); };
+        g.unlock();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+bool PagedSelect::atEnd() const
+{
+    std::lock_guard<std::mutex> g(m_state->lock);
+    return m_state->lastSeen || (m_state->finished && m_state->ready.empty());
+}
+
+}  // namespace tavk

@@ -1,0 +1,39 @@
+// A select read a piece at a time, as the rows are wanted: a worker thread
+// on a connection of its own runs it and stays one piece ahead, then waits
+// until the next piece is taken. A list of a million rows thus holds only
+// the rows the user scrolled to, and stopping early costs nothing: the
+// statement is cancelled when the reader is dropped.
+//
+// Where no second connection can be opened (an in-memory SQLite database,
+// a server refusing more sessions) the rows are read on db itself, all at
+// the first call, and handed out in the same pieces.
+#pragma once
+
+#include "platform/db.h"
+
+#include <memory>
+
+namespace tavk {
+
+class PagedSelect {
+public:
+    PagedSelect(const DbPtr &db, const QString &sql, const DbParamList &params, int first = 500, int piece = 2000);
+    ~PagedSelect();
+    PagedSelect(const PagedSelect &) = delete;
+    PagedSelect &operator=(const PagedSelect &) = delete;
+
+    // The next piece (the first call: the first `first` rows), with the
+    // columns and types; empty once every row was handed out. While it
+    // waits the calling thread handles every event but user input, as
+    // BackgroundSelect does. Throws the select's DbError.
+    DbRows next();
+    // Every row has been handed out.
+    bool atEnd() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+}  // namespace tavk

@@ -1,0 +1,36 @@
+// A report's calculated columns and the figures of its whole result. The
+// calculations run on the screen's dataset row by row (calcFields) and on
+// rows as read, so the footer and the totals boxes of a long report are
+// added up without loading its rows into a dataset.
+#pragma once
+
+#include "platform/dataset_model.h"
+#include "platform/db.h"
+#include "reports/report_spec.h"
+
+#include <functional>
+#include <optional>
+
+namespace tavk {
+
+// One row seen by the calculations: its values as money or text, and the
+// calculated fields it sets (nullopt leaves a field empty).
+class ReportRowAccess {
+public:
+    virtual ~ReportRowAccess() = default;
+    virtual Money money(const QString &field) const = 0;
+    virtual QString text(const QString &field) const = 0;
+    virtual void set(const QString &field, std::optional<Money> value) = 0;
+};
+
+// The report's calculated columns of one row, in the order given.
+void applyReportCalcs(const QList<ReportCalc> &calcs, ReportRowAccess &row);
+
+// Runs the select on a connection of its own (the window keeps painting)
+// and adds up, over every row, the columns the grid's footer and the
+// totals boxes show, calculated columns included; keeps no row. progress
+// hears the number of rows read so far.
+ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParamList &params, const ReportSpec &spec,
+                              const std::function<void(qint64 read)> &progress = {});
+
+}  // namespace tavk

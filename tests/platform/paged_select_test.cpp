@@ -1,0 +1,107 @@
+#include "platform/paged_select.h"
+#include "platform/money.h"
+#include "tests/common/testdb.h"
+#include "tests/common/testmain.h"
+
+#include <QTest>
+
+using namespace tavk;
+
+namespace {
+
+DbPtr countedRowsDb(int n)
+{
+    auto db = test::freshEmptyDb();
+    db->exec("create table 页行 (编号 integer, 名称 varchar(20), 金额 numeric(19,4))");
+    QVector<QVariantList> rows;
+    for (int i = 1; i <= n; ++i)
+        rows << QVariantList{i, QStringLiteral("行%1").arg(i), Money::fromString(QStringLiteral("%1.5").arg(i)).toVariant()};
+    db->insertRows("页行", {"编号", "名称", "金额"}, rows);
+    return db;
+}
+
+const char *const kPagedSelect = "select 编号,名称,金额 from 页行 where 编号 >= :a order by 编号 desc";
+
+}  // namespace
+
+class PagedSelectTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The rows come a piece per call, the first one small, and together are
+    // exactly what a plain select reads; the end is known from a short piece,
+    // or from an empty one when the rows fill the last piece exactly.
+    void piecesAsAsked_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::addColumn<QList<bool>>("endAfter");
+        QTest::newRow("several pieces, a short last") << 1 << QList<int>{100, 500, 500, 134} << QList<bool>{false, false, false, true};
+        QTest::newRow("the rows fill the last piece") << 135 << QList<int>{100, 500, 500, 0}
+                                                      << QList<bool>{false, false, false, true};
+        QTest::newRow("fewer than the first piece") << 1200 << QList<int>{35} << QList<bool>{true};
+        QTest::newRow("no row") << 5000 << QList<int>{0} << QList<bool>{true};
+    }
+    void piecesAsAsked()
+    {
+        QFETCH(int, from);
+        QFETCH(QList<int>, sizes);
+        QFETCH(QList<bool>, endAfter);
+        auto db = countedRowsDb(1234);
+        const DbParamList params{{"a", from}};
+        PagedSelect pages(db, kPagedSelect, params, 100, 500);
+        DbRows all;
+        for (int i = 0; i < sizes.size(); ++i) {
+            QVERIFY(!pages.atEnd());
+            DbRows piece = pages.next();
+            QCOMPARE(piece.size(), sizes[i]);
+            if (i == 0)
+                QCOMPARE(piece.columns.size(), 3);
+            all.rows << piece.rows;
+            QCOMPARE(pages.atEnd(), endAfter[i]);
+        }
+        QCOMPARE(pages.next().size(), 0);
+        const DbRows plain = db->select(kPagedSelect, params);
+        QCOMPARE(all.rows.size(), plain.rows.size());
+        for (int r = 0; r < plain.size(); ++r)
+            for (int c = 0; c < 3; ++c)
+                QCOMPARE(all.rows[r][c].toString(), plain.rows[r][c].toString());
+    }
+
+    // Dropped half-way, the reader lets go of its statement at once: the
+    // caller's connection writes the table and, on the server, no statement
+    // of the reader is left running.
+    void droppedHalfWay()
+    {
+        auto db = countedRowsDb(30000);
+        {
+            PagedSelect pages(db, kPagedSelect, {{"a", 1}}, 100, 500);
+            QCOMPARE(pages.next().size(), 100);
+            QCOMPARE(pages.next().size(), 500);
+        }
+        db->exec("delete from 页行 where 编号 > 10");
+        QCOMPARE(db->scalar("select count(*) from 页行").toInt(), 10);
+        if (db->isPostgres()) {
+            const int running = db->scalar("select count(*) from pg_stat_activity where state = 'active' "
+                                           "and pid <> pg_backend_pid() and query like '%from 页行%'")
+                                    .toInt();
+            QCOMPARE(running, 0);
+        }
+        // A reader dropped before its first piece was asked for.
+        { PagedSelect unread(db, kPagedSelect, {{"a", 1}}); }
+        QCOMPARE(db->scalar("select count(*) from 页行").toInt(), 10);
+    }
+
+    // A failing select throws its database error at the first piece; the
+    // caller's connection goes on.
+    void aFailingSelect()
+    {
+        auto db = countedRowsDb(10);
+        PagedSelect pages(db, "select * from 没有的表", {});
+        QVERIFY_THROWS_EXCEPTION(DbError, pages.next());
+        QVERIFY(pages.atEnd());
+        QCOMPARE(db->scalar("select count(*) from 页行").toInt(), 10);
+    }
+};
+
+TAVK_DB_TEST_CLASS(PagedSelectTest)
+#include "paged_select_test.moc"
