@@ -668,25 +668,39 @@ namespace {
 // SQLite: "PRAGMA <schema>.schema_version" per schema of a connection. A
 // kept statement whose schema changed is prepared afresh, since Qt's driver
 // can't take a kept select whose columns changed under it.
+// Connections of other threads (background readers) use the map at the
+// same time: the lock guards the map, each connection's list is its own
+// (and stays in place while others are added).
 std::unordered_map<const Db *, std::vector<sqlite3_stmt *>> &schemaStatements()
 {
     static std::unordered_map<const Db *, std::vector<sqlite3_stmt *>> map;
     return map;
 }
+QMutex g_schemaStatementsMutex;
 
 void finalizeSchemaStatements(const Db *db)
 {
-    auto it = schemaStatements().find(db);
-    if (it == schemaStatements().end())
-        return;
-    for (sqlite3_stmt *st : it->second)
+    std::vector<sqlite3_stmt *> list;
+    {
+        QMutexLocker lock(&g_schemaStatementsMutex);
+        auto it = schemaStatements().find(db);
+        if (it == schemaStatements().end())
+            return;
+        list.swap(it->second);
+        schemaStatements().erase(it);
+    }
+    for (sqlite3_stmt *st : list)
         sqlite3_finalize(st);
-    schemaStatements().erase(it);
 }
 
 int sqliteSchemaStamp(const Db *db)
 {
-    std::vector<sqlite3_stmt *> &list = schemaStatements()[db];
+    std::vector<sqlite3_stmt *> *listOfDb;
+    {
+        QMutexLocker lock(&g_schemaStatementsMutex);
+        listOfDb = &schemaStatements()[db];
+    }
+    std::vector<sqlite3_stmt *> &list = *listOfDb;
     if (list.empty()) {
         QVariant v = db->handle().driver() ? db->handle().driver()->handle() : QVariant();
         if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)

@@ -553,7 +553,9 @@ void ReportScreen::b1Click()
     try {
         m_pager = std::make_shared<PagedSelect>(DM()->Connection1, sql, q1->params(), kReportFirstRows,
                                                 kReportPieceRows);
-        q1->openWithRows(m_pager->next());
+        DbRows first = m_pager->next();
+        const QStringList resultColumns = first.columns;
+        q1->openWithRows(std::move(first));
         if (m_pager->atEnd()) {
             m_pager.reset();
         } else if (!g1->groupFields().isEmpty()) {
@@ -572,7 +574,7 @@ void ReportScreen::b1Click()
                 m_pager.reset();
                 return false;
             });
-            m_whole = readReportTotals(DM()->Connection1, sql, q1->params(), m_spec, [this](qint64 read) {
+            m_whole = readReportTotals(DM()->Connection1, sql, q1->params(), m_spec, resultColumns, [this](qint64 read) {
                 status->setText(QStringLiteral("正在合计，已读取 %1 行……").arg(read));
             });
             g1->model()->setWholeTotals(m_whole);

@@ -3,6 +3,8 @@
 #include "platform/background_select.h"
 #include "platform/dataset_values.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <memory>
 
@@ -106,8 +108,32 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The select without its closing "order by" (the order changes no sum), or
+// as it stands when the order could matter (a limit) or is not plainly the
+// outer select's.
+QString withoutClosingOrder(const QString &sql)
+{
+    const int at = sql.lastIndexOf(QLatin1String(" order by "), -1, Qt::CaseInsensitive);
+    if (at < 0)
+        return sql;
+    const QString rest = sql.mid(at);
+    if (rest.contains(QLatin1Char(')')) || rest.contains(QLatin1String(" limit "), Qt::CaseInsensitive) ||
+        rest.contains(QLatin1Char('\'')))
+        return sql;
+    return sql.left(at);
+}
+
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+}  // namespace
+
 ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParamList &params, const ReportSpec &spec,
-                              const std::function<void(qint64 read)> &progress)
+                              const QStringList &resultColumns, const std::function<void(qint64 read)> &progress)
 {
     // The fields any footer or totals box shows.
     QStringList fields;
@@ -118,10 +144,40 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
         fields << t.column.toLower();
     fields.removeDuplicates();
 
+    // Only the columns the sums and their calculations read, without the
+    // order: the pass builds and sorts no more than it adds up.
+    QString totalsSql = sql;
+    if (!resultColumns.isEmpty()) {
+        QSet<QString> calculated, wanted;
+        for (const ReportCalc &c : spec.calcs)
+            calculated << c.field.toLower();
+        for (const QString &f : std::as_const(fields))
+            wanted << f;
+        for (const ReportCalc &c : spec.calcs)
+            for (const QString &input : {c.a, c.b, c.kind == ReportCalcKind::MinusWhere ? c.c.section(QLatin1Char('='), 0, 0) : c.c})
+                if (!input.isEmpty())
+                    wanted << input.toLower();
+        QStringList picked;
+        QSet<QString> seen;
+        bool clash = false;
+        for (const QString &column : resultColumns) {
+            const QString lower = column.toLower();
+            if (seen.contains(lower))
+                clash = clash || wanted.contains(lower);
+            seen << lower;
+            if (wanted.contains(lower) && !calculated.contains(lower))
+                picked << quotedName(column);
+        }
+        if (!clash)
+            totalsSql = QStringLiteral("select %1 from (%2) t")
+                            .arg(picked.isEmpty() ? QStringLiteral("1 as n") : picked.join(QLatin1Char(',')),
+                                 withoutClosingOrder(sql));
+    }
+
     ResultTotals totals;
     std::unique_ptr<ReadRowAccess> access;
     QStringList present;
-    BackgroundSelect::run(db, sql, params, [&](DbRows &&rows) {
+    const auto add = [&](DbRows &&rows) {
         if (!access) {
             access = std::make_unique<ReadRowAccess>(spec.calcs, rows.columns);
             for (const QString &f : std::as_const(fields))
@@ -140,7 +196,19 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
         totals.rows += rows.rows.size();
         if (progress)
             progress(totals.rows);
-    }, 20000, 20000);
+    };
+    if (totalsSql != sql) {
+        try {
+            BackgroundSelect::run(db, totalsSql, params, add, 20000, 20000);
+            return totals;
+        } catch (const DbError &) {
+            // A select the wrapping does not suit: added up as it stands.
+            totals = ResultTotals();
+            access.reset();
+            present.clear();
+        }
+    }
+    BackgroundSelect::run(db, sql, params, add, 20000, 20000);
     return totals;
 }
 

@@ -28,9 +28,11 @@ void applyReportCalcs(const QList<ReportCalc> &calcs, ReportRowAccess &row);
 
 // Runs the select on a connection of its own (the window keeps painting)
 // and adds up, over every row, the columns the grid's footer and the
-// totals boxes show, calculated columns included; keeps no row. progress
+// totals boxes show, calculated columns included; keeps no row. Given the
+// result's columns it reads only those the sums need, unsorted. progress
 // hears the number of rows read so far.
 ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParamList &params, const ReportSpec &spec,
+                              const QStringList &resultColumns = {},
                               const std::function<void(qint64 read)> &progress = {});
 
 }  // namespace tavk

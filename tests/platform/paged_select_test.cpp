@@ -5,6 +5,10 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace tavk;
 
 namespace {
@@ -89,6 +93,32 @@ private Q_SLOTS:
         // A reader dropped before its first piece was asked for.
         { PagedSelect unread(db, kPagedSelect, {{"a", 1}}); }
         QCOMPARE(db->scalar("select count(*) from 页行").toInt(), 10);
+    }
+
+    // Readers of several threads run statements at the same time as the
+    // caller's connection: each keeps its own prepared statements apart.
+    void connectionsOfSeveralThreadsAtOnce()
+    {
+        auto db = countedRowsDb(50);
+        std::vector<std::thread> threads;
+        std::atomic<int> wrong{0};
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&db, &wrong, t] {
+                // Opened and closed over and over, as readers come and go.
+                for (int i = 0; i < 60; ++i) {
+                    auto own = Db::open(QStringLiteral("paged_thread_%1_%2").arg(t).arg(i), db->params());
+                    for (int k = 0; k < 5; ++k) {
+                        const QString sql = QStringLiteral("select count(*) + %1 from 页行 where 编号 <= :a").arg(k);
+                        if (own->scalar(sql, {{"a", 10}}).toInt() != 10 + k)
+                            ++wrong;
+                    }
+                }
+            });
+        for (int i = 0; i < 300; ++i)
+            QCOMPARE(db->scalar(QStringLiteral("select count(*) - %1 from 页行").arg(i)).toInt(), 50 - i);
+        for (std::thread &t : threads)
+            t.join();
+        QCOMPARE(wrong.load(), 0);
     }
 
     // A failing select throws its database error at the first piece; the
