@@ -300,7 +300,6 @@ void timeLineReports(Db &db, int lines, int wholeRowsCap)
 
     // The last month and the last year of bills, read whole: the time to
     // the first rows and to the last, and what the rows cost in memory.
-    double bytesPerRow = 0;
     for (const auto &range : {std::pair<QDate, const char *>{last.addDays(-29), "the last 30 days"},
                               std::pair<QDate, const char *>{last.addDays(-364), "the last 365 days"}}) {
         const int expect = db.scalar(QStringLiteral("select count(*) as n from 销售明细 d join 销售主表 h on h.销售单号=d.单号 "
@@ -319,8 +318,6 @@ void timeLineReports(Db &db, int lines, int wholeRowsCap)
             first << r.firstMs;
             whole << r.wholeMs;
         }
-        if (r.rows > 0)
-            bytesPerRow = std::max(bytesPerRow, r.heldKb * 1024.0 / r.rows);
         tenYearLine(QStringLiteral("line report %1 over %2 at %3 lines: first rows shown (%4 rows)")
                         .arg(QString::fromLatin1(form), QString::fromLatin1(range.second)).arg(lines).arg(r.rows),
                     median(first), 1000);
@@ -335,8 +332,8 @@ void timeLineReports(Db &db, int lines, int wholeRowsCap)
     screen.q1->close();
     QApplication::processEvents();
 
-    // Every date: read whole where the rows fit the cap, otherwise stopped
-    // once its first rows show, with what the whole would hold.
+    // Every date: with its totals where the rows fit the cap (the totals
+    // pass reads every row), otherwise stopped once its first rows show.
     const bool whole = lines <= wholeRowsCap;
     const LineReportRun r = runLineReport(screen, kTenYearFirstDay, last, !whole);
     tenYearLine(QStringLiteral("line report %1 over every date at %2 lines: first rows shown").arg(QString::fromLatin1(form)).arg(lines),
@@ -348,13 +345,14 @@ void timeLineReports(Db &db, int lines, int wholeRowsCap)
                                    "above the start, program peak %5")
                         .arg(QString::fromLatin1(form)).arg(lines)
                         .arg(megabytes(r.heldKb), megabytes(r.peakGrowthKb), megabytes(statusKb("VmHWM"))));
+        tenYearNote(QStringLiteral("line report %1 over every date: the list holds %2 of the %3 rows until scrolled")
+                        .arg(QString::fromLatin1(form)).arg(screen.q1->recordCount()).arg(r.rows));
     } else {
-        tenYearNote(QStringLiteral("line report %1 over every date at %2 lines: not read whole (the frame holds every row it "
-                                   "reads: about %3 at %4 bytes a row); peak while its first rows were read %5, program peak %6")
-                        .arg(QString::fromLatin1(form)).arg(lines)
-                        .arg(megabytes(qint64(bytesPerRow * lines / 1024)))
-                        .arg(qint64(bytesPerRow))
-                        .arg(megabytes(r.peakGrowthKb), megabytes(statusKb("VmHWM"))));
+        tenYearNote(QStringLiteral("line report %1 over every date at %2 lines: totals not waited for (more than %3 rows); "
+                                   "the list holds %4 rows, heap held while open %5, peak while its first rows were read %6, "
+                                   "program peak %7")
+                        .arg(QString::fromLatin1(form)).arg(lines).arg(wholeRowsCap).arg(screen.q1->recordCount())
+                        .arg(megabytes(r.heldKb), megabytes(r.peakGrowthKb), megabytes(statusKb("VmHWM"))));
     }
     screen.q1->close();
 }
