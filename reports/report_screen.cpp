@@ -30,7 +30,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -43,6 +45,7 @@ const char *const kReportDateFormat = "yyyy-MM-dd";
 // A report's first rows, and the pieces read on as the list is scrolled.
 constexpr int kReportFirstRows = 500;
 constexpr int kReportPieceRows = 2000;
+constexpr int kReaderIdleMs = 60000;
 
 // Sets the screen's reading flag for a scope (and back to what it was).
 class StillReading {
@@ -328,6 +331,12 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
             runGuardedReport([this] { readAllReportRows(); });
     });
     readOnWhenScrolled(g1->view(), q1);
+    // A reader left waiting holds a connection and its statement (and the
+    // database's snapshot): let go of after a while without scrolling.
+    m_readerIdle = new QTimer(this);
+    m_readerIdle->setSingleShot(true);
+    m_readerIdle->setInterval(kReaderIdleMs);
+    connect(m_readerIdle, &QTimer::timeout, this, &ReportScreen::releaseIdleReader);
     body->addWidget(g1, 1);
     outer->addLayout(body, 1);
     applyColumnModes();
@@ -458,6 +467,8 @@ void ReportScreen::b1Click()
     }
     q1->close();
     m_pager.reset();
+    m_moreToRead = false;
+    m_readerIdle->stop();
     q1->clearParams();
     // The end date counts whole: rows up to the start of the next day.
     if (m_spec.dateRange) {
@@ -553,26 +564,28 @@ void ReportScreen::b1Click()
     try {
         m_pager = std::make_shared<PagedSelect>(DM()->Connection1, sql, q1->params(), kReportFirstRows,
                                                 kReportPieceRows);
+        m_readSql = sql;
+        m_readParams = q1->params();
         DbRows first = m_pager->next();
+        m_rowsRead = first.rows.size();
+        m_moreToRead = !m_pager->atEnd();
+        if (!m_moreToRead)
+            m_pager.reset();
         const QStringList resultColumns = first.columns;
         q1->openWithRows(std::move(first));
-        if (m_pager->atEnd()) {
-            m_pager.reset();
+        if (!m_moreToRead) {
         } else if (!g1->groupFields().isEmpty()) {
             // Groups show their counts and sums: they want every row.
             readRestInOneGo();
         } else {
             setMoreRows(*q1, [this](DataSet &ds) {
-                if (!m_pager)
+                if (!m_moreToRead)
                     return false;
                 const StillReading reading(m_loading);  // the screen stays open while it waits
-                DbRows rows = m_pager->next();
+                DbRows rows = nextReportPiece();
                 if (!rows.rows.isEmpty())
                     ds.appendRows(std::move(rows));
-                if (!m_pager->atEnd())
-                    return true;
-                m_pager.reset();
-                return false;
+                return m_moreToRead;
             });
             m_whole = readReportTotals(DM()->Connection1, sql, q1->params(), m_spec, resultColumns, [this](qint64 read) {
                 status->setText(QStringLiteral("正在合计，已读取 %1 行……").arg(read));
@@ -585,6 +598,8 @@ void ReportScreen::b1Click()
         throw;
     }
     afterOpen();
+    if (m_pager)
+        m_readerIdle->start();
     status->setText(QStringLiteral("查询完成：共 %1 行，用时 %2 秒")
                         .arg(resultRows())
                         .arg(QString::number(clock.elapsed() / 1000.0, 'f', 2)));
@@ -597,16 +612,46 @@ qint64 ReportScreen::resultRows() const
     return q1->isOpen() ? q1->recordCount() : 0;
 }
 
+DbRows ReportScreen::nextReportPiece()
+{
+    if (!m_pager) {
+        // Let go of while idle: the rest is read from where the list stopped.
+        const QString rest = m_readSql + (DM()->Connection1->isPostgres() ? QStringLiteral(" offset %1")
+                                                                           : QStringLiteral(" limit -1 offset %1"))
+                                             .arg(m_rowsRead);
+        m_pager = std::make_shared<PagedSelect>(DM()->Connection1, rest, m_readParams, kReportPieceRows, kReportPieceRows);
+    }
+    DbRows rows = m_pager->next();
+    m_rowsRead += rows.rows.size();
+    if (m_pager->atEnd()) {
+        m_pager.reset();
+        m_moreToRead = false;
+        m_readerIdle->stop();
+    } else {
+        m_readerIdle->start();
+    }
+    return rows;
+}
+
+void ReportScreen::releaseIdleReader()
+{
+    // A select that ends in a limit of its own is short: it keeps its reader.
+    static const QRegularExpression limited(QStringLiteral("\\slimit\\s+\\d+\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (m_pager && !m_loading && !limited.match(m_readSql).hasMatch())
+        m_pager.reset();
+}
+
 void ReportScreen::readRestInOneGo()
 {
-    if (!m_pager)
+    if (!m_moreToRead)
         return;
     // Gathered first and appended once: the grid and its groups are rebuilt
     // once, not once per piece. The screen stays open meanwhile.
     const StillReading reading(m_loading);
     DbRows rest;
-    while (!m_pager->atEnd()) {
-        DbRows rows = m_pager->next();
+    while (m_moreToRead) {
+        DbRows rows = nextReportPiece();
         if (rest.columns.isEmpty()) {
             rest = std::move(rows);
         } else {
@@ -616,7 +661,6 @@ void ReportScreen::readRestInOneGo()
         }
         status->setText(QStringLiteral("正在读取其余的行，已读取 %1 行……").arg(q1->recordCount() + rest.rows.size()));
     }
-    m_pager.reset();
     setMoreRows(*q1, {});
     if (!rest.rows.isEmpty())
         q1->appendRows(std::move(rest));
@@ -624,7 +668,7 @@ void ReportScreen::readRestInOneGo()
 
 void ReportScreen::readAllReportRows()
 {
-    if (!m_pager || !q1->isOpen())
+    if (!m_moreToRead || !q1->isOpen())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore {

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QToolButton;
+class QTimer;
 class QTreeWidget;
 
 namespace tavk {
@@ -102,6 +103,10 @@ public:
     // Reads the rows not read yet (the list shows a long result's rows as it
     // is scrolled); printing, exporting and grouping want them all.
     void readAllReportRows();
+    // Lets go of the reader of the rows not read yet (its connection and
+    // statement); scrolling on reads the rest afresh from where the list
+    // stopped. Called after a while without scrolling.
+    void releaseIdleReader();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -109,6 +114,7 @@ protected:
 private:
     void calcRow();
     void readRestInOneGo();
+    DbRows nextReportPiece();
     // A database error of a user action shows in a box; the screen stays.
     void runGuardedReport(const std::function<void()> &action);
     void afterOpen();
@@ -126,6 +132,11 @@ private:
     std::optional<ResultTotals> m_whole;
     // Reads on where the list stops (while rows remain unread).
     std::shared_ptr<PagedSelect> m_pager;
+    bool m_moreToRead = false;
+    qint64 m_rowsRead = 0;
+    QString m_readSql;
+    DbParamList m_readParams;
+    QTimer *m_readerIdle = nullptr;
     QStringList m_list2;  // f2's list while a plain box hides it
     QString m_lastSql;
     QString m_description;

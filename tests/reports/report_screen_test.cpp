@@ -823,8 +823,10 @@ private Q_SLOTS:
             QCOMPARE(scr->g1->footerText(scr->g1->model()->columnOfField("销售利润")), profitFooter);
         }
 
-        // Scrolling to the end reads the next piece.
+        // Scrolling to the end reads the next piece, also after the reader
+        // was let go of while the list stood still.
         const int first = scr->q1->recordCount();
+        scr->releaseIdleReader();
         readMoreRows(*scr->q1);
         QVERIFY(scr->q1->recordCount() > first);
         QVERIFY(!scr->isLoading());
