@@ -172,6 +172,49 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
             totalsSql = QStringLiteral("select %1 from (%2) t")
                             .arg(picked.isEmpty() ? QStringLiteral("1 as n") : picked.join(QLatin1Char(',')),
                                  withoutClosingOrder(sql));
+        // PostgreSQL hands rows over one at a time: where every figure is a
+        // plain column (exact numeric sums), the server adds them up.
+        bool plain = db->isPostgres() && !clash;
+        for (const QString &f : std::as_const(fields))
+            plain = plain && !calculated.contains(f);
+        if (plain) {
+            QStringList present, parts{QStringLiteral("count(*) as n")};
+            for (const QString &column : resultColumns)
+                if (fields.contains(column.toLower()) && !present.contains(column.toLower())) {
+                    present << column.toLower();
+                    const QString q = quotedName(column);
+                    parts << QStringLiteral("sum(%1)").arg(q) << QStringLiteral("min(%1)").arg(q)
+                          << QStringLiteral("max(%1)").arg(q) << QStringLiteral("count(%1)").arg(q);
+                }
+            try {
+                DbRows r;
+                BackgroundSelect::run(db,
+                                      QStringLiteral("select %1 from (%2) t")
+                                          .arg(parts.join(QLatin1Char(',')), withoutClosingOrder(sql)),
+                                      params, [&r](DbRows &&got) {
+                                          if (r.rows.isEmpty())
+                                              r = std::move(got);
+                                      });
+                ResultTotals totals;
+                if (!r.rows.isEmpty()) {
+                    const QVariantList &row = r.rows[0];
+                    totals.rows = row.value(0).toLongLong();
+                    for (int i = 0; i < present.size(); ++i) {
+                        ColumnTotal t;
+                        t.any = row.value(4 + 4 * i).toLongLong() > 0;
+                        t.sum = values::toNumber(row.value(1 + 4 * i)).value_or(Money());
+                        t.min = values::toNumber(row.value(2 + 4 * i)).value_or(Money());
+                        t.max = values::toNumber(row.value(3 + 4 * i)).value_or(Money());
+                        totals.columns.insert(present[i], t);
+                    }
+                }
+                if (progress)
+                    progress(totals.rows);
+                return totals;
+            } catch (const DbError &) {
+                // Not numbers to the server (a text column): added up row by row.
+            }
+        }
     }
 
     ResultTotals totals;
