@@ -73,7 +73,7 @@ void runProductSummaryTimings(Db &db)
         QString dayOnly = screen.lastSql();
         dayOnly.replace(salesFiguresSource(), QStringLiteral("商品销售日汇总"))
             .replace(QStringLiteral("d where 1=1"), QStringLiteral("d where d.日期 >= :a and d.日期 < :b"));
-        if (dayOnly == screen.lastSql()) {  // the customer's lines
+        if (!screen.lastSql().contains(salesFiguresSource())) {  // the customer's lines
             std::printf("product summary %s over %d sales lines (%d kept day rows; %d rows): first rows median %.1f ms, "
                         "all rows median %.1f ms (limit 2000 ms), its bare select %.1f ms\n",
                         c.name, lines, kept, rows, median(first), median(whole), bare);

@@ -269,6 +269,47 @@ private Q_SLOTS:
         QCOMPARE(salesFiguresKept(db), salesFiguresRecount(db));
     }
 
+    // A range reads the coarsest rows that lie wholly inside it: one bill a
+    // day, each a key of its own day and month (two of June 2025, one of
+    // July, one of January 2026, two of March), one key a year and one over
+    // all time.
+    void aRangeReadsItsCoarsestRows_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("every date: the all-time row") << QDate(2025, 1, 1) << QDate(2026, 12, 31) << 1;
+        QTest::newRow("from the first sale to the last: all time") << QDate(2025, 6, 10) << QDate(2026, 3, 2) << 1;
+        QTest::newRow("all but the first sale: a year, a month, a day") << QDate(2025, 6, 11) << QDate(2026, 12, 31) << 3;
+        QTest::newRow("a whole month: its row") << QDate(2025, 6, 1) << QDate(2025, 6, 30) << 1;
+        QTest::newRow("half a month and a month") << QDate(2025, 6, 15) << QDate(2025, 7, 31) << 2;
+        QTest::newRow("days inside a month") << QDate(2026, 3, 1) << QDate(2026, 3, 30) << 2;
+        QTest::newRow("a whole year and two days of the next") << QDate(2025, 1, 1) << QDate(2026, 3, 1) << 3;
+        QTest::newRow("no sale") << QDate(2025, 8, 1) << QDate(2025, 12, 31) << 0;
+    }
+    void aRangeReadsItsCoarsestRows()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(int, rows);
+        SalesFiguresFixture f;
+        SalesBillWriter w(*f.db);
+        int n = 0;
+        for (const char *day : {"2025-06-10", "2025-06-20", "2025-07-05", "2026-01-15", "2026-03-01", "2026-03-02"})
+            w.save(SFF::header(QStringLiteral("X0320250000%1").arg(++n), day, 1, 5), {SFF::line(1, "1", "10")});
+        DbParamList params = {{QStringLiteral("a"), from}, {QStringLiteral("b"), to.addDays(1)}};
+        for (const auto &[name, day] : salesFiguresSpans(from, to))
+            params.append({name, day});
+        const DbRows read = f.db->select(QStringLiteral("select count(*) as n, coalesce(sum(x.行数), 0) as lines from ") +
+                                             salesFiguresSource() + QStringLiteral(" x"),
+                                         params);
+        QCOMPARE(read.value(0, QStringLiteral("n")).toInt(), rows);
+        // ... and those rows hold the range's lines, each once.
+        QCOMPARE(read.value(0, QStringLiteral("lines")).toInt(),
+                 f.count(QStringLiteral("select count(*) from 销售主表 where 销售日期 >= '%1' and 销售日期 < '%2'")
+                             .arg(from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate))));
+    }
+
     // Two workstations sell the same product from the same warehouse in the
     // same month at once, one on the day of an earlier bill: both count on
     // the shared day, month, year and all-time keys.
