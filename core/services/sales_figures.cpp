@@ -115,16 +115,19 @@ int rebuildSalesFigures(Db &db)
 QString salesFiguresSource()
 {
     // Whether a dated sale lies outside the range: two index probes, made
-    // once per select, so the levels read agree with the lines of this
-    // very read.
-    const QString outside = QStringLiteral("(exists (select 1 from 销售主表 o where o.销售日期 < :a) or "
-                                           "exists (select 1 from 销售主表 o where o.销售日期 >= :b))");
-    const QString columns = QStringLiteral("select 商品编号,单位编号,数量,金额,行数,shopid,销售仓库,销售员 from ");
+    // once per select, so the levels read agree with the lines of this very
+    // read. The test sits in a one-row table each level is joined to, that
+    // row before the level's rows: a level the range does not use is then
+    // never read (as a plain condition, each of its rows would be read and
+    // tested).
+    const QString outside = QStringLiteral("exists (select 1 from 销售主表 o where o.销售日期 < :a) or "
+                                           "exists (select 1 from 销售主表 o where o.销售日期 >= :b)");
+    const QString columns = QStringLiteral("select y.商品编号,y.单位编号,y.数量,y.金额,y.行数,y.shopid,y.销售仓库,y.销售员 from (select 1 as k where ");
     auto span = [&](const char *table, const char *from, const char *to) {
-        return QStringLiteral(" union all ") + columns + QString::fromUtf8(table) +
-               QStringLiteral(" where 日期 >= :%1 and 日期 < :%2 and ").arg(QLatin1String(from), QLatin1String(to)) + outside;
+        return QStringLiteral(" union all ") + columns + outside + QStringLiteral(") g cross join ") + QString::fromUtf8(table) +
+               QStringLiteral(" y where y.日期 >= :%1 and y.日期 < :%2").arg(QLatin1String(from), QLatin1String(to));
     };
-    return QLatin1Char('(') + columns + QStringLiteral("商品销售总汇总 where not ") + outside +
+    return QLatin1Char('(') + columns + QStringLiteral("not (") + outside + QStringLiteral(")) g cross join 商品销售总汇总 y") +
            span("商品销售年汇总", "ya", "yb") + span("商品销售月汇总", "ma", "ya") + span("商品销售月汇总", "yb", "mb") +
            span("商品销售日汇总", "a", "ma") + span("商品销售日汇总", "mb", "b") + QLatin1Char(')');
 }
