@@ -1,3 +1,5 @@
+#include "core/services/sales_figures.h"
+#include "platform/dataset.h"
 #include "reports/report_spec.h"
 
 namespace tavk {
@@ -121,14 +123,16 @@ QList<ReportSpec> makeReportSpecs()
         s.titlePicture = "A-26.bmp";
         s.bandTitle = "商品销售数据汇总分析";
         s.hint = "本报表可以按‘客户名称’、‘销售仓库’或‘业务员’组合‘商品类别’或‘商品名称’在特定日期内汇总商品销售数据";
-        // The figures kept per day, branch, warehouse, salesperson and
-        // product are summed, not the lines: a summary over years reads a
-        // row per product and day. They know no customer, so the customer
-        // filter reads the lines (shaped as the figures) instead.
+        // The figures kept per branch, warehouse, salesperson and product
+        // are summed, not the lines: over all time when the range holds
+        // every sale, else the range's whole years, whole months and the
+        // days at its edges. They know no customer, so the customer filter
+        // reads the range's lines (shaped as the figures) instead.
         ReportFilter customer = customerFilter("d.客户编号 in (select c.编号 from Quenda_客户资料 c where c.名称 {test})");
         customer.source = "(select l.商品编号,coalesce(l.单位编号,0) as 单位编号,l.数量,l.数量 * l.商品价格 as 金额,"
                           "1 as 行数,h.销售日期 as 日期,h.shopid,h.客户编号 "
-                          "from 销售明细 l join 销售主表 h on h.销售单号=l.单号)";
+                          "from 销售明细 l join 销售主表 h on h.销售单号=l.单号 "
+                          "where h.销售日期 >= :a and h.销售日期 < :b)";
         s.filters1 = {customer,
                       warehouseFilter("d.销售仓库 in (select w.仓库编号 from 仓库资料 w where w.仓库名字 {test})"),
                       salespersonFilter("d.销售员 in (select e.编号 from 雇员资料 e where e.名字 {test})")};
@@ -146,8 +150,12 @@ QList<ReportSpec> makeReportSpecs()
         s.sql = "select x.商品编号,coalesce(u.单位,p.单位) as 商品单位,p.品名 as 商品名称,p.类别 as 商品类别,"
                 "x.销售数量,x.销售金额,p.平均价 as 进价平均价 from "
                 "(select d.商品编号,d.单位编号,sum(d.数量) as 销售数量,sum(d.金额) as 销售金额 "
-                "from {source} d where d.日期 >= :a and d.日期 < :b";
-        s.source = "商品销售日汇总";
+                "from {source} d where 1=1";
+        s.source = salesFiguresSource();
+        s.beforeQuery = [](DataSet *q1, const QDate &from, const QDate &to) {
+            for (const auto &[name, day] : salesFiguresSpans(from, to))
+                q1->setParam(name, day);
+        };
         s.branchColumn = "d.shopid";
         s.tail = "group by d.商品编号,d.单位编号 having sum(d.行数) <> 0) x "
                  "left join 商品资料 p on p.商品编号=x.商品编号 left join 商品价格 u on u.编号=x.单位编号 "

@@ -18,9 +18,10 @@
 // catalog (web4), the title shown in the window caption (web5) and the
 // help address (web7). Only the options given change.
 //
-// --rebuild-sales-figures counts the kept sales figures (商品销售日汇总)
-// again from the sales lines of an existing data file or catalog, making
-// the table first when the data was made before it.
+// --rebuild-sales-figures counts the kept sales figures (per day, month,
+// year and over all time) again from the sales lines of an existing data
+// file or catalog, making the tables first when the data was made before
+// them.
 
 #include "core/services/sales_figures.h"
 #include "platform/db.h"
@@ -305,10 +306,8 @@ int printDdl(const QString &engineWord, const QString &targetWord)
     return 0;
 }
 
-const QString kKeptFiguresTable = QStringLiteral("商品销售日汇总");
-
-// Makes the kept figures' table (and its index) when the database lacks
-// it, then recounts it from the lines, in one transaction.
+// Makes the kept figures' tables (and their indexes) the database lacks,
+// then recounts them from the lines, in one transaction.
 int rebuildKeptFigures(const DbParams &params)
 {
     try {
@@ -316,17 +315,20 @@ int rebuildKeptFigures(const DbParams &params)
         if (!db->tableExists(QStringLiteral("销售明细")))
             return fail(QStringLiteral("这不是主数据文件（没有 销售明细）"));
         Transaction tr(*db);
-        if (!db->tableExists(kKeptFiguresTable)) {
-            QStringList statements;
+        QStringList statements;
+        for (const QString &table : salesFiguresTables()) {
+            if (db->tableExists(table))
+                continue;
             for (const QString &s : schema::ddl(params.engine, schema::Target::Main))
-                if (s.startsWith(QStringLiteral("CREATE TABLE ") + kKeptFiguresTable + QStringLiteral(" (")) ||
-                    (s.startsWith(QLatin1String("CREATE ")) && s.contains(QStringLiteral(" ON ") + kKeptFiguresTable + QStringLiteral(" ("))))
+                if (s.startsWith(QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (")) ||
+                    (s.startsWith(QLatin1String("CREATE ")) && s.contains(QStringLiteral(" ON ") + table + QStringLiteral(" ("))))
                     statements << s;
-            db->execScript(statements.join(QStringLiteral(";\n")));
         }
+        if (!statements.isEmpty())
+            db->execScript(statements.join(QStringLiteral(";\n")));
         const int rows = rebuildSalesFigures(*db);
         tr.commit();
-        QTextStream(stdout) << "已重算" << kKeptFiguresTable << ": " << rows << " 行\n";
+        QTextStream(stdout) << "已重算" << salesFiguresTables().first() << ": " << rows << " 行\n";
     } catch (const std::exception &e) {
         return fail(QStringLiteral("重算销售汇总失败: ") + QString::fromUtf8(e.what()));
     }

@@ -41,7 +41,7 @@ const char *const kEmptiedPayroll[] = {
     // remaining documents and work tables
     "企业销售明细", "日常记录", "商品采购分析", "商品流动临时表", "商品流通表", "商品条码库", "生产管理明细",
     "生产管理主表", "条码采集", "图片库", "退货销售明细", "销售POS明细", "销售POS主表", "销售订单明细", "销售订单主表",
-    "销售明细", "商品销售日汇总", "销售退货明细", "销售退货主表", "销售主表", "业务报价表", nullptr};
+    "销售明细", "商品销售日汇总", "商品销售月汇总", "商品销售年汇总", "商品销售总汇总", "销售退货明细", "销售退货主表", "销售主表", "业务报价表", nullptr};
 
 void addEmptied(QStringList &out, const char *const *tables)
 {

@@ -1,24 +1,44 @@
-// The sales lines' figures kept per day (商品销售日汇总): what the product
-// sales summary reads instead of every line. Every writer of 销售明细 calls
-// keepSalesFigures inside its own transaction, once with -1 before it
-// deletes or replaces a bill's lines and once with +1 after it has written
-// the new lines and header; rebuildSalesFigures recounts the table from the
-// lines (a data file made before the table, or lines written by hand).
+// The sales lines' figures kept per day (商品销售日汇总), month
+// (商品销售月汇总), year (商品销售年汇总) and over all time (商品销售总汇总):
+// what the product sales summary reads instead of every line. Every writer
+// of 销售明细 calls keepSalesFigures inside its own transaction, once with
+// -1 before it deletes or replaces a bill's lines and once with +1 after it
+// has written the new lines and header; rebuildSalesFigures recounts the
+// tables from the lines (a data file made before them, or lines written by
+// hand).
 #pragma once
 
 #include "platform/db.h"
 
+#include <QDate>
 #include <QString>
 
 namespace tavk {
 
 // Adds (sign +1) or takes back (sign -1) the lines of sales bill billNo as
 // they stand now, joined to its header (day, branch, warehouse,
-// salesperson). Lines without a header or a sale date count nowhere.
+// salesperson), at every level. Lines without a header or a sale date count
+// nowhere.
 void keepSalesFigures(Db &db, const QString &billNo, int sign);
 
-// Empties the table and counts every sales line again, in one transaction
-// (joining the caller's when one is open). Returns the rows written.
+// Empties the tables and counts every sales line again, in one transaction
+// (joining the caller's when one is open). Returns the day rows written.
 int rebuildSalesFigures(Db &db);
+
+// The kept tables, the day's first.
+const QStringList &salesFiguresTables();
+
+// The figures of the days from :a up to (not including) :b as rows of
+// 商品编号, 单位编号, 数量, 金额, 行数, shopid, 销售仓库, 销售员 (a derived
+// table, to be summed per key): the all-time rows when no sale lies outside
+// the range, else the range's whole years, then its whole months outside
+// those, then its days outside those. It takes the parameters
+// salesFiguresSpans gives besides :a and :b.
+QString salesFiguresSource();
+
+// The bounds salesFiguresSource reads for the days from..to (both
+// included): :ya/:yb the whole years, :ma/:mb the whole months, each empty
+// (equal bounds) when the range holds none.
+QList<QPair<QString, QDate>> salesFiguresSpans(const QDate &from, const QDate &to);
 
 }  // namespace tavk

@@ -320,9 +320,10 @@ private Q_SLOTS:
         QTest::newRow("_ stands for one character") << "TYkfxshzbfrm" << 0 << 0 << "华_商" << 0 << none << "customer_summary_underscore";
         QTest::newRow("! is plain text") << "TYkfxshzbfrm" << 0 << 0 << "华!兴" << 0 << none << "customer_summary_bang";
     }
-    // The product summary reads the figures kept per day (or, for a
-    // customer, the lines shaped as them): the same rows, order and sums as
-    // a select over every line, whatever the filters and the range.
+    // The product summary reads the figures kept per day, month, year and
+    // over all time (or, for a customer, the lines shaped as them): the
+    // same rows, order and sums as a select over every line, whatever the
+    // filters and the range.
     void productSummaryFromKeptFiguresMatchesTheLines_data()
     {
         QTest::addColumn<QDate>("from");
@@ -347,6 +348,27 @@ private Q_SLOTS:
         QTest::newRow("category 纸品, branch 1") << d1 << d13 << 1 << 0 << none << none << 0 << "纸品" << "c.类别 like :f2 escape '!'";
         QTest::newRow("name 钢 of customer 东方") << d1 << d13 << 0 << 0 << "东方" << "n.客户名称 like :f1 escape '!'" << 1 << "钢"
                                                 << "c.品名 like :f2 escape '!'";
+        // Ranges over the earlier bills (see below): days, whole months and
+        // whole years read from their own levels, every date from the
+        // all-time one.
+        const QString wh = "n.销售仓 = :f1", sp = "n.销售人员 = :f1", cat = "c.类别 like :f2 escape '!'";
+        const QDate all1(2024, 1, 1), all2(2026, 12, 31);
+        QTest::newRow("inside one month") << QDate(2025, 7, 2) << QDate(2025, 7, 20) << 0 << 0 << none << none << 0 << none << none;
+        QTest::newRow("across a month's edge") << QDate(2025, 2, 15) << QDate(2025, 3, 10) << 0 << 0 << none << none << 0 << none << none;
+        QTest::newRow("across a year's edge") << QDate(2024, 12, 15) << QDate(2025, 1, 15) << 0 << 0 << none << none << 0 << none << none;
+        QTest::newRow("two whole months") << QDate(2025, 2, 1) << QDate(2025, 3, 31) << 0 << 0 << none << none << 0 << none << none;
+        QTest::newRow("whole months across a year's edge") << QDate(2025, 12, 1) << QDate(2026, 1, 31) << 0 << 0 << none << none << 0 << none << none;
+        QTest::newRow("a whole year and a day each side") << QDate(2024, 12, 31) << QDate(2026, 1, 1) << 0 << 0 << none << none << 0 << none << none;
+        QTest::newRow("months, a year and days") << QDate(2024, 11, 20) << QDate(2026, 11, 30) << 0 << 0 << none << none << 0 << none << none;
+        QTest::newRow("every sale but the last day's") << QDate(2024, 12, 31) << QDate(2026, 12, 12) << 0 << 0 << none << none << 0 << none << none;
+        QTest::newRow("all dates") << all1 << all2 << 0 << 0 << none << none << 0 << none << none;
+        QTest::newRow("all dates, warehouse 门店仓") << all1 << all2 << 0 << 1 << "门店仓" << wh << 0 << none << none;
+        QTest::newRow("all dates, salesperson 李明") << all1 << all2 << 0 << 2 << "李明" << sp << 0 << none << none;
+        QTest::newRow("all dates, branch 2") << all1 << all2 << 2 << 0 << none << none << 0 << none << none;
+        QTest::newRow("all dates, category 文具 of branch 1") << all1 << all2 << 1 << 0 << none << none << 0 << "文具" << cat;
+        QTest::newRow("all dates, customer 华兴") << all1 << all2 << 0 << 0 << "华兴" << "n.客户名称 like :f1 escape '!'" << 0 << none << none;
+        QTest::newRow("years and months, warehouse 主仓 of branch 1") << QDate(2024, 12, 1) << QDate(2026, 10, 31) << 1 << 1 << "主仓" << wh << 0 << none << none;
+        QTest::newRow("years and months, salesperson 王芳, 纸品") << QDate(2024, 12, 1) << QDate(2026, 10, 31) << 0 << 2 << "王芳" << sp << 0 << "纸品" << cat;
     }
     void productSummaryFromKeptFiguresMatchesTheLines()
     {
@@ -361,6 +383,30 @@ private Q_SLOTS:
         QFETCH(QString, productClause);
         ReportScreenFixture f;
         test::TestDesktop desk;
+        // Earlier bills on the edges of months and years, from both
+        // branches, warehouses and salespeople.
+        f.bill("Y1", "2024-12-31 23:00:00", 21, 11, 31, 1, "20", "0", "0", "0", "6");
+        f.bill("Y2", "2025-01-01 00:00:00", 22, 12, 32, 2, "10", "0", "0", "0", "5");
+        f.bill("Y3", "2025-02-28 18:00:00", 21, 12, 31, 1, "12", "0", "0", "0", "3");
+        f.bill("Y4", "2025-03-01 08:00:00", 23, 11, 32, 1, "9", "0", "0", "0", "6");
+        f.bill("Y5", "2025-07-15 00:00:00", 21, 11, 31, 2, "36", "0", "0", "0", "12");
+        f.bill("Y6", "2025-12-31 12:00:00", 22, 11, 31, 1, "14", "0", "0", "0", "7");
+        f.bill("Y7", "2026-01-01 00:00:00", 22, 12, 32, 1, "11", "0", "0", "0", "3");
+        f.bill("Y8", "2026-10-31 00:00:00", 21, 11, 31, 1, "4", "0", "0", "0", "2");
+        f.bill("Y9", "2025-02-03 00:00:00", 22, 11, 32, 1, "30", "0", "0", "0", "9");
+        f.bill("Y10", "2025-07-25 00:00:00", 21, 12, 31, 2, "20", "0", "0", "0", "6");
+        f.line("Y1", 101, 201, "2", "10", "3");
+        f.line("Y2", 102, 202, "5", "2", "1");
+        f.line("Y3", 101, 201, "1", "12", "3");
+        f.line("Y4", 102, 202, "3", "3", "2");
+        f.line("Y5", 101, 201, "4", "9", "3");
+        f.line("Y5", 102, 202, "1.5", "2.2", "1");
+        f.line("Y6", 102, 202, "7", "2", "1");
+        f.line("Y7", 101, 201, "1", "11", "3");
+        f.line("Y8", 102, 202, "2", "2", "1");
+        f.line("Y9", 101, 201, "3", "10", "3");
+        f.line("Y10", 101, 201, "2", "10", "3");
+        rebuildSalesFigures(*f.db);
         auto scr = f.open(QStringLiteral("TYspxshzfrm"));
         auto check = [&] {
             session().gReportShopId = shop;

@@ -1,7 +1,8 @@
-// The sales figures kept per day (商品销售日汇总): after any mix of saves,
-// changes and deletes through the sales bill writer they equal a recount of
-// the lines, the rebuild command counts the same, and two workstations
-// selling the same product on the same day both count.
+// The sales figures kept per day, month, year and over all time: after any
+// mix of saves, changes and deletes through the sales bill writer every
+// level equals a recount of the lines, the rebuild command counts the same,
+// and two workstations selling the same product in the same month both
+// count.
 #include "core/services/sales_figures.h"
 #include "core/services/session.h"
 #include "sales/sales_bill_writer.h"
@@ -75,14 +76,29 @@ QDate figuresDay(const QVariant &v)
     return QDate::fromString(v.toString().left(10), Qt::ISODate);
 }
 
-// day | branch | warehouse | salesperson | product | unit → quantity, amount, lines
+// level period | branch | warehouse | salesperson | product | unit →
+// quantity, amount, lines; the level is 日, 月, 年 or 总 and the period its
+// first day (none for 总).
 using SalesFigures = QMap<QString, QString>;
 
-QString figuresKey(const QVariant &day, const QVariant &shop, const QVariant &warehouse, const QVariant &salesperson,
+const char *const kFiguresLevels[] = {"日", "月", "年", "总"};
+const char *const kFiguresTables[] = {"商品销售日汇总", "商品销售月汇总", "商品销售年汇总", "商品销售总汇总"};
+
+QString figuresPeriod(int level, const QDate &day)
+{
+    switch (level) {
+    case 0: return day.toString(Qt::ISODate);
+    case 1: return QDate(day.year(), day.month(), 1).toString(Qt::ISODate);
+    case 2: return QDate(day.year(), 1, 1).toString(Qt::ISODate);
+    default: return QString();
+    }
+}
+
+QString figuresKey(int level, const QVariant &day, const QVariant &shop, const QVariant &warehouse, const QVariant &salesperson,
                    const QVariant &product, const QVariant &unit)
 {
-    return QStringLiteral("%1|%2|%3|%4|%5|%6")
-        .arg(figuresDay(day).toString(Qt::ISODate))
+    return QStringLiteral("%1 %2|%3|%4|%5|%6|%7")
+        .arg(QString::fromUtf8(kFiguresLevels[level]), figuresPeriod(level, figuresDay(day)))
         .arg(shop.toInt())
         .arg(warehouse.toInt())
         .arg(salesperson.toInt())
@@ -101,11 +117,16 @@ SalesFigures salesFiguresRecount(Db &db)
     const DbRows r = db.select(QStringLiteral("select h.销售日期,h.shopid,h.销售仓库,h.销售员,d.商品编号,d.单位编号,d.数量,d.商品价格 "
                                               "from 销售明细 d join 销售主表 h on h.销售单号=d.单号"));
     for (const QVariantList &row : r.rows) {
-        Sum &s = sums[figuresKey(row[0], row[1], row[2], row[3], row[4], row[5])];
-        const Money q = Money::fromVariant(row[6]);
-        s.quantity += q;
-        s.amount += q * Money::fromVariant(row[7]);
-        ++s.lines;
+        const bool dated = !row[0].isNull();
+        for (int level = 0; level < int(std::size(kFiguresLevels)); ++level) {
+            // A bill without a date counts on no day, and so nowhere.
+            Sum &s = sums[dated ? figuresKey(level, row[0], row[1], row[2], row[3], row[4], row[5])
+                                : QStringLiteral("undated ") + figuresKey(level, row[0], row[1], row[2], row[3], row[4], row[5])];
+            const Money q = Money::fromVariant(row[6]);
+            s.quantity += q;
+            s.amount += q * Money::fromVariant(row[7]);
+            ++s.lines;
+        }
     }
     SalesFigures out;
     for (auto it = sums.cbegin(); it != sums.cend(); ++it)
@@ -118,17 +139,22 @@ SalesFigures salesFiguresRecount(Db &db)
 SalesFigures salesFiguresKept(Db &db)
 {
     SalesFigures out;
-    const DbRows r = db.select(QStringLiteral("select 日期,shopid,销售仓库,销售员,商品编号,单位编号,数量,金额,行数 from 商品销售日汇总"));
-    for (const QVariantList &row : r.rows) {
-        const Money quantity = Money::fromVariant(row[6]), amount = Money::fromVariant(row[7]);
-        const int lines = row[8].toInt();
-        if (lines == 0) {
-            if (!quantity.isZero() || !amount.isZero())
-                out[QStringLiteral("empty key holds ") + quantity.toPlainString()] = amount.toPlainString();
-            continue;
+    for (int level = 0; level < int(std::size(kFiguresTables)); ++level) {
+        const DbRows r = db.select(QStringLiteral("select %1,shopid,销售仓库,销售员,商品编号,单位编号,数量,金额,行数 from %2")
+                                       .arg(level == 3 ? QStringLiteral("null") : QStringLiteral("日期"),
+                                            QString::fromUtf8(kFiguresTables[level])));
+        for (const QVariantList &row : r.rows) {
+            const Money quantity = Money::fromVariant(row[6]), amount = Money::fromVariant(row[7]);
+            const int lines = row[8].toInt();
+            const QString key = figuresKey(level, level == 3 ? QVariant(QDate(2000, 1, 1)) : row[0], row[1], row[2], row[3],
+                                           row[4], row[5]);
+            if (lines == 0) {
+                if (!quantity.isZero() || !amount.isZero())
+                    out[key + QStringLiteral(" empty key holds ") + quantity.toPlainString()] = amount.toPlainString();
+                continue;
+            }
+            out[key] = QStringLiteral("%1 %2 %3").arg(quantity.toPlainString(), amount.toPlainString()).arg(lines);
         }
-        out[figuresKey(row[0], row[1], row[2], row[3], row[4], row[5])] =
-            QStringLiteral("%1 %2 %3").arg(quantity.toPlainString(), amount.toPlainString()).arg(lines);
     }
     return out;
 }
@@ -171,6 +197,16 @@ const struct {
          const QString a = salesFiguresSaveA(w);
          salesFiguresSaveC(w);
          w.remove(a);
+     }},
+    {"changes move bills across a month's and a year's edge and back",
+     [](SFF &, SalesBillWriter &w) {
+         const QString a = salesFiguresSaveA(w);
+         salesFiguresSaveC(w);
+         const QString b = w.save(SFF::header(QStringLiteral("X03202611300001"), "2026-11-30", 1, 5), {SFF::line(1, "1", "10")});
+         w.save(SFF::header(a, "2027-01-01", 1, 5), {SFF::line(1, "4", "10"), SFF::line(2, "1", "4")}, a);
+         w.save(SFF::header(b, "2026-12-31", 1, 5), {SFF::line(1, "2", "10.5")}, b);
+         w.save(SFF::header(a, "2026-12-01", 1, 5), {SFF::line(1, "4", "10")}, a);
+         w.remove(b);
      }},
     {"everything deleted",
      [](SFF &, SalesBillWriter &w) {
@@ -217,22 +253,66 @@ private Q_SLOTS:
                 "('X-IMPORT','2026-12-13 18:45:00',101,1,5,2),('X-NODATE',null,101,1,5,1)");
         db.exec("insert into 销售明细 (单号,商品编号,单位编号,数量,商品价格) values "
                 "('X-IMPORT',1,0,3,10),('X-IMPORT',2,null,1,4),('X-NODATE',1,0,9,9),('X-NOBILL',1,0,8,8)");
-        db.exec("delete from 商品销售日汇总");
+        for (const char *table : kFiguresTables)
+            db.exec(QStringLiteral("delete from ") + QString::fromUtf8(table));
         QCOMPARE(rebuildSalesFigures(db), 4);
         SalesFigures lines = salesFiguresRecount(db);
         // A bill without a date counts on no day.
         for (auto it = lines.begin(); it != lines.end();)
-            it = it.key().startsWith(QLatin1Char('|')) ? lines.erase(it) : std::next(it);
+            it = it.key().startsWith(QLatin1String("undated")) ? lines.erase(it) : std::next(it);
         QCOMPARE(salesFiguresKept(db), lines);
-        QCOMPARE(salesFiguresKept(db).value(QStringLiteral("2026-12-13|2|1|5|2|0")), QStringLiteral("1 4 1"));
+        QCOMPARE(salesFiguresKept(db).value(QStringLiteral("日 2026-12-13|2|1|5|2|0")), QStringLiteral("1 4 1"));
+        QCOMPARE(salesFiguresKept(db).value(QStringLiteral("总 |2|1|5|2|0")), QStringLiteral("1 4 1"));
         // Taking the imported bill back leaves A's figures only.
         keepSalesFigures(db, QStringLiteral("X-IMPORT"), -1);
         db.exec("delete from 销售明细 where 单号 in ('X-IMPORT','X-NODATE','X-NOBILL')");
         QCOMPARE(salesFiguresKept(db), salesFiguresRecount(db));
     }
 
-    // Two workstations sell the same product from the same warehouse on the
-    // same day at once: both bills count.
+    // A range reads the coarsest rows that lie wholly inside it: one bill a
+    // day, each a key of its own day and month (two of June 2025, one of
+    // July, one of January 2026, two of March), one key a year and one over
+    // all time.
+    void aRangeReadsItsCoarsestRows_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("every date: the all-time row") << QDate(2025, 1, 1) << QDate(2026, 12, 31) << 1;
+        QTest::newRow("from the first sale to the last: all time") << QDate(2025, 6, 10) << QDate(2026, 3, 2) << 1;
+        QTest::newRow("all but the first sale: a year, a month, a day") << QDate(2025, 6, 11) << QDate(2026, 12, 31) << 3;
+        QTest::newRow("a whole month: its row") << QDate(2025, 6, 1) << QDate(2025, 6, 30) << 1;
+        QTest::newRow("half a month and a month") << QDate(2025, 6, 15) << QDate(2025, 7, 31) << 2;
+        QTest::newRow("days inside a month") << QDate(2026, 3, 1) << QDate(2026, 3, 30) << 2;
+        QTest::newRow("a whole year and two days of the next") << QDate(2025, 1, 1) << QDate(2026, 3, 1) << 3;
+        QTest::newRow("no sale") << QDate(2025, 8, 1) << QDate(2025, 12, 31) << 0;
+    }
+    void aRangeReadsItsCoarsestRows()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(int, rows);
+        SalesFiguresFixture f;
+        SalesBillWriter w(*f.db);
+        int n = 0;
+        for (const char *day : {"2025-06-10", "2025-06-20", "2025-07-05", "2026-01-15", "2026-03-01", "2026-03-02"})
+            w.save(SFF::header(QStringLiteral("X0320250000%1").arg(++n), day, 1, 5), {SFF::line(1, "1", "10")});
+        DbParamList params = {{QStringLiteral("a"), from}, {QStringLiteral("b"), to.addDays(1)}};
+        for (const auto &[name, day] : salesFiguresSpans(from, to))
+            params.append({name, day});
+        const DbRows read = f.db->select(QStringLiteral("select count(*) as n, coalesce(sum(x.行数), 0) as lines from ") +
+                                             salesFiguresSource() + QStringLiteral(" x"),
+                                         params);
+        QCOMPARE(read.value(0, QStringLiteral("n")).toInt(), rows);
+        // ... and those rows hold the range's lines, each once.
+        QCOMPARE(read.value(0, QStringLiteral("lines")).toInt(),
+                 f.count(QStringLiteral("select count(*) from 销售主表 where 销售日期 >= '%1' and 销售日期 < '%2'")
+                             .arg(from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate))));
+    }
+
+    // Two workstations sell the same product from the same warehouse in the
+    // same month at once, one on the day of an earlier bill: both count on
+    // the shared day, month, year and all-time keys.
     void twoWorkstationsSellingTheSameProductBothCount()
     {
         SalesFiguresFixture f;
@@ -245,7 +325,7 @@ private Q_SLOTS:
                                          {SFF::line(1, "2", "10")});
             },
             [](Db &on) {
-                SalesBillWriter(on).save(SFF::header(QStringLiteral("X03202612130002"), "2026-12-13", 1, 5),
+                SalesBillWriter(on).save(SFF::header(QStringLiteral("X03202612200002"), "2026-12-20", 1, 5),
                                          {SFF::line(1, "3", "10")});
             },
             test::refusedBy<SalesBillRefused>());
@@ -253,7 +333,11 @@ private Q_SLOTS:
         QVERIFY2(race.saved, qPrintable(race.refusal));
         QCOMPARE(f.count("select count(*) from 销售主表"), 3);
         QCOMPARE(salesFiguresKept(db), salesFiguresRecount(db));
-        QCOMPARE(salesFiguresKept(db).value(QStringLiteral("2026-12-13|1|1|5|1|0")), QStringLiteral("6 60 3"));
+        const SalesFigures kept = salesFiguresKept(db);
+        QCOMPARE(kept.value(QStringLiteral("日 2026-12-13|1|1|5|1|0")), QStringLiteral("3 30 2"));
+        QCOMPARE(kept.value(QStringLiteral("月 2026-12-01|1|1|5|1|0")), QStringLiteral("6 60 3"));
+        QCOMPARE(kept.value(QStringLiteral("年 2026-01-01|1|1|5|1|0")), QStringLiteral("6 60 3"));
+        QCOMPARE(kept.value(QStringLiteral("总 |1|1|5|1|0")), QStringLiteral("6 60 3"));
     }
 };
 

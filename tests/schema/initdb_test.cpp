@@ -86,7 +86,10 @@ private Q_SLOTS:
         QCOMPARE(runInitdb({QStringLiteral("--main"), mainFile}).code, 0);
         {
             auto db = Db::open(QStringLiteral("initdb_figures"), DbParams::sqlite(mainFile));
-            db->exec(QStringLiteral("drop table 商品销售日汇总"));
+            // A file made before the figures were kept, or before the
+            // coarser levels were.
+            for (const char *table : {"商品销售日汇总", "商品销售月汇总", "商品销售年汇总", "商品销售总汇总"})
+                db->exec(QStringLiteral("drop table ") + QString::fromUtf8(table));
             db->exec(QStringLiteral("insert into 销售主表 (销售单号,销售日期,销售仓库,销售员,shopid) values "
                                     "('X1','2026-12-13 09:30:00',1,5,1)"));
             db->exec(QStringLiteral("insert into 销售明细 (单号,商品编号,单位编号,数量,商品价格) values "
@@ -104,6 +107,17 @@ private Q_SLOTS:
             QCOMPARE(rows.value(0, QStringLiteral("数量")).toDouble(), 3.0);
             QCOMPARE(rows.value(0, QStringLiteral("金额")).toDouble(), 31.0);
             QCOMPARE(rows.value(0, QStringLiteral("行数")).toInt(), 2);
+            // The month, the year and all time: one row each, dated by the
+            // period's first day.
+            const DbRows coarser = db->select(QStringLiteral(
+                "select '月' as 级, 日期, 数量, 金额, 行数 from 商品销售月汇总 where 商品编号=7 union all "
+                "select '年', 日期, 数量, 金额, 行数 from 商品销售年汇总 where 商品编号=7 union all "
+                "select '总', null, 数量, 金额, 行数 from 商品销售总汇总 where 商品编号=7"));
+            QStringList got;
+            for (const QVariantList &row : coarser.rows)
+                got << QStringLiteral("%1 %2 %3 %4 %5").arg(row[0].toString(), row[1].toString().left(10)).arg(row[2].toDouble())
+                           .arg(row[3].toDouble()).arg(row[4].toInt());
+            QCOMPARE(got, (QStringList{"月 2026-12-01 3 31 2", "年 2026-01-01 3 31 2", "总  3 31 2"}));
         }
         const QString missing = dir + QStringLiteral("/none.db");
         const Run r = runInitdb({QStringLiteral("--rebuild-sales-figures"), QStringLiteral("--main"), missing});
