@@ -166,6 +166,33 @@ void generateProducts(Db &db, int count, quint32 seed)
     tx.commit();
 }
 
+void generatePartners(Db &db, int count)
+{
+    Transaction tx(db);
+    for (const char *table : {"Quenda_客户资料", "供货商资料"}) {
+        const QString t = QString::fromUtf8(table);
+        QSet<int> present;
+        for (const QVariantList &r : db.select(QStringLiteral("select 编号 from %1 where 编号<=:a").arg(t),
+                                               {{QStringLiteral("a"), count}}).rows)
+            present.insert(r.value(0).toInt());
+        // Only customers are marked company or private person.
+        const bool customers = t == QLatin1String("Quenda_客户资料");
+        QVector<QVariantList> rows;
+        for (int id = 1; id <= count; ++id) {
+            if (present.contains(id))
+                continue;
+            rows.append({id, QStringLiteral("单位%1").arg(id), id % 20 == 0 ? 1 : 0});
+            if (customers)
+                rows.last().append(id % 10 == 0 ? 1 : 0);
+        }
+        QStringList columns = {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("停用")};
+        if (customers)
+            columns << QStringLiteral("公私");
+        db.insertRows(t, columns, rows);
+    }
+    tx.commit();
+}
+
 void generateSales(Db &db, int products, int bills, int walkInBills, int lines, quint32 seed)
 {
     QRandomGenerator rng(seed);

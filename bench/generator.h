@@ -17,4 +17,9 @@ void generateProducts(Db &db, int count, quint32 seed = 20260301);
 // movement row (商品流通表) per line, in one transaction.
 void generateSales(Db &db, int products, int bills, int walkInBills, int lines, quint32 seed = 20260302);
 
+// Tops the customers and the suppliers up to count each (ids 1..count that
+// are missing; every tenth a company, every twentieth disabled), in one
+// transaction, so lists of a shop's size can be timed without its sales.
+void generatePartners(Db &db, int count);
+
 }  // namespace tavk::bench

@@ -129,12 +129,14 @@ double receiptSaveMs(Db &db, int products, int runs, Floor &floor, double *floor
 
 void usage()
 {
-    std::printf("tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--reports-only] [--only PARTS] [--pg KEYWORDS]\n"
+    std::printf("tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--customers K] [--reports-only] [--only PARTS] [--pg KEYWORDS]\n"
                 "  Makes a fresh database with N synthetic products (default 1000000), B sales\n"
                 "  bills (default N/20) of which W belong to the walk-in customer (default\n"
                 "  2B/5), M bill lines and movement rows (default N), L open-bill rows\n"
                 "  (default N), and prints the median\n"
                 "  time of each operation beside the bare floor of the same database work.\n"
+                "  --customers tops the customers and suppliers up to K each for the login part\n"
+                "  (against 100 in its small database).\n"
                 "  --pg runs on a fresh database of that PostgreSQL server (libpq keywords),\n"
                 "  dropped afterwards; without it on a temporary SQLite file.\n"
                 "  --reports-only times only the report screens.\n"
@@ -166,7 +168,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (bench::wantsTenYearBench(app.arguments()))
         return bench::runTenYearBench(app.arguments());
-    int products = 1000000, bills = -1, walkIn = -1, movements = -1, ledger = -1, cashFlow = -1;
+    int products = 1000000, bills = -1, walkIn = -1, movements = -1, ledger = -1, cashFlow = -1, customers = 0;
     QString pg;
     bool reportsOnly = false;
     QStringList only;
@@ -178,6 +180,7 @@ int main(int argc, char **argv)
                       : args[i] == QLatin1String("--movements") ? &movements
                       : args[i] == QLatin1String("--ledger")    ? &ledger
                       : args[i] == QLatin1String("--cashflow")  ? &cashFlow
+                      : args[i] == QLatin1String("--customers") ? &customers
                                                                 : nullptr;
         if (target && i + 1 < args.size()) {
             bool ok = false;
@@ -264,7 +267,7 @@ int main(int argc, char **argv)
             return only.isEmpty() ? report || !reportsOnly : only.contains(QLatin1String(part));
         };
         if (want("login", false))
-            bench::runLoginTimings(products, server, dir.path());
+            bench::runLoginTimings(products, customers, server, dir.path());
         Floor floor(db);
         if (want("search", false)) {
         auto bareOfLastSearch = [&] {

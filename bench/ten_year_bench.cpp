@@ -435,7 +435,7 @@ bool wantsTenYearBench(const QStringList &args) { return args.contains(QStringLi
 int runTenYearBench(const QStringList &args)
 {
     QString file;
-    int products = 300000, bills = 2000000, lines = 20000000, walkIn = -1, wholeRowsCap = 1100000;
+    int products = 300000, bills = 2000000, lines = 20000000, walkIn = -1, wholeRowsCap = 1100000, customers = 0;
     QStringList only;
     for (int i = 1; i < args.size(); ++i) {
         int *target = args[i] == QLatin1String("--products")     ? &products
@@ -443,6 +443,7 @@ int runTenYearBench(const QStringList &args)
                       : args[i] == QLatin1String("--lines")      ? &lines
                       : args[i] == QLatin1String("--walk-in")    ? &walkIn
                       : args[i] == QLatin1String("--whole-rows") ? &wholeRowsCap
+                      : args[i] == QLatin1String("--customers")  ? &customers
                                                                  : nullptr;
         if (target && i + 1 < args.size()) {
             bool ok = false;
@@ -456,7 +457,7 @@ int runTenYearBench(const QStringList &args)
         } else if (args[i] == QLatin1String("--only") && i + 1 < args.size()) {
             only = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
         } else {
-            std::printf("tavk-bench --ten-year FILE [--products N] [--bills B] [--lines L] [--walk-in W] [--whole-rows R] [--only PARTS]\n"
+            std::printf("tavk-bench --ten-year FILE [--products N] [--bills B] [--lines L] [--walk-in W] [--whole-rows R] [--customers K] [--only PARTS]\n"
                         "  Makes FILE (SQLite) once when it is missing: N products (default 300000), B sales\n"
                         "  bills (default 2000000, 2B/5 of the walk-in customer), L lines and movements\n"
                         "  (default 20000000), the credit bills' receivables and the kept sales figures;\n"
@@ -465,7 +466,8 @@ int runTenYearBench(const QStringList &args)
                         "  the sales bill (salesbill), the line report's first rows and memory\n"
                         "  (linereport; a report of more than R rows, default 1100000, is stopped after\n"
                         "  its first rows), the product sales summary (productsummary) and the\n"
-                        "  receivables ledger (receivables). --only names the parts, comma-separated.\n");
+                        "  receivables ledger (receivables). --only names the parts, comma-separated.\n"
+                        "  --customers tops the file's customers and suppliers up to K each first.\n");
             return args[i] == QLatin1String("--help") ? 0 : 2;
         }
     }
@@ -484,6 +486,8 @@ int runTenYearBench(const QStringList &args)
         setDM(&dm);
         dm.Connection1 = Db::open(QStringLiteral("Connection1"), DbParams::sqlite(file));
         Db &db = *dm.Connection1;
+        if (customers > 0)
+            generatePartners(db, customers);
         db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
         // What the file holds now (earlier runs' saves included).
         products = count(db, QStringLiteral("商品资料"));
@@ -494,6 +498,8 @@ int runTenYearBench(const QStringList &args)
                         .arg(count(db, QStringLiteral("销售主表"))).arg(lines)
                         .arg(count(db, QStringLiteral("商品流通表"))).arg(count(db, QStringLiteral("商品销售日汇总")))
                         .arg(count(db, QStringLiteral("财_借贷表"))));
+        tenYearNote(QStringLiteral("%1 customers, %2 suppliers")
+                        .arg(count(db, QStringLiteral("Quenda_客户资料"))).arg(count(db, QStringLiteral("供货商资料"))));
         tenYearSession();
         dm.OpenAllLookups();
         if (want("screens"))

@@ -722,7 +722,8 @@ bool EmployeeScreen::save()
     m_state = 0;
     setEditing(false);
     // Document screens offer the changed employee at once.
-    reopenShared(DM()->Q_Employee);
+    if (DM()->Q_Employee->isOpen())  // read only where a screen opened it
+        reopenShared(DM()->Q_Employee);
     openList(*no);
     return true;
 }
@@ -752,7 +753,8 @@ void EmployeeScreen::b3Click()
         MainWindow::ShowRecordInUse();
         return;
     }
-    reopenShared(DM()->Q_Employee);
+    if (DM()->Q_Employee->isOpen())  // read only where a screen opened it
+        reopenShared(DM()->Q_Employee);
     const int row = q1->recNo();
     openList();
     q1->setRecNo(row);

@@ -12,6 +12,7 @@
 #include "platform/datasource.h"
 #include "platform/desktop.h"
 #include "platform/field_links.h"
+#include "platform/keyed_combo.h"
 #include "platform/form_kit.h"
 #include "platform/number_format.h"
 #include "sales/customer_prepayment_book.h"
@@ -168,19 +169,16 @@ void CustomerPrepaymentScreen::FormShow()
     DataModule *dm = DM();
     s.setEditState(kPrepaymentForm, 0);
     try {
-        for (DataSet *l : {dm->Q_Customer, dm->Q_Bank, dm->Q_Employee})
+        for (DataSet *l : {dm->Q_Bank, dm->Q_Employee})
             dm->EnsureOpen(l);
-        bindLookupCombo(ds1, e1, QStringLiteral("客户编号"), dm->Q_Customer, QStringLiteral("编号"), QStringLiteral("名称"));
+        dm->BindKeyedCombo(ds1, e1, QStringLiteral("客户编号"), dm->customerList());
         bindLookupCombo(ds1, e2, QStringLiteral("转入账户"), dm->Q_Bank, QStringLiteral("账户编号"),
                         QStringLiteral("账户名称"));
         bindDateEdit(ds1, e3, QStringLiteral("预收日期"));
         bindLookupCombo(ds1, e4, QStringLiteral("经手人员"), dm->Q_Employee, QStringLiteral("编号"), QStringLiteral("名字"));
         bindLineEdit(ds1, e_no, QStringLiteral("单号"), true);
         if (s.gRunMode != QStringLiteral("互联网")) {
-            const DbRows names =
-                dm->main().select(QStringLiteral("select 名称 from Quenda_客户资料 order by 公私 desc,名称"));
-            for (int i = 0; i < names.size(); ++i)
-                f1->addItem(names.value(i, QStringLiteral("名称")).toString());
+            dm->OfferCustomerNames(f1);
             f1->setCurrentIndex(-1);
             openList(QStringLiteral("select * from 财_客户预收 where 类别=0 and 编号 in (select 编号 from 财_客户预收 "
                                     "where 类别=0 ") +
@@ -251,7 +249,7 @@ void CustomerPrepaymentScreen::setEditing(bool on)
 
 QString CustomerPrepaymentScreen::customerName(int id) const
 {
-    return DM()->Q_Customer->lookupValue(QStringLiteral("编号"), id, QStringLiteral("名称")).toString();
+    return DM()->CustomerName(id);
 }
 
 void CustomerPrepaymentScreen::AddClick()
@@ -401,7 +399,7 @@ void CustomerPrepaymentScreen::PrintClick()
     const QList<QPair<QString, QString>> vars = {
         {QStringLiteral("预付单号"), e_no->text()},
         {QStringLiteral("预付日期"), e3->text()},
-        {QStringLiteral("客户名称"), e1->currentText()},
+        {QStringLiteral("客户名称"), shownText(e1)},
         {QStringLiteral("转入账户"), e2->currentText()},
         {QStringLiteral("经手人"), e4->currentText()},
         {QStringLiteral("预付金额"), formatNumber(refund ? Money() - amount : amount, QStringLiteral("0.00"))},

@@ -219,10 +219,7 @@ void CustomerReconciliationScreen::FormShow()
     a_selected->setVisible(false);
     try {
         if (s.gRunMode != QStringLiteral("互联网")) {
-            const DbRows names =
-                DM()->main().select(QStringLiteral("select 名称 from Quenda_客户资料 order by 公私 desc,名称"));
-            for (int i = 0; i < names.size(); ++i)
-                f1->addItem(names.value(i, QStringLiteral("名称")).toString());
+            DM()->OfferCustomerNames(f1);
             f1->setCurrentIndex(-1);
         }
         m_sql = customerMovementsSql(true);

@@ -331,7 +331,9 @@ void CustomerScreen::writeExtra() { q1->setValue(QStringLiteral("卡号"), m_car
 
 void CustomerScreen::saved() { currentChanged(); }
 
-DataSet *CustomerScreen::sharedList() { return DM()->Q_Customer; }
+// Read again after a save only where a screen opened it: the drop-downs
+// read customers by key and follow the commits themselves.
+DataSet *CustomerScreen::sharedList() { return DM()->Q_Customer->isOpen() ? DM()->Q_Customer : nullptr; }
 
 bool CustomerScreen::validate()
 {

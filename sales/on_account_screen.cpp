@@ -13,6 +13,7 @@
 #include "platform/datasource.h"
 #include "platform/desktop.h"
 #include "platform/field_links.h"
+#include "platform/keyed_combo.h"
 #include "platform/form_kit.h"
 #include "platform/number_format.h"
 #include "sales/on_account_book.h"
@@ -262,11 +263,11 @@ void OnAccountScreen::FormShow()
     DataModule *dm = DM();
     session().setEditState(kOnAccountForm, 0);
     try {
-        for (DataSet *l : {dm->Q_Customer, dm->Q_Bank, dm->Q_Employee, dm->Q_Loanout})
+        for (DataSet *l : {dm->Q_Bank, dm->Q_Employee, dm->Q_Loanout})
             dm->EnsureOpen(l);
         bindLookupCombo(ds1, e1, QStringLiteral("业务类别"), dm->Q_Loanout, QStringLiteral("科目编号"),
                         QStringLiteral("科目名称"));
-        bindLookupCombo(ds1, e3, QStringLiteral("单位编号"), dm->Q_Customer, QStringLiteral("编号"), QStringLiteral("名称"));
+        dm->BindKeyedCombo(ds1, e3, QStringLiteral("单位编号"), dm->customerList());
         bindLookupCombo(ds1, e4, QStringLiteral("业务账户"), dm->Q_Bank, QStringLiteral("账户编号"),
                         QStringLiteral("账户名称"));
         bindLookupCombo(ds1, e6, QStringLiteral("经手人员"), dm->Q_Employee, QStringLiteral("编号"), QStringLiteral("名字"));
@@ -275,9 +276,7 @@ void OnAccountScreen::FormShow()
         bindLineEdit(ds1, e7, QStringLiteral("备注"));
         bindDateEdit(ds1, e5, QStringLiteral("业务日期"));
         bindDateEdit(ds1, e10, QStringLiteral("收款期限"));
-        const DbRows names = dm->main().select(QStringLiteral("select 名称 from Quenda_客户资料 order by 公私 desc,名称"));
-        for (int i = 0; i < names.size(); ++i)
-            f1->addItem(names.value(i, QStringLiteral("名称")).toString());
+        dm->OfferCustomerNames(f1);
         f1->setCurrentIndex(-1);
         if (!session().gOpenByNo)
             openEntries(kOnAccountSelect + QStringLiteral(" where g.结算=0 ") + onAccountShopFilter() +
@@ -423,7 +422,7 @@ bool OnAccountScreen::readEntry(OnAccountEntry &e)
     e.kind = field("业务类别").asInt();
     e.kindName = nameOf(dm->Q_Loanout, QStringLiteral("科目编号"), e.kind, QStringLiteral("科目名称"));
     e.customerId = field("单位编号").asInt();
-    e.customerName = nameOf(dm->Q_Customer, QStringLiteral("编号"), e.customerId, QStringLiteral("名称"));
+    e.customerName = dm->CustomerName(e.customerId);
     e.withoutAccount = c4->isChecked();
     e.account = e.withoutAccount ? 0 : field("业务账户").asInt();
     e.amount = amount->rounded(4);
@@ -489,7 +488,7 @@ void OnAccountScreen::b6Click()
         return;
     Mainfrm()->printTemplate(QStringLiteral("挂账存档凭证"), {{q1, QStringLiteral("挂账资料")}},
                              {{QStringLiteral("挂账类别"), e1->currentText()},
-                              {QStringLiteral("挂账单位"), e3->currentText()},
+                              {QStringLiteral("挂账单位"), shownText(e3)},
                               {QStringLiteral("经手人"), e6->currentText()}},
                              cp1->isChecked());
 }

@@ -208,6 +208,12 @@ SalesBillScreen::SalesBillScreen(const DocumentSpec &spec, QWidget *parent) : Do
     bindLineEdit(m_headerSource, abh, QStringLiteral("客户编号"), true);
     bindDateEdit(m_headerSource, a4, QStringLiteral("销售日期"));
     if (dm) {
+        try {
+            // The salesmen's list opens with the first screen that shows it.
+            dm->EnsureOpen(dm->Q_Employee);
+        } catch (const std::exception &) {
+            // Shown empty; the save does not need the list.
+        }
         bindLookupCombo(m_headerSource, a1, QStringLiteral("销售票据"), dm->Q_Billtype, QStringLiteral("编号"),
                                         QStringLiteral("类别名字"));
         bindLookupCombo(m_headerSource, a5, QStringLiteral("销售仓库"), dm->Q_Warehouse, QStringLiteral("仓库编号"),

@@ -11,6 +11,7 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/field_links.h"
+#include "platform/keyed_combo.h"
 #include "platform/desktop.h"
 #include "platform/more_rows.h"
 #include "platform/number_format.h"
@@ -18,7 +19,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -364,11 +364,10 @@ void SalesOrderScreen::showEvent(QShowEvent *e)
     if (first) {
         DataModule *dm = DM();
         dm->connectMain();
-        // The two lookup lists (the lines read their own products).
-        for (DataSet *q : {dm->Q_Customer, dm->Q_Employee})
-            dm->EnsureOpen(q);
-        bindLookupCombo(m_source, e4, QStringLiteral("客户"), dm->Q_Customer, QStringLiteral("编号"),
-                                  QStringLiteral("名称"));
+        // The salesmen's list (the lines read their own products).
+        dm->EnsureOpen(dm->Q_Employee);
+        // The customers are offered a window at a time, their names read by key.
+        dm->BindKeyedCombo(m_source, e4, QStringLiteral("客户"), dm->customerList());
         bindLookupCombo(m_source, a9, QStringLiteral("业务员"), dm->Q_Employee, QStringLiteral("编号"),
                                   QStringLiteral("名字"));
         // Both lookups' close-up refills the customer's data, as the screen
@@ -393,16 +392,8 @@ void SalesOrderScreen::showEvent(QShowEvent *e)
         h->open();
         numberChanged();
     }
-    if (!isInternet()) {
-        QStringList names;
-        for (const QVariantList &r : DM()->main().select(
-                 QStringLiteral("select 名称 from Quenda_客户资料 order by 公私 desc,名称")).rows)
-            names << r.value(0).toString();
-        auto *c = new QCompleter(names, SearchBox);
-        c->setCaseSensitivity(Qt::CaseInsensitive);
-        c->setFilterMode(Qt::MatchContains);
-        SearchBox->setCompleter(c);
-    }
+    if (!isInternet())
+        DM()->CompleteCustomerNames(SearchBox);
     SearchBox->setText(s.gToday.toString(QStringLiteral("yyyyMM")));
     updateOrderTotal();
 }
@@ -764,7 +755,7 @@ void SalesOrderScreen::PrintOrder(int kind)
     };
     const QList<QPair<QString, QString>> vars{
         {QStringLiteral("客户订单号"), text("客户订单号")},
-        {QStringLiteral("客户名称"), e4->currentText()},
+        {QStringLiteral("客户名称"), shownText(e4)},
         {QStringLiteral("联系人"), text("联系人")},
         {QStringLiteral("联系电话"), text("电话")},
         {QStringLiteral("传真"), text("传真")},

@@ -198,6 +198,13 @@ Column parseColumn(const QString &text, int line)
     return c;
 }
 
+// An index column is a name, or a name and "desc" for a list read in
+// falling order of that column.
+QString indexedColumn(const QString &spec)
+{
+    return spec.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive) ? spec.left(spec.size() - 5).trimmed() : spec;
+}
+
 void checkTable(const Table &t, int line)
 {
     QSet<QString> names;
@@ -213,7 +220,7 @@ void checkTable(const Table &t, int line)
         fail(line, QStringLiteral("%1 has more than one key (a counter is a key)").arg(t.name));
     for (const QStringList &ix : t.indexes + t.uniqueIndexes)
         for (const QString &col : ix)
-            if (!t.column(col))
+            if (!t.column(indexedColumn(col)))
                 fail(line, QStringLiteral("index of %1 names an unknown column %2").arg(t.name, col));
 }
 
@@ -448,7 +455,8 @@ QString columnDefinition(const Column &c, DbEngine engine)
 // too long.
 QString indexName(const Table &t, const QStringList &cols, int n)
 {
-    QString name = QStringLiteral("ix_") + asciiLower(t.name) + QLatin1Char('_') + asciiLower(cols.join(QLatin1Char('_')));
+    QString name = QStringLiteral("ix_") + asciiLower(t.name) + QLatin1Char('_') +
+                   asciiLower(cols.join(QLatin1Char('_'))).replace(QLatin1Char(' '), QLatin1Char('_'));
     if (name.toUtf8().size() > 63)
         name = QStringLiteral("ix_") + asciiLower(t.name) + QStringLiteral("_%1").arg(n);
     return name;

@@ -157,8 +157,7 @@ BrandPcRegisterDialog::BrandPcRegisterDialog(QWidget *parent) : QDialog(parent)
     bindLineEdit(m_source, E_serial2, QStringLiteral("序号2"));
     bindLineEdit(m_source, E_note, QStringLiteral("备注"));
     if (DM()) {
-        bindLookupCombo(m_source, CB_customer, QStringLiteral("客户编号"), DM()->Q_Customer, QStringLiteral("编号"),
-                        QStringLiteral("名称"));
+        DM()->BindKeyedCombo(m_source, CB_customer, QStringLiteral("客户编号"), DM()->customerList());
         bindLookupCombo(m_source, CB_seller, QStringLiteral("销售员"), DM()->Q_Employee, QStringLiteral("编号"),
                         QStringLiteral("名字"));
         bindLookupCombo(m_source, CB_tech, QStringLiteral("调试员"), DM()->Q_Employee, QStringLiteral("编号"),
@@ -205,7 +204,6 @@ void BrandPcRegisterDialog::FormShow()
 {
     MainWindow::StyleToolbar(findChild<QWidget *>(QStringLiteral("toolbar")));
     LoginDialog::LoadTexture(findChild<QWidget *>(QStringLiteral("panel")));
-    DM()->EnsureOpen(DM()->Q_Customer);
     DM()->EnsureOpen(DM()->Q_Employee);
     openList(QString(), {}, 100);
     setEditing(0);

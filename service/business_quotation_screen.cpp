@@ -11,6 +11,7 @@
 #include "platform/datasource.h"
 #include "platform/desktop.h"
 #include "platform/field_links.h"
+#include "platform/keyed_combo.h"
 #include "platform/more_rows.h"
 #include "platform/number_format.h"
 #include "service/project_book.h"
@@ -49,6 +50,10 @@ bool runQuotationWrite(const QString &lead, const std::function<void()> &write)
 }
 
 namespace {
+
+// The list's customer name, read by key for each listed quotation.
+const QString kCustomerName =
+    QStringLiteral("(select 名称 from Quenda_客户资料 c where c.编号=m.单位编号) as 报价单位");
 
 const QString kQuotationSearchHint = QStringLiteral("请输入查询内容");
 
@@ -230,8 +235,7 @@ BusinessQuotationScreen::BusinessQuotationScreen(QWidget *parent) : FirstShow<QW
     bindLineEdit(m_source, e_remark, QStringLiteral("备注"));
     bindLineEdit(m_source, e_chargeRemark, QStringLiteral("收费备注"));
     if (DM()) {
-        bindLookupCombo(m_source, e_customer, QStringLiteral("单位编号"), DM()->Q_Customer, QStringLiteral("编号"),
-                        QStringLiteral("名称"));
+        DM()->BindKeyedCombo(m_source, e_customer, QStringLiteral("单位编号"), DM()->customerList());
         bindLookupCombo(m_source, e_employee, QStringLiteral("报价人员"), DM()->Q_Employee, QStringLiteral("编号"),
                         QStringLiteral("名字"));
         g3->setDataSet(DM()->Q_foundpro);
@@ -309,7 +313,6 @@ BusinessQuotationScreen::~BusinessQuotationScreen()
 void BusinessQuotationScreen::FormShow()
 {
     MainWindow::StyleToolbar(findChild<QWidget *>(QStringLiteral("toolbar")));
-    DM()->EnsureOpen(DM()->Q_Customer);
     DM()->EnsureOpen(DM()->Q_Employee);
     filterClick();
 }
@@ -324,8 +327,6 @@ void BusinessQuotationScreen::openList(const QString &sql, const DbParamList &pa
     q1->close();
     q1->clearFields();
     q1->setDb(DM()->Connection1);
-    q1->addLookupField(QStringLiteral("报价单位"), FieldType::String, QStringLiteral("单位编号"), DM()->Q_Customer,
-                       QStringLiteral("编号"), QStringLiteral("名称"));
     q1->setSql(sql);
     q1->clearParams();
     for (const auto &p : params)
@@ -350,7 +351,7 @@ void BusinessQuotationScreen::filterClick()
         status = QStringLiteral("已作废");
     // 全部 lists quotations without a status too (a new one has none until
     // the user picks one).
-    openList(QStringLiteral("select * from Quenda_业务报价主表 where ") +
+    openList(QStringLiteral("select m.*,") + kCustomerName + QStringLiteral(" from Quenda_业务报价主表 m where ") +
                  (status.isEmpty() ? QStringLiteral("1=1 ") : QStringLiteral("状态 like :s escape '!' ")) +
                  session().gShopAndFilter + QStringLiteral(" order by 报价日期 desc,单号 desc limit ") +
                  QString::number(e_limit->value()),
@@ -367,8 +368,9 @@ void BusinessQuotationScreen::searchClick()
         E_search->clear();
         return;
     }
-    openList(QStringLiteral("select * from Quenda_业务报价主表 where (项目 like :t escape '!' or 单位编号 in (select 编号 "
-                            "from Quenda_客户资料 where 名称 like :t escape '!'))") +
+    openList(QStringLiteral("select m.*,") + kCustomerName +
+                 QStringLiteral(" from Quenda_业务报价主表 m where (项目 like :t escape '!' or 单位编号 in (select 编号 "
+                                "from Quenda_客户资料 where 名称 like :t escape '!'))") +
                  session().gShopAndFilter + QStringLiteral(" order by 报价日期 desc,单号 desc"),
              {{QStringLiteral("t"), containsPattern(text)}});
 }
@@ -515,7 +517,7 @@ void BusinessQuotationScreen::b1Click()
     if (!gather(q))
         return;
     const bool adding = m_state == 1;
-    const QString customer = e_customer->currentText();
+    const QString customer = shownText(e_customer);
     if (adding) {
         if (MainWindow::AskDeclined(QStringLiteral("是否新增报价单-") + q.no))
             return;

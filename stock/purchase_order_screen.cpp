@@ -11,6 +11,7 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/field_links.h"
+#include "platform/keyed_combo.h"
 #include "platform/desktop.h"
 #include "platform/number_format.h"
 #include "core/screens/document_parts.h"
@@ -77,11 +78,6 @@ PurchaseOrderScreen::PurchaseOrderScreen(QWidget *parent) : DocumentScreen(makeS
     SearchButton->setText(QStringLiteral("查询"));
 
     DataModule *dm = DM();
-    try {
-        if (dm)
-            dm->EnsureOpen(dm->Q_Provider);
-    } catch (const std::exception &) {
-    }
 
     QWidget *h = headerArea;
     m_headerSource = new DataSource(headerQuery(), this);
@@ -109,8 +105,8 @@ PurchaseOrderScreen::PurchaseOrderScreen(QWidget *parent) : DocumentScreen(makeS
 
     bindLineEdit(m_headerSource, e2, QStringLiteral("订单号"), true);
     bindLineEdit(m_headerSource, lsh, QStringLiteral("流水号"), true);
-    bindLookupCombo(m_headerSource, e4, QStringLiteral("客户"), dm ? dm->Q_Provider : nullptr, QStringLiteral("编号"),
-                                    QStringLiteral("名称"));
+    if (dm)  // the suppliers a window at a time, their names read by key
+        dm->BindKeyedCombo(m_headerSource, e4, QStringLiteral("客户"), dm->supplierList());
     bindDateEdit(m_headerSource, e3, QStringLiteral("开单日期"));
     bindDateEdit(m_headerSource, e5, QStringLiteral("交货日期"));
     bindLineEdit(m_headerSource, e11, QStringLiteral("开单人"), true);
@@ -451,7 +447,7 @@ void PurchaseOrderScreen::PrintButtonClick()
     const Session &s = session();
     Mainfrm()->printTemplate(QStringLiteral("采购订单"), {{lineQuery(), QStringLiteral("采购订单")}},
                              {{QStringLiteral("采购订单号"), e2->text()},
-                              {QStringLiteral("供货商名称"), e4->currentText()},
+                              {QStringLiteral("供货商名称"), shownText(e4)},
                               {QStringLiteral("联系人"), e9->text()},
                               {QStringLiteral("联系电话"), e8->text()},
                               {QStringLiteral("传真号码"), e12->text()},

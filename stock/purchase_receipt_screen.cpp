@@ -12,6 +12,7 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/field_links.h"
+#include "platform/keyed_combo.h"
 #include "platform/desktop.h"
 #include "platform/number_format.h"
 #include "stock/barcode_labels.h"
@@ -107,7 +108,7 @@ PurchaseReceiptScreen::PurchaseReceiptScreen(QWidget *parent) : DocumentScreen(m
         if (DataModule *dm = DM()) {
             // The lines read their own products (productInfo), not the
             // whole product list.
-            for (DataSet *l : {dm->Q_Provider, dm->Q_Billtype, dm->Q_Warehouse, dm->Q_Employee})
+            for (DataSet *l : {dm->Q_Billtype, dm->Q_Warehouse, dm->Q_Employee})
                 dm->EnsureOpen(l);
         }
     } catch (const std::exception &) {
@@ -224,8 +225,8 @@ void PurchaseReceiptScreen::buildHeader()
 
     bindLineEdit(m_headerSource, e_id, QStringLiteral("进货单号"), true);
     bindLineEdit(m_headerSource, lsh, QStringLiteral("流水号"), true);
-    bindLookupCombo(m_headerSource, a13, QStringLiteral("进货商编号"), dm ? dm->Q_Provider : nullptr, QStringLiteral("编号"),
-                                    QStringLiteral("名称"));
+    if (dm)  // the suppliers a window at a time, their names read by key
+        dm->BindKeyedCombo(m_headerSource, a13, QStringLiteral("进货商编号"), dm->supplierList());
     bindLineEdit(m_headerSource, abh, QStringLiteral("进货商编号"), true);
     bindDateEdit(m_headerSource, e4, QStringLiteral("进货日期"));
     bindLookupCombo(m_headerSource, e1, QStringLiteral("进货票据"), dm ? dm->Q_Billtype : nullptr,
@@ -754,7 +755,7 @@ void PurchaseReceiptScreen::SettledStampClick()
     caller.document = [this] {
         PayDocument d;
         d.no = e_id->text().trimmed();
-        d.partnerName = a13->currentText();
+        d.partnerName = shownText(a13);
         d.partnerId = headerQuery()->value(QStringLiteral("进货商编号")).toInt();
         d.businessDate = headerQuery()->value(QStringLiteral("进货日期"));
         return d;
@@ -785,7 +786,7 @@ void PurchaseReceiptScreen::b9Click()
 QList<QPair<QString, QString>> PurchaseReceiptScreen::receiptVariables() const
 {
     const Session &s = session();
-    return {{QStringLiteral("供货商名称"), a13->currentText()},
+    return {{QStringLiteral("供货商名称"), shownText(a13)},
             {QStringLiteral("进货单号"), e_id->text()},
             {QStringLiteral("进货时间"), e4->text()},
             {QStringLiteral("总金额"), m_net.toPlainString()},

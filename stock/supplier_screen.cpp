@@ -297,7 +297,9 @@ void SupplierScreen::newRecordDefaults()
     q1->setValue(QStringLiteral("shopid"), session().gShopId);
 }
 
-DataSet *SupplierScreen::sharedList() { return DM()->Q_Provider; }
+// Read again after a save only where a screen opened it: the drop-downs
+// read suppliers by key and follow the commits themselves.
+DataSet *SupplierScreen::sharedList() { return DM()->Q_Provider->isOpen() ? DM()->Q_Provider : nullptr; }
 
 bool SupplierScreen::validate()
 {

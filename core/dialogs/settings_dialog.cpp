@@ -9,6 +9,7 @@
 #include "core/services/local_settings.h"
 #include "platform/dataset.h"
 #include "platform/field_links.h"
+#include "platform/keyed_combo.h"
 #include "platform/desktop.h"
 
 #include <QCheckBox>
@@ -180,8 +181,8 @@ void SettingsDialog::buildSettingsPage()
     autoMnemonic = check("autoMnemonic", QStringLiteral("录入商品自动助记码-推荐"), m_companySource, QStringLiteral("spzjmint"));
 
     employeeBox = dropDown("employeeBox", [](int all) { DM()->FilterEmployees(all); });
-    customerBox = dropDown("customerBox", [](int all) { DM()->FilterCustomers(all); });
-    supplierBox = dropDown("supplierBox", [](int all) { DM()->FilterProviders(all); });
+    customerBox = dropDown("customerBox", [this](int all) { DataModule::FilterKeyedList(m_customerLink, all); });
+    supplierBox = dropDown("supplierBox", [this](int all) { DataModule::FilterKeyedList(m_supplierLink, all); });
     warehouseBox = dropDown("warehouseBox", [](int all) { DM()->FilterWarehouses(all); });
     accountBox = dropDown("accountBox", [](int all) { DM()->FilterBanks(all); });
     departmentBox = dropDown("departmentBox", [](int all) { DM()->FilterDepartments(all); });
@@ -220,7 +221,7 @@ void SettingsDialog::buildSettingsPage()
     posAutoPrint = check("posAutoPrint", QStringLiteral("收款完毕后是否自动打印"), m_localSource, QStringLiteral("posdyid"));
     posPrintTwice = check("posPrintTwice", QStringLiteral("小票2次打印、不选只打印1次"), m_localSource, QStringLiteral("posdycs"));
     posRounding = check("posRounding", QStringLiteral("POS收款以元到整四舍五入"), nullptr, QString());
-    posCustomerBox = dropDown("posCustomerBox", [](int all) { DM()->FilterCustomers(all); });
+    posCustomerBox = dropDown("posCustomerBox", [this](int all) { DataModule::FilterKeyedList(m_posCustomerLink, all); });
     posWarehouseBox = dropDown("posWarehouseBox", [](int all) { DM()->FilterWarehouses(all); });
     posAccountBox = dropDown("posAccountBox", [](int all) { DM()->FilterBanks(all); });
     auto *posLayout = new QFormLayout(pos);
@@ -399,8 +400,7 @@ void SettingsDialog::openSettingsRows()
         localRow->open();
 
         // The lists of the default boxes, bound to the shared lookups.
-        for (DataSet *lookup : {dm->Q_Warehouse, dm->Q_Bank, dm->Q_Employee, dm->Q_Customer, dm->Q_Provider,
-                                dm->Q_Department})
+        for (DataSet *lookup : {dm->Q_Warehouse, dm->Q_Bank, dm->Q_Employee, dm->Q_Department})
             dm->EnsureOpen(lookup);
     } catch (const DbError &e) {
         showError(e.message());
@@ -419,12 +419,12 @@ void SettingsDialog::openSettingsRows()
         bindLookupCombo(m_localSource, box, QString::fromUtf8(field), lookup, QString::fromUtf8(key), QString::fromUtf8(name));
     };
     bindCompany(employeeBox, "empid", dm->Q_Employee, "编号", "名字");
-    bindCompany(customerBox, "cusid", dm->Q_Customer, "编号", "名称");
-    bindCompany(supplierBox, "provid", dm->Q_Provider, "编号", "名称");
+    m_customerLink = dm->BindKeyedCombo(m_companySource, customerBox, QStringLiteral("cusid"), dm->customerList());
+    m_supplierLink = dm->BindKeyedCombo(m_companySource, supplierBox, QStringLiteral("provid"), dm->supplierList());
     bindCompany(warehouseBox, "wareid", dm->Q_Warehouse, "仓库编号", "仓库名字");
     bindCompany(accountBox, "bankid", dm->Q_Bank, "账户编号", "账户名称");
     bindCompany(departmentBox, "deparid", dm->Q_Department, "编号", "部门名称");
-    bindLocal(posCustomerBox, "cusid", dm->Q_Customer, "编号", "名称");
+    m_posCustomerLink = dm->BindKeyedCombo(m_localSource, posCustomerBox, QStringLiteral("cusid"), dm->customerList());
     bindLocal(posWarehouseBox, "wareid", dm->Q_Warehouse, "仓库编号", "仓库名字");
     bindLocal(posAccountBox, "bankid", dm->Q_Bank, "账户编号", "账户名称");
 }

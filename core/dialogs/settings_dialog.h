@@ -22,6 +22,7 @@ namespace tavk {
 class Db;
 class DataSet;
 class DataSource;
+class KeyedComboLink;
 struct Session;
 
 class SettingsDialog : public QDialog {
@@ -134,6 +135,11 @@ private:
     bool m_expenses = false;
     bool m_shown = false;
     bool m_bound = false;
+    // The customer and supplier boxes read their lists by key and window;
+    // an open list offers only the active rows.
+    KeyedComboLink *m_customerLink = nullptr;
+    KeyedComboLink *m_supplierLink = nullptr;
+    KeyedComboLink *m_posCustomerLink = nullptr;
     bool m_rebuilding = false;
 };
 

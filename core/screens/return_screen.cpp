@@ -15,6 +15,7 @@
 #include "platform/dataset_values.h"
 #include "platform/desktop.h"
 #include "platform/field_links.h"
+#include "platform/keyed_combo.h"
 #include "platform/number_format.h"
 
 #include <QComboBox>
@@ -50,7 +51,7 @@ ReturnScreen::ReturnScreen(const DocumentSpec &spec, const ReturnRules &rules, Q
     SearchButton->setText(QStringLiteral("查询"));
     try {
         if (DataModule *dm = DM()) {
-            for (DataSet *l : {m_rules.toSupplier ? dm->Q_Provider : dm->Q_Customer, dm->Q_Warehouse, dm->Q_Employee})
+            for (DataSet *l : {dm->Q_Warehouse, dm->Q_Employee})
                 dm->EnsureOpen(l);
         }
     } catch (const std::exception &) {
@@ -133,12 +134,7 @@ void ReturnScreen::buildHeader()
     a6 = namedReadOnly(h, "a6");
     lsh = namedReadOnly(h, "lsh");
     const bool supplier = m_rules.toSupplier;
-    a1 = namedWith<PopupFilterCombo>(h, "a1", [supplier](int all) {
-        if (supplier)
-            DM()->FilterProviders(all);
-        else
-            DM()->FilterCustomers(all);
-    });
+    a1 = namedWith<PopupFilterCombo>(h, "a1", [this](int all) { DataModule::FilterKeyedList(m_partnerLink, all); });
     a7 = namedDate(h, "a7");
     a2 = namedWith<PopupFilterCombo>(h, "a2", [](int all) { DM()->FilterWarehouses(all); });
     a3 = namedWith<PopupFilterCombo>(h, "a3", [](int all) { DM()->FilterEmployees(all); });
@@ -152,8 +148,9 @@ void ReturnScreen::buildHeader()
 
     bindLineEdit(m_headerSource, a6, QStringLiteral("单号"), true);
     bindLineEdit(m_headerSource, lsh, QStringLiteral("流水号"), true);
-    bindLookupCombo(m_headerSource, a1, QStringLiteral("编号"), dm ? (supplier ? dm->Q_Provider : dm->Q_Customer) : nullptr,
-                    QStringLiteral("编号"), QStringLiteral("名称"));
+    if (dm)  // the partners a window at a time, their names read by key
+        m_partnerLink = dm->BindKeyedCombo(m_headerSource, a1, QStringLiteral("编号"),
+                                           supplier ? dm->supplierList() : dm->customerList());
     bindDateEdit(m_headerSource, a7, QStringLiteral("退货日期"));
     bindLookupCombo(m_headerSource, a2, QStringLiteral("仓号"), dm ? dm->Q_Warehouse : nullptr, QStringLiteral("仓库编号"),
                     QStringLiteral("仓库名字"));
@@ -590,7 +587,7 @@ void ReturnScreen::SettledStampClick()
     caller.document = [this] {
         PayDocument d;
         d.no = a6->text().trimmed();
-        d.partnerName = a1->currentText();
+        d.partnerName = shownText(a1);
         d.partnerId = headerQuery()->value(QStringLiteral("编号")).toInt();
         d.businessDate = headerQuery()->value(QStringLiteral("退货日期"));
         return d;
@@ -602,7 +599,7 @@ void ReturnScreen::SettledStampClick()
 QList<QPair<QString, QString>> ReturnScreen::printVariables() const
 {
     const Session &s = session();
-    return {{m_rules.partnerVariable, a1->currentText()},
+    return {{m_rules.partnerVariable, shownText(a1)},
             {QStringLiteral("退回单号"), a6->text()},
             {QStringLiteral("退回日期"), a7->text()},
             {QStringLiteral("总金额"), m_total.toPlainString()},

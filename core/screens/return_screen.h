@@ -27,6 +27,7 @@ class QMenu;
 namespace tavk {
 
 class DataSource;
+class KeyedComboLink;
 
 struct ReturnRules {
     // Goods go back to a supplier (stock out, receivable) rather than come
@@ -144,6 +145,7 @@ private:
 
     ReturnRules m_rules;
     DataSource *m_headerSource = nullptr;
+    KeyedComboLink *m_partnerLink = nullptr;
     LineProductCache m_products{"品名,单位,类别,条码库存"};
     QHash<int, Money> m_serialCounts;  // product → serials recorded under the return
     QHash<int, Money> m_ratios;

@@ -15,6 +15,7 @@
 #include "platform/datasource.h"
 #include "platform/desktop.h"
 #include "platform/field_links.h"
+#include "platform/keyed_combo.h"
 #include "platform/number_format.h"
 
 #include <QAction>
@@ -317,11 +318,10 @@ void SettlementScreen::FormShow()
     m_tabs->setCurrentIndex(m_receipt ? 0 : 1);
     s.setEditState(m_texts.formKey, 0);
     try {
-        for (DataSet *l : {dm->Q_Inctype, dm->Q_user, dm->Q_Bank, partnerList(m_receipt)})
+        for (DataSet *l : {dm->Q_Inctype, dm->Q_user, dm->Q_Bank})
             dm->EnsureOpen(l);
         Sheet &sh = sheet();
-        bindLookupCombo(ds1, sh.partner, QStringLiteral("单位"), partnerList(m_receipt),
-                        QStringLiteral("编号"), QStringLiteral("名称"));
+        sh.partnerLink = dm->BindKeyedCombo(ds1, sh.partner, QStringLiteral("单位"), partnerList(m_receipt));
         bindLookupCombo(ds1, sh.handler, QStringLiteral("经手人"), dm->Q_user, QStringLiteral("编号"), QStringLiteral("操作员"),
                         true);
         bindLookupCombo(ds1, sh.method, QStringLiteral("方式"), dm->Q_Inctype, QStringLiteral("排列编号"),
@@ -435,7 +435,7 @@ void SettlementScreen::updateTotals()
 
 QString SettlementScreen::partnerName(int id) const
 {
-    return partnerList(m_receipt)->lookupValue(QStringLiteral("编号"), id, QStringLiteral("名称")).toString();
+    return keyedName(partnerList(m_receipt), id).toString();
 }
 
 // ---- entering ---------------------------------------------------------------
@@ -519,11 +519,11 @@ void SettlementScreen::fillEntryCopy(const DbRows &bills, const QString &no)
 
 void SettlementScreen::narrowPartners(bool first, int showAll)
 {
-    DataSet *list = partnerList(first);
-    if (!list)
+    KeyedComboLink *link = (first ? m_in : m_out).partnerLink;
+    if (!link)
         return;
     if (showAll != 0) {
-        list->setFiltered(false);
+        link->setOffer(QString());
         return;
     }
     try {
@@ -532,12 +532,11 @@ void SettlementScreen::narrowPartners(bool first, int showAll)
         values.reserve(ids.size());
         for (int id : ids)
             values << QString::number(id);
-        list->setFilter(values.isEmpty() ? QStringLiteral("编号=-1")
-                                         : QStringLiteral("编号 in (%1)").arg(values.join(QLatin1Char(','))));
-        list->setFiltered(true);
+        link->setOffer(values.isEmpty() ? QStringLiteral("编号=-1")
+                                        : QStringLiteral("编号 in (%1)").arg(values.join(QLatin1Char(','))));
     } catch (const std::exception &) {
-        // Without the narrowing the whole list still serves.
-        list->setFiltered(false);
+        // Without the narrowing every partner is offered.
+        link->setOffer(QString());
     }
 }
 
@@ -733,7 +732,7 @@ void SettlementScreen::PrintClick()
     const QStringList &label = t.printLabels;
     const QList<QPair<QString, QString>> vars = {
         {QStringLiteral("单据标题"), s.gCompanyName + t.printTitle},
-        {label.value(0), sh.partner->currentText()},
+        {label.value(0), shownText(sh.partner)},
         {label.value(1), sh.handler->currentText()},
         {label.value(2), sh.method->currentText()},
         {label.value(3), sh.account->currentText()},
@@ -787,10 +786,10 @@ void SettlementScreen::SearchLookupClick()
     ShowLookup(sheetTexts().searchLookupKind, target);
 }
 
-DataSet *SettlementScreen::partnerList(bool first) const
+KeyedList SettlementScreen::partnerList(bool first) const
 {
     DataModule *dm = DM();
-    return m_texts.sheet[first ? 0 : 1].customers ? dm->Q_Customer : dm->Q_Provider;
+    return m_texts.sheet[first ? 0 : 1].customers ? dm->customerList() : dm->supplierList();
 }
 
 void SettlementScreen::closeEvent(QCloseEvent *e)

@@ -16,6 +16,7 @@
 
 #include "core/services/ledger_service.h"
 #include "platform/db.h"
+#include "platform/keyed_lookup.h"
 #include "platform/money.h"
 
 #include <QDate>
@@ -41,6 +42,7 @@ namespace tavk {
 class DataGrid;
 class DataSet;
 class DataSource;
+class KeyedComboLink;
 
 // The texts and choices of one sheet.
 struct SettlementSheetTexts {
@@ -98,6 +100,7 @@ public:
     struct Sheet {
         QWidget *page = nullptr;
         QComboBox *partner = nullptr;   // 单位
+        KeyedComboLink *partnerLink = nullptr;
         QComboBox *handler = nullptr;   // 经手人 (operators)
         QComboBox *method = nullptr;    // 方式
         QComboBox *account = nullptr;   // 账户
@@ -185,7 +188,8 @@ protected:
 
     const SettlementTexts &texts() const { return m_texts; }
     const SettlementSheetTexts &sheetTexts() const { return m_texts.sheet[m_receipt ? 0 : 1]; }
-    DataSet *partnerList(bool first) const;
+    // The sheet's partners (customers or suppliers), read by key.
+    KeyedList partnerList(bool first) const;
     void fillEntryCopy(const DbRows &bills, const QString &no);
     void updateTotals();
     QString partnerName(int id) const;
@@ -204,7 +208,7 @@ private:
     bool refuse(const QString &text, QWidget *focus);
     void loadBills(bool first);
     // While the partner list is open it offers only the partners with
-    // open bills (showAll 0); closing it gives the whole list back.
+    // open bills (showAll 0); closing it offers every partner again.
     void narrowPartners(bool first, int showAll);
     QString currentNumber() const;
 

@@ -11,9 +11,14 @@
 #include "platform/dataset.h"
 #include "platform/datasource.h"
 #include "platform/desktop.h"
+#include "platform/keyed_combo.h"
 #include "platform/more_rows.h"
 
+#include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QMetaObject>
+#include <QStringListModel>
 #include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
@@ -209,6 +214,7 @@ void DataModule::rereadStaleLookups()
 {
     m_rereadQueued = false;
     const QSet<QString> stale = std::exchange(m_staleTables, {});
+    Q_EMIT tablesWritten(stale);
     static const QRegularExpression fromTable(QStringLiteral(R"(\bfrom\s+([^\s(]+))"),
                                               QRegularExpression::CaseInsensitiveOption);
     for (DataSet *lookup : findChildren<DataSet *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -338,8 +344,8 @@ void DataModule::ExecLocalSQL(const QString &sql, const DbParamList &params)
 void DataModule::RefreshLookupsAndOpen(DataSet *query)
 {
     for (DataSet *lookup : {Q_Product, Q_Employee, Q_Customer, Q_Provider}) {
-        // The product list is read only where a screen opened it.
-        if (lookup == Q_Product && !lookup->isOpen())
+        // These lists are read only where a screen opened them.
+        if (!lookup->isOpen())
             continue;
         bindMain(lookup);
         lookup->close();
@@ -371,20 +377,103 @@ void DataModule::EnsureOpen(DataSet *query)
 
 void DataModule::OpenCoreLookups()
 {
-    for (DataSet *q : {Q_user, Q_Billtype, Q_Employee, Q_Warehouse, Q_Bank, Q_qyjg, Q_Department})
+    for (DataSet *q : {Q_user, Q_Billtype, Q_Warehouse, Q_Bank, Q_qyjg, Q_Department})
         EnsureOpen(q);
 }
 
 void DataModule::OpenAllLookups()
 {
     OpenCoreLookups();
-    // The product list, its units, the contact records and the second
-    // customer list are left closed: they grow with the business, and the
-    // screens read the rows they show by key or by search.
-    for (DataSet *q : {Q_Customer, Q_Bjlb, Q_Provider, Q_Paytype, Q_Inctype, Q_Gather, Q_Department, Q_Expenses,
+    // The product list, its units, the contact records, the customers,
+    // suppliers and employees and the second customer list are left closed:
+    // they grow with the business, and the screens read the rows they show
+    // by key, by search or a window at a time, or open a list themselves.
+    for (DataSet *q : {Q_Bjlb, Q_Paytype, Q_Inctype, Q_Gather, Q_Department, Q_Expenses,
                        Q_Incom, Q_Subject, Q_Loanout, Q_Loanin, Q_Custype, Q_Yhk, Q_Gzjw, Q_Gz, Q_gzgz, Q_Gzkflb,
                        Q_Gzjjlb})
         EnsureOpen(q);
+}
+
+// ---- Customers and suppliers by key ----------------------------------------
+
+KeyedList DataModule::customerList(bool activeOnly)
+{
+    KeyedList l;
+    l.db = [this]() -> Db * { return Connection1 ? &main() : nullptr; };
+    l.table = QStringLiteral("Quenda_客户资料");
+    l.keyField = QStringLiteral("编号");
+    l.displayField = QStringLiteral("名称");
+    l.orderBy = QStringLiteral("公私 desc,名称");
+    if (activeOnly)
+        l.where = QStringLiteral("停用=0");
+    return l;
+}
+
+KeyedList DataModule::supplierList(bool activeOnly)
+{
+    KeyedList l = customerList(activeOnly);
+    l.table = QStringLiteral("供货商资料");
+    l.orderBy = QStringLiteral("名称");
+    return l;
+}
+
+QString DataModule::CustomerName(int id) { return keyedName(customerList(), id).toString(); }
+
+QString DataModule::SupplierName(int id) { return keyedName(supplierList(), id).toString(); }
+
+KeyedComboLink *DataModule::BindKeyedCombo(DataSource *source, QComboBox *combo, const QString &field,
+                                           const KeyedList &list, bool readOnly)
+{
+    KeyedComboLink *link = bindKeyedCombo(source, combo, field, list, readOnly);
+    const QString table = list.table.toLower();
+    connect(this, &DataModule::tablesWritten, link, [link, table](const QSet<QString> &tables) {
+        if (tables.contains(table))
+            link->reloadList();
+    });
+    return link;
+}
+
+void DataModule::CompleteCustomerNames(QLineEdit *edit)
+{
+    auto *names = new QStringListModel(edit);
+    auto *c = new QCompleter(names, edit);
+    c->setCaseSensitivity(Qt::CaseInsensitive);
+    c->setFilterMode(Qt::MatchContains);
+    edit->setCompleter(c);
+    connect(edit, &QLineEdit::textEdited, c, [this, names, c](const QString &text) {
+        QStringList found;
+        try {
+            if (!text.trimmed().isEmpty())
+                found = keyedSearch(customerList(), containsPattern(text.trimmed()), 100);
+        } catch (const std::exception &) {
+            // No proposals; the search itself still runs.
+        }
+        names->setStringList(found);
+        c->complete();
+    });
+}
+
+void DataModule::OfferCustomerNames(QComboBox *box)
+{
+    offerNamesInWindows(box, customerList());
+    if (!box->isEditable())
+        return;
+    auto *names = new QStringListModel(box);
+    auto *c = new QCompleter(names, box);
+    c->setCaseSensitivity(Qt::CaseInsensitive);
+    c->setCompletionMode(QCompleter::InlineCompletion);
+    box->setCompleter(c);
+    connect(box->lineEdit(), &QLineEdit::textEdited, c, [this, names](const QString &text) {
+        QStringList found;
+        try {
+            // The first names in list order that start with the text.
+            if (!text.isEmpty())
+                found = keyedSearch(customerList(), containsPattern(text).mid(1), 100);
+        } catch (const std::exception &) {
+            // No completion; the typed text still searches.
+        }
+        names->setStringList(found);
+    });
 }
 
 // ---- Key lookups -----------------------------------------------------------
@@ -700,6 +789,12 @@ void DataModule::FilterEmployees(int showAll) { setFilterToggle(Q_Employee, QStr
 void DataModule::FilterDepartments(int showAll) { setFilterToggle(Q_Department, QStringLiteral("编号<>1"), showAll); }
 void DataModule::FilterProviders(int showAll) { setFilterToggle(Q_Provider, QStringLiteral("停用=0"), showAll); }
 void DataModule::FilterCustomers(int showAll) { setFilterToggle(Q_Customer, QStringLiteral("停用=0"), showAll); }
+
+void DataModule::FilterKeyedList(KeyedComboLink *link, int showAll)
+{
+    if (link)
+        link->setOffer(showAll == 0 ? QStringLiteral("停用=0") : QString());
+}
 
 // ---- Deletes ---------------------------------------------------------------
 

@@ -14,16 +14,21 @@
 #pragma once
 
 #include "platform/db.h"
+#include "platform/keyed_lookup.h"
 #include "platform/money.h"
 
 #include <QObject>
 #include <functional>
+
+class QComboBox;
+class QLineEdit;
 
 namespace tavk {
 
 class DataGrid;
 class DataSet;
 class DataSource;
+class KeyedComboLink;
 
 class DataModule : public QObject {
     Q_OBJECT
@@ -70,10 +75,11 @@ public:
     DataSource *D1 = nullptr;
 
     // ---- Lookup datasets (main database; read-only snapshots opened once
-    // per login by OpenAllLookups, except the product list, its units, the
-    // contact records and Q_MCustomer, which open only where a caller asks
-    // for them). Each carries its design filter text; filtering is off until
-    // a Filter* toggle switches it on.
+    // per login by OpenAllLookups, except the lists that grow with the
+    // business: the product list, its units, the contact records, the
+    // customers, suppliers and employees and Q_MCustomer open only where a
+    // caller asks for them). Each carries its design filter text; filtering
+    // is off until a Filter* toggle switches it on.
     DataSet *Q_Customer = nullptr;
     DataSet *Q_MCustomer = nullptr;
     DataSet *Q_Product = nullptr;
@@ -149,8 +155,8 @@ public:
     DataSet *OpenSharedQueryParam(const QString &value, const QString &sql);
     // Executes a statement on the local file (Connection2) in every mode.
     void ExecLocalSQL(const QString &sql, const DbParamList &params = {});
-    // Re-reads Q_Employee, Q_Customer, Q_Provider and (when open)
-    // Q_Product, then opens query (when closed) and moves to its last row.
+    // Re-reads Q_Employee, Q_Customer, Q_Provider and Q_Product where they
+    // are open, then opens query (when closed) and moves to its last row.
     void RefreshLookupsAndOpen(DataSet *query);
     // Asks for a file name (filter and proposed name as given, defaultExt
     // added to a name typed without one); when the user confirms, calls
@@ -161,12 +167,32 @@ public:
     // Opens the query when it is closed (a lookup of the data module is
     // re-bound to the current Connection1 first).
     void EnsureOpen(DataSet *query);
-    // Q_user, Q_Billtype, Q_Employee, Q_Warehouse, Q_Bank, Q_qyjg,
-    // Q_Department.
+    // Q_user, Q_Billtype, Q_Warehouse, Q_Bank, Q_qyjg, Q_Department.
     void OpenCoreLookups();
     // The core lookups, then the other lookups but the ones that grow with
     // the business (see above); run once after a login.
     void OpenAllLookups();
+
+    // ---- Customers and suppliers by key: screens show their names and
+    // offer them in drop-downs without reading the whole list.
+    // Quenda_客户资料 in the order of Q_Customer (公私 desc, 名称), and
+    // 供货商资料 by 名称; activeOnly offers only the rows not 停用.
+    KeyedList customerList(bool activeOnly = false);
+    KeyedList supplierList(bool activeOnly = false);
+    // 名称 of the customer or supplier, "" when there is none.
+    QString CustomerName(int id);
+    QString SupplierName(int id);
+    // The combo offers the list's rows a window at a time; it reads its
+    // first window again after a commit wrote the list's table.
+    KeyedComboLink *BindKeyedCombo(DataSource *source, QComboBox *combo, const QString &field, const KeyedList &list,
+                                   bool readOnly = false);
+    // The edit completes customer names containing what is typed (the first
+    // 100 in list order), read as the user types.
+    void CompleteCustomerNames(QLineEdit *edit);
+    // An editable search box of customer names: its list offers the names
+    // a window at a time; typing completes the first name, in list order,
+    // that starts with the text (as a box holding every name did).
+    void OfferCustomerNames(QComboBox *box);
 
     // ---- Key lookups through Query.
     // "select <field> from <table> where <keyField>=:a": the field of the
@@ -201,6 +227,9 @@ public:
     void FilterDepartments(int showAll);
     void FilterProviders(int showAll);
     void FilterCustomers(int showAll);
+    // The same toggle for a customer or supplier combo bound by
+    // BindKeyedCombo: 0 offers only the rows not 停用, 1 every row.
+    static void FilterKeyedList(KeyedComboLink *link, int showAll);
 
     // ---- Deletes.
     // "delete from <table>" on the main database.
@@ -279,6 +308,11 @@ public:
     // Serial numbers of the product were recorded under the document.
     bool CheckProductSerials(const QString &no, int productId);
     // ---- end of shared writers and guards ----
+
+Q_SIGNALS:
+    // Tables (in lower case) that commits on Connection1 wrote, told once
+    // the action that wrote them is over.
+    void tablesWritten(const QSet<QString> &tables);
 
 private:
     DataSet *makeLookup(const QString &name, const QString &sql, const QString &filter, DataSource **source);

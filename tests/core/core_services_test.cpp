@@ -156,8 +156,9 @@ QList<Line> dataModuleLines()
 {
     QList<Line> l;
     l << lookupLine("TDM.Q_Customer", &DataModule::Q_Customer, &DataModule::D_Customer,
-                    {"编号", "名称", "联系人", "类别", "电话", "地址", "卡号", "停用"}, "停用=0");
-    l << lookupLine("TDM.Q_Provider", &DataModule::Q_Provider, &DataModule::D_Provider, {"编号", "名称", "停用"}, "停用=0");
+                    {"编号", "名称", "联系人", "类别", "电话", "地址", "卡号", "停用"}, "停用=0", Opens::OnDemand);
+    l << lookupLine("TDM.Q_Provider", &DataModule::Q_Provider, &DataModule::D_Provider, {"编号", "名称", "停用"}, "停用=0",
+                    Opens::OnDemand);
     l << lookupLine("TDM.Q_Product", &DataModule::Q_Product, &DataModule::D_Product,
                     {"商品编号", "条码助记", "条形码", "品名", "规格", "类别", "进价", "平均价", "单位", "报价", "一级价", "二级价",
                      "贵宾价", "现有库存", "上限", "下限"},
@@ -166,7 +167,7 @@ QList<Line> dataModuleLines()
     l << lookupLine("TDM.Q_Warehouse", &DataModule::Q_Warehouse, &DataModule::D_Warehouse, {"仓库编号", "仓库名字", "shopid"});
     l << lookupLine("TDM.Q_Bank, D_Bank", &DataModule::Q_Bank, &DataModule::D_Bank, {"账户编号", "账户名称"});
     l << lookupLine("TDM.Q_Employee, D_Employee", &DataModule::Q_Employee, &DataModule::D_Employee, {"编号", "名字", "shopid"},
-                    "标志<>0 and 离职=0");
+                    "标志<>0 and 离职=0", Opens::OnDemand);
     l << lookupLine("TDM.Q_Department, D_Department", &DataModule::Q_Department, &DataModule::D_Department,
                     {"编号", "部门名称", "所属部门", "shopid"});
     l << lookupLine("TDM.Q_user, D_user", &DataModule::Q_user, &DataModule::D_user, {"编号", "操作员"});

@@ -417,7 +417,7 @@ private Q_SLOTS:
         for (int no : {50801, 5080101, 1508, 5018, 50299, 25020})
             db.exec("insert into 财_会计科目 (科目编号,科目名称,所属科目) values (:a,'x',-1)", {{"a", no}});
         f.dm.OpenAllLookups();
-        const QList<DataSet *> all = {f.dm.Q_Customer, f.dm.Q_Employee, f.dm.Q_Department, f.dm.Q_Provider,
+        const QList<DataSet *> all = {f.dm.Q_Department,
                                       f.dm.Q_Warehouse, f.dm.Q_Bank, f.dm.Q_user, f.dm.Q_qyjg, f.dm.Q_Billtype,
                                       f.dm.Q_Gather, f.dm.Q_Paytype, f.dm.Q_Inctype, f.dm.Q_Bjlb, f.dm.Q_Custype,
                                       f.dm.Q_Yhk, f.dm.Q_Subject, f.dm.Q_Expenses, f.dm.Q_Incom, f.dm.Q_Loanout,
@@ -425,11 +425,14 @@ private Q_SLOTS:
         for (DataSet *q : all)
             QVERIFY2(q->isOpen(), qPrintable(q->objectName()));
         // The lists that grow with the business are not read at a login:
-        // the screens read the products, units and contacts they show.
-        for (DataSet *q : {f.dm.Q_Product, f.dm.Q_unit, f.dm.Q_Phone, f.dm.Q_MCustomer})
+        // the screens read the products, units, contacts, customers,
+        // suppliers and employees they show.
+        const QList<DataSet *> growing = {f.dm.Q_Product,  f.dm.Q_unit,     f.dm.Q_Phone,   f.dm.Q_MCustomer,
+                                          f.dm.Q_Customer, f.dm.Q_Provider, f.dm.Q_Employee};
+        for (DataSet *q : growing)
             QVERIFY2(!q->isOpen(), qPrintable(q->objectName()));
         // Each still opens where a caller asks for it.
-        for (DataSet *q : {f.dm.Q_Product, f.dm.Q_unit, f.dm.Q_Phone, f.dm.Q_MCustomer}) {
+        for (DataSet *q : growing) {
             f.dm.EnsureOpen(q);
             QVERIFY2(q->isOpen(), qPrintable(q->objectName()));
         }
@@ -513,6 +516,8 @@ private Q_SLOTS:
                 "(4,'旧标志',-1,0)");
         db.exec("insert into 仓库资料 (仓库编号,仓库名字) values (2,'二号仓')");
         f.dm.OpenAllLookups();
+        for (DataSet *q : {f.dm.Q_Customer, f.dm.Q_Provider, f.dm.Q_Employee})
+            f.dm.EnsureOpen(q);
 
         struct Case {
             std::function<void(int)> toggle;

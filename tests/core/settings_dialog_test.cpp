@@ -263,15 +263,13 @@ private Q_SLOTS:
         dlg.show();
         QVERIFY(comboItems(dlg.customerBox).contains("停用客户"));
         dlg.customerBox->showPopup();
-        QVERIFY(f.dm.Q_Customer->isFiltered());
         QVERIFY(!comboItems(dlg.customerBox).contains("停用客户"));
         QVERIFY(comboItems(dlg.customerBox).contains("老王"));
         // A click on an item closes the list first and reports the choice
         // after: the choice must survive the list being refilled.
         dlg.customerBox->hidePopup();
         chooseItem(dlg.customerBox, "老王");
-        QTRY_VERIFY(!f.dm.Q_Customer->isFiltered());
-        QVERIFY(comboItems(dlg.customerBox).contains("停用客户"));
+        QTRY_VERIFY(comboItems(dlg.customerBox).contains("停用客户"));
         QCOMPARE(dlg.customerBox->currentText(), QString("老王"));
         QCOMPARE(dlg.companyRow->fieldByName("cusid").asInt(), 2);
     }

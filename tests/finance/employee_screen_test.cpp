@@ -75,6 +75,8 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         Fixture f;
+        // A document screen that offers the employees has their list open.
+        f.dm.EnsureOpen(f.dm.Q_Employee);
         EmployeeScreen w;
         w.show();
         QCOMPARE(w.countLabel->text(), QString("本次查询共有员工 0 人"));

@@ -57,6 +57,8 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         test::MasterFixture f;
+        // A screen that offers the whole list has it open: a save reads it again.
+        f.dm.EnsureOpen(f.dm.Q_Customer);
         f.main->exec("insert into 公共数据表 (编号,类别,类别名字,排列编号) values (20,14,'批发客户',1)");
         f.main->exec("insert into 公共数据表 (编号,类别,类别名字,排列编号) values (21,17,'金卡',7)");
         f.main->exec("insert into 雇员资料 (编号,名字,标志,离职,shopid) values (4,'小李',1,0,1)");

@@ -44,8 +44,8 @@ private Q_SLOTS:
         QCOMPARE(admin->scalar("select count(*) from 进货明细 where 单号=:a", {{"a", no}}).toInt(), 1);
         // The shared lists are read again once the action is over.
         QTRY_VERIFY_WITH_TIMEOUT(f.dm.lookupRereads() > rereads, 5000);
-        QVERIFY(f.dm.Q_Provider->isOpen());
-        QVERIFY(f.dm.Q_Provider->locate("编号", 7));
+        QVERIFY(f.dm.Q_Warehouse->isOpen());
+        QVERIFY(f.dm.Q_Warehouse->recordCount() > 0);
     }
 
     void saveCutOffInTheMiddle()

@@ -47,6 +47,8 @@ private Q_SLOTS:
     {
         test::TestDesktop desk;
         test::MasterFixture f;
+        // A screen that offers the whole list has it open: a save reads it again.
+        f.dm.EnsureOpen(f.dm.Q_Provider);
         SupplierScreen w;
         w.show();
         QCOMPARE(w.q1->recordCount(), 1);  // the system's default supplier

@@ -1,0 +1,54 @@
+// A drop-down over a KeyedList: it reads the offered rows a window at a
+// time and shows the name of a stored key it has not read by that key.
+#pragma once
+
+#include "platform/field_links.h"
+#include "platform/keyed_lookup.h"
+
+#include <QHash>
+
+namespace tavk {
+
+class KeyedComboLink : public FieldLink {
+public:
+    static constexpr int kWindow = 200;
+
+    KeyedComboLink(DataSource *source, const QString &field, QComboBox *combo, KeyedList list, bool readOnly);
+    const KeyedList &list() const { return m_list; }
+    // Reads the first window again (the list's rows were written).
+    void reloadList();
+    // Offers other rows from now on (where and its parameters), read anew.
+    void setOffer(const QString &where, const DbParamList &params = {});
+    // Reads the next window; false when every offered row is read.
+    bool readMore();
+    bool hasMore() const { return m_more; }
+
+protected:
+    void showValue(const QVariant &value, bool hasRow) override;
+    QVariant widgetValue() const override;
+    void setWidgetReadOnly(bool readOnly) override;
+
+private:
+    QComboBox *m_combo;
+    KeyedList m_list;
+    bool m_more = false;
+    KeyIndex m_items;
+    int m_indexedCount = -1;
+    QHash<QString, QVariant> m_names;  // names read by key since the last fill
+};
+
+// The combo's list reads the offered rows a window at a time; a stored key
+// outside the rows read shows its name, read by key.
+KeyedComboLink *bindKeyedCombo(DataSource *source, QComboBox *combo, const QString &field, const KeyedList &list,
+                               bool readOnly = false);
+
+// An editable box of names (a search box): its list offers the display
+// fields of the list's rows a window at a time, read on as it is scrolled
+// to its end; the typed text is the box's value.
+void offerNamesInWindows(QComboBox *box, const KeyedList &list);
+
+// The name a combo shows: its current item's, or the name shown in place of
+// a stored key it has no item for.
+QString shownText(const QComboBox *combo);
+
+}  // namespace tavk

@@ -1,0 +1,277 @@
+#include "platform/keyed_combo.h"
+
+#include "platform/dataset.h"
+#include "platform/dataset_values.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QScrollBar>
+
+namespace tavk {
+
+namespace {
+
+QString keyText(const QVariant &key) { return values::toText(key); }
+
+}  // namespace
+
+QVariant keyedName(const KeyedList &list, const QVariant &key)
+{
+    Db *db = list.db ? list.db() : nullptr;
+    if (!db || values::isNull(key))
+        return {};
+    const DbRows r = db->select(QStringLiteral("select %1 from %2 where %3=:k").arg(list.displayField, list.table, list.keyField),
+                                {{QStringLiteral("k"), key}});
+    return r.isEmpty() ? QVariant() : r.rows.first().value(0);
+}
+
+QHash<QString, QVariant> keyedNames(const KeyedList &list, const QVariantList &keys)
+{
+    QHash<QString, QVariant> names;
+    Db *db = list.db ? list.db() : nullptr;
+    if (!db)
+        return names;
+    QStringList marks;
+    DbParamList params;
+    QSet<QString> seen;
+    for (const QVariant &k : keys) {
+        if (values::isNull(k) || seen.contains(keyText(k)))
+            continue;
+        seen.insert(keyText(k));
+        const QString name = QStringLiteral("k%1").arg(marks.size());
+        marks << QLatin1Char(':') + name;
+        params.append({name, k});
+    }
+    if (marks.isEmpty())
+        return names;
+    const DbRows r = db->select(QStringLiteral("select %1,%2 from %3 where %1 in (%4)")
+                                    .arg(list.keyField, list.displayField, list.table, marks.join(QLatin1Char(','))),
+                                params);
+    for (const QVariantList &row : r.rows)
+        names.insert(keyText(row.value(0)), row.value(1));
+    return names;
+}
+
+QVector<QPair<QVariant, QVariant>> keyedWindow(const KeyedList &list, int offset, int count)
+{
+    QVector<QPair<QVariant, QVariant>> rows;
+    Db *db = list.db ? list.db() : nullptr;
+    if (!db || count <= 0)
+        return rows;
+    QString sql = QStringLiteral("select %1,%2 from %3").arg(list.keyField, list.displayField, list.table);
+    if (!list.where.isEmpty())
+        sql += QStringLiteral(" where ") + list.where;
+    sql += QStringLiteral(" order by ") + (list.orderBy.isEmpty() ? QString() : list.orderBy + QLatin1Char(',')) +
+           list.keyField + QStringLiteral(" limit :window_rows offset :window_start");
+    DbParamList params = list.params;
+    params.append({QStringLiteral("window_rows"), count});
+    params.append({QStringLiteral("window_start"), offset});
+    const DbRows r = db->select(sql, params);
+    rows.reserve(r.size());
+    for (const QVariantList &row : r.rows)
+        rows.append({row.value(0), row.value(1)});
+    return rows;
+}
+
+QStringList keyedSearch(const KeyedList &list, const QString &likePattern, int count)
+{
+    QStringList names;
+    Db *db = list.db ? list.db() : nullptr;
+    if (!db || count <= 0)
+        return names;
+    QString sql = QStringLiteral("select %1 from %2 where lower(%1) like lower(:search_text) escape '!'").arg(list.displayField, list.table);
+    if (!list.where.isEmpty())
+        sql += QStringLiteral(" and (") + list.where + QLatin1Char(')');
+    sql += QStringLiteral(" order by ") + (list.orderBy.isEmpty() ? QString() : list.orderBy + QLatin1Char(',')) +
+           list.keyField + QStringLiteral(" limit :search_rows");
+    DbParamList params = list.params;
+    params.append({QStringLiteral("search_text"), likePattern});
+    params.append({QStringLiteral("search_rows"), count});
+    for (const QVariantList &row : db->select(sql, params).rows)
+        names << values::toText(row.value(0));
+    return names;
+}
+
+// ---------------------------------------------------------------- the combo
+
+KeyedComboLink::KeyedComboLink(DataSource *source, const QString &field, QComboBox *combo, KeyedList list, bool readOnly)
+    : FieldLink(source, field, combo, readOnly), m_combo(combo), m_list(std::move(list))
+{
+    connect(combo, &QComboBox::activated, this, [this](int i) {
+        userChose();
+        if (i >= m_combo->count() - 1)
+            readMore();
+    });
+    // Scrolled (or moved by the keys) to the end of what is read: read on.
+    connect(combo, &QComboBox::highlighted, this, [this](int i) {
+        if (i >= m_combo->count() - 1)
+            readMore();
+    });
+    QScrollBar *bar = combo->view()->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int v) {
+        if (v >= bar->maximum())
+            readMore();
+    });
+}
+
+void KeyedComboLink::reloadList()
+{
+    {
+        const QSignalBlocker block(m_combo);
+        m_combo->clear();
+        m_items.clear();
+        m_indexedCount = -1;
+        m_names.clear();
+        m_more = true;
+    }
+    readMore();
+    load();
+}
+
+void KeyedComboLink::setOffer(const QString &where, const DbParamList &params)
+{
+    m_list.where = where;
+    m_list.params = params;
+    reloadList();
+}
+
+bool KeyedComboLink::readMore()
+{
+    if (!m_more)
+        return false;
+    QVector<QPair<QVariant, QVariant>> rows;
+    try {
+        rows = keyedWindow(m_list, m_combo->count(), kWindow);
+    } catch (const std::exception &) {
+        // Read again with the next fill.
+        m_more = false;
+        return false;
+    }
+    m_more = rows.size() == kWindow;
+    // Adding items is not a user's choice; the shown item stays.
+    const QSignalBlocker block(m_combo);
+    const int current = m_combo->currentIndex();
+    for (const auto &row : rows)
+        m_combo->addItem(values::toText(row.second), row.first);
+    if (m_combo->currentIndex() != current)
+        m_combo->setCurrentIndex(current);
+    return !rows.isEmpty();
+}
+
+void KeyedComboLink::showValue(const QVariant &value, bool)
+{
+    const QSignalBlocker block(m_combo);
+    int found = -1;
+    if (!values::isNull(value)) {
+        if (m_indexedCount != m_combo->count()) {
+            m_items.clear();
+            m_indexedCount = m_combo->count();
+            for (int i = 0; i < m_indexedCount; ++i)
+                m_items.add(i, m_combo->itemData(i));
+        }
+        found = m_items.find(value);
+    }
+    m_combo->setCurrentIndex(found);
+    if (found >= 0 || values::isNull(value)) {
+        m_combo->setPlaceholderText(QString());
+        return;
+    }
+    // A key outside the rows read (not offered, or further down the list)
+    // shows its name, read by its key.
+    const QString k = keyText(value);
+    auto it = m_names.constFind(k);
+    if (it == m_names.constEnd()) {
+        QVariant name;
+        try {
+            name = keyedName(m_list, value);
+        } catch (const std::exception &) {
+            // Shown without a name; the stored key is unchanged.
+        }
+        it = m_names.insert(k, name);
+    }
+    const QString name = values::toText(*it);
+    if (m_combo->isEditable())
+        m_combo->setEditText(name);
+    else
+        m_combo->setPlaceholderText(name);
+}
+
+QVariant KeyedComboLink::widgetValue() const
+{
+    const int i = m_combo->currentIndex();
+    return i >= 0 ? m_combo->itemData(i) : QVariant();
+}
+
+void KeyedComboLink::setWidgetReadOnly(bool readOnly) { m_combo->setEnabled(!readOnly); }
+
+namespace {
+
+// Reads a box's names a window at a time (see offerNamesInWindows).
+class NameWindows : public QObject {
+public:
+    NameWindows(QComboBox *box, KeyedList list) : QObject(box), m_box(box), m_list(std::move(list))
+    {
+        connect(box, &QComboBox::highlighted, this, [this](int i) {
+            if (i >= m_box->count() - 1)
+                readMore();
+        });
+        QScrollBar *bar = box->view()->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int v) {
+            if (v >= bar->maximum())
+                readMore();
+        });
+        readMore();
+    }
+
+private:
+    void readMore()
+    {
+        if (!m_more)
+            return;
+        QVector<QPair<QVariant, QVariant>> rows;
+        try {
+            rows = keyedWindow(m_list, m_read, KeyedComboLink::kWindow);
+        } catch (const std::exception &) {
+            m_more = false;
+            return;
+        }
+        m_read += rows.size();
+        m_more = rows.size() == KeyedComboLink::kWindow;
+        // Adding names changes neither the typed text nor the choice.
+        const QSignalBlocker block(m_box);
+        const QString text = m_box->currentText();
+        const int current = m_box->currentIndex();
+        for (const auto &row : rows)
+            m_box->addItem(values::toText(row.second));
+        m_box->setCurrentIndex(current);
+        if (m_box->isEditable())
+            m_box->setEditText(text);
+    }
+
+    QComboBox *m_box;
+    KeyedList m_list;
+    int m_read = 0;
+    bool m_more = true;
+};
+
+}  // namespace
+
+void offerNamesInWindows(QComboBox *box, const KeyedList &list) { new NameWindows(box, list); }
+
+QString shownText(const QComboBox *combo)
+{
+    if (combo->isEditable() || combo->currentIndex() >= 0)
+        return combo->currentText();
+    return combo->placeholderText();
+}
+
+KeyedComboLink *bindKeyedCombo(DataSource *source, QComboBox *combo, const QString &field, const KeyedList &list,
+                               bool readOnly)
+{
+    auto *link = new KeyedComboLink(source, field, combo, list, readOnly);
+    link->initialize();
+    link->reloadList();
+    return link;
+}
+
+}  // namespace tavk

@@ -1,0 +1,37 @@
+// A list too long to hold whole (customers, suppliers): the name of a key is
+// read by its key, and a drop-down reads its rows a window at a time, in
+// the list's order, reading on as it is scrolled to its end.
+#pragma once
+
+#include "platform/db.h"
+
+#include <QHash>
+#include <functional>
+
+namespace tavk {
+
+struct KeyedList {
+    std::function<Db *()> db;  // the connection at the time of a read (null: no rows)
+    QString table;
+    QString keyField;
+    QString displayField;
+    QString orderBy;      // the list's order; the key breaks ties
+    QString where;        // the rows a drop-down offers (empty: every row)
+    DbParamList params;   // bound into where
+};
+
+// The display field of the row with this key, offered or not; null when
+// there is none. One read through the key.
+QVariant keyedName(const KeyedList &list, const QVariant &key);
+// The display fields of several keys in one read ("key in (...)"), by the
+// key's text; keys without a row are left out.
+QHash<QString, QVariant> keyedNames(const KeyedList &list, const QVariantList &keys);
+// The offered rows from offset on, at most count, as (key, display).
+QVector<QPair<QVariant, QVariant>> keyedWindow(const KeyedList &list, int offset, int count);
+
+// The display fields of the offered rows whose display field matches a LIKE
+// pattern (written with escape '!'; Latin letters in either case), in list
+// order, at most count.
+QStringList keyedSearch(const KeyedList &list, const QString &likePattern, int count);
+
+}  // namespace tavk
