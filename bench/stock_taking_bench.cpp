@@ -2,10 +2,18 @@
 
 #include "bench/floor.h"
 #include "core/services/session.h"
+#include "core/services/data_module.h"
+#include "platform/dataset.h"
+#include "platform/desktop_fake.h"
 #include "platform/money.h"
+#include "schema/schema.h"
 #include "stock/stock_taking.h"
+#include "stock/stock_taking_screen.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace tavk::bench {
@@ -48,6 +56,44 @@ void runStockTakingTimings(Db &db, int products)
     }
     std::printf("generate stock-taking sheet (warehouse of %d products): median %.1f ms (limit 2000 ms)\n", big,
                 median(gen));
+    std::fflush(stdout);
+
+    // What the clerk waits for: "盘点表生成" on the screen, the sheet made
+    // and shown with every line, its totals and the grid fitted.
+    {
+        QTemporaryDir dir;
+        DataModule *dm = DM();
+        DbPtr keptLocal = dm->Connection2;
+        dm->Connection2 = Db::open(QStringLiteral("Connection2"), DbParams::sqlite(dir.path() + QStringLiteral("/local.db")));
+        schema::create(*dm->Connection2, schema::Target::Local);
+        dm->OpenAllLookups();
+        FakeDesktop desk;
+        QVector<double> shown;
+        int lines = 0;
+        {
+            StockTakingScreen w;
+            w.show();
+            w.FormShow();
+            w.c1->setCurrentIndex(w.c1->findText(QStringLiteral("盘点大库")));
+            for (int run = 0; run < 4; ++run) {
+                desk.messages().expectQuestion(QStringLiteral("是否生成盘点单"), true);
+                QElapsedTimer t;
+                t.start();
+                w.RzToolButton1Click();
+                QApplication::processEvents();
+                if (run > 0)
+                    shown << t.nsecsElapsed() / 1e6;
+                lines = w.lineQuery()->recordCount();
+            }
+        }
+        const int stored = db.scalar(QStringLiteral("select count(*) from 仓库盘点明细 where 单号=(select max(盘点单号) from 仓库盘点主表)")).toInt();
+        if (lines != stored || lines == 0)
+            throw DbError(QStringLiteral("stock-taking screen showed %1 lines of %2").arg(lines).arg(stored));
+        std::printf("stock-taking screen: generate and show a sheet of %d lines: median %.1f ms (limit 1000 ms)\n", lines,
+                    median(shown));
+        std::fflush(stdout);
+        dm->Connection2 = keptLocal;
+    }
 
     const int lines = qMin(products, 10000);
     const int warehouse = stockTakingBenchWarehouse(db, lines, QStringLiteral("盘点小库"));

@@ -63,8 +63,16 @@ void LineProductCache::reload(const QString &lineTable, const QString &numberCol
         read(QStringLiteral("商品编号 in (select 商品编号 from ") + lineTable + QStringLiteral(" where ") + numberColumn +
                  QStringLiteral("=:a)"),
              no);
+        // The units too: a sheet of a whole warehouse has a unit per line,
+        // and a select for each would cost more than the lines themselves.
+        const DbRows u = DM()->main().select(QStringLiteral("select 编号,单位 from 商品价格 where 编号 in (select 单位编号 from ") +
+                                                 lineTable + QStringLiteral(" where ") + numberColumn + QStringLiteral("=:a)"),
+                                             {{QStringLiteral("a"), no}});
+        m_units.reserve(u.size());
+        for (const QVariantList &row : u.rows)
+            m_units.insert(row.value(0).toInt(), row.value(1).toString());
     } catch (const std::exception &) {
-        // Each product is then read when a line shows it.
+        // Each product and unit is then read when a line shows it.
     }
 }
 

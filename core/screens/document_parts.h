@@ -69,8 +69,8 @@ void insertAfterProductBox(DocumentScreen &screen, std::initializer_list<QWidget
 int fillEntryPriceAndUnit(Db &db, const ProductEntry &entry, int product, const char *priceColumn, int decimals);
 
 // What a document's lines show of their products (the columns given, of
-// 商品资料) and of their units, read once per document: the products of
-// the saved lines in one select, a product added later on its own.
+// 商品资料) and of their units, read once per document: the products and
+// the units of the saved lines in one select each, one added later on its own.
 class LineProductCache {
 public:
     explicit LineProductCache(const char *columns) : m_columns(QString::fromUtf8(columns)) {}

@@ -345,13 +345,18 @@ void DocumentScreen::FormShow()
 
 void DocumentScreen::reloadHeader(const QString &sql, const DbParamList &params)
 {
-    m_header->close();
-    m_header->setSql(sql);
-    m_header->clearParams();
-    for (const auto &p : params)
-        m_header->setParam(p.first, p.second);
-    m_header->open();
-    m_header->last();
+    {
+        // Opening the list and moving to its last row each announce a
+        // current document; its lines are read once, for the one shown.
+        const QScopedValueRollback<bool> hold(m_holdNumberChanged, true);
+        m_header->close();
+        m_header->setSql(sql);
+        m_header->clearParams();
+        for (const auto &p : params)
+            m_header->setParam(p.first, p.second);
+        m_header->open();
+        m_header->last();
+    }
     numberChanged();
 }
 

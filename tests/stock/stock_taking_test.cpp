@@ -293,6 +293,93 @@ private Q_SLOTS:
         QVERIFY(f.stockIsItsMovements());
     }
 
+    // A sheet on the screen shows its stored lines as they are: every line
+    // in entry order with its product's name and category, its unit, the
+    // counts and the difference, and the totals of all lines. Showing a
+    // sheet reads its lines once, and the units' names with them (a rename
+    // after that read does not reach this sheet).
+    void sheetShownAsStored()
+    {
+        struct CountingScreen : StockTakingScreen {
+            Db *renameUnits = nullptr;
+            int bound = 0;
+            void declareLineFields(DataSet &lines, bool editing) override
+            {
+                StockTakingScreen::declareLineFields(lines, editing);
+                if (editing)
+                    return;
+                ++bound;
+                if (renameUnits)
+                    renameUnits->exec("update 商品价格 set 单位=单位||'改'");
+            }
+        };
+        test::TestDesktop desk;
+        StockTakingFixture f;
+        f.db->exec("update 商品价格 set 单位='单位'||商品编号");
+        f.db->exec("insert into 仓库库存 (商品编号,仓库编号,数量) values (6,1,0)");
+        struct Case {
+            QString warehouse;
+            QString category;
+            int filter;
+            const char *counted;  // 数量 of every line after generating
+            int lines;
+        };
+        const QList<Case> cases = {
+            {"默认仓库", "", 0, "7", 4},    // 五金 (螺丝, 螺母), 工具 (扳手), 电料 (电线)
+            {"默认仓库", "五金", 0, "0", 2},
+            {"默认仓库", "", 1, "3.5", 1},
+            {"默认仓库", "", 3, "1", 1},
+            {"二号库", "", 0, "9", 1},
+            {"默认仓库", "没有这类", 0, "1", 0},
+        };
+        CountingScreen w;
+        w.show();
+        for (const Case &c : cases) {
+            w.c1->setCurrentIndex(w.c1->findText(c.warehouse));
+            w.c2->setCurrentText(c.category);
+            w.c4->setCurrentIndex(c.filter);
+            desk.messages().expectQuestion("是否生成盘点单", true);
+            w.RzToolButton1Click();
+            const QString no = w.currentNumber();
+            f.db->exec("update 仓库盘点明细 set 数量=:q where 单号=:a", {{"q", Money::parse(c.counted)->toVariant()}, {"a", no}});
+            w.bound = 0;
+            w.renameUnits = f.db.get();
+            w.showDocument(no);
+            w.renameUnits = nullptr;
+            f.db->exec("update 商品价格 set 单位='单位'||商品编号");
+            QCOMPARE(w.bound, 1);
+
+            const DbRows want = f.db->select(
+                "select m.商品编号,p.类别,p.品名,m.数量,u.单位,m.现存数量,m.平均价 from 仓库盘点明细 m "
+                "join 商品资料 p on p.商品编号=m.商品编号 left join 商品价格 u on u.编号=m.单位编号 "
+                "where m.单号=:a order by m.自动编号",
+                {{"a", no}});
+            DataSet *l = w.lineQuery();
+            QCOMPARE(l->recordCount(), c.lines);
+            QCOMPARE(want.size(), c.lines);
+            Money quantity, difference;
+            l->first();
+            for (int r = 0; r < want.size(); ++r, l->next()) {
+                const QVariantList &row = want.rows[r];
+                QCOMPARE(l->value("商品编号").toInt(), row[0].toInt());
+                QCOMPARE(l->value("商品类别").toString(), row[1].toString());
+                QCOMPARE(l->value("品名").toString(), row[2].toString());
+                QCOMPARE(Money::fromVariant(l->value("数量")), Money::fromVariant(row[3]));
+                QCOMPARE(l->value("单位").toString(), row[4].toString());
+                QCOMPARE(Money::fromVariant(l->value("现存数量")), Money::fromVariant(row[5]));
+                QCOMPARE(Money::fromVariant(l->value("平均价")), Money::fromVariant(row[6]));
+                const Money diff = (Money::fromVariant(row[3]) - Money::fromVariant(row[5])) * Money::fromVariant(row[6]);
+                QCOMPARE(Money::fromVariant(l->value("差价")), diff);
+                quantity += Money::fromVariant(row[3]);
+                difference += diff;
+            }
+            QCOMPARE(w.lineGrid->footerText(0), QString::number(c.lines));
+            QCOMPARE(Money::parse(w.lineGrid->footerText(3)).value_or(Money()), quantity);
+            QCOMPARE(Money::parse(w.lineGrid->footerText(7)).value_or(Money()), difference);
+            QCOMPARE(Money::parse(w.m1->text().remove("￥")).value_or(Money()), difference);
+        }
+    }
+
     // The screen: generating from the warehouse list, completing the
     // sheet (the counting employee), entering counts (a product again
     // replaces its count; one without a stock row gets a row of 0 at once),
