@@ -27,14 +27,30 @@ struct BackgroundSelectState {
     std::atomic<bool> stop{false};
 };
 
-bool canOpenSecondConnection(const DbParams &p)
+}  // namespace
+
+bool canOpenReaderConnection(const DbParams &p)
 {
     if (p.engine != DbEngine::Sqlite)
         return true;
     return !p.file.isEmpty() && p.file != QLatin1String(":memory:") && !p.file.startsWith(QLatin1String("file::memory:"));
 }
 
-}  // namespace
+std::shared_ptr<Db> openReaderConnection(const DbParams &of)
+{
+    static QAtomicInteger<int> serial;
+    DbParams p = of;
+    p.optimizeOnClose = false;
+    std::shared_ptr<Db> own;
+    try {
+        own = Db::open(QStringLiteral("tavk-reader-%1").arg(serial.fetchAndAddRelaxed(1) + 1), p);
+    } catch (const DbError &) {
+        return nullptr;
+    }
+    if (own->isPostgres())
+        own->execScript(QStringLiteral("select set_config('jit', 'off', false) from pg_settings where name = 'jit'"));
+    return own;
+}
 
 void BackgroundSelect::run(const DbPtr &db, const QString &sql, const DbParamList &params, const PieceHandler &onPiece,
                            int first, int piece)
@@ -45,15 +61,11 @@ void BackgroundSelect::run(const DbPtr &db, const QString &sql, const DbParamLis
             return true;
         });
     };
-    if (!canOpenSecondConnection(db->params())) {
+    if (!canOpenReaderConnection(db->params())) {
         onCaller();
         return;
     }
-
-    static QAtomicInteger<int> serial;
-    DbParams p = db->params();
-    p.optimizeOnClose = false;
-    const QString name = QStringLiteral("tavk-reader-%1").arg(serial.fetchAndAddRelaxed(1) + 1);
+    const DbParams p = db->params();
 
     BackgroundSelectState state;
     QEventLoop loop;
@@ -84,20 +96,12 @@ void BackgroundSelect::run(const DbPtr &db, const QString &sql, const DbParamLis
     QObject waker;
     const auto wake = [&waker, &drain] { QMetaObject::invokeMethod(&waker, drain, Qt::QueuedConnection); };
 
-    std::thread reader([&state, &wake, p, name, sql, params, first, piece] {
+    std::thread reader([&state, &wake, p, sql, params, first, piece] {
         try {
-            std::shared_ptr<Db> own;
-            try {
-                own = Db::open(name, p);
-            } catch (const DbError &) {
+            std::shared_ptr<Db> own = openReaderConnection(p);
+            if (!own) {
                 std::lock_guard<std::mutex> g(state.lock);
                 state.couldNotOpen = true;
-            }
-            if (own && own->isPostgres()) {
-                // A report's select is planned and run once: compiling it to
-                // machine code (PostgreSQL 11 and later) costs more than it
-                // saves at this size.
-                own->execScript(QStringLiteral("select set_config('jit', 'off', false) from pg_settings where name = 'jit'"));
             }
             if (own) {
                 own->selectInPieces(sql, params, first, piece, [&](DbRows &&rows) {

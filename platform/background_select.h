@@ -9,8 +9,18 @@
 #include "platform/db.h"
 
 #include <functional>
+#include <memory>
 
 namespace tavk {
+
+// Whether a select can be read on a connection of its own beside db (an
+// in-memory SQLite database can't: another connection sees another one).
+bool canOpenReaderConnection(const DbParams &of);
+// Opens that connection, in the reader's thread, with the same parameters
+// (no optimising on close; on PostgreSQL without JIT compiling, which costs
+// a report's one-off select more than it saves); null where the server
+// refuses one more session.
+std::shared_ptr<Db> openReaderConnection(const DbParams &of);
 
 class BackgroundSelect {
 public:

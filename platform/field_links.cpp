@@ -173,8 +173,7 @@ void LineEditLink::setWidgetReadOnly(bool readOnly) { m_edit->setReadOnly(readOn
 
 LookupComboLink::LookupComboLink(DataSource *source, const QString &field, QComboBox *combo, DataSet *lookup,
                                  const QString &keyField, const QString &displayField, bool readOnly)
-    : FieldLink(source, field, combo, readOnly), m_combo(combo), m_lookup(lookup), m_keyField(keyField),
-      m_displayField(displayField)
+    : ComboKeyLink(source, field, combo, readOnly), m_lookup(lookup), m_keyField(keyField), m_displayField(displayField)
 {
     connect(combo, &QComboBox::activated, this, [this] { userChose(); });
     if (lookup) {
@@ -185,28 +184,12 @@ LookupComboLink::LookupComboLink(DataSource *source, const QString &field, QComb
     }
 }
 
-void LookupComboLink::reloadList()
+ComboKeyLink::ComboKeyLink(DataSource *source, const QString &field, QComboBox *combo, bool readOnly)
+    : FieldLink(source, field, combo, readOnly), m_combo(combo)
 {
-    {
-        // Filling the list is not a user's choice.
-        const QSignalBlocker block(m_combo);
-        m_combo->clear();
-        m_items.clear();
-        m_indexedCount = -1;
-        DataSet *l = m_lookup.data();
-        if (l && l->isOpen()) {
-            const int k = l->fieldIndex(m_keyField), d = l->fieldIndex(m_displayField);
-            if (k >= 0 && d >= 0) {
-                const int n = l->recordCount();
-                for (int r = 0; r < n; ++r)
-                    m_combo->addItem(values::toText(l->valueAt(r, d)), l->valueAt(r, k));
-            }
-        }
-    }
-    load();
 }
 
-void LookupComboLink::showValue(const QVariant &value, bool)
+void ComboKeyLink::showValue(const QVariant &value, bool)
 {
     const QSignalBlocker block(m_combo);
     int found = -1;
@@ -224,24 +207,48 @@ void LookupComboLink::showValue(const QVariant &value, bool)
         m_combo->setPlaceholderText(QString());
         return;
     }
-    // A key the list doesn't offer (a filtered-out row) still shows its name.
-    QString name;
-    DataSet *l = m_lookup.data();
-    if (l && l->isOpen() && l->fieldIndex(m_keyField) >= 0 && l->fieldIndex(m_displayField) >= 0)
-        name = values::toText(l->lookupValue(m_keyField, value, m_displayField));
+    const QString name = missingName(value);
     if (m_combo->isEditable())
         m_combo->setEditText(name);
     else
         m_combo->setPlaceholderText(name);
 }
 
-QVariant LookupComboLink::widgetValue() const
+QVariant ComboKeyLink::widgetValue() const
 {
     const int i = m_combo->currentIndex();
     return i >= 0 ? m_combo->itemData(i) : QVariant();
 }
 
-void LookupComboLink::setWidgetReadOnly(bool readOnly) { m_combo->setEnabled(!readOnly); }
+void ComboKeyLink::setWidgetReadOnly(bool readOnly) { m_combo->setEnabled(!readOnly); }
+
+void LookupComboLink::reloadList()
+{
+    {
+        // Filling the list is not a user's choice.
+        const QSignalBlocker block(m_combo);
+        m_combo->clear();
+        itemsRefilled();
+        DataSet *l = m_lookup.data();
+        if (l && l->isOpen()) {
+            const int k = l->fieldIndex(m_keyField), d = l->fieldIndex(m_displayField);
+            if (k >= 0 && d >= 0) {
+                const int n = l->recordCount();
+                for (int r = 0; r < n; ++r)
+                    m_combo->addItem(values::toText(l->valueAt(r, d)), l->valueAt(r, k));
+            }
+        }
+    }
+    load();
+}
+
+QString LookupComboLink::missingName(const QVariant &key)
+{
+    DataSet *l = m_lookup.data();
+    if (l && l->isOpen() && l->fieldIndex(m_keyField) >= 0 && l->fieldIndex(m_displayField) >= 0)
+        return values::toText(l->lookupValue(m_keyField, key, m_displayField));
+    return QString();
+}
 
 // ---------------------------------------------------------------- check box
 

@@ -75,7 +75,35 @@ private:
     QLineEdit *m_edit;
 };
 
-class LookupComboLink : public FieldLink {
+// A drop-down whose items carry their keys (item data): the current item
+// follows the field's key, found through an index of the items (made at the
+// first value shown after the items changed in number: showing a row does
+// not walk a list of thousands of customers); a key without an item shows
+// the name missingName() gives.
+class ComboKeyLink : public FieldLink {
+public:
+    ComboKeyLink(DataSource *source, const QString &field, QComboBox *combo, bool readOnly);
+
+protected:
+    void showValue(const QVariant &value, bool hasRow) override;
+    QVariant widgetValue() const override;
+    void setWidgetReadOnly(bool readOnly) override;
+    virtual QString missingName(const QVariant &key) = 0;
+    // Called after the items were filled again.
+    void itemsRefilled()
+    {
+        m_items.clear();
+        m_indexedCount = -1;
+    }
+
+    QComboBox *m_combo;
+
+private:
+    KeyIndex m_items;
+    int m_indexedCount = -1;
+};
+
+class LookupComboLink : public ComboKeyLink {
     Q_OBJECT
 public:
     LookupComboLink(DataSource *source, const QString &field, QComboBox *combo, DataSet *lookup, const QString &keyField,
@@ -84,20 +112,13 @@ public:
     void reloadList();
 
 protected:
-    void showValue(const QVariant &value, bool hasRow) override;
-    QVariant widgetValue() const override;
-    void setWidgetReadOnly(bool readOnly) override;
+    // A key the list doesn't offer (a filtered-out row) still shows its name.
+    QString missingName(const QVariant &key) override;
 
 private:
-    QComboBox *m_combo;
     QPointer<DataSet> m_lookup;
     QString m_keyField;
     QString m_displayField;
-    // The items' keys → their index in the list, made at the first value
-    // shown after the list was filled: showing a row does not walk a list
-    // of thousands of customers.
-    KeyIndex m_items;
-    int m_indexedCount = -1;
 };
 
 class CheckBoxLink : public FieldLink {

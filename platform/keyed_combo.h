@@ -9,7 +9,7 @@
 
 namespace tavk {
 
-class KeyedComboLink : public FieldLink {
+class KeyedComboLink : public ComboKeyLink {
 public:
     static constexpr int kWindow = 200;
 
@@ -24,16 +24,13 @@ public:
     bool hasMore() const { return m_more; }
 
 protected:
-    void showValue(const QVariant &value, bool hasRow) override;
-    QVariant widgetValue() const override;
-    void setWidgetReadOnly(bool readOnly) override;
+    // A key outside the rows read (not offered, or further down the list)
+    // shows its name, read by its key.
+    QString missingName(const QVariant &key) override;
 
 private:
-    QComboBox *m_combo;
     KeyedList m_list;
     bool m_more = false;
-    KeyIndex m_items;
-    int m_indexedCount = -1;
     QHash<QString, QVariant> m_names;  // names read by key since the last fill
 };
 

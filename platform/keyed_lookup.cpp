@@ -94,24 +94,33 @@ QStringList keyedSearch(const KeyedList &list, const QString &likePattern, int c
 
 // ---------------------------------------------------------------- the combo
 
+namespace {
+
+// Scrolled (or moved by the keys) to the end of the items read: read on.
+void readOnAtEnd(QComboBox *combo, QObject *context, const std::function<void()> &readMore)
+{
+    QObject::connect(combo, &QComboBox::highlighted, context, [combo, readMore](int i) {
+        if (i >= combo->count() - 1)
+            readMore();
+    });
+    QScrollBar *bar = combo->view()->verticalScrollBar();
+    QObject::connect(bar, &QScrollBar::valueChanged, context, [bar, readMore](int v) {
+        if (v >= bar->maximum())
+            readMore();
+    });
+}
+
+}  // namespace
+
 KeyedComboLink::KeyedComboLink(DataSource *source, const QString &field, QComboBox *combo, KeyedList list, bool readOnly)
-    : FieldLink(source, field, combo, readOnly), m_combo(combo), m_list(std::move(list))
+    : ComboKeyLink(source, field, combo, readOnly), m_list(std::move(list))
 {
     connect(combo, &QComboBox::activated, this, [this](int i) {
         userChose();
         if (i >= m_combo->count() - 1)
             readMore();
     });
-    // Scrolled (or moved by the keys) to the end of what is read: read on.
-    connect(combo, &QComboBox::highlighted, this, [this](int i) {
-        if (i >= m_combo->count() - 1)
-            readMore();
-    });
-    QScrollBar *bar = combo->view()->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int v) {
-        if (v >= bar->maximum())
-            readMore();
-    });
+    readOnAtEnd(combo, this, [this] { readMore(); });
 }
 
 void KeyedComboLink::reloadList()
@@ -119,8 +128,7 @@ void KeyedComboLink::reloadList()
     {
         const QSignalBlocker block(m_combo);
         m_combo->clear();
-        m_items.clear();
-        m_indexedCount = -1;
+        itemsRefilled();
         m_names.clear();
         m_more = true;
     }
@@ -158,51 +166,21 @@ bool KeyedComboLink::readMore()
     return !rows.isEmpty();
 }
 
-void KeyedComboLink::showValue(const QVariant &value, bool)
+QString KeyedComboLink::missingName(const QVariant &key)
 {
-    const QSignalBlocker block(m_combo);
-    int found = -1;
-    if (!values::isNull(value)) {
-        if (m_indexedCount != m_combo->count()) {
-            m_items.clear();
-            m_indexedCount = m_combo->count();
-            for (int i = 0; i < m_indexedCount; ++i)
-                m_items.add(i, m_combo->itemData(i));
-        }
-        found = m_items.find(value);
-    }
-    m_combo->setCurrentIndex(found);
-    if (found >= 0 || values::isNull(value)) {
-        m_combo->setPlaceholderText(QString());
-        return;
-    }
-    // A key outside the rows read (not offered, or further down the list)
-    // shows its name, read by its key.
-    const QString k = keyText(value);
+    const QString k = keyText(key);
     auto it = m_names.constFind(k);
     if (it == m_names.constEnd()) {
         QVariant name;
         try {
-            name = keyedName(m_list, value);
+            name = keyedName(m_list, key);
         } catch (const std::exception &) {
             // Shown without a name; the stored key is unchanged.
         }
         it = m_names.insert(k, name);
     }
-    const QString name = values::toText(*it);
-    if (m_combo->isEditable())
-        m_combo->setEditText(name);
-    else
-        m_combo->setPlaceholderText(name);
+    return values::toText(*it);
 }
-
-QVariant KeyedComboLink::widgetValue() const
-{
-    const int i = m_combo->currentIndex();
-    return i >= 0 ? m_combo->itemData(i) : QVariant();
-}
-
-void KeyedComboLink::setWidgetReadOnly(bool readOnly) { m_combo->setEnabled(!readOnly); }
 
 namespace {
 
@@ -211,15 +189,7 @@ class NameWindows : public QObject {
 public:
     NameWindows(QComboBox *box, KeyedList list) : QObject(box), m_box(box), m_list(std::move(list))
     {
-        connect(box, &QComboBox::highlighted, this, [this](int i) {
-            if (i >= m_box->count() - 1)
-                readMore();
-        });
-        QScrollBar *bar = box->view()->verticalScrollBar();
-        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int v) {
-            if (v >= bar->maximum())
-                readMore();
-        });
+        readOnAtEnd(box, this, [this] { readMore(); });
         readMore();
     }
 

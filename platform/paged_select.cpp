@@ -1,6 +1,7 @@
 #include "platform/paged_select.h"
 
-#include <QAtomicInteger>
+#include "platform/background_select.h"
+
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QObject>
@@ -39,16 +40,6 @@ struct PagedSelect::State {
     void startReader();
 };
 
-namespace {
-
-bool canOpenSecondConnection(const DbParams &p)
-{
-    if (p.engine != DbEngine::Sqlite)
-        return true;
-    return !p.file.isEmpty() && p.file != QLatin1String(":memory:") && !p.file.startsWith(QLatin1String("file::memory:"));
-}
-
-}  // namespace
 
 // On the owner's own connection: every row at once, in the same pieces.
 void PagedSelect::State::readHere()
@@ -65,21 +56,11 @@ void PagedSelect::State::readHere()
 
 void PagedSelect::State::startReader()
 {
-    static QAtomicInteger<int> serial;
-    DbParams p = db->params();
-    p.optimizeOnClose = false;
-    const QString name = QStringLiteral("tavk-pager-%1").arg(serial.fetchAndAddRelaxed(1) + 1);
-    reader = std::thread([this, p, name] {
+    reader = std::thread([this, p = db->params()] {
         bool couldNotOpen = false;
         try {
-            std::shared_ptr<Db> own;
-            try {
-                own = Db::open(name, p);
-            } catch (const DbError &) {
-                couldNotOpen = true;
-            }
-            if (own && own->isPostgres())
-                own->execScript(QStringLiteral("select set_config('jit', 'off', false) from pg_settings where name = 'jit'"));
+            std::shared_ptr<Db> own = openReaderConnection(p);
+            couldNotOpen = !own;
             bool run = false;
             if (own) {
                 std::lock_guard<std::mutex> g(lock);
@@ -134,7 +115,7 @@ PagedSelect::PagedSelect(const DbPtr &db, const QString &sql, const DbParamList 
     m_state->params = params;
     m_state->first = std::max(1, first);
     m_state->piece = std::max(1, piece);
-    if (canOpenSecondConnection(db->params())) {
+    if (canOpenReaderConnection(db->params())) {
         m_state->started = true;
         m_state->startReader();
     }

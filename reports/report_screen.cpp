@@ -562,8 +562,8 @@ void ReportScreen::b1Click()
         }
     } loadingDone{this};
     try {
-        m_pager = std::make_shared<PagedSelect>(DM()->Connection1, sql, q1->params(), kReportFirstRows,
-                                                kReportPieceRows);
+        m_pager = std::make_unique<PagedSelect>(DM()->Connection1, sql, q1->params(), kReportFirstRows,
+                                               kReportPieceRows);
         m_readSql = sql;
         m_readParams = q1->params();
         DbRows first = m_pager->next();
@@ -573,11 +573,10 @@ void ReportScreen::b1Click()
             m_pager.reset();
         const QStringList resultColumns = first.columns;
         q1->openWithRows(std::move(first));
-        if (!m_moreToRead) {
-        } else if (!g1->groupFields().isEmpty()) {
+        if (m_moreToRead && !g1->groupFields().isEmpty()) {
             // Groups show their counts and sums: they want every row.
             readRestInOneGo();
-        } else {
+        } else if (m_moreToRead) {
             setMoreRows(*q1, [this](DataSet &ds) {
                 if (!m_moreToRead)
                     return false;
@@ -619,7 +618,7 @@ DbRows ReportScreen::nextReportPiece()
         const QString rest = m_readSql + (DM()->Connection1->isPostgres() ? QStringLiteral(" offset %1")
                                                                            : QStringLiteral(" limit -1 offset %1"))
                                              .arg(m_rowsRead);
-        m_pager = std::make_shared<PagedSelect>(DM()->Connection1, rest, m_readParams, kReportPieceRows, kReportPieceRows);
+        m_pager = std::make_unique<PagedSelect>(DM()->Connection1, rest, m_readParams, kReportPieceRows, kReportPieceRows);
     }
     DbRows rows = m_pager->next();
     m_rowsRead += rows.rows.size();

@@ -131,7 +131,7 @@ private:
     // The whole result's figures while the dataset holds only its first rows.
     std::optional<ResultTotals> m_whole;
     // Reads on where the list stops (while rows remain unread).
-    std::shared_ptr<PagedSelect> m_pager;
+    std::unique_ptr<PagedSelect> m_pager;
     bool m_moreToRead = false;
     qint64 m_rowsRead = 0;
     QString m_readSql;
