@@ -84,11 +84,13 @@ QList<ReportStatement> combinedSalesStatements(const ReportRun &run)
         p.append({QStringLiteral("shop"), run.shopId});
         return QStringLiteral(" and %1 = :shop").arg(column);
     };
-    // The box texts' columns, the same names in every source's select below.
-    auto filters = [&](DbParamList &p) {
-        QString where = combinedLike(run.filter1 == ByCustomer    ? QStringLiteral("c.名称")
+    // The box texts' columns, the same names in every source's select below
+    // but the customer's and the staff's, which a repair job names itself.
+    auto filters = [&](DbParamList &p, const QString &customer = QStringLiteral("c.名称"),
+                       const QString &employee = QStringLiteral("e.名字")) {
+        QString where = combinedLike(run.filter1 == ByCustomer    ? customer
                                      : run.filter1 == ByWarehouse ? QStringLiteral("w.仓库名字")
-                                     : staff                      ? QStringLiteral("e.名字")
+                                     : staff                      ? employee
                                                                   : QString(),
                                      QStringLiteral("f1"), text1, p);
         where += combinedLike(run.filter2 == ByCategory      ? QStringLiteral("p.类别")
@@ -140,15 +142,7 @@ QList<ReportStatement> combinedSalesStatements(const ReportRun &run)
         DbParamList p;
         base(p);
         QString where = branch(QStringLiteral("r.shopid"), p);
-        where += combinedLike(run.filter1 == ByCustomer    ? QStringLiteral("r.客户名称")
-                              : run.filter1 == ByWarehouse ? QStringLiteral("w.仓库名字")
-                              : staff                      ? QStringLiteral("r.维护员")
-                                                           : QString(),
-                              QStringLiteral("f1"), text1, p);
-        where += combinedLike(run.filter2 == ByCategory      ? QStringLiteral("p.类别")
-                              : run.filter2 == ByProductName ? QStringLiteral("p.品名")
-                                                             : QString(),
-                              QStringLiteral("f2"), text2, p);
+        where += filters(p, QStringLiteral("r.客户名称"), QStringLiteral("r.维护员"));
         where += settled(QStringLiteral("d.单号"), QStringLiteral("select 销售单号 from Quenda_维护资料 where 收款"));
         out.append({columns + QStringLiteral(
                               "select :ws,'维修销售',d.单号,r.完成日期,r.客户编号,r.客户名称,d.商品编号,p.类别,p.品名,"
