@@ -48,12 +48,68 @@ bool isIntegerType(QMetaType t)
 
 bool isFloatType(QMetaType t) { return t.id() == QMetaType::Double || t.id() == QMetaType::Float; }
 
+namespace {
+
+// Plain decimal text ("-12.5", "3", "0.00005"), as PostgreSQL hands numbers
+// over: read in place, with the rounding of Money::parse. Anything else
+// (spaces, grouping, exponents, too many digits) is nullopt and goes the
+// general way.
+std::optional<Money> plainDecimal(QStringView t)
+{
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    bool neg = false;
+    if (n > 0 && (t[0] == u'-' || t[0] == u'+')) {
+        neg = t[0] == u'-';
+        i = 1;
+    }
+    int64_t whole = 0, frac = 0;
+    int wholeDigits = 0, fracDigits = 0, roundDigit = -1;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c == u'.') {
+            if (point)
+                return std::nullopt;
+            point = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int d = c - u'0';
+        if (!point) {
+            if (++wholeDigits > 14)
+                return std::nullopt;
+            whole = whole * 10 + d;
+        } else if (fracDigits < 4) {
+            frac = frac * 10 + d;
+            ++fracDigits;
+        } else if (roundDigit < 0) {
+            roundDigit = d;
+        }
+    }
+    if (wholeDigits + fracDigits == 0 && roundDigit < 0)
+        return std::nullopt;
+    for (int k = fracDigits; k < 4; ++k)
+        frac *= 10;
+    int64_t raw = whole * Money::Scale + frac;
+    if (roundDigit >= 5)
+        raw += 1;
+    return Money::fromRaw(neg ? -raw : raw);
+}
+
+}  // namespace
+
 std::optional<Money> toNumber(const QVariant &v)
 {
     if (isNull(v))
         return std::nullopt;
     if (isNumber(v))
         return Money::fromVariant(v);
+    if (v.metaType().id() == QMetaType::QString) {
+        if (auto fast = plainDecimal(*static_cast<const QString *>(v.constData())))
+            return fast;
+    }
     if (v.metaType().id() == QMetaType::QString || v.metaType().id() == QMetaType::QByteArray) {
         const QString t = v.toString().trimmed();
         if (t.isEmpty())

@@ -58,9 +58,17 @@ void applyReportCalcs(const QList<ReportCalc> &calcs, ReportRowAccess &row)
 namespace {
 
 // A row as read, with the calculated fields beside it: what the whole-result
-// figures are added up from without loading the rows into a dataset.
+// figures are added up from without loading the rows into a dataset. Each
+// field's place is looked up once, and each column read as a number at most
+// once per row (a million rows of decimal text otherwise parse every value
+// several times).
 class ReadRowAccess : public ReportRowAccess {
 public:
+    struct Slot {
+        int calc = -1;
+        int column = -1;
+    };
+
     ReadRowAccess(const QList<ReportCalc> &calcs, const QStringList &columns)
     {
         for (int i = 0; i < columns.size(); ++i)
@@ -68,41 +76,68 @@ public:
         for (int i = 0; i < calcs.size(); ++i)
             m_calcIndex.insert(calcs[i].field.toLower(), i);
         m_calcValues.resize(calcs.size());
+        m_columnValues.resize(columns.size());
+        m_columnRead.resize(columns.size());
     }
     void setRow(const QVariantList *row)
     {
         m_row = row;
         std::fill(m_calcValues.begin(), m_calcValues.end(), std::nullopt);
+        std::fill(m_columnRead.begin(), m_columnRead.end(), char(0));
+    }
+    Slot slot(const QString &field) const
+    {
+        if (auto known = m_slots.constFind(field); known != m_slots.cend())
+            return *known;
+        const QString lower = field.toLower();
+        Slot s;
+        if (auto c = m_calcIndex.constFind(lower); c != m_calcIndex.cend())
+            s.calc = *c;
+        else
+            s.column = m_columns.value(lower, -1);
+        m_slots.insert(field, s);
+        return s;
     }
     // The value a field shows in this row (calculated fields first, as in
     // the dataset); nullopt for an empty or non-numeric value.
-    std::optional<Money> number(const QString &lowerField) const
+    std::optional<Money> number(Slot s) const
     {
-        if (auto c = m_calcIndex.constFind(lowerField); c != m_calcIndex.cend())
-            return m_calcValues[*c];
-        if (auto i = m_columns.constFind(lowerField); i != m_columns.cend() && *i < m_row->size())
-            return values::toNumber(m_row->at(*i));
-        return std::nullopt;
+        if (s.calc >= 0)
+            return m_calcValues[s.calc];
+        if (s.column < 0 || s.column >= m_row->size())
+            return std::nullopt;
+        if (!m_columnRead[s.column]) {
+            m_columnValues[s.column] = values::toNumber(m_row->at(s.column));
+            m_columnRead[s.column] = 1;
+        }
+        return m_columnValues[s.column];
     }
-    bool has(const QString &lowerField) const { return m_calcIndex.contains(lowerField) || m_columns.contains(lowerField); }
-    Money money(const QString &field) const override { return number(field.toLower()).value_or(Money()); }
+    bool has(const QString &field) const
+    {
+        const Slot s = slot(field);
+        return s.calc >= 0 || s.column >= 0;
+    }
+    Money money(const QString &field) const override { return number(slot(field)).value_or(Money()); }
     QString text(const QString &field) const override
     {
-        if (auto c = m_calcIndex.constFind(field.toLower()); c != m_calcIndex.cend())
-            return m_calcValues[*c] ? m_calcValues[*c]->toPlainString() : QString();
-        const int i = m_columns.value(field.toLower(), -1);
-        return i >= 0 && i < m_row->size() ? values::toText(m_row->at(i)) : QString();
+        const Slot s = slot(field);
+        if (s.calc >= 0)
+            return m_calcValues[s.calc] ? m_calcValues[s.calc]->toPlainString() : QString();
+        return s.column >= 0 && s.column < m_row->size() ? values::toText(m_row->at(s.column)) : QString();
     }
     void set(const QString &field, std::optional<Money> value) override
     {
-        if (auto c = m_calcIndex.constFind(field.toLower()); c != m_calcIndex.cend())
-            m_calcValues[*c] = value;
+        if (const Slot s = slot(field); s.calc >= 0)
+            m_calcValues[s.calc] = value;
     }
 
 private:
     QHash<QString, int> m_columns;
     QHash<QString, int> m_calcIndex;
+    mutable QHash<QString, Slot> m_slots;
     QVector<std::optional<Money>> m_calcValues;
+    mutable QVector<std::optional<Money>> m_columnValues;
+    mutable QVector<char> m_columnRead;
     const QVariantList *m_row = nullptr;
 };
 
@@ -128,6 +163,82 @@ QString withoutClosingOrder(const QString &sql)
 QString quotedName(const QString &name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+}  // namespace
+
+namespace {
+
+// Each shown figure as an expression over the select's columns (alias t)
+// that gives, row by row, what the rows show: numbers rounded to four places
+// half away from zero, and for the calculations what applyReportCalcs gives
+// (empty inputs 0, their own rounding). Only the kinds exact numeric arithmetic repeats; nullopt when
+// any figure is of another kind (the rows are then added up as read). A
+// column that is no number to the server (text, a float) makes the
+// statement fail, and the caller falls back the same way.
+std::optional<QList<std::pair<QString, QString>>> serverFigures(const ReportSpec &spec, const QStringList &fields,
+                                                                 const QStringList &resultColumns)
+{
+    QHash<QString, QString> columns;  // lower-case name → quoted column
+    for (const QString &column : resultColumns)
+        if (!columns.contains(column.toLower()))
+            columns.insert(column.toLower(), quotedName(column));
+    QHash<QString, int> calcIndex;
+    for (int i = 0; i < spec.calcs.size(); ++i) {
+        if (calcIndex.contains(spec.calcs[i].field.toLower()))
+            return std::nullopt;
+        calcIndex.insert(spec.calcs[i].field.toLower(), i);
+    }
+    QHash<int, QString> calcExpressions;
+    const auto calcExpression = [&](int i) -> std::optional<QString> {
+        if (auto known = calcExpressions.constFind(i); known != calcExpressions.cend())
+            return *known;
+        const ReportCalc &c = spec.calcs[i];
+        // An input as a number: a calculation earlier in the list, a column,
+        // or 0 (empty, missing, or a calculation not yet made on the row).
+        const auto in = [&](const QString &name) -> QString {
+            const QString lower = name.toLower();
+            if (auto k = calcIndex.constFind(lower); k != calcIndex.cend())
+                return *k < i && calcExpressions.contains(*k)
+                           ? QStringLiteral("coalesce(%1,0)").arg(calcExpressions.value(*k))
+                           : QStringLiteral("0");
+            if (auto q = columns.constFind(lower); !name.isEmpty() && q != columns.cend())
+                return QStringLiteral("round(coalesce(%1,0),4)").arg(*q);
+            return QStringLiteral("0");
+        };
+        const QString a = in(c.a), b = in(c.b), cc = in(c.c);
+        QString e;
+        switch (c.kind) {
+        case ReportCalcKind::Minus: e = QStringLiteral("(%1-%2)").arg(a, b); break;
+        case ReportCalcKind::Times: e = QStringLiteral("round(%1*%2,4)").arg(a, b); break;
+        case ReportCalcKind::MinusTimes: e = QStringLiteral("round((%1-%2)*%3,4)").arg(a, b, cc); break;
+        case ReportCalcKind::Discounted: e = QStringLiteral("round(%1*(100-%2)/100,4)").arg(a, b); break;
+        case ReportCalcKind::IfPositive: e = QStringLiteral("(case when %1>0 then %2 end)").arg(b, a); break;
+        case ReportCalcKind::IfNegative: e = QStringLiteral("(case when %1<0 then %2 end)").arg(b, a); break;
+        case ReportCalcKind::SideSettled:
+            e = QStringLiteral("(case when %1<>0 and %2<>0 then null when %1=0 then -%3 else %3 end)").arg(a, b, cc);
+            break;
+        case ReportCalcKind::SideBalance:
+            e = QStringLiteral("(case when %1<>0 and %2<>0 then null when %1=0 then -(%2-%3) else %1-%3 end)")
+                    .arg(a, b, cc);
+            break;
+        default: return std::nullopt;
+        }
+        calcExpressions.insert(i, e);
+        return e;
+    };
+    // Every calculation in its order, as the rows make them.
+    for (int i = 0; i < spec.calcs.size(); ++i)
+        if (!calcExpression(i))
+            return std::nullopt;
+    QList<std::pair<QString, QString>> figures;
+    for (const QString &f : fields) {
+        if (auto k = calcIndex.constFind(f); k != calcIndex.cend())
+            figures.append({f, calcExpressions.value(*k)});
+        else if (auto q = columns.constFind(f); q != columns.cend())
+            figures.append({f, QStringLiteral("round(%1,4)").arg(*q)});
+    }
+    return figures;
 }
 
 }  // namespace
@@ -173,19 +284,18 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
                             .arg(picked.isEmpty() ? QStringLiteral("1 as n") : picked.join(QLatin1Char(',')),
                                  withoutClosingOrder(sql));
         // PostgreSQL hands rows over one at a time: where every figure is a
-        // plain column (exact numeric sums), the server adds them up.
-        bool plain = db->isPostgres() && !clash;
-        for (const QString &f : std::as_const(fields))
-            plain = plain && !calculated.contains(f);
-        if (plain) {
+        // plain column or a calculation the server repeats exactly, the
+        // server adds them up.
+        std::optional<QList<std::pair<QString, QString>>> figures;
+        if (db->isPostgres() && !clash)
+            figures = serverFigures(spec, fields, resultColumns);
+        if (figures) {
             QStringList present, parts{QStringLiteral("count(*) as n")};
-            for (const QString &column : resultColumns)
-                if (fields.contains(column.toLower()) && !present.contains(column.toLower())) {
-                    present << column.toLower();
-                    const QString q = quotedName(column);
-                    parts << QStringLiteral("sum(%1)").arg(q) << QStringLiteral("min(%1)").arg(q)
-                          << QStringLiteral("max(%1)").arg(q) << QStringLiteral("count(%1)").arg(q);
-                }
+            for (const auto &[field, expression] : std::as_const(*figures)) {
+                present << field;
+                parts << QStringLiteral("sum(%1)").arg(expression) << QStringLiteral("min(%1)").arg(expression)
+                      << QStringLiteral("max(%1)").arg(expression) << QStringLiteral("count(%1)").arg(expression);
+            }
             try {
                 DbRows r;
                 BackgroundSelect::run(db,
@@ -220,22 +330,27 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
     ResultTotals totals;
     std::unique_ptr<ReadRowAccess> access;
     QStringList present;
+    QVector<ReadRowAccess::Slot> presentSlots;
+    QVector<ColumnTotal> presentTotals;
     const auto add = [&](DbRows &&rows) {
         if (!access) {
             access = std::make_unique<ReadRowAccess>(spec.calcs, rows.columns);
             for (const QString &f : std::as_const(fields))
-                if (access->has(f))
+                if (access->has(f)) {
                     present << f;
-            for (const QString &f : std::as_const(present))
-                totals.columns.insert(f, ColumnTotal());
+                    presentSlots << access->slot(f);
+                }
+            presentTotals.resize(present.size());
         }
         for (const QVariantList &row : std::as_const(rows.rows)) {
             access->setRow(&row);
             applyReportCalcs(spec.calcs, *access);
-            for (const QString &f : std::as_const(present))
-                if (auto v = access->number(f))
-                    totals.columns[f].add(*v);
+            for (int i = 0; i < presentSlots.size(); ++i)
+                if (auto v = access->number(presentSlots[i]))
+                    presentTotals[i].add(*v);
         }
+        for (int i = 0; i < present.size(); ++i)
+            totals.columns.insert(present[i], presentTotals[i]);
         totals.rows += rows.rows.size();
         if (progress)
             progress(totals.rows);
@@ -249,6 +364,8 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
             totals = ResultTotals();
             access.reset();
             present.clear();
+            presentSlots.clear();
+            presentTotals.clear();
         }
     }
     BackgroundSelect::run(db, sql, params, add, 20000, 20000);

@@ -1,3 +1,4 @@
+#include "platform/dataset_values.h"
 #include "platform/money.h"
 #include "tests/common/testmain.h"
 #include "tests/common/test_values.h"
@@ -54,6 +55,31 @@ private Q_SLOTS:
         if (valid)
             QCOMPARE(v->raw(), raw);
         QCOMPARE(Money::fromString(text).raw(), valid ? raw : 0);
+    }
+
+    // Numbers handed over as text (PostgreSQL's numeric columns) read as
+    // the general rule reads them: plain numbers only, then Money::parse.
+    void textReadsAsNumber_data()
+    {
+        parse_data();
+        QTest::newRow("leading zeros") << "00012.50000" << true << qint64(125000);
+        QTest::newRow("tiny negative rounds away") << "-0.00005" << true << qint64(-1);
+        QTest::newRow("rounding carries to the whole") << "1.99995" << true << qint64(20000);
+        QTest::newRow("fourteen digits") << "12345678901234.5" << true << qint64(123456789012345000);
+        QTest::newRow("fifteen digits") << "123456789012345" << true << qint64(1234567890123450000);
+        QTest::newRow("point only") << "." << false << qint64(0);
+        QTest::newRow("full-width digit") << "１2" << false << qint64(0);
+    }
+    void textReadsAsNumber()
+    {
+        QFETCH(QString, text);
+        bool ok = false;
+        text.trimmed().toDouble(&ok);
+        const std::optional<Money> general = ok ? Money::parse(text) : std::nullopt;
+        const std::optional<Money> read = values::toNumber(QVariant(text));
+        QCOMPARE(read.has_value(), general.has_value());
+        if (general)
+            QCOMPARE(read->raw(), general->raw());
     }
 
     // Half away from zero at the last kept place, the same on both sides of 0.

@@ -1,0 +1,117 @@
+#include "platform/dataset_values.h"
+#include "platform/db.h"
+#include "reports/report_spec.h"
+#include "reports/report_totals.h"
+#include "tests/common/testdb.h"
+#include "tests/common/testmain.h"
+
+#include <QTest>
+
+using namespace tavk;
+
+namespace {
+
+// A row as the select gives it, for the calculations made row by row.
+class MapRow : public ReportRowAccess {
+public:
+    QHash<QString, std::optional<Money>> values;
+    Money money(const QString &f) const override { return values.value(f.toLower()).value_or(Money()); }
+    QString text(const QString &f) const override
+    {
+        const auto v = values.value(f.toLower());
+        return v ? v->toPlainString() : QString();
+    }
+    void set(const QString &f, std::optional<Money> v) override { values.insert(f.toLower(), v); }
+};
+
+// Rows that test every side of the calculations: empty values, zeros on
+// either side, negatives, a fifth decimal that rounds, values that round
+// only once multiplied.
+const char *const kRows[][4] = {
+    {"1", "10.5", "2", "3"},          {"2", nullptr, "4", "1.25"},        {"3", "0", "0", "7"},
+    {"4", "-3.33335", "0", "-1"},     {"5", "0", "-8.5", "2.5"},          {"6", "0.00005", "0.00004", "1.23456"},
+    {"7", "123.4567", "3.3333", "0"}, {"8", "2.5", "2.5", nullptr},       {"9", "-0.0001", "12", "99.99995"},
+    {"10", "3.14159", "-2.71828", "1.41421"}, {"11", "0.5", "1", "0.0001"},     {"12", "0.5", "3", "0.0001"},
+};
+
+}  // namespace
+
+// The footers of a long report are added up apart from the rows shown: on
+// PostgreSQL by the server where it can repeat the calculations exactly.
+// Whichever way, they equal the calculations made row by row.
+class ReportTotalsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void totalsEqualTheRowsCalculations_data()
+    {
+        QTest::addColumn<QList<ReportCalc>>("calcs");
+        using K = ReportCalcKind;
+        QTest::newRow("minus") << QList<ReportCalc>{{"差", K::Minus, "a", "b"}};
+        QTest::newRow("times") << QList<ReportCalc>{{"积", K::Times, "a", "c"}};
+        QTest::newRow("minus times") << QList<ReportCalc>{{"余额", K::MinusTimes, "a", "b", "c"}};
+        QTest::newRow("discounted") << QList<ReportCalc>{{"折后", K::Discounted, "a", "b"}};
+        QTest::newRow("if positive and negative")
+            << QList<ReportCalc>{{"收入", K::IfPositive, "c", "a"}, {"支出", K::IfNegative, "c", "a"}};
+        QTest::newRow("one side of the ledger")
+            << QList<ReportCalc>{{"已结", K::SideSettled, "a", "b", "c"}, {"未结", K::SideBalance, "a", "b", "c"}};
+        QTest::newRow("a calculation of a calculation")
+            << QList<ReportCalc>{{"差", K::Minus, "a", "b"}, {"积", K::Times, "差", "c"}};
+        QTest::newRow("one read before it is made")
+            << QList<ReportCalc>{{"积", K::Times, "差", "c"}, {"差", K::Minus, "a", "b"}};
+        QTest::newRow("over, added up as read") << QList<ReportCalc>{{"商", K::Over, "a", "b"}, {"差", K::Minus, "a", "b"}};
+        QTest::newRow("a missing column counts 0") << QList<ReportCalc>{{"差", K::Minus, "a", "无此列"}};
+    }
+    void totalsEqualTheRowsCalculations()
+    {
+        QFETCH(QList<ReportCalc>, calcs);
+        DbPtr db = test::freshEmptyDb();
+        db->exec("create table 合计试验 (编号 integer primary key, a numeric(19,6), b numeric(19,6), c numeric(19,6))");
+        for (const auto &r : kRows) {
+            DbParamList p{{"n", QString::fromLatin1(r[0])}};
+            const char *names[] = {"a", "b", "c"};
+            for (int i = 0; i < 3; ++i)
+                p.append({names[i], r[i + 1] ? QVariant(QString::fromLatin1(r[i + 1])) : QVariant()});
+            db->exec("insert into 合计试验 (编号,a,b,c) values (cast(:n as integer),cast(:a as numeric(19,6)),"
+                     "cast(:b as numeric(19,6)),cast(:c as numeric(19,6)))",
+                     p);
+        }
+        ReportSpec spec;
+        spec.calcs = calcs;
+        QStringList fields{"a", "c"};
+        for (const ReportCalc &c : calcs)
+            fields << c.field;
+        for (const QString &f : fields)
+            spec.columns << GridColumn::number(f, f, "0.00", 80, FooterKind::Sum);
+        const QString sql = "select 编号,a,b,c from 合计试验 where 编号 > :n order by 编号";
+        const DbParamList params{{"n", 0}};
+
+        const DbRows rows = db->select(sql, params);
+        QHash<QString, ColumnTotal> expected;
+        for (const QVariantList &r : rows.rows) {
+            MapRow row;
+            for (int c = 0; c < rows.columns.size(); ++c)
+                row.values.insert(rows.columns[c].toLower(), values::toNumber(r[c]));
+            applyReportCalcs(calcs, row);
+            for (const QString &f : fields)
+                if (auto v = row.values.value(f.toLower()))
+                    expected[f.toLower()].add(*v);
+        }
+
+        const ResultTotals got = readReportTotals(db, sql, params, spec, rows.columns, {});
+        QCOMPARE(got.rows, qint64(rows.size()));
+        for (const QString &f : fields) {
+            const ColumnTotal want = expected.value(f.toLower()), have = got.columns.value(f.toLower());
+            const QString what = QStringLiteral("%1: sum %2/%3 min %4/%5 max %6/%7 any %8/%9")
+                                     .arg(f, have.sum.toPlainString(), want.sum.toPlainString(),
+                                          have.min.toPlainString(), want.min.toPlainString(),
+                                          have.max.toPlainString(), want.max.toPlainString())
+                                     .arg(have.any)
+                                     .arg(want.any);
+            QVERIFY2(have.sum == want.sum && have.min == want.min && have.max == want.max && have.any == want.any,
+                     qPrintable(what));
+        }
+    }
+};
+
+TAVK_DB_TEST_CLASS(ReportTotalsTest)
+#include "report_totals_test.moc"
