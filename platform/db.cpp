@@ -1201,17 +1201,36 @@ std::optional<QByteArray> pgParamText(const QVariant &v)
 
 }  // namespace
 
-// PostgreSQL: the rows come one by one as the server sends them (libpq's
-// single-row mode; the driver would wait for the whole result), with the
-// values bound as parameters of the one statement.
-void Db::selectInPiecesPg(const QString &sql, const DbParamList &params, int first, int piece,
-                          const std::function<bool(DbRows &&)> &sink)
+namespace {
+
+// The names and types of a result's columns.
+void readPgHead(const PGresult *res, DbRows &head, QVector<Oid> &oids)
 {
-    if (m_depth == 0 && (m_lost || sessionIsDead()))
-        reopen();
-    PGconn *conn = pgConnection(handle());
-    if (!conn)
-        throw DbError(QStringLiteral("数据库连接不可用"), sql, DbError::Kind::ConnectionLost);
+    const int nc = PQnfields(res);
+    for (int c = 0; c < nc; ++c) {
+        head.columns << QString::fromUtf8(PQfname(res, c));
+        oids << PQftype(res, c);
+        head.types << pgColumnType(PQftype(res, c));
+    }
+}
+
+void appendPgRows(const PGresult *res, const QVector<Oid> &oids, DbRows &r)
+{
+    const int nc = int(oids.size());
+    for (int row = 0; row < PQntuples(res); ++row) {
+        QVariantList values;
+        values.reserve(nc);
+        for (int c = 0; c < nc; ++c)
+            values << pgValue(res, row, c, oids[c]);
+        r.rows << std::move(values);
+    }
+}
+
+}  // namespace
+
+// The statement as libpq takes it: the named values bound as $1, $2 ...
+Db::PgStatement Db::pgStatement(const QString &sql, const DbParamList &params) const
+{
     QStringList names;
     QString text = rewritePlaceholders(sql, &names);
     // "?" → $1, $2 ... (rewritePlaceholders leaves "?" only where a value goes).
@@ -1236,23 +1255,37 @@ void Db::selectInPiecesPg(const QString &sql, const DbParamList &params, int fir
         }
         text = numbered;
     }
-    std::vector<std::optional<QByteArray>> values;
-    values.reserve(size_t(names.size()));
+    PgStatement st;
+    st.values.reserve(size_t(names.size()));
     for (const QString &n : std::as_const(names)) {
         auto it = std::find_if(params.begin(), params.end(), [&n](const auto &p) { return p.first == n; });
         if (it == params.end())
             throw DbError(QStringLiteral("缺少参数 :") + n, sql);
-        values.push_back(pgParamText(toDbValue(it->second)));
+        st.values.push_back(pgParamText(toDbValue(it->second)));
     }
-    std::vector<const char *> pointers;
-    for (const auto &v : values)
-        pointers.push_back(v ? v->constData() : nullptr);
-    const QByteArray statement = text.toUtf8();
+    for (const auto &v : st.values)
+        st.pointers.push_back(v ? v->constData() : nullptr);
+    st.text = text.toUtf8();
+    return st;
+}
+
+// PostgreSQL: the rows come one by one as the server sends them (libpq's
+// single-row mode; the driver would wait for the whole result), with the
+// values bound as parameters of the one statement.
+void Db::selectInPiecesPg(const QString &sql, const DbParamList &params, int first, int piece,
+                          const std::function<bool(DbRows &&)> &sink)
+{
+    if (m_depth == 0 && (m_lost || sessionIsDead()))
+        reopen();
+    PGconn *conn = pgConnection(handle());
+    if (!conn)
+        throw DbError(QStringLiteral("数据库连接不可用"), sql, DbError::Kind::ConnectionLost);
+    const PgStatement st = pgStatement(sql, params);
     // A select the driver ran forward-only may still hold its end on the
     // session; read it off, or libpq refuses the next statement.
     while (PGresult *stale = PQgetResult(conn))
         PQclear(stale);
-    if (!PQsendQueryParams(conn, statement.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr,
+    if (!PQsendQueryParams(conn, st.text.constData(), int(st.pointers.size()), nullptr, st.pointers.data(), nullptr,
                            nullptr, 0)) {
         m_lost = PQstatus(conn) != CONNECTION_OK;
         throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(), sql,
@@ -1272,23 +1305,11 @@ void Db::selectInPiecesPg(const QString &sql, const DbParamList &params, int fir
         const ExecStatusType status = PQresultStatus(res);
         if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
             if (oids.isEmpty() && PQnfields(res) > 0 && head.columns.isEmpty()) {
-                const int nc = PQnfields(res);
-                for (int c = 0; c < nc; ++c) {
-                    head.columns << QString::fromUtf8(PQfname(res, c));
-                    oids << PQftype(res, c);
-                    head.types << pgColumnType(PQftype(res, c));
-                }
+                readPgHead(res, head, oids);
                 r = head;
             }
             if (!stopped && error.isEmpty()) {
-                const int nc = int(oids.size());
-                for (int row = 0; row < PQntuples(res); ++row) {
-                    QVariantList values;
-                    values.reserve(nc);
-                    for (int c = 0; c < nc; ++c)
-                        values << pgValue(res, row, c, oids[c]);
-                    r.rows << std::move(values);
-                }
+                appendPgRows(res, oids, r);
                 if (r.rows.size() >= limit) {
                     handed = true;
                     try {
@@ -1320,11 +1341,87 @@ void Db::selectInPiecesPg(const QString &sql, const DbParamList &params, int fir
         sink(std::move(r));
 }
 
+// PostgreSQL: the rows through a cursor, fetched a piece at a time. The
+// planner then favours a plan that gives the first rows soon (an index in
+// the order asked, a sort done a group at a time) over one that finishes
+// soonest, and between pieces the session runs no statement. Its own
+// transaction; on a connection already in one, the single-row read.
+void Db::selectByCursorPg(const QString &sql, const DbParamList &params, int first, int piece,
+                          const std::function<bool(DbRows &&)> &sink)
+{
+    if (m_depth > 0) {
+        selectInPiecesPg(sql, params, first, piece, sink);
+        return;
+    }
+    if (m_lost || sessionIsDead())
+        reopen();
+    PGconn *conn = pgConnection(handle());
+    if (!conn)
+        throw DbError(QStringLiteral("数据库连接不可用"), sql, DbError::Kind::ConnectionLost);
+    const PgStatement st = pgStatement(sql, params);
+    while (PGresult *stale = PQgetResult(conn))
+        PQclear(stale);
+    // Fails with the server's words; the transaction is left again either way.
+    const auto check = [&](PGresult *res, ExecStatusType wanted) {
+        if (PQresultStatus(res) == wanted)
+            return;
+        QString error = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+        if (error.isEmpty())
+            error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        const char *state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+        PQclear(res);
+        if (PQstatus(conn) != CONNECTION_OK || (state && sessionEndCode(QString::fromLatin1(state))))
+            m_lost = true;
+        if (m_lost)
+            throw lostError(sql, error);
+        throw DbError(error, sql);
+    };
+    struct Leave {
+        PGconn *conn;
+        bool open = false;
+        ~Leave()
+        {
+            if (open && PQstatus(conn) == CONNECTION_OK)
+                PQclear(PQexec(conn, "rollback"));
+        }
+    } leave{conn};
+    check(PQexec(conn, "begin"), PGRES_COMMAND_OK);
+    leave.open = true;
+    check(PQexecParams(conn, QByteArray("declare tavk_pieces no scroll cursor for ").append(st.text).constData(),
+                       int(st.pointers.size()), nullptr, st.pointers.data(), nullptr, nullptr, 0),
+          PGRES_COMMAND_OK);
+    DbRows head;
+    QVector<Oid> oids;
+    int limit = std::max(1, first);
+    bool handed = false;
+    for (;;) {
+        PGresult *res = PQexec(conn, QByteArray("fetch forward ").append(QByteArray::number(limit)).append(" from tavk_pieces").constData());
+        check(res, PGRES_TUPLES_OK);
+        if (oids.isEmpty() && head.columns.isEmpty())
+            readPgHead(res, head, oids);
+        DbRows r = head;
+        r.rows.reserve(PQntuples(res));
+        appendPgRows(res, oids, r);
+        PQclear(res);
+        const bool last = r.rows.size() < limit;
+        // An empty piece only when nothing came at all (one call at least).
+        if (r.rows.isEmpty() && handed)
+            break;
+        handed = true;
+        if (!sink(std::move(r)) || last)
+            break;
+        limit = std::max(1, piece);
+    }
+}
+
 void Db::selectInPieces(const QString &sql, const DbParamList &params, int first, int piece,
-                        const std::function<bool(DbRows &&)> &sink)
+                        const std::function<bool(DbRows &&)> &sink, bool firstRowsSoon)
 {
     if (isPostgres()) {
-        selectInPiecesPg(sql, params, first, piece, sink);
+        if (firstRowsSoon)
+            selectByCursorPg(sql, params, first, piece, sink);
+        else
+            selectInPiecesPg(sql, params, first, piece, sink);
         return;
     }
     QSqlQuery &q = run(sql, &params, nullptr);

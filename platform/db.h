@@ -11,8 +11,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <QByteArray>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 #include <stdexcept>
@@ -154,9 +156,13 @@ public:
     // then pieces of up to `piece` rows, each with the columns and types,
     // and at least one call (an empty result gives an empty piece). sink
     // returns false to stop reading. A lost session is not retried: rows may
-    // already have been handed over.
+    // already have been handed over. firstRowsSoon: the rows are wanted a
+    // piece at a time as a user scrolls, so a plan that starts giving rows
+    // soon beats one that ends soonest (PostgreSQL reads through a cursor
+    // in a transaction of its own; a connection in a transaction reads as
+    // usual).
     void selectInPieces(const QString &sql, const DbParamList &params, int first, int piece,
-                        const std::function<bool(DbRows &&)> &sink);
+                        const std::function<bool(DbRows &&)> &sink, bool firstRowsSoon = false);
     // Something another thread may call to stop the statement this
     // connection is running (it then fails with the engine's error); made
     // while the connection is idle, valid while it is open.
@@ -226,6 +232,14 @@ private:
     DbRows selectOnce(const QString &sql, const DbParamList &params);
     void selectInPiecesPg(const QString &sql, const DbParamList &params, int first, int piece,
                           const std::function<bool(DbRows &&)> &sink);
+    void selectByCursorPg(const QString &sql, const DbParamList &params, int first, int piece,
+                          const std::function<bool(DbRows &&)> &sink);
+    struct PgStatement {
+        QByteArray text;
+        std::vector<std::optional<QByteArray>> values;
+        std::vector<const char *> pointers;
+    };
+    PgStatement pgStatement(const QString &sql, const DbParamList &params) const;
 
     // Lost sessions (PostgreSQL). A statement runs through
     // runReconnecting: outside a transaction a session found dead is opened

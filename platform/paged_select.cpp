@@ -76,7 +76,7 @@ void PagedSelect::State::startReader()
                             wake();
                         taken.wait(g, [this] { return stop || ready.empty(); });
                         return !stop;
-                    });
+                    }, true);
                 } catch (...) {
                     std::lock_guard<std::mutex> g(lock);
                     cancel = nullptr;

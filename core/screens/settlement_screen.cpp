@@ -67,7 +67,8 @@ QVector<GridColumn> settlementLineColumns(bool receipt)
     no.readOnly = true;
     no.footer = FooterKind::Text;
     no.footerText = QStringLiteral("合计");
-    GridColumn date = GridColumn::text(QStringLiteral("业务日期"), QStringLiteral("业务日期"), 100);
+    // Wide enough for a date with its time, as a stored settlement reads it.
+    GridColumn date = GridColumn::text(QStringLiteral("业务日期"), QStringLiteral("业务日期"), 140);
     date.readOnly = true;
     GridColumn note = GridColumn::text(QStringLiteral("备注"), QStringLiteral("备注"), 120);
     note.readOnly = true;

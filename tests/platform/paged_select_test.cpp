@@ -73,23 +73,27 @@ private Q_SLOTS:
 
     // Dropped half-way, the reader lets go of its statement at once: the
     // caller's connection writes the table and, on the server, no statement
-    // of the reader is left running.
+    // or transaction of the reader is left. While a piece waits to be taken
+    // the PostgreSQL reader runs no statement: it fetches from a cursor.
     void droppedHalfWay()
     {
         auto db = countedRowsDb(30000);
+        const QString readers = "select count(*) from pg_stat_activity where pid <> pg_backend_pid() and datname = current_database() "
+                                "and state <> 'idle' and (query like '%from 页行%' or query like '%tavk_pieces%')";
         {
             PagedSelect pages(db, kPagedSelect, {{"a", 1}}, 100, 500);
             QCOMPARE(pages.next().size(), 100);
             QCOMPARE(pages.next().size(), 500);
+            if (db->isPostgres())
+                QTRY_COMPARE_WITH_TIMEOUT(db->scalar("select count(*) from pg_stat_activity where pid <> pg_backend_pid() and datname = current_database() "
+                                                     "and state = 'idle in transaction' and query like 'fetch%tavk_pieces'")
+                                              .toInt(),
+                                          1, 10000);
         }
         db->exec("delete from 页行 where 编号 > 10");
         QCOMPARE(db->scalar("select count(*) from 页行").toInt(), 10);
-        if (db->isPostgres()) {
-            const int running = db->scalar("select count(*) from pg_stat_activity where state = 'active' "
-                                           "and pid <> pg_backend_pid() and query like '%from 页行%'")
-                                    .toInt();
-            QCOMPARE(running, 0);
-        }
+        if (db->isPostgres())
+            QCOMPARE(db->scalar(readers).toInt(), 0);
         // A reader dropped before its first piece was asked for.
         { PagedSelect unread(db, kPagedSelect, {{"a", 1}}); }
         QCOMPARE(db->scalar("select count(*) from 页行").toInt(), 10);
