@@ -38,6 +38,8 @@
 #include "stock/product_catalogue_screen.h"
 #include "stock/purchase_receipt_screen.h"
 
+#include "platform/local_time_zone.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -165,6 +167,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietOffscreen);
+    readLocalTimeZoneOnce();
     QApplication app(argc, argv);
     if (bench::wantsTenYearBench(app.arguments()))
         return bench::runTenYearBench(app.arguments());

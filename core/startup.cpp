@@ -16,6 +16,7 @@
 
 #include "platform/desktop_qt.h"
 #include "platform/guarded_application.h"
+#include "platform/local_time_zone.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ const char *singleInstanceName() { return "Velmora-pelo"; }
 
 int runProgram(int argc, char **argv, const std::function<void()> &registerAreaScreens)
 {
+    readLocalTimeZoneOnce();
     // 1. One copy only: a second one ends at once, before any window
     //    exists, after asking the running copy to come to the front (a
     //    user who starts the program again sees the one that runs).

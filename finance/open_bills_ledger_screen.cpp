@@ -211,7 +211,8 @@ void OpenBillsLedgerScreen::FormShow()
 void OpenBillsLedgerScreen::showSideColumns()
 {
     const bool customers = customerSide();
-    g1->setColumns({GridColumn::text(QStringLiteral("单号"), 130), GridColumn::text(QStringLiteral("业务日期"), 90),
+    // The business date holds a bill's time too: wide enough for both.
+    g1->setColumns({GridColumn::text(QStringLiteral("单号"), 130), GridColumn::text(QStringLiteral("业务日期"), 140),
                     customers ? GridColumn::text(QStringLiteral("未收款单位"), 160)
                               : GridColumn::text(QStringLiteral("未付款单位"), 160),
                     GridColumn::text(QStringLiteral("备注"), 160),

@@ -1,6 +1,7 @@
 #include "tests/common/testmain.h"
 
 #include "platform/guarded_application.h"
+#include "platform/local_time_zone.h"
 #include "platform/money.h"
 #include "tests/common/testdb.h"
 
@@ -36,6 +37,7 @@ int registerTest(const Registration &r)
 // with -only).
 int main(int argc, char **argv)
 {
+    tavk::readLocalTimeZoneOnce();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     tavk::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavk-test"));
