@@ -50,37 +50,45 @@ bool isFloatType(QMetaType t) { return t.id() == QMetaType::Double || t.id() == 
 
 namespace {
 
-// Plain decimal text ("-12.5", "3", "0.00005"), as PostgreSQL hands numbers
-// over: read in place, with the rounding of Money::parse. Anything else
-// (spaces, grouping, exponents, too many digits) is nullopt and goes the
-// general way.
-std::optional<Money> plainDecimal(QStringView t)
+// Plain decimal text ("-12.5", "3", " 0.00005 "), as PostgreSQL hands
+// numbers over, read in place with the rounding of Money::parse. Text is a
+// number only in that form (what passes both toDouble and Money::parse):
+// anything else is no number, told without copying the text, which matters
+// when a sort compares two texts a million times. Only a whole part too
+// long to be sure of is left to the general reading.
+enum class PlainDecimal { Number, NotNumber, Unsure };
+
+PlainDecimal plainDecimal(QStringView t, Money &out)
 {
-    const qsizetype n = t.size();
-    qsizetype i = 0;
+    qsizetype i = 0, n = t.size();
+    while (i < n && t[i].isSpace())
+        ++i;
+    while (n > i && t[n - 1].isSpace())
+        --n;
     bool neg = false;
-    if (n > 0 && (t[0] == u'-' || t[0] == u'+')) {
-        neg = t[0] == u'-';
-        i = 1;
+    if (i < n && (t[i] == u'-' || t[i] == u'+')) {
+        neg = t[i] == u'-';
+        ++i;
     }
     int64_t whole = 0, frac = 0;
     int wholeDigits = 0, fracDigits = 0, roundDigit = -1;
-    bool point = false;
+    bool point = false, tooLong = false;
     for (; i < n; ++i) {
         const char16_t c = t[i].unicode();
         if (c == u'.') {
             if (point)
-                return std::nullopt;
+                return PlainDecimal::NotNumber;
             point = true;
             continue;
         }
         if (c < u'0' || c > u'9')
-            return std::nullopt;
+            return PlainDecimal::NotNumber;
         const int d = c - u'0';
         if (!point) {
             if (++wholeDigits > 14)
-                return std::nullopt;
-            whole = whole * 10 + d;
+                tooLong = true;
+            else
+                whole = whole * 10 + d;
         } else if (fracDigits < 4) {
             frac = frac * 10 + d;
             ++fracDigits;
@@ -89,13 +97,16 @@ std::optional<Money> plainDecimal(QStringView t)
         }
     }
     if (wholeDigits + fracDigits == 0 && roundDigit < 0)
-        return std::nullopt;
+        return PlainDecimal::NotNumber;
+    if (tooLong)
+        return PlainDecimal::Unsure;
     for (int k = fracDigits; k < 4; ++k)
         frac *= 10;
     int64_t raw = whole * Money::Scale + frac;
     if (roundDigit >= 5)
         raw += 1;
-    return Money::fromRaw(neg ? -raw : raw);
+    out = Money::fromRaw(neg ? -raw : raw);
+    return PlainDecimal::Number;
 }
 
 }  // namespace
@@ -107,8 +118,12 @@ std::optional<Money> toNumber(const QVariant &v)
     if (isNumber(v))
         return Money::fromVariant(v);
     if (v.metaType().id() == QMetaType::QString) {
-        if (auto fast = plainDecimal(*static_cast<const QString *>(v.constData())))
-            return fast;
+        Money m;
+        switch (plainDecimal(*static_cast<const QString *>(v.constData()), m)) {
+        case PlainDecimal::Number: return m;
+        case PlainDecimal::NotNumber: return std::nullopt;
+        case PlainDecimal::Unsure: break;
+        }
     }
     if (v.metaType().id() == QMetaType::QString || v.metaType().id() == QMetaType::QByteArray) {
         const QString t = v.toString().trimmed();

@@ -69,6 +69,14 @@ private Q_SLOTS:
         QTest::newRow("fifteen digits") << "123456789012345" << true << qint64(1234567890123450000);
         QTest::newRow("point only") << "." << false << qint64(0);
         QTest::newRow("full-width digit") << "１2" << false << qint64(0);
+        QTest::newRow("point first, signed") << "-.5" << true << qint64(-5000);
+        QTest::newRow("infinity") << "inf" << false << qint64(0);
+        QTest::newRow("not a number") << "nan" << false << qint64(0);
+        QTest::newRow("ideographic spaces") << "　12　" << true << qint64(120000);
+        QTest::newRow("space inside") << "12 34" << false << qint64(0);
+        QTest::newRow("a bill number") << "Z000123" << false << qint64(0);
+        QTest::newRow("a date") << "2026-12-01" << false << qint64(0);
+        QTest::newRow("a hundred digits") << QString(100, QLatin1Char('9')) << false << qint64(0);
     }
     void textReadsAsNumber()
     {
