@@ -219,7 +219,7 @@ void runPurchaseReportTimings(Db &db, int products, int lines)
         int rows = 0;
         double ms = medianOf(3, [&] {
             screen.B_1Click();
-            rows = screen.q1->recordCount();
+            rows = screen.v2->text().toInt();
         });
         purchaseBenchLine(QStringLiteral("item query TPinoutfrm \"牛肉\" over %1 purchase lines (%2 rows)").arg(lines).arg(rows),
                           ms, 2000);
@@ -229,7 +229,7 @@ void runPurchaseReportTimings(Db &db, int products, int lines)
         screen.t2->setDate(QDate(2025, 12, 31));
         ms = medianOf(3, [&] {
             screen.B_1Click();
-            rows = screen.q1->recordCount();
+            rows = screen.v2->text().toInt();
         });
         purchaseBenchLine(QStringLiteral("item query TPinoutfrm one year over %1 purchase lines (%2 rows)").arg(lines).arg(rows),
                           ms, 2000);
