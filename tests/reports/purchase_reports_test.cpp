@@ -509,6 +509,41 @@ private Q_SLOTS:
         QCOMPARE(PurchaseReportsFixture::column(*scr, "单号"), QStringList{"K01202612040001"});
     }
 
+    // The order lines by delivery date among years of orders read the
+    // range through the orders' delivery-date index, not every order
+    // (SQLite's plan; PostgreSQL reads so few pages whole).
+    void orderLinesReadTheRangeByIndex()
+    {
+        test::TestDesktop desk;
+        PurchaseReportsFixture f;
+        Db &db = *f.db;
+        if (!db.isSqlite())
+            QSKIP("the plan of SQLite");
+        QVector<QVariantList> orders, lines;
+        for (int r = 0; r < 3000; ++r) {
+            const QString no = QStringLiteral("K%1").arg(r, 8, 10, QLatin1Char('0'));
+            const QString day = QDate(2020, 1, 1).addDays(r / 3).toString("yyyy-MM-dd") + " 00:00:00";
+            orders << QVariantList{no, 41, day, day, 0, 0, 1};
+            for (int i = 0; i < 5; ++i)
+                lines << QVariantList{no, 101, 201, test::moneyValue("2"), test::moneyValue("1"), 0};
+        }
+        db.insertRows("进货订单主表", {"订单号", "客户", "开单日期", "交货日期", "完成", "终止", "shopid"}, orders);
+        db.insertRows("进货订单明细", {"单号", "商品编号", "单位编号", "数量", "商品价格", "完成"}, lines);
+        db.execScript("ANALYZE;");
+        auto scr = f.open("TYwrxsmxfrm");
+        scr->com0->setCurrentIndex(0);  // 交货日期, this month
+        scr->stateButtons[3]->click();  // every order
+        QString sql = scr->lastSql();
+        sql.replace(":today", "'2026-12-13'").replace(":a", "'2026-12-01'").replace(":b", "'2026-12-14'");
+        QStringList plan;
+        for (const QVariantList &r : db.select("explain query plan " + sql).rows)
+            plan << r.value(r.size() - 1).toString();
+        const QString text = plan.join('\n');
+        QVERIFY2(text.contains(QRegularExpression("SEARCH h USING INDEX \\S*交货日期")), qPrintable(text));
+        QCOMPARE(PurchaseReportsFixture::column(*scr, "单号"),
+                 (QStringList{"K01202612020001", "K01202612020001", "K01202612030001"}));
+    }
+
     // The supplier analysis by hand, for suppliers whose name holds 华南
     // (华南纸业 41 and 华南文化 43), period 12-01..12-13:
     //   pair          all: bought returned out back  supplier  period: bought returned out back
