@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -144,11 +145,14 @@ PurchaseSalesQueryScreen::PurchaseSalesQueryScreen(QWidget *parent) : FirstShow<
     G_1 = named<DataGrid>(this, "G_1");
     G_1->setDataSet(q1);
     G_1->setColumns({GridColumn::text("单号", 120), GridColumn::text("商品编号", 70), GridColumn::text("日期", 140),
-                     GridColumn::text("单位编号", 60), GridColumn::text("进销单位", 160), GridColumn::text("品名", 140),
+                     GridColumn::text("单位编号", 60), GridColumn::text("进销单位", 180), GridColumn::text("品名", 140),
                      GridColumn::number("数量", "数量", "0.##", 70), GridColumn::text("单位", 50),
                      GridColumn::number("商品价格", "商品价格", "0.00", 80),
                      GridColumn::number("小计", "小计", "￥,0.00", 100)});
     G_1->setReadOnly(true);
+    // Every second row cream.
+    G_1->view()->setAlternatingRowColors(true);
+    G_1->view()->setStyleSheet(QStringLiteral("alternate-background-color: #FFFBF0;"));
     readOnWhenScrolled(G_1->view(), q1);
     outer->addWidget(G_1, 1);
     // A reader left waiting holds a connection, its statement and the

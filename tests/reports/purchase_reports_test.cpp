@@ -371,6 +371,11 @@ private Q_SLOTS:
         auto totals = f.open("TYjhghshzfrm");
         QCOMPARE(PurchaseReportsFixture::column(*totals, "供货商名称"),
                  (QStringList{"东方文具", "华南文化", "华南纸业", "华南纸业"}));
+        // Largest purchases first, as the grid sorts them.
+        QStringList largestFirst;
+        for (int r = 0; r < totals->q1->recordCount(); ++r)
+            largestFirst << Money::fromVariant(totals->q1->valueAt(r, totals->q1->fieldIndex("进货总额"))).toPlainString();
+        QCOMPARE(largestFirst, (QStringList{"150", "70", "20", "16"}));
 
         auto lines = f.open("TYjhghsmxfrm");
         QCOMPARE(lines->q1->recordCount(), 6);
