@@ -11,6 +11,7 @@
 #include "platform/db.h"
 #include "platform/money.h"
 #include "platform/number_format.h"
+#include "reports/report_read_on.h"
 #include "reports/report_totals.h"
 
 #include <QApplication>
@@ -273,23 +274,12 @@ void PurchaseSalesQueryScreen::runQuery()
 
 DbRows PurchaseSalesQueryScreen::nextPiece()
 {
-    if (!m_pager) {
-        // Let go of while idle: the rest is read from where the list stopped.
-        const QString rest = m_lastSql + (DM()->Connection1->isPostgres() ? QStringLiteral(" offset %1")
-                                                                           : QStringLiteral(" limit -1 offset %1"))
-                                             .arg(m_rowsRead);
-        m_pager = std::make_unique<PagedSelect>(DM()->Connection1, rest, m_readParams, kItemQueryPieceRows,
-                                                kItemQueryPieceRows);
-    }
-    DbRows rows = m_pager->next();
-    m_rowsRead += rows.rows.size();
-    if (m_pager->atEnd()) {
-        m_pager.reset();
-        m_moreToRead = false;
-        m_readerIdle->stop();
-    } else {
+    DbRows rows = readOnePieceMore(m_pager, DM()->Connection1, m_lastSql, m_readParams, m_rowsRead, kItemQueryPieceRows);
+    m_moreToRead = m_pager != nullptr;
+    if (m_moreToRead)
         m_readerIdle->start();
-    }
+    else
+        m_readerIdle->stop();
     return rows;
 }
 
