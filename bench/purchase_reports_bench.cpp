@@ -219,17 +219,29 @@ void runPurchaseReportTimings(Db &db, int products, int lines)
         int rows = 0;
         double ms = medianOf(3, [&] {
             screen.B_1Click();
-            rows = screen.q1->recordCount();
+            rows = screen.v2->text().toInt();
         });
         purchaseBenchLine(QStringLiteral("item query TPinoutfrm \"牛肉\" over %1 purchase lines (%2 rows)").arg(lines).arg(rows),
                           ms, 2000);
+        // The search's select now and as it was (the name tested on the
+        // joined product, which SQLite met walking every receipt in date
+        // order), each read whole: the comparison under the same load.
+        const PurchaseSalesQuery byName{false, false, QStringLiteral("牛肉"), false, {}, {}};
+        DbParamList nowParams;
+        const QString now = purchaseSalesQuerySql(byName, nowParams);
+        QString before = now;
+        before.replace(QStringLiteral("m.商品编号 in (select 商品编号 from 商品资料 where 品名 like :t escape '!')"),
+                       QStringLiteral("s.品名 like :t escape '!'"));
+        for (const auto &[label, sql] : {std::pair{QStringLiteral("now"), now}, std::pair{QStringLiteral("as before"), before}})
+            purchaseBenchLine(QStringLiteral("item query select \"牛肉\" %1, every row read (%2 rows)").arg(label).arg(rows),
+                              medianOf(3, [&] { db.select(sql, nowParams); }), 2000);
         screen.b1->setEditText(QString());
         screen.c3->setChecked(true);
         screen.t1->setDate(QDate(2025, 1, 1));
         screen.t2->setDate(QDate(2025, 12, 31));
         ms = medianOf(3, [&] {
             screen.B_1Click();
-            rows = screen.q1->recordCount();
+            rows = screen.v2->text().toInt();
         });
         purchaseBenchLine(QStringLiteral("item query TPinoutfrm one year over %1 purchase lines (%2 rows)").arg(lines).arg(rows),
                           ms, 2000);

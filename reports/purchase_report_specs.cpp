@@ -99,7 +99,8 @@ void addPurchaseReportSpecs(QList<ReportSpec> &list)
         s.sql = "select 进货商编号,供货商名称,收货仓库,sum(进货金额) as 进货总额,sum(折扣金额) as 折扣金额,"
                 "sum(应付金额) as 应付金额 from 进货主表视图 where 进货日期 >= :a and 进货日期 < :b";
         s.branchColumn = "shopid";
-        s.tail = "group by 进货商编号,供货商名称,收货仓库 order by 供货商名称";
+        // Largest purchases first, as the grid sorts them; by name among equals.
+        s.tail = "group by 进货商编号,供货商名称,收货仓库 order by sum(进货金额) desc,供货商名称,进货商编号,收货仓库";
         s.typesFrom = "进货主表";
         s.columns = {GridColumn::text("进货商编号", "供应商编号", 80), GridColumn::text("供货商名称", "供应商名称", 180),
                      GridColumn::text("收货仓库", "进仓仓库", 100), purchaseMoney("进货总额", "采购总额"),
@@ -130,7 +131,7 @@ void addPurchaseReportSpecs(QList<ReportSpec> &list)
         s.tail = "order by 进货日期,自动编号";
         s.typesFrom = "进货主表";
         s.calcs = {{"小计", ReportCalcKind::Times, "数量", "商品价格"}};
-        s.columns = {GridColumn::text("名称", "供应商", 160), GridColumn::text("单号", 120),
+        s.columns = {GridColumn::text("名称", "供应商", 180), GridColumn::text("单号", 120),
                      GridColumn::text("进货日期", 100), GridColumn::text("类别", 80),
                      GridColumn::text("品名", 140), purchaseCounted("数量", "数量", 70, "0"),
                      GridColumn::text("单位", 50), purchasePrice("商品价格"), purchaseMoney("小计"),
@@ -238,7 +239,7 @@ void addPurchaseReportSpecs(QList<ReportSpec> &list)
         s.branchColumn = "m.shopid";
         s.tail = "order by m.交货日期,m.流水号";
         s.typesFrom = "进货订单主表";
-        s.columns = {GridColumn::text("流水号", 60), GridColumn::text("订单号", 120),
+        s.columns = {GridColumn::text("流水号", 60), GridColumn::text("订单号", 130),
                      purchaseCounted("供应商名称", "供应商名称", 160, "单据共=0笔"),
                      GridColumn::text("开单日期", "制单日期", 100), GridColumn::text("交货日期", 100),
                      GridColumn::number("订单金额", "订单金额", "￥,0.00", 100, FooterKind::Sum),
@@ -286,12 +287,11 @@ void addPurchaseReportSpecs(QList<ReportSpec> &list)
         s.calcs = {{"未完成数量", ReportCalcKind::Minus, "数量", "完成数量"},
                    {"商品总额", ReportCalcKind::Times, "数量", "商品价格"},
                    {"未完成金额", ReportCalcKind::MinusTimes, "数量", "完成数量", "商品价格"}};
-        s.columns = {GridColumn::text("单号", 120), GridColumn::number("订单金额", "订单金额", "￥,0.00", 90),
+        s.columns = {GridColumn::text("单号", 130), GridColumn::number("订单金额", "订单金额", "￥,0.00", 90),
                      GridColumn::text("交货日期", 100), GridColumn::text("开单日期", 100),
-                     GridColumn::text("供应商名称", 150), GridColumn::text("商品类别", 80),
+                     GridColumn::text("供应商名称", 180), GridColumn::text("商品类别", 80),
                      purchaseCounted("商品名称", "商品名称", 140, "采购订单商品=#项"),
-                     GridColumn::number("数量", "数量", "0.##", 60), GridColumn::number("完成数量", "完成数量", "0.##", 60),
-                     GridColumn::number("未完成数量", "未完成数量", "0.##", 70, FooterKind::Sum),
+                     purchaseQuantity("数量"), purchaseQuantity("完成数量"), purchaseQuantity("未完成数量"),
                      purchaseMoney("未完成金额"), GridColumn::number("现有库存", "机构总库存", "0.##", 70),
                      GridColumn::text("单位", 50), purchasePrice("商品价格"), purchaseMoney("商品总额"),
                      GridColumn::checkBox("订单终止", "终止"), GridColumn::checkBox("完成"),
@@ -338,7 +338,7 @@ void addPurchaseReportSpecs(QList<ReportSpec> &list)
                      purchaseQuantity("采购退货总量"),
                      purchaseQuantity("商品出仓总量"),
                      purchaseQuantity("出仓退回总量"),
-                     GridColumn::text("供应商名称", 150),
+                     GridColumn::text("供应商名称", 180),
                      // Wide enough for its seven-character caption.
                      GridColumn::number("供应商采购数量", "供应商采购数量", QStringLiteral("0.##"), 100, FooterKind::Sum),
                      purchaseQuantity("期间采购小计"),

@@ -3,13 +3,16 @@
 #include "core/services/data_module.h"
 #include "core/services/session.h"
 #include "core/shell/main_window.h"
-#include "platform/background_select.h"
+#include "platform/more_rows.h"
+#include "platform/paged_select.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/dataset_error.h"
 #include "platform/db.h"
 #include "platform/money.h"
 #include "platform/number_format.h"
+#include "reports/report_read_on.h"
+#include "reports/report_totals.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,10 +23,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tavk {
+
+namespace {
+constexpr int kItemQueryFirstRows = 500;
+constexpr int kItemQueryPieceRows = 2000;
+constexpr int kItemQueryReaderIdleMs = 60000;
+}  // namespace
 
 QString purchaseSalesQuerySql(const PurchaseSalesQuery &q, QVector<QPair<QString, QVariant>> &params)
 {
@@ -36,9 +47,12 @@ QString purchaseSalesQuerySql(const PurchaseSalesQuery &q, QVector<QPair<QString
                                        "n.进货日期 as 日期,u.单位 from 进货明细 m join 进货主表 n on m.单号=n.进货单号 "
                                        "join 供货商资料 t on n.进货商编号=t.编号 join 商品资料 s on m.商品编号=s.商品编号 "
                                        "left join 商品价格 u on u.编号=m.单位编号 where 1=1");
-    // An empty text matches every line: no clause needed.
+    // An empty text matches every line: no clause needed. A product name
+    // picks the products first and their lines through the product index:
+    // tested on the joined name, SQLite walked every line in date order.
     if (!q.text.isEmpty()) {
-        sql += q.byPartner ? QStringLiteral(" and t.名称 like :t escape '!'") : QStringLiteral(" and s.品名 like :t escape '!'");
+        sql += q.byPartner ? QStringLiteral(" and t.名称 like :t escape '!'")
+                           : QStringLiteral(" and m.商品编号 in (select 商品编号 from 商品资料 where 品名 like :t escape '!')");
         params.append(qMakePair(QStringLiteral("t"), QVariant(containsPattern(q.text))));
     }
     const QString date = q.sales ? QStringLiteral("n.销售日期") : QStringLiteral("n.进货日期");
@@ -48,7 +62,9 @@ QString purchaseSalesQuerySql(const PurchaseSalesQuery &q, QVector<QPair<QString
         params.append(qMakePair(QStringLiteral("a"), QVariant(q.start)));
         params.append(qMakePair(QStringLiteral("b"), QVariant(q.end.addDays(1))));
     }
-    sql += QStringLiteral(" order by %1 desc,m.单号 desc").arg(date);
+    // A document's lines in the order they were entered: a fixed order, so
+    // the list read on after a pause continues where it stopped.
+    sql += QStringLiteral(" order by %1 desc,m.单号 desc,m.自动编号").arg(date);
     return sql;
 }
 
@@ -130,12 +146,22 @@ PurchaseSalesQueryScreen::PurchaseSalesQueryScreen(QWidget *parent) : FirstShow<
     G_1 = named<DataGrid>(this, "G_1");
     G_1->setDataSet(q1);
     G_1->setColumns({GridColumn::text("单号", 120), GridColumn::text("商品编号", 70), GridColumn::text("日期", 140),
-                     GridColumn::text("单位编号", 60), GridColumn::text("进销单位", 160), GridColumn::text("品名", 140),
+                     GridColumn::text("单位编号", 60), GridColumn::text("进销单位", 180), GridColumn::text("品名", 140),
                      GridColumn::number("数量", "数量", "0.##", 70), GridColumn::text("单位", 50),
                      GridColumn::number("商品价格", "商品价格", "0.00", 80),
                      GridColumn::number("小计", "小计", "￥,0.00", 100)});
     G_1->setReadOnly(true);
+    // Every second row cream.
+    G_1->view()->setAlternatingRowColors(true);
+    G_1->view()->setStyleSheet(QStringLiteral("alternate-background-color: #FFFBF0;"));
+    readOnWhenScrolled(G_1->view(), q1);
     outer->addWidget(G_1, 1);
+    // A reader left waiting holds a connection, its statement and the
+    // database's snapshot: let go of after a while without scrolling.
+    m_readerIdle = new QTimer(this);
+    m_readerIdle->setSingleShot(true);
+    m_readerIdle->setInterval(kItemQueryReaderIdleMs);
+    connect(m_readerIdle, &QTimer::timeout, this, [this] { m_pager.reset(); });
 
     connect(b0, &QToolButton::clicked, this, [this] {
         if (QWidget *w = parentWidget(); w && w->inherits("QMdiSubWindow"))
@@ -147,6 +173,8 @@ PurchaseSalesQueryScreen::PurchaseSalesQueryScreen(QWidget *parent) : FirstShow<
     connect(c4, &QRadioButton::clicked, this, &PurchaseSalesQueryScreen::c4Click);
     connect(c5, &QRadioButton::clicked, this, &PurchaseSalesQueryScreen::c4Click);
 }
+
+PurchaseSalesQueryScreen::~PurchaseSalesQueryScreen() = default;
 
 void PurchaseSalesQueryScreen::FormShow()
 {
@@ -191,6 +219,9 @@ void PurchaseSalesQueryScreen::runQuery()
     DbParamList params;
     m_lastSql = purchaseSalesQuerySql(q, params);
     q1->close();
+    m_pager.reset();
+    m_moreToRead = false;
+    m_readerIdle->stop();
     q1->clearParams();
     for (const auto &[name, value] : params)
         q1->setParam(name, value);
@@ -201,15 +232,55 @@ void PurchaseSalesQueryScreen::runQuery()
     struct CursorBack {
         ~CursorBack() { QApplication::restoreOverrideCursor(); }
     } cursorBack;
-    // Read on a connection of its own: the first rows show at once.
-    openInBackground(q1, DM()->Connection1, m_lastSql, q1->params());
-    v2->setText(QString::number(q1->recordCount()));
+    // The first rows show at once, read on a connection of their own; the
+    // rest as the list is scrolled to its end. The count and the total are
+    // the whole result's, from a pass of their own that keeps no row.
+    m_readParams = params;
+    m_pager = std::make_unique<PagedSelect>(DM()->Connection1, m_lastSql, params, kItemQueryFirstRows, kItemQueryPieceRows);
+    DbRows first = m_pager->next();
+    m_rowsRead = first.rows.size();
+    m_moreToRead = !m_pager->atEnd();
+    if (!m_moreToRead)
+        m_pager.reset();
+    const QStringList columns = first.columns;
+    q1->openWithRows(std::move(first));
+    qint64 rows = q1->recordCount();
     Money sum;
     const int price = q1->fieldIndex(QStringLiteral("商品价格"));
     const int qty = q1->fieldIndex(QStringLiteral("数量"));
     for (int r = 0; r < q1->recordCount(); ++r)
         sum += (Money::fromVariant(q1->valueAt(r, qty)) * Money::fromVariant(q1->valueAt(r, price)));
+    if (m_moreToRead) {
+        setMoreRows(*q1, [this](DataSet &ds) {
+            DbRows more = nextPiece();
+            if (!more.rows.isEmpty())
+                ds.appendRows(std::move(more));
+            return m_moreToRead;
+        });
+        m_readerIdle->start();
+        static const ReportSpec kTotals = [] {
+            ReportSpec s;
+            s.calcs = {{QStringLiteral("小计"), ReportCalcKind::Times, QStringLiteral("数量"), QStringLiteral("商品价格")}};
+            s.totals = {{QString(), QStringLiteral("V1"), QStringLiteral("小计")}};
+            return s;
+        }();
+        const ResultTotals whole = readReportTotals(DM()->Connection1, m_lastSql, params, kTotals, columns);
+        rows = whole.rows;
+        sum = whole.columns.value(QStringLiteral("小计")).sum;
+    }
+    v2->setText(QString::number(rows));
     V1->setText(formatNumber(sum, QStringLiteral("￥0.00")));
+}
+
+DbRows PurchaseSalesQueryScreen::nextPiece()
+{
+    DbRows rows = readOnePieceMore(m_pager, DM()->Connection1, m_lastSql, m_readParams, m_rowsRead, kItemQueryPieceRows);
+    m_moreToRead = m_pager != nullptr;
+    if (m_moreToRead)
+        m_readerIdle->start();
+    else
+        m_readerIdle->stop();
+    return rows;
 }
 
 void PurchaseSalesQueryScreen::calcRow()

@@ -3,6 +3,7 @@
 // the amount total.
 #pragma once
 
+#include "platform/db.h"
 #include "platform/form_kit.h"
 
 #include <QDate>
@@ -11,24 +12,29 @@
 #include <QVector>
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QTimer;
 class QToolButton;
 
 namespace tavk {
 
 class DataGrid;
 class DataSet;
+class PagedSelect;
 
 class PurchaseSalesQueryScreen : public FirstShow<QWidget> {
     Q_OBJECT
     Q_CLASSINFO("formName", "TPinoutfrm")
 public:
     explicit PurchaseSalesQueryScreen(QWidget *parent = nullptr);
+    ~PurchaseSalesQueryScreen() override;
 
     void FormShow() override;
     void B_1Click();   // 查询
@@ -57,8 +63,15 @@ protected:
 
 private:
     void runQuery();
+    DbRows nextPiece();
     void calcRow();
     QString m_lastSql;
+    // The rest of the list, read as it is scrolled to its end.
+    std::unique_ptr<PagedSelect> m_pager;
+    DbParamList m_readParams;
+    qint64 m_rowsRead = 0;
+    bool m_moreToRead = false;
+    QTimer *m_readerIdle = nullptr;
 };
 
 // The select of the screen: purchases or sales, the search text matched in

@@ -1,4 +1,5 @@
 #include "reports/report_screen.h"
+#include "reports/report_read_on.h"
 #include "reports/report_totals.h"
 
 #include "core/dialogs/branch_filter_dialog.h"
@@ -613,17 +614,8 @@ qint64 ReportScreen::resultRows() const
 
 DbRows ReportScreen::nextReportPiece()
 {
+    DbRows rows = readOnePieceMore(m_pager, DM()->Connection1, m_readSql, m_readParams, m_rowsRead, kReportPieceRows);
     if (!m_pager) {
-        // Let go of while idle: the rest is read from where the list stopped.
-        const QString rest = m_readSql + (DM()->Connection1->isPostgres() ? QStringLiteral(" offset %1")
-                                                                           : QStringLiteral(" limit -1 offset %1"))
-                                             .arg(m_rowsRead);
-        m_pager = std::make_unique<PagedSelect>(DM()->Connection1, rest, m_readParams, kReportPieceRows, kReportPieceRows);
-    }
-    DbRows rows = m_pager->next();
-    m_rowsRead += rows.rows.size();
-    if (m_pager->atEnd()) {
-        m_pager.reset();
         m_moreToRead = false;
         m_readerIdle->stop();
     } else {

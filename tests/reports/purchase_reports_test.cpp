@@ -16,11 +16,13 @@
 // Order lines (ordered, received, price, line completed): K1 钢笔 10/4 at 4,
 // 笔记本 30/30 at 2 done; K2 钢笔 50/50 at 4 done; K3 笔记本 150/0 at 2;
 // K4 钢笔 12.5/2 at 4.
+#include "core/services/data_module.h"
 #include "core/services/session.h"
 #include "core/shell/main_window.h"
 #include "core/shell/screen_registry.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
+#include "platform/more_rows.h"
 #include "platform/print_device_fake.h"
 #include "reports/purchase_sales_query_screen.h"
 #include "reports/report_screen.h"
@@ -261,6 +263,44 @@ QStringList analysisRowsPairByPair(Db &db, const ReportRun &run)
     return analysisRowsOf(db, sql, params);
 }
 
+// The item query's select as it was before (the product name tested on the
+// joined product), with a document's lines in entry order.
+QString itemQueryBefore(const PurchaseSalesQuery &q, DbParamList &params)
+{
+    QString sql = q.sales
+                      ? QStringLiteral("select m.单号,m.商品编号,m.单位编号,m.数量,m.商品价格,t.名称 as 进销单位,s.品名,"
+                                       "n.销售日期 as 日期,u.单位 from 销售明细 m join 销售主表 n on m.单号=n.销售单号 "
+                                       "join Quenda_客户资料 t on n.客户编号=t.编号 join 商品资料 s on m.商品编号=s.商品编号 "
+                                       "left join 商品价格 u on u.编号=m.单位编号 where 1=1")
+                      : QStringLiteral("select m.单号,m.商品编号,m.单位编号,m.数量,m.商品价格,t.名称 as 进销单位,s.品名,"
+                                       "n.进货日期 as 日期,u.单位 from 进货明细 m join 进货主表 n on m.单号=n.进货单号 "
+                                       "join 供货商资料 t on n.进货商编号=t.编号 join 商品资料 s on m.商品编号=s.商品编号 "
+                                       "left join 商品价格 u on u.编号=m.单位编号 where 1=1");
+    if (!q.text.isEmpty()) {
+        sql += q.byPartner ? " and t.名称 like :t escape '!'" : " and s.品名 like :t escape '!'";
+        params.append({"t", containsPattern(q.text)});
+    }
+    const QString date = q.sales ? "n.销售日期" : "n.进货日期";
+    if (q.datesOn) {
+        sql += QStringLiteral(" and %1 >= :a and %1 < :b").arg(date);
+        params.append({"a", q.start});
+        params.append({"b", q.end.addDays(1)});
+    }
+    return sql + QStringLiteral(" order by %1 desc,m.单号 desc,m.自动编号").arg(date);
+}
+
+QStringList rowsOf(Db &db, const QString &sql, const DbParamList &params)
+{
+    QStringList out;
+    for (const QVariantList &row : db.select(sql, params).rows) {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells << (v.typeId() == QMetaType::QString ? v.toString() : Money::fromVariant(v).toPlainString());
+        out << cells.join(QLatin1Char(' '));
+    }
+    return out;
+}
+
 }  // namespace
 
 class PurchaseReportsTest : public QObject {
@@ -331,6 +371,11 @@ private Q_SLOTS:
         auto totals = f.open("TYjhghshzfrm");
         QCOMPARE(PurchaseReportsFixture::column(*totals, "供货商名称"),
                  (QStringList{"东方文具", "华南文化", "华南纸业", "华南纸业"}));
+        // Largest purchases first, as the grid sorts them.
+        QStringList largestFirst;
+        for (int r = 0; r < totals->q1->recordCount(); ++r)
+            largestFirst << Money::fromVariant(totals->q1->valueAt(r, totals->q1->fieldIndex("进货总额"))).toPlainString();
+        QCOMPARE(largestFirst, (QStringList{"150", "70", "20", "16"}));
 
         auto lines = f.open("TYjhghsmxfrm");
         QCOMPARE(lines->q1->recordCount(), 6);
@@ -467,6 +512,41 @@ private Q_SLOTS:
         scr->com0->setCurrentIndex(1);
         scr->stateButtons[2]->click();
         QCOMPARE(PurchaseReportsFixture::column(*scr, "单号"), QStringList{"K01202612040001"});
+    }
+
+    // The order lines by delivery date among years of orders read the
+    // range through the orders' delivery-date index, not every order
+    // (SQLite's plan; PostgreSQL reads so few pages whole).
+    void orderLinesReadTheRangeByIndex()
+    {
+        test::TestDesktop desk;
+        PurchaseReportsFixture f;
+        Db &db = *f.db;
+        if (!db.isSqlite())
+            QSKIP("the plan of SQLite");
+        QVector<QVariantList> orders, lines;
+        for (int r = 0; r < 3000; ++r) {
+            const QString no = QStringLiteral("K%1").arg(r, 8, 10, QLatin1Char('0'));
+            const QString day = QDate(2020, 1, 1).addDays(r / 3).toString("yyyy-MM-dd") + " 00:00:00";
+            orders << QVariantList{no, 41, day, day, 0, 0, 1};
+            for (int i = 0; i < 5; ++i)
+                lines << QVariantList{no, 101, 201, test::moneyValue("2"), test::moneyValue("1"), 0};
+        }
+        db.insertRows("进货订单主表", {"订单号", "客户", "开单日期", "交货日期", "完成", "终止", "shopid"}, orders);
+        db.insertRows("进货订单明细", {"单号", "商品编号", "单位编号", "数量", "商品价格", "完成"}, lines);
+        db.execScript("ANALYZE;");
+        auto scr = f.open("TYwrxsmxfrm");
+        scr->com0->setCurrentIndex(0);  // 交货日期, this month
+        scr->stateButtons[3]->click();  // every order
+        QString sql = scr->lastSql();
+        sql.replace(":today", "'2026-12-13'").replace(":a", "'2026-12-01'").replace(":b", "'2026-12-14'");
+        QStringList plan;
+        for (const QVariantList &r : db.select("explain query plan " + sql).rows)
+            plan << r.value(r.size() - 1).toString();
+        const QString text = plan.join('\n');
+        QVERIFY2(text.contains(QRegularExpression("SEARCH h USING INDEX \\S*交货日期")), qPrintable(text));
+        QCOMPARE(PurchaseReportsFixture::column(*scr, "单号"),
+                 (QStringList{"K01202612020001", "K01202612020001", "K01202612030001"}));
     }
 
     // The supplier analysis by hand, for suppliers whose name holds 华南
@@ -722,7 +802,112 @@ private Q_SLOTS:
         QCOMPARE(scr.V1->text(), QStringLiteral("￥16.00"));
         QCOMPARE(scr.q1->fieldByName("进销单位").asString(), QStringLiteral("华兴商贸"));
     }
+    // The item query's select gives the rows it gave before, in its order,
+    // for a table of searches.
+    void itemQueryRowsAsBefore()
+    {
+        PurchaseReportsFixture f;
+        Db &db = *f.db;
+        db.exec("insert into Quenda_客户资料 (编号,名称,公私,停用,shopid) values (21,'华兴商贸',0,0,1),(22,'东方百货',0,0,1)");
+        db.exec("insert into 销售主表 (销售单号,销售日期,客户编号,销售仓库,shopid) values "
+                "('X01202612100001','2026-12-10 00:00:00',21,11,1),('X01202612130001','2026-12-13 18:00:00',22,11,1)");
+        db.exec("insert into 销售明细 (单号,商品编号,单位编号,数量,商品价格) values ('X01202612100001',101,201,2,8),"
+                "('X01202612100001',102,202,1,5),('X01202612130001',101,201,3,8)");
+        const QDate d1(2026, 12, 1), d2(2026, 12, 13);
+        const struct {
+            bool sales, byPartner;
+            QString text;
+            bool datesOn;
+            QDate start, end;
+            int rows;
+        } cases[] = {
+            {false, false, "钢笔", false, {}, {}, 4},
+            {false, false, "笔", true, d1, d2, 5},
+            {false, false, "", true, d2, d2, 2},  // 15:30 on the last day counts
+            {false, false, "", true, d2, d1, 0},
+            {false, true, "华南", false, {}, {}, 6},
+            {false, true, "华南", true, d1, QDate(2026, 12, 10), 3},
+            {false, false, "%", false, {}, {}, 0},
+            {false, false, "钢' or '1'='1", false, {}, {}, 0},
+            {true, false, "笔", false, {}, {}, 3},
+            {true, false, "钢笔", true, d2, d2, 1},
+            {true, true, "东方", false, {}, {}, 1},
+            {true, false, "", true, d1, d2, 3},
+        };
+        for (const auto &c : cases) {
+            const PurchaseSalesQuery q{c.sales, c.byPartner, c.text, c.datesOn, c.start, c.end};
+            DbParamList now, before;
+            const QStringList got = rowsOf(db, purchaseSalesQuerySql(q, now), now);
+            QCOMPARE(got, rowsOf(db, itemQueryBefore(q, before), before));
+            QCOMPARE(got.size(), c.rows);
+        }
+    }
+
+    // A long list shows its first rows and reads on as it is scrolled; the
+    // count and the total are the whole result's from the start.
+    void itemQueryLongList()
+    {
+        test::TestDesktop desk;
+        PurchaseReportsFixture f;
+        f.receipt("J01202612110001", "2026-12-11 00:00:00", 42, 11, 31, 1, "0", "0", "0");
+        QVector<QVariantList> lines;
+        for (int i = 0; i < 1200; ++i)
+            lines << QVariantList{"J01202612110001", 101, 201, test::moneyValue("1"), test::moneyValue("0.5")};
+        f.db->insertRows("进货明细", {"单号", "商品编号", "单位编号", "数量", "商品价格"}, lines);
+        PurchaseSalesQueryScreen scr;
+        scr.show();
+        scr.b1->setEditText("钢笔");
+        scr.B_1Click();
+        QCOMPARE(scr.q1->recordCount(), 500);
+        QCOMPARE(scr.v2->text(), QStringLiteral("1204"));
+        QCOMPARE(scr.V1->text(), QStringLiteral("￥1655.00"));  // 1055 + 1200 × 0.5
+        readAllRows(*scr.q1);
+        QCOMPARE(scr.q1->recordCount(), 1204);
+        // The rows of the whole select, in its order (newest first).
+        QStringList shown, whole;
+        for (int r = 0; r < scr.q1->recordCount(); ++r)
+            shown << scr.q1->valueAt(r, scr.q1->fieldIndex("单号")).toString();
+        DbParamList params;
+        for (const QVariantList &row :
+             f.db->select(purchaseSalesQuerySql({false, false, "钢笔", false, {}, {}}, params), params).rows)
+            whole << row.value(0).toString();
+        QCOMPARE(shown, whole);
+        QCOMPARE(shown.mid(0, 2), (QStringList{kJ5, "J01202612110001"}));
+    }
+
+    // A product name picks its lines through the product index, not by
+    // walking every receipt in date order (SQLite's plan).
+    void itemQueryByNameReadsTheProductsLines()
+    {
+        PurchaseReportsFixture f;
+        Db &db = *f.db;
+        if (!db.isSqlite())
+            QSKIP("the plan of SQLite");
+        QVector<QVariantList> products, receipts, lines;
+        for (int i = 0; i < 3000; ++i)
+            products << QVariantList{1000 + i, QStringLiteral("商品%1").arg(i), QStringLiteral("类%1").arg(i % 20), 0};
+        for (int r = 0; r < 3000; ++r) {
+            const QString no = QStringLiteral("P%1").arg(r, 8, 10, QLatin1Char('0'));
+            receipts << QVariantList{no, QDate(2020, 1, 1).addDays(r / 3).toString("yyyy-MM-dd") + " 00:00:00", 41, 11, 1};
+            for (int i = 0; i < 10; ++i)
+                lines << QVariantList{no, 1000 + (r * 10 + i) * 7 % 3000, 0, test::moneyValue("1"), test::moneyValue("2")};
+        }
+        db.insertRows("商品资料", {"商品编号", "品名", "类别", "停用"}, products);
+        db.insertRows("进货主表", {"进货单号", "进货日期", "进货商编号", "仓库编号", "shopid"}, receipts);
+        db.insertRows("进货明细", {"单号", "商品编号", "单位编号", "数量", "商品价格"}, lines);
+        db.execScript("ANALYZE;");
+        DbParamList params;
+        QString sql = purchaseSalesQuerySql({false, false, "商品123", false, {}, {}}, params);
+        sql.replace(":t", "'%商品123%'");
+        QStringList plan;
+        for (const QVariantList &r : db.select("explain query plan " + sql).rows)
+            plan << r.value(r.size() - 1).toString();
+        const QString text = plan.join('\n');
+        QVERIFY2(text.contains(QRegularExpression("SEARCH m USING INDEX \\S*商品编号")), qPrintable(text));
+        QVERIFY2(!text.contains(QRegularExpression("SCAN (n|m)\\b")), qPrintable(text));
+    }
 };
+
 
 TAVK_DB_TEST_CLASS(PurchaseReportsTest)
 #include "purchase_reports_test.moc"

@@ -1,0 +1,22 @@
+#include "reports/report_read_on.h"
+
+#include "platform/paged_select.h"
+
+namespace tavk {
+
+DbRows readOnePieceMore(std::unique_ptr<PagedSelect> &pager, const DbPtr &db, const QString &sql,
+                        const DbParamList &params, qint64 &rowsRead, int piece)
+{
+    if (!pager) {
+        const QString rest = sql + (db->isPostgres() ? QStringLiteral(" offset %1") : QStringLiteral(" limit -1 offset %1"))
+                                       .arg(rowsRead);
+        pager = std::make_unique<PagedSelect>(db, rest, params, piece, piece);
+    }
+    DbRows rows = pager->next();
+    rowsRead += rows.rows.size();
+    if (pager->atEnd())
+        pager.reset();
+    return rows;
+}
+
+}  // namespace tavk

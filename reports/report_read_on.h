@@ -1,0 +1,20 @@
+// The next piece of a list opened on its first rows (PagedSelect). A
+// reader let go of while the list sat idle is opened again on the rest:
+// the same select with "offset" the rows already read, so the select must
+// end in an order that fixes every row's place.
+#pragma once
+
+#include "platform/db.h"
+
+#include <memory>
+
+namespace tavk {
+
+class PagedSelect;
+
+// Reads the next piece of `piece` rows and counts them into rowsRead;
+// pager is null afterwards once every row has been read.
+DbRows readOnePieceMore(std::unique_ptr<PagedSelect> &pager, const DbPtr &db, const QString &sql,
+                        const DbParamList &params, qint64 &rowsRead, int piece);
+
+}  // namespace tavk
