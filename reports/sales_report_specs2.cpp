@@ -215,7 +215,7 @@ ReportSpec combinedSalesReport()
     s.columns = {GridColumn::text("业务员", 70),
                  GridColumn::text("类型", 70),
                  GridColumn::text("业务单号", 130),
-                 GridColumn::text("业务日期", 130),
+                 GridColumn::text("业务日期", 140),
                  GridColumn::text("客户名称", 140),
                  GridColumn::text("商品类别", 90),
                  sales2Counted("商品名称", "商品名称", 160, "发生业务= # 项"),
@@ -265,7 +265,7 @@ ReportSpec collectionReport()
                  sales2Money("实收金额"),
                  sales2Money("结算金额", "已结算金额"),
                  sales2Money("未结算金额"),
-                 GridColumn::text("销售日期", 130),
+                 GridColumn::text("销售日期", 140),
                  sales2Counted("客户名称", "客户名称", 150, "发生业务共= 0  项"),
                  sales2Money("销售总额"),
                  GridColumn::number("折扣比例", "0.##", 60),
@@ -418,6 +418,8 @@ ReportSpec posProductReport()
                   {"商品类别", ReportClause::Like, "t.类别", kSales2CategoryList, "类别"}};
     s.selected1 = 1;
     s.lookup1 = 61;
+    // One selector: the line names it and its box only.
+    s.descriptionFormat = "【{com1}={f1}】【开始日期：{start}-结束日期：{end}】";
     // 销售金额 and 进货金额 are the line's amounts the desk wrote with it.
     s.sql = "select m.商品编号,t.品名,t.单位,t.类别 as 商品类别,avg(m.商品价格) as 平均销售价格,"
             "avg(m.进价) as 进货平均价,sum(m.数量) as 销售总量,sum(m.进货金额) as 总进价,"
@@ -463,6 +465,7 @@ ReportSpec posJournalReport()
                   {"客户名称", ReportClause::Like, "n.名称", "", "", false},
                   {"VIP卡号", ReportClause::Like, "cast(n.卡号 as text)", "", "", false, {}, false, need}};
     s.lookup1 = 62;
+    s.descriptionFormat = "【{com1}={f1}】【开始日期：{start}-结束日期：{end}】";
     // The desk dates its bills by 销售日期 (it keeps no separate entry
     // date), so the journal's range tests that.
     s.sql = "select m.*,t.操作员 as 收款员工,n.名称 as 销售客户 from 销售POS主表 m "

@@ -722,6 +722,7 @@ private Q_SLOTS:
         auto scr = f.open("TXposprotjfrm");
         QCOMPARE(SalesReports2Fixture::column(*scr, "商品编号"), (QStringList{"101", "102"}));
         QCOMPARE(SalesReports2Fixture::totals(*scr, {"v1", "v2", "v3"}), (QStringList{"￥79.00", "￥55.00", "￥24.00"}));
+        QCOMPARE(scr->description(), QString("【商品类别=】【开始日期：2026-12-01-结束日期：2026-12-13】"));
         scr->dt1->setDate(QDate(2026, 12, 13));
         scr->f1->setEditText("电脑");
         scr->b1Click();
@@ -742,6 +743,7 @@ private Q_SLOTS:
         auto scr = f.open("TXposlsfrm");
         QCOMPARE(SalesReports2Fixture::column(*scr, "销售单号"), (QStringList{"P1", "P2"}));
         QCOMPARE(SalesReports2Fixture::totals(*scr, {"v1", "v2", "v3"}), (QStringList{"￥59.00", "￥0.00", "￥59.00"}));
+        QCOMPARE(scr->description(), QString("【收款员工=】【开始日期：2026-12-13-结束日期：2026-12-13】"));
         scr->com1->setCurrentIndex(1);
         scr->com1CloseUp();
         QCOMPARE(test::comboItems(scr->f1), (QStringList{"3", "4"}));
