@@ -59,7 +59,11 @@ QString combinedLike(const QString &column, const QString &param, const QString 
 
 // The sales lines, the return lines (quantities negated) and the parts of
 // completed repair jobs of the range, each source one insert ... select over
-// the base tables, found through its headers' date index.
+// the base tables, found through its headers' date index. A row keeps the
+// ids and figures only: the names are looked up when the list shows a row
+// (a few hundred at a time), not written for every row of a run, so a run
+// over years writes a third of what it did. A repair job names its customer
+// and technician itself: those two names are kept on its rows.
 QList<ReportStatement> combinedSalesStatements(const ReportRun &run)
 {
     QList<ReportStatement> out;
@@ -84,73 +88,89 @@ QList<ReportStatement> combinedSalesStatements(const ReportRun &run)
         p.append({QStringLiteral("shop"), run.shopId});
         return QStringLiteral(" and %1 = :shop").arg(column);
     };
-    // The box texts' columns, the same names in every source's select below
-    // but the customer's and the staff's, which a repair job names itself.
-    auto filters = [&](DbParamList &p, const QString &customer = QStringLiteral("c.名称"),
-                       const QString &employee = QStringLiteral("e.名字")) {
-        QString where = combinedLike(run.filter1 == ByCustomer    ? customer
-                                     : run.filter1 == ByWarehouse ? QStringLiteral("w.仓库名字")
-                                     : staff                      ? employee
-                                                                  : QString(),
-                                     QStringLiteral("f1"), text1, p);
-        where += combinedLike(run.filter2 == ByCategory      ? QStringLiteral("p.类别")
-                              : run.filter2 == ByProductName ? QStringLiteral("p.品名")
-                                                             : QString(),
-                              QStringLiteral("f2"), text2, p);
-        return where;
+    // The box texts' clauses, and the joins they need (none without a
+    // text): the customer's, warehouse's or staff's name by the source's id
+    // column, the product's category or name by the line's product.
+    struct Filters {
+        QString joins, where;
+    };
+    auto filters = [&](DbParamList &p, const QString &customerId, const QString &warehouseId, const QString &staffId,
+                       const QString &ownCustomer = {}, const QString &ownStaff = {}) {
+        Filters f;
+        if (!text1.isEmpty()) {
+            QString column;
+            if (run.filter1 == ByCustomer) {
+                column = ownCustomer;
+                if (column.isEmpty()) {
+                    f.joins += QStringLiteral("left join Quenda_客户资料 c on c.编号=%1 ").arg(customerId);
+                    column = QStringLiteral("c.名称");
+                }
+            } else if (run.filter1 == ByWarehouse) {
+                f.joins += QStringLiteral("left join 仓库资料 w on w.仓库编号=%1 ").arg(warehouseId);
+                column = QStringLiteral("w.仓库名字");
+            } else if (staff) {
+                column = ownStaff;
+                if (column.isEmpty()) {
+                    f.joins += QStringLiteral("left join 雇员资料 e on e.编号=%1 ").arg(staffId);
+                    column = QStringLiteral("e.名字");
+                }
+            }
+            f.where += combinedLike(column, QStringLiteral("f1"), text1, p);
+        }
+        const QString productColumn = run.filter2 == ByCategory      ? QStringLiteral("p.类别")
+                                      : run.filter2 == ByProductName ? QStringLiteral("p.品名")
+                                                                     : QString();
+        if (!text2.isEmpty() && !productColumn.isEmpty()) {
+            f.joins += QStringLiteral("left join 商品资料 p on p.商品编号=d.商品编号 ");
+            f.where += combinedLike(productColumn, QStringLiteral("f2"), text2, p);
+        }
+        return f;
     };
     auto ticked = [&run](int i) { return i >= run.ticks.size() || run.ticks[i]; };
     const QString columns = QStringLiteral(
-        "insert into 退货销售明细(机号,类型,业务单号,业务日期,客户编号,客户名称,商品编号,商品类别,商品名称,仓库编号,"
-        "仓库名称,业务员编号,业务员,数量,单位,价格,折扣,成本) ");
-    const QString product = QStringLiteral(
-        "left join 商品资料 p on p.商品编号=d.商品编号 left join 商品价格 u on u.编号=d.单位编号 ");
+        "insert into 退货销售明细(机号,类型,业务单号,业务日期,客户编号,商品编号,仓库编号,业务员编号,数量,单位编号,价格,"
+        "折扣,成本");
 
     if (ticked(0)) {
         DbParamList p;
         base(p);
-        QString where = branch(QStringLiteral("m.shopid"), p);
-        where += filters(p);
-        where += settled(QStringLiteral("m.销售单号"), QStringLiteral("select 单号 from 财_借贷表 where 结算"));
+        const QString shop = branch(QStringLiteral("m.shopid"), p);
+        const Filters f = filters(p, QStringLiteral("m.客户编号"), QStringLiteral("m.销售仓库"), QStringLiteral("m.销售员"));
         out.append({columns + QStringLiteral(
-                              "select :ws,'商品销售',m.销售单号,m.销售日期,m.客户编号,c.名称,d.商品编号,p.类别,p.品名,"
-                              "m.销售仓库,w.仓库名字,m.销售员,e.名字,d.数量,coalesce(u.单位,p.单位),d.商品价格,"
-                              "100-m.折扣比例,d.进价 from 销售主表 m join 销售明细 d on d.单号=m.销售单号 "
-                              "left join Quenda_客户资料 c on c.编号=m.客户编号 left join 雇员资料 e on e.编号=m.销售员 "
-                              "left join 仓库资料 w on w.仓库编号=m.销售仓库 ") +
-                    product + QStringLiteral("where m.销售日期 >= :a and m.销售日期 < :b") + where,
-                   p});
+                              ") select :ws,'商品销售',m.销售单号,m.销售日期,m.客户编号,d.商品编号,m.销售仓库,m.销售员,"
+                              "d.数量,d.单位编号,d.商品价格,100-m.折扣比例,d.进价 from 销售主表 m "
+                              "join 销售明细 d on d.单号=m.销售单号 ") +
+                        f.joins + QStringLiteral("where m.销售日期 >= :a and m.销售日期 < :b") + shop + f.where +
+                        settled(QStringLiteral("m.销售单号"), QStringLiteral("select 单号 from 财_借贷表 where 结算")),
+                    p});
     }
     if (ticked(1)) {
         DbParamList p;
         base(p);
-        QString where = branch(QStringLiteral("m.shopid"), p);
-        where += filters(p);
-        where += settled(QStringLiteral("m.单号"), QStringLiteral("select 单号 from 财_借贷表 where 结算"));
+        const QString shop = branch(QStringLiteral("m.shopid"), p);
+        const Filters f = filters(p, QStringLiteral("m.编号"), QStringLiteral("m.仓号"), QStringLiteral("m.经手人"));
         out.append({columns + QStringLiteral(
-                              "select :ws,'销售退货',m.单号,m.退货日期,m.编号,c.名称,d.商品编号,p.类别,p.品名,m.仓号,"
-                              "w.仓库名字,m.经手人,e.名字,0-d.数量,coalesce(u.单位,p.单位),d.商品价格,100,d.进价 "
-                              "from 销售退货主表 m join 销售退货明细 d on d.单号=m.单号 "
-                              "left join Quenda_客户资料 c on c.编号=m.编号 left join 雇员资料 e on e.编号=m.经手人 "
-                              "left join 仓库资料 w on w.仓库编号=m.仓号 ") +
-                    product + QStringLiteral("where m.退货日期 >= :a and m.退货日期 < :b") + where,
-                   p});
+                              ") select :ws,'销售退货',m.单号,m.退货日期,m.编号,d.商品编号,m.仓号,m.经手人,0-d.数量,"
+                              "d.单位编号,d.商品价格,100,d.进价 from 销售退货主表 m join 销售退货明细 d on d.单号=m.单号 ") +
+                        f.joins + QStringLiteral("where m.退货日期 >= :a and m.退货日期 < :b") + shop + f.where +
+                        settled(QStringLiteral("m.单号"), QStringLiteral("select 单号 from 财_借贷表 where 结算")),
+                    p});
     }
     if (ticked(2)) {
-        // The job names its customer and technician itself; the parts bill
-        // names the warehouse.
+        // The parts bill names the warehouse.
         DbParamList p;
         base(p);
-        QString where = branch(QStringLiteral("r.shopid"), p);
-        where += filters(p, QStringLiteral("r.客户名称"), QStringLiteral("r.维护员"));
-        where += settled(QStringLiteral("d.单号"), QStringLiteral("select 销售单号 from Quenda_维护资料 where 收款"));
+        const QString shop = branch(QStringLiteral("r.shopid"), p);
+        const Filters f = filters(p, {}, QStringLiteral("h.仓库"), {}, QStringLiteral("r.客户名称"), QStringLiteral("r.维护员"));
         out.append({columns + QStringLiteral(
-                              "select :ws,'维修销售',d.单号,r.完成日期,r.客户编号,r.客户名称,d.商品编号,p.类别,p.品名,"
-                              "h.仓库,w.仓库名字,r.维护员ID,r.维护员,d.数量,coalesce(u.单位,p.单位),d.商品价格,100,"
-                              "d.进价 from Quenda_维护资料 r join Quenda_销售明细 d on d.单号=r.销售单号 "
-                              "left join Quenda_销售主表 h on h.单号=d.单号 left join 仓库资料 w on w.仓库编号=h.仓库 ") +
-                    product + QStringLiteral("where r.完成日期 >= :a and r.完成日期 < :b and r.完成<>0") + where,
-                   p});
+                              ",客户名称,业务员) select :ws,'维修销售',d.单号,r.完成日期,r.客户编号,d.商品编号,h.仓库,"
+                              "r.维护员ID,d.数量,d.单位编号,d.商品价格,100,d.进价,r.客户名称,r.维护员 "
+                              "from Quenda_维护资料 r join Quenda_销售明细 d on d.单号=r.销售单号 "
+                              "left join Quenda_销售主表 h on h.单号=d.单号 ") +
+                        f.joins + QStringLiteral("where r.完成日期 >= :a and r.完成日期 < :b and r.完成<>0") + shop +
+                        f.where +
+                        settled(QStringLiteral("d.单号"), QStringLiteral("select 销售单号 from Quenda_维护资料 where 收款")),
+                    p});
     }
     return out;
 }
@@ -174,8 +194,16 @@ ReportSpec combinedSalesReport()
     s.stateChoices = {{"全部数据", ""}, {"已结清款项", ""}, {"未结清款项", ""}};
     s.rebuild = rebuildCombinedSales;
     s.queryAtShow = false;
-    s.sql = "select w.*,100-w.折扣 as 折减,p.一级价 as 批发价,1 as 业务行 from 退货销售明细 w "
-            "left join 商品资料 p on p.商品编号=w.商品编号 where w.机号=:ws";
+    // The names of a row by its ids; a repair job's own customer and
+    // technician names as it keeps them.
+    s.sql = "select w.自动编号,w.类型,w.业务单号,w.业务日期,w.客户编号,"
+            "case when w.类型='维修销售' then w.客户名称 else c.名称 end as 客户名称,w.商品编号,"
+            "p.类别 as 商品类别,p.品名 as 商品名称,w.仓库编号,k.仓库名字 as 仓库名称,w.业务员编号,"
+            "case when w.类型='维修销售' then w.业务员 else e.名字 end as 业务员,w.数量,"
+            "coalesce(u.单位,p.单位) as 单位,w.价格,w.折扣,w.成本,100-w.折扣 as 折减,p.一级价 as 批发价,1 as 业务行 "
+            "from 退货销售明细 w left join 商品资料 p on p.商品编号=w.商品编号 "
+            "left join Quenda_客户资料 c on c.编号=w.客户编号 left join 雇员资料 e on e.编号=w.业务员编号 "
+            "left join 仓库资料 k on k.仓库编号=w.仓库编号 left join 商品价格 u on u.编号=w.单位编号 where w.机号=:ws";
     s.tail = "order by w.业务日期,w.自动编号";
     s.typesFrom = "退货销售明细";
     s.calcs = {{"原价金额", ReportCalcKind::Times, "数量", "价格"},
@@ -187,7 +215,7 @@ ReportSpec combinedSalesReport()
     s.columns = {GridColumn::text("业务员", 70),
                  GridColumn::text("类型", 70),
                  GridColumn::text("业务单号", 130),
-                 GridColumn::text("业务日期", 130),
+                 GridColumn::text("业务日期", 140),
                  GridColumn::text("客户名称", 140),
                  GridColumn::text("商品类别", 90),
                  sales2Counted("商品名称", "商品名称", 160, "发生业务= # 项"),
@@ -237,7 +265,7 @@ ReportSpec collectionReport()
                  sales2Money("实收金额"),
                  sales2Money("结算金额", "已结算金额"),
                  sales2Money("未结算金额"),
-                 GridColumn::text("销售日期", 130),
+                 GridColumn::text("销售日期", 140),
                  sales2Counted("客户名称", "客户名称", 150, "发生业务共= 0  项"),
                  sales2Money("销售总额"),
                  GridColumn::number("折扣比例", "0.##", 60),
@@ -390,6 +418,8 @@ ReportSpec posProductReport()
                   {"商品类别", ReportClause::Like, "t.类别", kSales2CategoryList, "类别"}};
     s.selected1 = 1;
     s.lookup1 = 61;
+    // One selector: the line names it and its box only.
+    s.descriptionFormat = "【{com1}={f1}】【开始日期：{start}-结束日期：{end}】";
     // 销售金额 and 进货金额 are the line's amounts the desk wrote with it.
     s.sql = "select m.商品编号,t.品名,t.单位,t.类别 as 商品类别,avg(m.商品价格) as 平均销售价格,"
             "avg(m.进价) as 进货平均价,sum(m.数量) as 销售总量,sum(m.进货金额) as 总进价,"
@@ -435,6 +465,7 @@ ReportSpec posJournalReport()
                   {"客户名称", ReportClause::Like, "n.名称", "", "", false},
                   {"VIP卡号", ReportClause::Like, "cast(n.卡号 as text)", "", "", false, {}, false, need}};
     s.lookup1 = 62;
+    s.descriptionFormat = "【{com1}={f1}】【开始日期：{start}-结束日期：{end}】";
     // The desk dates its bills by 销售日期 (it keeps no separate entry
     // date), so the journal's range tests that.
     s.sql = "select m.*,t.操作员 as 收款员工,n.名称 as 销售客户 from 销售POS主表 m "

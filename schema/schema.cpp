@@ -35,6 +35,8 @@ struct Table {
     QString name;
     bool inMain = false;
     bool inLocal = false;
+    // Rebuilt by every run of its report: PostgreSQL keeps it out of its log.
+    bool unlogged = false;
     QVector<Column> columns;
     QVector<QStringList> indexes;  // indexes over several columns
     QStringList indexWhere;        // per index: the rows it holds (empty: all)
@@ -347,6 +349,8 @@ Source parse(const QString &text)
                     table.inMain = true;
                 else if (words[w] == QLatin1String("local"))
                     table.inLocal = true;
+                else if (words[w] == QLatin1String("unlogged"))
+                    table.unlogged = true;
                 else
                     fail(ln, QStringLiteral("unknown table option: ") + words[w]);
             }
@@ -468,7 +472,8 @@ QStringList tableDdl(const Table &t, DbEngine engine)
     QStringList defs;
     for (const Column &c : t.columns)
         defs << QStringLiteral("    ") + columnDefinition(c, engine);
-    out << QStringLiteral("CREATE TABLE ") + asciiLower(t.name) + QStringLiteral(" (\n") + defs.join(QStringLiteral(",\n"))
+    const bool unlogged = t.unlogged && engine == DbEngine::Postgres;
+    out << (unlogged ? QStringLiteral("CREATE UNLOGGED TABLE ") : QStringLiteral("CREATE TABLE ")) + asciiLower(t.name) + QStringLiteral(" (\n") + defs.join(QStringLiteral(",\n"))
                + QStringLiteral("\n)");
     int n = 0;
     for (const Column &c : t.columns) {

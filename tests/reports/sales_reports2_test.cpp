@@ -441,8 +441,8 @@ private Q_SLOTS:
         QCOMPARE(scr->q1->recordCount(), 5);
     }
 
-    // The work table gets the rows the selects over the bills' views gave
-    // (the old rebuild, kept here as the reference), whatever the filters,
+    // The list shows the rows the selects over the bills' views gave (the
+    // old rebuild, kept here as the reference), whatever the filters,
     // state, ticks and branch: a bill of another branch, a unit from the
     // product's price list and a line of an unknown product are among them.
     void combinedMatchesTheOldSelects()
@@ -477,8 +477,14 @@ private Q_SLOTS:
             {{true, false, true}, 0, 0, 0, {}, 0, {}}, {{false, true, false}, 2, 0, 0, {}, 0, {}},
             {all, 0, 0, 0, "%", 0, {}},        {all, 0, 0, 0, {}, 0, "_"},
         };
-        const QString shown = "select 类型,业务单号,业务日期,客户编号,客户名称,商品编号,商品类别,商品名称,仓库编号,仓库名称,"
-                              "业务员编号,业务员,数量,单位,价格,折扣,成本 from 退货销售明细 where 机号=:ws";
+        // What the list shows of this run's rows, against what the old
+        // rebuild wrote (every name and figure in the table).
+        const QString columns = "select 类型,业务单号,业务日期,客户编号,客户名称,商品编号,商品类别,商品名称,仓库编号,仓库名称,"
+                                "业务员编号,业务员,数量,单位,价格,折扣,成本 from ";
+        const ReportSpec *spec = findReportSpec("TYxsndhzfrm");
+        QVERIFY(spec);
+        const QString shown = columns + "(" + spec->sql + ") x";
+        const QString written = columns + "退货销售明细 where 机号=:ws";
         for (const Case &c : cases) {
             ReportRun run;
             run.first = QDate(2026, 12, 1);
@@ -496,7 +502,7 @@ private Q_SLOTS:
             old.machineNo = 9;
             oldCombinedRebuild(*f.db, old);
             QStringList got = workTableRows(*f.db, shown, {{"ws", 3}});
-            QStringList expected = workTableRows(*f.db, shown, {{"ws", 9}});
+            QStringList expected = workTableRows(*f.db, written, {{"ws", 9}});
             got.sort();
             expected.sort();
             const QString tag = QStringLiteral("state %1 shop %2 %3=%4 %5=%6")
@@ -512,7 +518,7 @@ private Q_SLOTS:
         everything.machineNo = 3;
         rebuildCombinedSales(*f.db, everything);
         QCOMPARE(f.count("select count(*) from 退货销售明细 where 机号=3 and 业务单号 in ('X4','A3','T1')"), 5);
-        QCOMPARE(f.count("select count(*) from 退货销售明细 where 机号=3 and 单位='盒'"), 3);
+        QCOMPARE(f.count("select count(*) from (" + spec->sql + ") x where 单位='盒'", {{"ws", 3}}), 3);
     }
 
     // A month's documents among years of them: each source is found through
@@ -716,6 +722,7 @@ private Q_SLOTS:
         auto scr = f.open("TXposprotjfrm");
         QCOMPARE(SalesReports2Fixture::column(*scr, "商品编号"), (QStringList{"101", "102"}));
         QCOMPARE(SalesReports2Fixture::totals(*scr, {"v1", "v2", "v3"}), (QStringList{"￥79.00", "￥55.00", "￥24.00"}));
+        QCOMPARE(scr->description(), QString("【商品类别=】【开始日期：2026-12-01-结束日期：2026-12-13】"));
         scr->dt1->setDate(QDate(2026, 12, 13));
         scr->f1->setEditText("电脑");
         scr->b1Click();
@@ -736,6 +743,7 @@ private Q_SLOTS:
         auto scr = f.open("TXposlsfrm");
         QCOMPARE(SalesReports2Fixture::column(*scr, "销售单号"), (QStringList{"P1", "P2"}));
         QCOMPARE(SalesReports2Fixture::totals(*scr, {"v1", "v2", "v3"}), (QStringList{"￥59.00", "￥0.00", "￥59.00"}));
+        QCOMPARE(scr->description(), QString("【收款员工=】【开始日期：2026-12-13-结束日期：2026-12-13】"));
         scr->com1->setCurrentIndex(1);
         scr->com1CloseUp();
         QCOMPARE(test::comboItems(scr->f1), (QStringList{"3", "4"}));
