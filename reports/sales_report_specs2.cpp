@@ -550,6 +550,20 @@ QList<ReportStatement> combinedSalesInserts(const ReportRun &run)
 
 void rebuildCombinedSales(Db &db, const ReportRun &run)
 {
+    // A data file made before the work rows kept the unit's id lacks that
+    // column: it is added by the first run that needs it (another
+    // workstation may add it at the same moment).
+    const auto hasUnitColumn = [&db] {
+        return db.columnsOf(QStringLiteral("退货销售明细")).contains(QStringLiteral("单位编号"), Qt::CaseInsensitive);
+    };
+    if (!hasUnitColumn()) {
+        try {
+            db.exec(QStringLiteral("alter table 退货销售明细 add column 单位编号 integer"));
+        } catch (const DbError &) {
+            if (!hasUnitColumn())
+                throw;
+        }
+    }
     Transaction tr(db);
     db.exec(QStringLiteral("delete from 退货销售明细 where 机号=:ws"), {{QStringLiteral("ws"), run.machineNo}});
     for (const ReportStatement &s : combinedSalesStatements(run))

@@ -427,6 +427,23 @@ private Q_SLOTS:
     }
 
     // A failing source leaves the last list and the work table as they were.
+    // A data file made before the work rows kept the unit's id: the first
+    // run adds the column and lists the same rows.
+    void combinedOnAnOlderFile()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        f.db->exec("alter table 退货销售明细 drop column 单位编号");
+        QVERIFY(!f.db->columnsOf("退货销售明细").contains("单位编号"));
+        auto scr = f.open("TYxsndhzfrm");
+        scr->b1Click();
+        QCOMPARE(f.workRows(3), 5);
+        QCOMPARE(scr->q1->recordCount(), 5);
+        QVERIFY(f.db->columnsOf("退货销售明细").contains("单位编号"));
+        scr->b1Click();
+        QCOMPARE(scr->q1->recordCount(), 5);
+    }
+
     void combinedFailureKeepsLastRows()
     {
         test::TestDesktop desk;
