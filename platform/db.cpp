@@ -1269,22 +1269,30 @@ Db::PgStatement Db::pgStatement(const QString &sql, const DbParamList &params) c
     return st;
 }
 
-// PostgreSQL: the rows come one by one as the server sends them (libpq's
-// single-row mode; the driver would wait for the whole result), with the
-// values bound as parameters of the one statement.
-void Db::selectInPiecesPg(const QString &sql, const DbParamList &params, int first, int piece,
-                          const std::function<bool(DbRows &&)> &sink)
+// The session's connection, ready for a statement of libpq's own: reopened
+// when lost outside a transaction, and with whatever a forward-only select
+// of the driver left unread on it read off (libpq refuses the next
+// statement otherwise).
+PGconn *Db::idlePgSession(const QString &sql)
 {
     if (m_depth == 0 && (m_lost || sessionIsDead()))
         reopen();
     PGconn *conn = pgConnection(handle());
     if (!conn)
         throw DbError(QStringLiteral("数据库连接不可用"), sql, DbError::Kind::ConnectionLost);
-    const PgStatement st = pgStatement(sql, params);
-    // A select the driver ran forward-only may still hold its end on the
-    // session; read it off, or libpq refuses the next statement.
     while (PGresult *stale = PQgetResult(conn))
         PQclear(stale);
+    return conn;
+}
+
+// PostgreSQL: the rows come one by one as the server sends them (libpq's
+// single-row mode; the driver would wait for the whole result), with the
+// values bound as parameters of the one statement.
+void Db::selectInPiecesPg(const QString &sql, const DbParamList &params, int first, int piece,
+                          const std::function<bool(DbRows &&)> &sink)
+{
+    PGconn *conn = idlePgSession(sql);
+    const PgStatement st = pgStatement(sql, params);
     if (!PQsendQueryParams(conn, st.text.constData(), int(st.pointers.size()), nullptr, st.pointers.data(), nullptr,
                            nullptr, 0)) {
         m_lost = PQstatus(conn) != CONNECTION_OK;
@@ -1353,14 +1361,8 @@ void Db::selectByCursorPg(const QString &sql, const DbParamList &params, int fir
         selectInPiecesPg(sql, params, first, piece, sink);
         return;
     }
-    if (m_lost || sessionIsDead())
-        reopen();
-    PGconn *conn = pgConnection(handle());
-    if (!conn)
-        throw DbError(QStringLiteral("数据库连接不可用"), sql, DbError::Kind::ConnectionLost);
+    PGconn *conn = idlePgSession(sql);
     const PgStatement st = pgStatement(sql, params);
-    while (PGresult *stale = PQgetResult(conn))
-        PQclear(stale);
     // Fails with the server's words; the transaction is left again either way.
     const auto check = [&](PGresult *res, ExecStatusType wanted) {
         if (PQresultStatus(res) == wanted)

@@ -19,6 +19,9 @@
 #include <vector>
 #include <stdexcept>
 
+// libpq's connection, as libpq-fe.h declares it.
+typedef struct pg_conn PGconn;
+
 namespace tavk {
 
 enum class DbEngine { Sqlite, Postgres };
@@ -240,6 +243,7 @@ private:
         std::vector<const char *> pointers;
     };
     PgStatement pgStatement(const QString &sql, const DbParamList &params) const;
+    PGconn *idlePgSession(const QString &sql);
 
     // Lost sessions (PostgreSQL). A statement runs through
     // runReconnecting: outside a transaction a session found dead is opened
