@@ -351,7 +351,12 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
         else
             close();
     });
-    connect(b1, &QToolButton::clicked, this, [this] { runGuardedReport([this] { b1Click(); }); });
+    connect(b1, &QToolButton::clicked, this, [this] {
+        runGuardedReport([this] {
+            const StillReading asked(m_queryButton);  // 查询 itself, not a state button
+            b1Click();
+        });
+    });
     connect(com1, &QComboBox::activated, this, [this] { runGuardedReport([this] { com1CloseUp(); }); });
     connect(com2, &QComboBox::activated, this, [this] { runGuardedReport([this] { com2CloseUp(); }); });
     connect(SB1, &QToolButton::clicked, this, [this] { runGuardedReport([this] { SB1Click(); }); });
@@ -602,6 +607,10 @@ void ReportScreen::b1Click()
     status->setText(QStringLiteral("查询完成：共 %1 行，用时 %2 秒")
                         .arg(resultRows())
                         .arg(QString::number(clock.elapsed() / 1000.0, 'f', 2)));
+    if (!m_spec.doneMessage.isEmpty() && m_queryButton)
+        MainWindow::ShowInfo(QString(m_spec.doneMessage)
+                                 .replace(QLatin1String("{start}"), dt1->date().toString(QLatin1String(kReportDateFormat)))
+                                 .replace(QLatin1String("{end}"), dt2->date().toString(QLatin1String(kReportDateFormat))));
 }
 
 qint64 ReportScreen::resultRows() const
@@ -732,9 +741,20 @@ void ReportScreen::afterOpen()
                                                               f2->currentText());
     else if (m_spec.filters1.isEmpty())
         m_description = QStringLiteral("【开始日期：%1-结束日期：%2】").arg(start, end);
-    else if (!m_spec.dateRange)
-        m_description = QStringLiteral("【查询内容：%1】【%2=%3】").arg(states.mid(1, states.size() - 2), com1->currentText(),
-                                                                   f1->currentText());
+    else if (!m_spec.dateRange) {
+        QString chosen, ticks;
+        for (int i = 0; i < stateButtons.size(); ++i)
+            if (stateButtons[i]->isChecked())
+                chosen = m_spec.stateChoices[i].described.isEmpty() ? m_spec.stateChoices[i].caption
+                                                                     : m_spec.stateChoices[i].described;
+        for (int i = 0; i < checkBoxes.size() && i < m_spec.checks.size(); ++i) {
+            const QString &text = checkBoxes[i]->isChecked() ? m_spec.checks[i].describedTicked
+                                                              : m_spec.checks[i].describedUnticked;
+            if (!text.isEmpty())
+                ticks += QStringLiteral("【") + text + QStringLiteral("】");
+        }
+        m_description = QStringLiteral("【查询内容：%1】【%2=%3】%4").arg(chosen, com1->currentText(), f1->currentText(), ticks);
+    }
     else if (!m_spec.filters3.isEmpty())
         m_description = QStringLiteral("【%1=%2】【%3=%4】%5【开始日期：%6-结束日期：%7】")
                             .arg(com1->currentText(), f1->currentText(), com2->currentText(), f2->currentText(), third,

@@ -194,10 +194,11 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         s.filters1 = {{"商品类别", ReportClause::Like, "类别", kStockCategoryList, "类别"},
                       {"商品名称", ReportClause::Like, "品名"}};
         s.lookup1 = 65;
-        s.stateChoices = {{"全部商品", ""},
-                          {"上限", " and 现有库存>上限 and 上限<>0", {"下限"}},
-                          {"下限", " and 现有库存<下限 and 下限<>0", {"上限"}}};
-        s.checks = {{"c4", "包括停用", " and 停用=0"}};
+        s.stateChoices = {{"全部商品", "", {}, "全部商品"},
+                          {"上限", " and 现有库存>上限 and 上限<>0", {"下限"}, "超上限商品"},
+                          {"下限", " and 现有库存<下限 and 下限<>0", {"上限"}, "超下限商品"}};
+        s.checks = {{"c4", "包括停用", " and 停用=0", "包括停用商品", "不包括停用商品"}};
+        s.branchButton = false;  // the list covers every branch
         s.sql = "select 停用,商品编号,条码助记,条形码,类别,品名,上限,下限,进价,现有库存,单位,1 as 商品种类 "
                 "from 商品资料 where 1=1";
         s.tail = "order by 类别,品名";
@@ -252,11 +253,14 @@ void addStockReportSpecs(QList<ReportSpec> &list)
                    {"变动金额", ReportCalcKind::Times, "变动数量", "价格"},
                    {"出总金额", ReportCalcKind::Times, "出数量", "价格"},
                    {"进总金额", ReportCalcKind::Times, "进数量", "价格"}};
-        s.columns = {GridColumn::text("日期", 90),
+        // Grouped by day, then by document.
+        GridColumn day = GridColumn::text("日期", 90);
+        day.mask = "yyyy-MM-dd";
+        s.columns = {day,
                      GridColumn::text("单号", 130),
                      GridColumn::text("变动仓库", 90),
                      GridColumn::text("类型", "变动类型", 70),
-                     GridColumn::text("商品名称", 160),
+                     GridColumn::text("商品名称", 220),
                      stockQuantity("变动数量"),
                      stockMoney("价格", {}, false),
                      stockMoney("变动金额"),
@@ -301,6 +305,8 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         s.titlePicture = "A-43.bmp";
         s.bandTitle = "业务/财务汇总分析";
         s.queryAtShow = false;
+        s.branchButton = false;  // the figures cover every branch
+        s.doneMessage = "{start} 至 {end} 的财务业务数据汇总成功！";
         s.beforeQuery = [](DataSet *q1, const QDate &from, const QDate &to) {
             rebuildBusinessSummary(DM()->main(), session().gMachineNo, from, to);
             q1->setParam(QStringLiteral("m"), session().gMachineNo);

@@ -18,6 +18,7 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/dataset_values.h"
+#include "platform/grouped_rows_model.h"
 #include "platform/print_device_fake.h"
 #include "reports/business_summary.h"
 #include "reports/management_overview_screen.h"
@@ -438,22 +439,34 @@ private Q_SLOTS:
         QTest::addColumn<int>("state");  // 0 全部商品, 1 上限, 2 下限
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("hidden");
-        QTest::newRow("全部商品") << 0 << QStringList{"低于", "刚好", "无限", "超出"} << "";
-        QTest::newRow("上限") << 1 << QStringList{"超出"} << "下限";
-        QTest::newRow("下限") << 2 << QStringList{"低于"} << "上限";
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("全部商品") << 0 << QStringList{"低于", "刚好", "无限", "超出"} << "" << false
+                              << "【查询内容：全部商品】【商品类别=】【不包括停用商品】";
+        QTest::newRow("上限") << 1 << QStringList{"超出"} << "下限" << false
+                            << "【查询内容：超上限商品】【商品类别=】【不包括停用商品】";
+        QTest::newRow("下限") << 2 << QStringList{"低于"} << "上限" << false
+                            << "【查询内容：超下限商品】【商品类别=】【不包括停用商品】";
+        QTest::newRow("下限 包括停用") << 2 << QStringList{"低于", "停用的"} << "上限" << true
+                                   << "【查询内容：超下限商品】【商品类别=】【包括停用商品】";
     }
     void stockAlarm()
     {
         QFETCH(int, state);
         QFETCH(QStringList, names);
         QFETCH(QString, hidden);
+        QFETCH(bool, disabled);
+        QFETCH(QString, description);
         StockReportsFixture f;
         f.db->exec("delete from 商品资料");
         f.db->exec("insert into 商品资料(商品编号,类别,品名,上限,下限,现有库存,停用) values "
                    "(1,'报警','低于',0,10,9,0),(2,'报警','刚好',0,10,10,0),(3,'报警','无限',0,0,-1,0),"
                    "(4,'报警','超出',5,0,6,0),(5,'报警','停用的',0,10,1,1)");
         auto scr = f.open("TYkcbjhzfrm");
+        StockReportsFixture::tick(*scr, "c4", disabled);
         scr->stateButtons[state]->click();
+        QCOMPARE(scr->description(), description);
+        QVERIFY(!scr->di2->isVisible());  // the list covers every branch
         QStringList got;
         for (int i = 0; i < scr->q1->recordCount(); ++i)
             got << scr->q1->valueAt(i, scr->q1->fieldIndex("品名")).toString();
@@ -478,6 +491,14 @@ private Q_SLOTS:
         QCOMPARE(scr->totalText("m2"), QString("-￥18.00"));
         QCOMPARE(scr->totalText("m5"), QString("￥29.00"));
         QCOMPARE(scr->totalText("m6"), QString("￥47.00"));
+        // The day's three documents at three times make one day group.
+        GroupedRowsModel *groups = scr->g1->groupedRows();
+        QStringList days;
+        for (int g = 0; g < groups->groupCount(); ++g)
+            if (groups->groupLevel(g) == 0)
+                days << groups->groupText(g);
+        QCOMPARE(days.size(), 1);
+        QVERIFY2(days[0].contains("2026-12-13") && !days[0].contains("10:00"), qPrintable(days[0]));
         // "销售" matches every sales kind; every row shows under its kind.
         scr->dt1->setDate(QDate(2000, 1, 1));
         scr->f3->setEditText("销售");
@@ -545,8 +566,13 @@ private Q_SLOTS:
         f.db->exec("update 财_账户 set 金额=1000 where 账户编号=1");
         auto scr = f.open("TYywzjfrm");
         QVERIFY(!scr->q1->isOpen() || scr->q1->recordCount() == 0);  // nothing until 查询
+        QVERIFY(!scr->di2->isVisible());  // every branch, whatever was chosen elsewhere
         scr->stateButtons[0]->setChecked(true);
-        scr->b1Click();
+        {
+            test::TestDesktop desk;
+            desk.messages().expectInformation("2026-12-01 至 2026-12-13 的财务业务数据汇总成功！");
+            scr->b1->click();
+        }
         auto amount = [&](int row, const char *column) {
             return f.money(QString("select %1 from 财_业务总结 where 机号=3 and 类别=:r").arg(column), {{"r", row}});
         };
