@@ -351,6 +351,19 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
         else
             close();
     });
+    // Another screen may fill q1 with a select of its own (the catalogue's
+    // latest movements, the overview's drill-downs): the totals and the
+    // description follow those rows, and the last query's reader stops.
+    connect(q1, &DataSet::afterOpen, this, [this] {
+        if (m_loading)
+            return;  // this screen's own query sees to it
+        m_pager.reset();
+        m_moreToRead = false;
+        m_readerIdle->stop();
+        m_whole.reset();
+        g1->model()->setWholeTotals(std::nullopt);
+        afterOpen();
+    });
     connect(b1, &QToolButton::clicked, this, [this] {
         runGuardedReport([this] {
             const StillReading asked(m_queryButton);  // 查询 itself, not a state button

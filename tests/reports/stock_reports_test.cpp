@@ -528,6 +528,11 @@ private Q_SLOTS:
                       {{"a", 1}, {"b", 11}});
         QCOMPARE(StockReportsFixture::rows(*scr, {"单号", "变动仓库", "商品名称", "变动数量"}),
                  (QStringList{"J001 一号仓 主机 10", "X001 一号仓 主机 -3"}));
+        // The totals boxes add up these rows, not the day's the screen opened on.
+        QCOMPARE(scr->totalText("m1"), QString("7"));
+        QCOMPARE(scr->totalText("m3"), QString("10"));
+        QCOMPARE(scr->totalText("m4"), QString("3"));
+        QCOMPARE(scr->totalText("m2"), QString("￥45.00"));  // 10 × 9 − 3 × 15
     }
 
     // 打印统计报表 of the stock summary and the ledger: template, dataset and
