@@ -88,7 +88,9 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         s.sql = QStringLiteral("select p.商品编号,p.类别,p.品名,k.库存总数量,p.单位,p.平均价,p.报价 as 销售价,p.贵宾价,"
                                "p.一级价,p.二级价,p.进价 as 最新进价,1 as 商品种类 from (select k.商品编号,") +
                 kStockRowsSummed;
-        s.tail = "order by p.类别,p.品名";
+        // The list is sorted by 销售价, lowest first; equal prices by category
+        // and name.
+        s.tail = "order by p.报价,p.类别,p.品名";
         s.calcs = {{"商品总额", ReportCalcKind::Times, "库存总数量", "平均价"}};
         s.columns = {GridColumn::number("商品编号", "商品编号", "0", 70),
                      GridColumn::text("类别", 90),

@@ -145,7 +145,8 @@ const StockViewReference kStockViewReferences[] = {
      "select p.商品编号,p.类别,p.品名,k.库存总数量,p.单位,p.平均价,p.报价 as 销售价,p.贵宾价,p.一级价,"
      "p.二级价,p.进价 as 最新进价,1 as 商品种类 from (select v.商品编号,sum(v.数量) as 库存总数量 "
      "from 库存明细视图 v where 1=1 {where} group by v.商品编号) k join 商品资料 p on p.商品编号=k.商品编号 "
-     "order by p.类别,p.品名"},
+     "order by p.报价,p.类别,p.品名",
+     {"销售价", "类别", "品名"}},
     {"TYkcmxfrm",
      "select p.商品编号,p.类别,p.品名,k.仓库编号,w.仓库名字 as 所属仓库,k.库存总数量,p.单位,p.平均价,"
      "1 as 商品种类 from (select v.商品编号,v.仓库编号,sum(v.数量) as 库存总数量 "
