@@ -882,6 +882,9 @@ void ReportScreen::applyColumnModes()
                 if (m_spec.columns[c].field == field)
                     g1->view()->setColumnHidden(c, !shown);
         }
+    for (int c = 0; c < m_spec.columns.size(); ++c)
+        if (m_spec.hiddenColumns.contains(m_spec.columns[c].field))
+            g1->view()->setColumnHidden(c, true);
 }
 
 void ReportScreen::com2CloseUp()

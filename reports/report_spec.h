@@ -199,6 +199,8 @@ struct ReportSpec {
     std::function<void(DataSet *q1, const QDate &from, const QDate &to)> beforeQuery = {};
     // Said once "查询" has shown its rows; {start} and {end} are the dates.
     QString doneMessage = {};
+    // Columns the grid holds (printed, exported) but does not show.
+    QStringList hiddenColumns = {};
     // The screen queries when it opens; false leaves the grid empty until 查询.
     bool queryAtShow = true;
     // Between the first filter clause and the second (closes a subquery

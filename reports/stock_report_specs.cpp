@@ -104,6 +104,7 @@ void addStockReportSpecs(QList<ReportSpec> &list)
                      stockPrice("最新进价"),
                      stockPrice("一级价"),
                      stockPrice("二级价")};
+        s.hiddenColumns = {"一级价", "二级价"};
         s.keyField = "商品编号";
         s.totals = {{"商品种类(项)：", "m1", "商品种类", "0.##"}, {"库存金额：", "m2", "商品总额", "￥0.00"}};
         s.printWhenEmpty = true;

@@ -230,6 +230,9 @@ private Q_SLOTS:
         StockReportsFixture f;
         auto scr = f.open("TYkchzfrm");
         QVERIFY(!scr->dt1->isVisible());
+        const auto &cols = scr->spec().columns;
+        for (int c = 0; c < cols.size(); ++c)  // the two lower price levels are held, not shown
+            QCOMPARE(scr->g1->view()->isColumnHidden(c), cols[c].field == "一级价" || cols[c].field == "二级价");
         StockReportsFixture::tick(*scr, "c1", zero);
         StockReportsFixture::tick(*scr, "c2", disabled);
         scr->com2->setCurrentIndex(filter);
