@@ -18,7 +18,8 @@ QString displayValue(const QVariant &value, FieldType type, const QString &mask)
     }
     if (type == FieldType::Date || type == FieldType::DateTime || value.metaType().id() == QMetaType::QDateTime) {
         if (auto dt = values::toDateTime(value)) {
-            if (type == FieldType::Date || dt->time() == QTime(0, 0))
+            // The mask "yyyy-MM-dd" shows (and groups) a date-time by its day.
+            if (type == FieldType::Date || dt->time() == QTime(0, 0) || mask == QLatin1String("yyyy-MM-dd"))
                 return dt->date().toString(QStringLiteral("yyyy-MM-dd"));
             return dt->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         }

@@ -23,9 +23,18 @@ const SummaryFigure kSummaryFigures[] = {
     {5, true, true, "select sum(实收金额) as ss from 销售主表 where 销售日期 >= :a and 销售日期 < :b"},
     {8, false, true, "select sum(金额) as ss from 销售退货主表 where 退货日期 >= :a and 退货日期 < :b"},
     {7, true, true, "select sum(实收金额) as ss from 销售POS主表 where 销售日期 >= :a and 销售日期 < :b"},
-    {9, true, true, "select sum(销售利润) as ss from 销售明细视图 where 销售日期 >= :a and 销售日期 < :b"},
-    {11, true, true, "select sum(销售利润) as ss from 销售POS明细视图 where 销售日期 >= :a and 销售日期 < :b"},
-    {12, false, true, "select sum(退货利润) as ss from 退货明细视图 where 退货日期 >= :a and 退货日期 < :b"},
+    // The profits of 销售明细视图, 销售POS明细视图 and 退货明细视图, summed
+    // from the lines of the period's headers (their date index) without the
+    // views' name joins.
+    {9, true, true,
+     "select sum((d.商品价格 - d.进价) * d.数量) as ss from 销售明细 d join 销售主表 h on h.销售单号=d.单号 "
+     "where h.销售日期 >= :a and h.销售日期 < :b"},
+    {11, true, true,
+     "select sum(d.数量 * (d.商品价格 - d.进价)) as ss from 销售POS明细 d join 销售POS主表 h on h.销售单号=d.单号 "
+     "where h.销售日期 >= :a and h.销售日期 < :b"},
+    {12, false, true,
+     "select sum((d.商品价格 - d.进价) * d.数量) as ss from 销售退货明细 d join 销售退货主表 h on h.单号=d.单号 "
+     "where h.退货日期 >= :a and h.退货日期 < :b"},
     {13, false, true, "select sum(领料金额) as ss from 仓库领料主表 where 业务日期 >= :a and 业务日期 < :b"},
     {14, true, true, "select sum(退料金额) as ss from 仓库退料主表 where 业务日期 >= :a and 业务日期 < :b"},
     {15, true, true,
@@ -36,7 +45,9 @@ const SummaryFigure kSummaryFigures[] = {
     {18, false, true, "select sum(金额) as ss from 财_收支主表 where (日期 >= :a and 日期 < :b) and 收支=0"},
     {19, true, true, "select sum(盈亏金额) as ss from 仓库盘点主表 where 盘点日期 >= :a and 盘点日期 < :b"},
     {20, false, true, "select sum(成本总计) as ss from 生产管理主表 where 生产日期 >= :a and 生产日期 < :b"},
-    {21, true, false, "select sum(数量*平均价) as ss from 库存明细视图"},
+    // 库存明细视图's value without its warehouse join.
+    {21, true, false,
+     "select sum(k.数量*p.平均价) as ss from 仓库库存 k left join 商品资料 p on p.商品编号=k.商品编号"},
     {22, true, false, "select sum(金额) as ss from 财_账户"},
     {25, false, false, "select sum(coalesce(贷款,0)-coalesce(结算金额,0)) as ss from 供应商结算视图 where 结算=0"},
     {24, true, false, "select sum(coalesce(借款,0)-coalesce(结算金额,0)) as ss from 客户结算视图 where 结算=0"},

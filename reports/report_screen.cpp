@@ -352,7 +352,25 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
         else
             close();
     });
-    connect(b1, &QToolButton::clicked, this, [this] { runGuardedReport([this] { b1Click(); }); });
+    // Another screen may fill q1 with a select of its own (the catalogue's
+    // latest movements, the overview's drill-downs): the totals and the
+    // description follow those rows, and the last query's reader stops.
+    connect(q1, &DataSet::afterOpen, this, [this] {
+        if (m_loading)
+            return;  // this screen's own query sees to it
+        m_pager.reset();
+        m_moreToRead = false;
+        m_readerIdle->stop();
+        m_whole.reset();
+        g1->model()->setWholeTotals(std::nullopt);
+        afterOpen();
+    });
+    connect(b1, &QToolButton::clicked, this, [this] {
+        runGuardedReport([this] {
+            const StillReading asked(m_queryButton);  // 查询 itself, not a state button
+            b1Click();
+        });
+    });
     connect(com1, &QComboBox::activated, this, [this] { runGuardedReport([this] { com1CloseUp(); }); });
     connect(com2, &QComboBox::activated, this, [this] { runGuardedReport([this] { com2CloseUp(); }); });
     connect(SB1, &QToolButton::clicked, this, [this] { runGuardedReport([this] { SB1Click(); }); });
@@ -603,6 +621,10 @@ void ReportScreen::b1Click()
     status->setText(QStringLiteral("查询完成：共 %1 行，用时 %2 秒")
                         .arg(resultRows())
                         .arg(QString::number(clock.elapsed() / 1000.0, 'f', 2)));
+    if (!m_spec.doneMessage.isEmpty() && m_queryButton)
+        MainWindow::ShowInfo(QString(m_spec.doneMessage)
+                                 .replace(QLatin1String("{start}"), dt1->date().toString(QLatin1String(kReportDateFormat)))
+                                 .replace(QLatin1String("{end}"), dt2->date().toString(QLatin1String(kReportDateFormat))));
 }
 
 qint64 ReportScreen::resultRows() const
@@ -724,9 +746,20 @@ void ReportScreen::afterOpen()
                                                               f2->currentText());
     else if (m_spec.filters1.isEmpty())
         m_description = QStringLiteral("【开始日期：%1-结束日期：%2】").arg(start, end);
-    else if (!m_spec.dateRange)
-        m_description = QStringLiteral("【查询内容：%1】【%2=%3】").arg(states.mid(1, states.size() - 2), com1->currentText(),
-                                                                   f1->currentText());
+    else if (!m_spec.dateRange) {
+        QString chosen, ticks;
+        for (int i = 0; i < stateButtons.size(); ++i)
+            if (stateButtons[i]->isChecked())
+                chosen = m_spec.stateChoices[i].described.isEmpty() ? m_spec.stateChoices[i].caption
+                                                                     : m_spec.stateChoices[i].described;
+        for (int i = 0; i < checkBoxes.size() && i < m_spec.checks.size(); ++i) {
+            const QString &text = checkBoxes[i]->isChecked() ? m_spec.checks[i].describedTicked
+                                                              : m_spec.checks[i].describedUnticked;
+            if (!text.isEmpty())
+                ticks += QStringLiteral("【") + text + QStringLiteral("】");
+        }
+        m_description = QStringLiteral("【查询内容：%1】【%2=%3】%4").arg(chosen, com1->currentText(), f1->currentText(), ticks);
+    }
     else if (!m_spec.filters3.isEmpty())
         m_description = QStringLiteral("【%1=%2】【%3=%4】%5【开始日期：%6-结束日期：%7】")
                             .arg(com1->currentText(), f1->currentText(), com2->currentText(), f2->currentText(), third,
@@ -841,6 +874,9 @@ void ReportScreen::applyColumnModes()
                 if (m_spec.columns[c].field == field)
                     g1->view()->setColumnHidden(c, !shown);
         }
+    for (int c = 0; c < m_spec.columns.size(); ++c)
+        if (m_spec.hiddenColumns.contains(m_spec.columns[c].field))
+            g1->view()->setColumnHidden(c, true);
 }
 
 void ReportScreen::com2CloseUp()

@@ -142,6 +142,7 @@ private:
     QString m_description;
     bool m_loading = false;
     bool m_opening = false;
+    bool m_queryButton = false;  // b1Click run by a click on 查询
 };
 
 }  // namespace tavk

@@ -110,6 +110,9 @@ struct ReportChoice {
     QString sql;
     // Grid columns hidden while this choice is made.
     QStringList hiddenColumns = {};
+    // The choice in the description line of a report without dates
+    // (empty: the caption).
+    QString described = {};
 };
 
 // A tick box of the tool bar: while unticked its condition (starting with
@@ -118,6 +121,10 @@ struct ReportCheck {
     QString box;      // object name, c1..
     QString caption;  // "包括库存为零"
     QString unticked;
+    // The tick in the description line of a report without dates, ticked
+    // and unticked (empty: not described).
+    QString describedTicked = {};
+    QString describedUnticked = {};
 };
 
 // What the screen asks of a report that fills a work table before showing
@@ -190,6 +197,10 @@ struct ReportSpec {
     // Runs before each select (a work table the select reads is rebuilt
     // there); it may bind more parameters on q1.
     std::function<void(DataSet *q1, const QDate &from, const QDate &to)> beforeQuery = {};
+    // Said once "查询" has shown its rows; {start} and {end} are the dates.
+    QString doneMessage = {};
+    // Columns the grid holds (printed, exported) but does not show.
+    QStringList hiddenColumns = {};
     // The screen queries when it opens; false leaves the grid empty until 查询.
     bool queryAtShow = true;
     // Between the first filter clause and the second (closes a subquery

@@ -40,41 +40,37 @@ GridColumn stockCounted(const QString &field, const QString &footerMask, int wid
 }
 
 // 仓库名称 on com1; 商品类别 (a list) or 商品名称 (typed or looked up) on com2.
-// The per-warehouse value screen reads 库存明细视图 (alias v) row by row.
+// Every stock report sums the stock rows (k: 仓库库存) and reads each
+// product (p) and warehouse once: joining both to every stock row, as
+// 库存明细视图 does, cost more than the sum. The warehouse and branch
+// clauses test the row's warehouse, the product clauses its product.
 void stockFilters(ReportSpec &s, int lookup)
 {
-    s.filters1 = {{"仓库名称", ReportClause::Like, "v.仓名", kStockWarehouseList, "仓库名字"}};
-    s.filters2 = {{"商品类别", ReportClause::Like, "v.类别", kStockCategoryList, "类别"},
-                  {"商品名称", ReportClause::Like, "v.品名", {}, {}, true}};
+    s.filters1 = {{"仓库名称", ReportClause::Like, "k.仓库编号 in (select w.仓库编号 from 仓库资料 w where w.仓库名字 {test})",
+                   kStockWarehouseList, "仓库名字"}};
+    s.filters2 = {{"商品类别", ReportClause::Like, "p.类别", kStockCategoryList, "类别"},
+                  {"商品名称", ReportClause::Like, "p.品名", {}, {}, true}};
     s.lookup2 = lookup;
     s.dateRange = false;
-    s.branchColumn = "v.shopid";
+    s.branchColumn = "k.仓库编号 in (select w.仓库编号 from 仓库资料 w where w.shopid {test})";
     // A warehouse row holding 0 is left out before summing, so +5 and −5 in
     // two warehouses still show as 0.
-    s.checks = {{"c1", "包括库存为零", " and v.数量<>0"}, {"c2", "包括停用", " and v.停用=0"}};
+    s.checks = {{"c1", "包括库存为零", " and k.数量<>0"}, {"c2", "包括停用", " and p.停用=0"}};
     s.typesFrom = "商品资料";
 }
 
-// The per-product screens sum the stock rows first (k: 仓库库存 alone, the
-// branch and warehouse clauses testing its warehouse) and join each product
-// once afterwards (p: the product clauses). Joining the product and the
-// warehouse to every stock row, as the view does, cost more than the sum.
-// A product's rows holding 0 add nothing to its sum; 非零行 counts the
-// others, so "at least one row not 0" is the same test as leaving those
-// rows out before summing.
+// The per-product screens sum a product's stock rows first and join the
+// product once afterwards. A product's rows holding 0 add nothing to its
+// sum; 非零行 counts the others, so "at least one row not 0" is the same
+// test as leaving those rows out before summing.
 const char *const kStockRowsSummed = "sum(k.数量) as 库存总数量,sum(case when k.数量<>0 then 1 else 0 end) as 非零行 "
                                      "from 仓库库存 k where 1=1";
 
 void stockProductFilters(ReportSpec &s, int lookup, const QString &groupBy, const QString &joins)
 {
     stockFilters(s, lookup);
-    s.filters1[0].column = "k.仓库编号 in (select w.仓库编号 from 仓库资料 w where w.仓库名字 {test})";
-    s.filters2[0].column = "p.类别";
-    s.filters2[1].column = "p.品名";
-    s.branchColumn = "k.仓库编号 in (select w.仓库编号 from 仓库资料 w where w.shopid {test})";
     s.afterFirst = "group by " + groupBy + ") k join 商品资料 p on p.商品编号=k.商品编号 " + joins + "where 1=1";
     s.checks[0].unticked = " and k.非零行>0";
-    s.checks[1].unticked = " and p.停用=0";
 }
 
 }  // namespace
@@ -92,7 +88,9 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         s.sql = QStringLiteral("select p.商品编号,p.类别,p.品名,k.库存总数量,p.单位,p.平均价,p.报价 as 销售价,p.贵宾价,"
                                "p.一级价,p.二级价,p.进价 as 最新进价,1 as 商品种类 from (select k.商品编号,") +
                 kStockRowsSummed;
-        s.tail = "order by p.类别,p.品名";
+        // The list is sorted by 销售价, lowest first; equal prices by category
+        // and name.
+        s.tail = "order by p.报价,p.类别,p.品名";
         s.calcs = {{"商品总额", ReportCalcKind::Times, "库存总数量", "平均价"}};
         s.columns = {GridColumn::number("商品编号", "商品编号", "0", 70),
                      GridColumn::text("类别", 90),
@@ -106,6 +104,7 @@ void addStockReportSpecs(QList<ReportSpec> &list)
                      stockPrice("最新进价"),
                      stockPrice("一级价"),
                      stockPrice("二级价")};
+        s.hiddenColumns = {"一级价", "二级价"};
         s.keyField = "商品编号";
         s.totals = {{"商品种类(项)：", "m1", "商品种类", "0.##"}, {"库存金额：", "m2", "商品总额", "￥0.00"}};
         s.printWhenEmpty = true;
@@ -164,9 +163,12 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         s.bandTitle = "分仓库存汇总分析";
         stockFilters(s, 0);
         s.filters2.removeLast();  // no product lookup on this screen
-        s.sql = "select v.仓库编号,v.仓名 as 仓库名字,count(v.品名) as 商品种类,"
-                "round(sum(v.数量*v.平均价),4) as 库存金额 from 库存明细视图 v where 1=1";
-        s.tail = "group by v.仓库编号,v.仓名 order by v.仓名";
+        // A stock row of a product that is gone counts no kind and no value;
+        // one of a warehouse that is gone still makes its row.
+        s.sql = "select k.仓库编号,w.仓库名字,k.商品种类,k.库存金额 from (select k.仓库编号,count(p.品名) as 商品种类,"
+                "round(sum(k.数量*p.平均价),4) as 库存金额 from 仓库库存 k left join 商品资料 p on p.商品编号=k.商品编号 "
+                "where 1=1";
+        s.tail = "group by k.仓库编号) k left join 仓库资料 w on w.仓库编号=k.仓库编号 order by w.仓库名字";
         GridColumn kinds = stockQuantity("商品种类");
         kinds.footerMask = "商品种类=0.##";
         s.columns = {GridColumn::number("仓库编号", "仓库编号", "0", 70), GridColumn::text("仓库名字", 140), kinds,
@@ -195,10 +197,11 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         s.filters1 = {{"商品类别", ReportClause::Like, "类别", kStockCategoryList, "类别"},
                       {"商品名称", ReportClause::Like, "品名"}};
         s.lookup1 = 65;
-        s.stateChoices = {{"全部商品", ""},
-                          {"上限", " and 现有库存>上限 and 上限<>0", {"下限"}},
-                          {"下限", " and 现有库存<下限 and 下限<>0", {"上限"}}};
-        s.checks = {{"c4", "包括停用", " and 停用=0"}};
+        s.stateChoices = {{"全部商品", "", {}, "全部商品"},
+                          {"上限", " and 现有库存>上限 and 上限<>0", {"下限"}, "超上限商品"},
+                          {"下限", " and 现有库存<下限 and 下限<>0", {"上限"}, "超下限商品"}};
+        s.checks = {{"c4", "包括停用", " and 停用=0", "包括停用商品", "不包括停用商品"}};
+        s.branchButton = false;  // the list covers every branch
         s.sql = "select 停用,商品编号,条码助记,条形码,类别,品名,上限,下限,进价,现有库存,单位,1 as 商品种类 "
                 "from 商品资料 where 1=1";
         s.tail = "order by 类别,品名";
@@ -234,7 +237,10 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         s.bandTitle = "仓库库存变动明细表";
         s.hint = "本报表可以跟踪每一种产品的流向明细记录";
         s.dateStart = ReportDateStart::Today;
-        s.filters1 = {{"商品名称", ReportClause::Like, "n.品名"}};
+        // The products of the name first: their movements come from the
+        // index 商品编号, 日期 instead of every movement of the dates.
+        s.filters1 = {{"商品名称", ReportClause::Like,
+                       "m.商品编号 in (select n2.商品编号 from 商品资料 n2 where n2.品名 {test})"}};
         s.filters2 = {{"仓库", ReportClause::Like, "t.仓库名字", kStockWarehouseList, "仓库名字"}};
         s.filters3 = {{"变动类型", ReportClause::Like, "m.类型", {}, {}, false, movement::all()}};
         s.sql = "select m.编号,m.单号,m.日期,m.类型,m.进出仓,m.商品编号,m.进数量,m.出数量,m.价格,"
@@ -250,11 +256,14 @@ void addStockReportSpecs(QList<ReportSpec> &list)
                    {"变动金额", ReportCalcKind::Times, "变动数量", "价格"},
                    {"出总金额", ReportCalcKind::Times, "出数量", "价格"},
                    {"进总金额", ReportCalcKind::Times, "进数量", "价格"}};
-        s.columns = {GridColumn::text("日期", 90),
+        // Grouped by day, then by document.
+        GridColumn day = GridColumn::text("日期", 90);
+        day.mask = "yyyy-MM-dd";
+        s.columns = {day,
                      GridColumn::text("单号", 130),
                      GridColumn::text("变动仓库", 90),
                      GridColumn::text("类型", "变动类型", 70),
-                     GridColumn::text("商品名称", 160),
+                     GridColumn::text("商品名称", 220),
                      stockQuantity("变动数量"),
                      stockMoney("价格", {}, false),
                      stockMoney("变动金额"),
@@ -299,6 +308,8 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         s.titlePicture = "A-43.bmp";
         s.bandTitle = "业务/财务汇总分析";
         s.queryAtShow = false;
+        s.branchButton = false;  // the figures cover every branch
+        s.doneMessage = "{start} 至 {end} 的财务业务数据汇总成功！";
         s.beforeQuery = [](DataSet *q1, const QDate &from, const QDate &to) {
             rebuildBusinessSummary(DM()->main(), session().gMachineNo, from, to);
             q1->setParam(QStringLiteral("m"), session().gMachineNo);

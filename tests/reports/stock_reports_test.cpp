@@ -18,6 +18,7 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/dataset_values.h"
+#include "platform/grouped_rows_model.h"
 #include "platform/print_device_fake.h"
 #include "reports/business_summary.h"
 #include "reports/management_overview_screen.h"
@@ -130,30 +131,38 @@ struct StockReportsFixture : test::DocumentDb {
     }
 };
 
-// What the per-product stock reports listed when they summed 库存明细视图
-// row by row: they now sum the stock rows alone and join the products
-// afterwards, and must give these rows. {where} takes the clauses.
+// What the stock reports listed when they read 库存明细视图 row by row:
+// they now sum the stock rows alone and join the products and warehouses
+// afterwards, and must give these rows in this order (of the columns
+// named). {where} takes the clauses.
 struct StockViewReference {
     const char *form;
     const char *select;
+    QStringList order = {"类别", "品名"};
 };
 const StockViewReference kStockViewReferences[] = {
     {"TYkchzfrm",
      "select p.商品编号,p.类别,p.品名,k.库存总数量,p.单位,p.平均价,p.报价 as 销售价,p.贵宾价,p.一级价,"
      "p.二级价,p.进价 as 最新进价,1 as 商品种类 from (select v.商品编号,sum(v.数量) as 库存总数量 "
      "from 库存明细视图 v where 1=1 {where} group by v.商品编号) k join 商品资料 p on p.商品编号=k.商品编号 "
-     "order by p.类别,p.品名"},
+     "order by p.报价,p.类别,p.品名",
+     {"销售价", "类别", "品名"}},
     {"TYkcmxfrm",
      "select p.商品编号,p.类别,p.品名,k.仓库编号,w.仓库名字 as 所属仓库,k.库存总数量,p.单位,p.平均价,"
      "1 as 商品种类 from (select v.商品编号,v.仓库编号,sum(v.数量) as 库存总数量 "
      "from 库存明细视图 v where 1=1 {where} group by v.商品编号,v.仓库编号) k join 商品资料 p on p.商品编号=k.商品编号 "
      "left join 仓库资料 w on w.仓库编号=k.仓库编号 order by p.类别,p.品名"},
+    {"TYfckchzfrm",
+     "select v.仓库编号,v.仓名 as 仓库名字,count(v.品名) as 商品种类,round(sum(v.数量*v.平均价),4) as 库存金额 "
+     "from 库存明细视图 v where 1=1 {where} group by v.仓库编号,v.仓名 order by v.仓名",
+     {"仓库名字"}},
 };
 
 // The rows of a select as text, every column by name: sorted (rows of equal
-// 类别 and 品名 have no order of their own), and the 类别/品名 sequence in
-// the order given.
-QStringList stockSelectedRows(Db &db, const QString &sql, const DbParamList &params, QStringList *order)
+// order columns have no order of their own), and the sequence of the order
+// columns as given.
+QStringList stockSelectedRows(Db &db, const QString &sql, const DbParamList &params, const QStringList &orderColumns,
+                              QStringList *order)
 {
     const DbRows r = db.select(sql, params);
     QStringList out;
@@ -166,7 +175,10 @@ QStringList stockSelectedRows(Db &db, const QString &sql, const DbParamList &par
                          (values::isNumber(v) && !v.isNull() ? Money::fromVariant(v).toPlainString() : v.toString());
         }
         out << cells.join(QStringLiteral(" | "));
-        *order << r.value(i, QStringLiteral("类别")).toString() + QLatin1Char('/') + r.value(i, QStringLiteral("品名")).toString();
+        QStringList key;
+        for (const QString &c : orderColumns)
+            key << r.value(i, c).toString();
+        *order << key.join(QLatin1Char('/'));
     }
     out.sort();
     return out;
@@ -218,6 +230,9 @@ private Q_SLOTS:
         StockReportsFixture f;
         auto scr = f.open("TYkchzfrm");
         QVERIFY(!scr->dt1->isVisible());
+        const auto &cols = scr->spec().columns;
+        for (int c = 0; c < cols.size(); ++c)  // the two lower price levels are held, not shown
+            QCOMPARE(scr->g1->view()->isColumnHidden(c), cols[c].field == "一级价" || cols[c].field == "二级价");
         StockReportsFixture::tick(*scr, "c1", zero);
         StockReportsFixture::tick(*scr, "c2", disabled);
         scr->com2->setCurrentIndex(filter);
@@ -231,8 +246,8 @@ private Q_SLOTS:
         QVERIFY2(scr->description().startsWith("【仓库名称="), qPrintable(scr->description()));
     }
 
-    // The per-product stock reports give the rows the view gave, for every
-    // filter, tick and branch. The shop adds what the view's left joins
+    // The stock reports give the rows the view gave, for every filter, tick
+    // and branch. The shop adds what the view's left joins
     // keep: a stock row of a product that is gone, one of a warehouse that
     // is gone, a product without a category, a warehouse of branch 2.
     void stockReportsListTheViewsRows()
@@ -241,7 +256,8 @@ private Q_SLOTS:
         test::TestDesktop desk;
         f.db->exec("insert into 仓库资料(仓库编号,仓库名字,删除,shopid) values (21,'分店仓',0,2)");
         f.db->exec("insert into 商品资料(商品编号,品名,单位,平均价,停用) values (6,'无类别',NULL,'2',0)");
-        f.db->exec("insert into 仓库库存(商品编号,仓库编号,数量) values (99,11,5),(2,13,6),(6,11,1),(1,21,4),(4,21,0)");
+        f.db->exec("insert into 仓库库存(商品编号,仓库编号,数量) values (99,11,5),(2,13,6),(6,11,1),(1,21,4),(4,21,0),"
+                   "(5,NULL,3)");
         struct Case {
             int shop;
             QString warehouse;
@@ -259,6 +275,8 @@ private Q_SLOTS:
         for (const StockViewReference &ref : kStockViewReferences) {
             auto scr = f.open(QString::fromLatin1(ref.form));
             for (const Case &c : cases) {
+                if (c.filter >= scr->com2->count())
+                    continue;  // the per-warehouse screen has no 商品名称
                 session().gReportShopId = c.shop;
                 StockReportsFixture::tick(*scr, "c1", c.zero);
                 StockReportsFixture::tick(*scr, "c2", c.disabled);
@@ -283,14 +301,72 @@ private Q_SLOTS:
                                         .arg(c.zero).arg(c.disabled);
                 QStringList expectedOrder, gotOrder;
                 const QStringList expected = stockSelectedRows(
-                    *f.db, QString::fromUtf8(ref.select).replace("{where}", where), scr->q1->params(), &expectedOrder);
-                const QStringList got = stockSelectedRows(*f.db, scr->q1->sql(), scr->q1->params(), &gotOrder);
+                    *f.db, QString::fromUtf8(ref.select).replace("{where}", where), scr->q1->params(), ref.order,
+                    &expectedOrder);
+                const QStringList got = stockSelectedRows(*f.db, scr->q1->sql(), scr->q1->params(), ref.order, &gotOrder);
                 if (got != expected || gotOrder != expectedOrder)
                     qWarning() << tag << "\n got" << got << gotOrder << "\n expected" << expected << expectedOrder;
                 QCOMPARE(got, expected);
                 QCOMPARE(gotOrder, expectedOrder);
                 QCOMPARE(scr->q1->recordCount(), expected.size());
             }
+        }
+        session().gReportShopId = 0;
+    }
+
+    // The ledger finds the products of the name first and reads their
+    // movements by product: the rows and their order are those of the join
+    // filtered by name, for every filter, date range and branch.
+    void ledgerListsTheJoinsRows()
+    {
+        StockReportsFixture f;
+        f.db->exec("insert into 仓库资料(仓库编号,仓库名字,删除,shopid) values (21,'分店仓',0,2)");
+        f.move("J009", "2026-12-13 09:00:00", movement::purchaseIn(), 21, 2, "6", "0", "2.5");
+        f.move("J010", "2026-12-13 09:00:00", movement::purchaseIn(), 11, 99, "1", "0", "1");  // product gone
+        f.move("J011", "2026-12-13 09:00:00", movement::purchaseIn(), 13, 1, "1", "0", "1");   // warehouse gone
+        const QString old = "select m.编号,m.单号,m.日期,m.类型,m.进出仓,m.商品编号,m.进数量,m.出数量,m.价格,"
+                            "t.仓库名字 as 变动仓库,n.品名 as 商品名称 from 商品流通表 m join 商品资料 n on n.商品编号=m.商品编号 "
+                            "join 仓库资料 t on t.仓库编号=m.进出仓 where m.日期 >= :a and m.日期 < :b{where} "
+                            "order by m.日期 desc,m.编号 desc";
+        struct Case {
+            int shop;
+            QDate from, to;
+            QString name, warehouse, kind;
+        };
+        const QDate all(2000, 1, 1), today(2026, 12, 13);
+        const QList<Case> cases = {
+            {0, all, today, {}, {}, {}},          {0, all, today, "主", {}, {}},     {0, today, today, "主", {}, {}},
+            {0, all, today, "键", "分店", {}},    {2, all, today, "键", {}, {}},     {0, all, today, "配", {}, {}},
+            {0, all, today, {}, "一号", "销售"}, {0, all, today, "音箱", {}, "出仓"}, {1, all, today, "鼠", "一号", {}},
+            {0, all, today, "50%", {}, {}},       {0, all, QDate(2026, 12, 1), "主", {}, {}},
+        };
+        auto scr = f.open("TYkcldhw");
+        for (const Case &c : cases) {
+            session().gReportShopId = c.shop;
+            scr->dt1->setDate(c.from);
+            scr->dt2->setDate(c.to);
+            scr->f1->setEditText(c.name);
+            scr->f2->setEditText(c.warehouse);
+            scr->f3->setEditText(c.kind);
+            scr->b1Click();
+            QString where;
+            if (c.shop != 0)
+                where += " and t.shopid = :shop";
+            if (!c.name.isEmpty())
+                where += " and n.品名 like :f1 escape '!'";
+            if (!c.warehouse.isEmpty())
+                where += " and t.仓库名字 like :f2 escape '!'";
+            if (!c.kind.isEmpty())
+                where += " and m.类型 like :f3 escape '!'";
+            const DbRows expected = f.db->select(QString(old).replace("{where}", where), scr->q1->params());
+            const DbRows got = f.db->select(scr->q1->sql(), scr->q1->params());
+            QStringList e, g;
+            for (const QVariantList &r : expected.rows)
+                e << r.value(0).toString() + "/" + r.value(1).toString() + "/" + r.value(10).toString();
+            for (const QVariantList &r : got.rows)
+                g << r.value(0).toString() + "/" + r.value(1).toString() + "/" + r.value(10).toString();
+            QCOMPARE(g, e);
+            QCOMPARE(scr->q1->recordCount(), e.size());
         }
         session().gReportShopId = 0;
     }
@@ -367,22 +443,34 @@ private Q_SLOTS:
         QTest::addColumn<int>("state");  // 0 全部商品, 1 上限, 2 下限
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("hidden");
-        QTest::newRow("全部商品") << 0 << QStringList{"低于", "刚好", "无限", "超出"} << "";
-        QTest::newRow("上限") << 1 << QStringList{"超出"} << "下限";
-        QTest::newRow("下限") << 2 << QStringList{"低于"} << "上限";
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("全部商品") << 0 << QStringList{"低于", "刚好", "无限", "超出"} << "" << false
+                              << "【查询内容：全部商品】【商品类别=】【不包括停用商品】";
+        QTest::newRow("上限") << 1 << QStringList{"超出"} << "下限" << false
+                            << "【查询内容：超上限商品】【商品类别=】【不包括停用商品】";
+        QTest::newRow("下限") << 2 << QStringList{"低于"} << "上限" << false
+                            << "【查询内容：超下限商品】【商品类别=】【不包括停用商品】";
+        QTest::newRow("下限 包括停用") << 2 << QStringList{"低于", "停用的"} << "上限" << true
+                                   << "【查询内容：超下限商品】【商品类别=】【包括停用商品】";
     }
     void stockAlarm()
     {
         QFETCH(int, state);
         QFETCH(QStringList, names);
         QFETCH(QString, hidden);
+        QFETCH(bool, disabled);
+        QFETCH(QString, description);
         StockReportsFixture f;
         f.db->exec("delete from 商品资料");
         f.db->exec("insert into 商品资料(商品编号,类别,品名,上限,下限,现有库存,停用) values "
                    "(1,'报警','低于',0,10,9,0),(2,'报警','刚好',0,10,10,0),(3,'报警','无限',0,0,-1,0),"
                    "(4,'报警','超出',5,0,6,0),(5,'报警','停用的',0,10,1,1)");
         auto scr = f.open("TYkcbjhzfrm");
+        StockReportsFixture::tick(*scr, "c4", disabled);
         scr->stateButtons[state]->click();
+        QCOMPARE(scr->description(), description);
+        QVERIFY(!scr->di2->isVisible());  // the list covers every branch
         QStringList got;
         for (int i = 0; i < scr->q1->recordCount(); ++i)
             got << scr->q1->valueAt(i, scr->q1->fieldIndex("品名")).toString();
@@ -407,6 +495,14 @@ private Q_SLOTS:
         QCOMPARE(scr->totalText("m2"), QString("-￥18.00"));
         QCOMPARE(scr->totalText("m5"), QString("￥29.00"));
         QCOMPARE(scr->totalText("m6"), QString("￥47.00"));
+        // The day's three documents at three times make one day group.
+        GroupedRowsModel *groups = scr->g1->groupedRows();
+        QStringList days;
+        for (int g = 0; g < groups->groupCount(); ++g)
+            if (groups->groupLevel(g) == 0)
+                days << groups->groupText(g);
+        QCOMPARE(days.size(), 1);
+        QVERIFY2(days[0].contains("2026-12-13") && !days[0].contains("10:00"), qPrintable(days[0]));
         // "销售" matches every sales kind; every row shows under its kind.
         scr->dt1->setDate(QDate(2000, 1, 1));
         scr->f3->setEditText("销售");
@@ -436,6 +532,11 @@ private Q_SLOTS:
                       {{"a", 1}, {"b", 11}});
         QCOMPARE(StockReportsFixture::rows(*scr, {"单号", "变动仓库", "商品名称", "变动数量"}),
                  (QStringList{"J001 一号仓 主机 10", "X001 一号仓 主机 -3"}));
+        // The totals boxes add up these rows, not the day's the screen opened on.
+        QCOMPARE(scr->totalText("m1"), QString("7"));
+        QCOMPARE(scr->totalText("m3"), QString("10"));
+        QCOMPARE(scr->totalText("m4"), QString("3"));
+        QCOMPARE(scr->totalText("m2"), QString("￥45.00"));  // 10 × 9 − 3 × 15
     }
 
     // 打印统计报表 of the stock summary and the ledger: template, dataset and
@@ -474,8 +575,13 @@ private Q_SLOTS:
         f.db->exec("update 财_账户 set 金额=1000 where 账户编号=1");
         auto scr = f.open("TYywzjfrm");
         QVERIFY(!scr->q1->isOpen() || scr->q1->recordCount() == 0);  // nothing until 查询
+        QVERIFY(!scr->di2->isVisible());  // every branch, whatever was chosen elsewhere
         scr->stateButtons[0]->setChecked(true);
-        scr->b1Click();
+        {
+            test::TestDesktop desk;
+            desk.messages().expectInformation("2026-12-01 至 2026-12-13 的财务业务数据汇总成功！");
+            scr->b1->click();
+        }
         auto amount = [&](int row, const char *column) {
             return f.money(QString("select %1 from 财_业务总结 where 机号=3 and 类别=:r").arg(column), {{"r", row}});
         };
@@ -497,6 +603,50 @@ private Q_SLOTS:
         scr->printReport();
         QCOMPARE(f.variable("标题"), QString("好运电脑所有资产报表"));
         TAVK_VERIFY_SHIPPED_TEMPLATE("财务业务汇总表", f.device->jobs.last().job);
+    }
+
+    // The profit and stock value figures sum the base tables as the views
+    // gave them: lines of the period's headers only (a line without its
+    // header counts nowhere), a stock row of a product that is gone adds
+    // nothing.
+    void businessSummaryEqualsTheViews()
+    {
+        StockReportsFixture f;
+        f.db->exec("insert into 销售主表(销售单号,销售日期) values ('X1','2026-12-13 15:00:00'),('X2','2026-11-30 23:00:00')");
+        f.db->exec("insert into 销售明细(单号,商品编号,数量,商品价格,进价) values ('X1',1,3,20,6.5),('X1',9,1,5,7),"
+                   "('X2',1,2,20,6),('X0',1,5,1,0)");
+        f.db->exec("insert into 销售POS主表(销售单号,销售日期) values ('P1','2026-12-01 08:00:00')");
+        f.db->exec("insert into 销售POS明细(单号,商品编号,数量,商品价格,进价) values ('P1',2,4,3.5,2.25),('P0',2,1,9,1)");
+        f.db->exec("insert into 销售退货主表(单号,退货日期) values ('T1','2026-12-31 12:00:00')");
+        f.db->exec("insert into 销售退货明细(单号,商品编号,数量,商品价格,进价) values ('T1',1,1,20,6.5),('T0',1,1,9,1)");
+        f.db->exec("insert into 仓库库存(商品编号,仓库编号,数量) values (99,11,5),(2,13,6)");
+        struct Figure {
+            int row;
+            const char *column;
+            const char *view;
+        };
+        const Figure figures[] = {
+            {9, "借方金额", "select sum(销售利润) as ss from 销售明细视图 where 销售日期 >= :a and 销售日期 < :b"},
+            {11, "借方金额", "select sum(销售利润) as ss from 销售POS明细视图 where 销售日期 >= :a and 销售日期 < :b"},
+            {12, "贷方金额", "select sum(退货利润) as ss from 退货明细视图 where 退货日期 >= :a and 退货日期 < :b"},
+            {21, "借方金额", "select sum(数量*平均价) as ss from 库存明细视图"},
+        };
+        const QList<QPair<QDate, QDate>> periods = {{QDate(2026, 12, 1), QDate(2026, 12, 31)},
+                                                     {QDate(2026, 11, 30), QDate(2026, 11, 30)},
+                                                     {QDate(2026, 12, 2), QDate(2026, 12, 30)},
+                                                     {QDate(2020, 1, 1), QDate(2027, 1, 1)}};
+        for (const auto &[from, to] : periods) {
+            rebuildBusinessSummary(*f.db, 3, from, to);
+            const DbParamList range = {{"a", from.toString("yyyy-MM-dd")}, {"b", to.addDays(1).toString("yyyy-MM-dd")}};
+            for (const Figure &fig : figures) {
+                const Money expected = Money::fromVariant(
+                    f.db->scalar(fig.view, QString(fig.view).contains(":a") ? range : DbParamList{}));
+                QCOMPARE(f.money(QString("select %1 from 财_业务总结 where 机号=3 and 类别=:r").arg(fig.column),
+                                 {{"r", fig.row}}),
+                         expected);
+            }
+        }
+        QCOMPARE(f.money("select 借方金额 from 财_业务总结 where 机号=3 and 类别=9"), M("66.5"));
     }
 
     // Two workstations rebuilding at once each keep their own figures.
