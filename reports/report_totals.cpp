@@ -196,12 +196,20 @@ std::optional<QList<std::pair<QString, QString>>> serverFigures(const ReportSpec
         const ReportCalc &c = spec.calcs[i];
         // An input as a number: a calculation earlier in the list, a column,
         // or 0 (empty, missing, or a calculation not yet made on the row).
+        // One that builds on a calculation the server cannot repeat cannot
+        // be repeated either.
+        bool builtOnUnrepeatable = false;
         const auto in = [&](const QString &name) -> QString {
             const QString lower = name.toLower();
-            if (auto k = calcIndex.constFind(lower); k != calcIndex.cend())
-                return *k < i && calcExpressions.contains(*k)
-                           ? QStringLiteral("coalesce(%1,0)").arg(calcExpressions.value(*k))
-                           : QStringLiteral("0");
+            if (auto k = calcIndex.constFind(lower); k != calcIndex.cend()) {
+                if (*k >= i)
+                    return QStringLiteral("0");
+                if (!calcExpressions.contains(*k)) {
+                    builtOnUnrepeatable = true;
+                    return QStringLiteral("0");
+                }
+                return QStringLiteral("coalesce(%1,0)").arg(calcExpressions.value(*k));
+            }
             if (auto q = columns.constFind(lower); !name.isEmpty() && q != columns.cend())
                 return QStringLiteral("round(coalesce(%1,0),4)").arg(*q);
             return QStringLiteral("0");
@@ -224,19 +232,24 @@ std::optional<QList<std::pair<QString, QString>>> serverFigures(const ReportSpec
             break;
         default: return std::nullopt;
         }
+        if (builtOnUnrepeatable)
+            return std::nullopt;
         calcExpressions.insert(i, e);
         return e;
     };
-    // Every calculation in its order, as the rows make them.
+    // Every calculation in its order, as the rows make them. One that is
+    // not repeated stands in the way only when a shown figure needs it.
     for (int i = 0; i < spec.calcs.size(); ++i)
-        if (!calcExpression(i))
-            return std::nullopt;
+        calcExpression(i);
     QList<std::pair<QString, QString>> figures;
     for (const QString &f : fields) {
-        if (auto k = calcIndex.constFind(f); k != calcIndex.cend())
+        if (auto k = calcIndex.constFind(f); k != calcIndex.cend()) {
+            if (!calcExpressions.contains(*k))
+                return std::nullopt;
             figures.append({f, calcExpressions.value(*k)});
-        else if (auto q = columns.constFind(f); q != columns.cend())
+        } else if (auto q = columns.constFind(f); q != columns.cend()) {
             figures.append({f, QStringLiteral("round(%1,4)").arg(*q)});
+        }
     }
     return figures;
 }

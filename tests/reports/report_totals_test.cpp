@@ -45,25 +45,31 @@ private Q_SLOTS:
     void totalsEqualTheRowsCalculations_data()
     {
         QTest::addColumn<QList<ReportCalc>>("calcs");
+        QTest::addColumn<QStringList>("unshown");  // calculations without a footer
         using K = ReportCalcKind;
-        QTest::newRow("minus") << QList<ReportCalc>{{"差", K::Minus, "a", "b"}};
-        QTest::newRow("times") << QList<ReportCalc>{{"积", K::Times, "a", "c"}};
-        QTest::newRow("minus times") << QList<ReportCalc>{{"余额", K::MinusTimes, "a", "b", "c"}};
-        QTest::newRow("discounted") << QList<ReportCalc>{{"折后", K::Discounted, "a", "b"}};
+        QTest::newRow("minus") << QList<ReportCalc>{{"差", K::Minus, "a", "b"}} << QStringList{};
+        QTest::newRow("times") << QList<ReportCalc>{{"积", K::Times, "a", "c"}} << QStringList{};
+        QTest::newRow("minus times") << QList<ReportCalc>{{"余额", K::MinusTimes, "a", "b", "c"}} << QStringList{};
+        QTest::newRow("discounted") << QList<ReportCalc>{{"折后", K::Discounted, "a", "b"}} << QStringList{};
         QTest::newRow("if positive and negative")
-            << QList<ReportCalc>{{"收入", K::IfPositive, "c", "a"}, {"支出", K::IfNegative, "c", "a"}};
+            << QList<ReportCalc>{{"收入", K::IfPositive, "c", "a"}, {"支出", K::IfNegative, "c", "a"}} << QStringList{};
         QTest::newRow("one side of the ledger")
-            << QList<ReportCalc>{{"已结", K::SideSettled, "a", "b", "c"}, {"未结", K::SideBalance, "a", "b", "c"}};
+            << QList<ReportCalc>{{"已结", K::SideSettled, "a", "b", "c"}, {"未结", K::SideBalance, "a", "b", "c"}} << QStringList{};
         QTest::newRow("a calculation of a calculation")
-            << QList<ReportCalc>{{"差", K::Minus, "a", "b"}, {"积", K::Times, "差", "c"}};
+            << QList<ReportCalc>{{"差", K::Minus, "a", "b"}, {"积", K::Times, "差", "c"}} << QStringList{};
         QTest::newRow("one read before it is made")
-            << QList<ReportCalc>{{"积", K::Times, "差", "c"}, {"差", K::Minus, "a", "b"}};
-        QTest::newRow("over, added up as read") << QList<ReportCalc>{{"商", K::Over, "a", "b"}, {"差", K::Minus, "a", "b"}};
-        QTest::newRow("a missing column counts 0") << QList<ReportCalc>{{"差", K::Minus, "a", "无此列"}};
+            << QList<ReportCalc>{{"积", K::Times, "差", "c"}, {"差", K::Minus, "a", "b"}} << QStringList{};
+        QTest::newRow("over, added up as read") << QList<ReportCalc>{{"商", K::Over, "a", "b"}, {"差", K::Minus, "a", "b"}} << QStringList{};
+        QTest::newRow("a missing column counts 0") << QList<ReportCalc>{{"差", K::Minus, "a", "无此列"}} << QStringList{};
+        QTest::newRow("a division nobody shows")
+            << QList<ReportCalc>{{"商", K::Over, "a", "b"}, {"差", K::Minus, "a", "b"}} << QStringList{"商"};
+        QTest::newRow("built on a division nobody shows")
+            << QList<ReportCalc>{{"商", K::Over, "a", "b"}, {"积", K::Times, "商", "c"}} << QStringList{"商"};
     }
     void totalsEqualTheRowsCalculations()
     {
         QFETCH(QList<ReportCalc>, calcs);
+        QFETCH(QStringList, unshown);
         DbPtr db = test::freshEmptyDb();
         db->exec("create table 合计试验 (编号 integer primary key, a numeric(19,6), b numeric(19,6), c numeric(19,6))");
         for (const auto &r : kRows) {
@@ -79,7 +85,8 @@ private Q_SLOTS:
         spec.calcs = calcs;
         QStringList fields{"a", "c"};
         for (const ReportCalc &c : calcs)
-            fields << c.field;
+            if (!unshown.contains(c.field))
+                fields << c.field;
         for (const QString &f : fields)
             spec.columns << GridColumn::number(f, f, "0.00", 80, FooterKind::Sum);
         const QString sql = "select 编号,a,b,c from 合计试验 where 编号 > :n order by 编号";
