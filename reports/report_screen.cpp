@@ -46,6 +46,36 @@ const char *const kReportDateFormat = "yyyy-MM-dd";
 // A report's first rows, and the pieces read on as the list is scrolled.
 constexpr int kReportFirstRows = 500;
 constexpr int kReportPieceRows = 2000;
+
+// Whether a select groups rows (a summary): its first row waits for the
+// whole range.
+bool groupsRows(const QString &sql)
+{
+    return sql.contains(QLatin1String(" group by "), Qt::CaseInsensitive);
+}
+
+// The columns a select gives, asked of the select itself with "limit 0"
+// (planned, not run); empty where that can't be asked (a limit of its own)
+// or fails.
+// A select that ends in a limit of its own.
+bool endsInLimit(const QString &sql)
+{
+    static const QRegularExpression limited(QStringLiteral("\\slimit\\s+\\d+\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return limited.match(sql).hasMatch();
+}
+
+QStringList resultColumnsOf(const QString &sql, const DbParamList &params)
+{
+    if (endsInLimit(sql))
+        return {};
+    try {
+        return DM()->Connection1->select(sql + QStringLiteral(" limit 0"), params).columns;
+    } catch (const DbError &) {
+        return {};
+    }
+}
+
 constexpr int kReaderIdleMs = 60000;
 
 // Sets the screen's reading flag for a scope (and back to what it was).
@@ -585,6 +615,19 @@ void ReportScreen::b1Click()
                                                kReportPieceRows);
         m_readSql = sql;
         m_readParams = q1->params();
+        // A select that groups gives its first row only once it has grouped
+        // the whole range, as its totals pass does: those totals are read
+        // beside the first piece (on a connection of their own) instead of
+        // after it. The columns they need come from the select with "limit
+        // 0", which computes nothing.
+        std::optional<ResultTotals> early;
+        if (g1->groupFields().isEmpty() && groupsRows(sql)) {
+            const QStringList columns = resultColumnsOf(sql, q1->params());
+            if (!columns.isEmpty())
+                early = readReportTotals(DM()->Connection1, sql, q1->params(), m_spec, columns, [this](qint64 read) {
+                    status->setText(QStringLiteral("正在合计，已读取 %1 行……").arg(read));
+                });
+        }
         DbRows first = m_pager->next();
         m_rowsRead = first.rows.size();
         m_moreToRead = !m_pager->atEnd();
@@ -605,9 +648,12 @@ void ReportScreen::b1Click()
                     ds.appendRows(std::move(rows));
                 return m_moreToRead;
             });
-            m_whole = readReportTotals(DM()->Connection1, sql, q1->params(), m_spec, resultColumns, [this](qint64 read) {
-                status->setText(QStringLiteral("正在合计，已读取 %1 行……").arg(read));
-            });
+            m_whole = early ? std::move(early)
+                            : readReportTotals(DM()->Connection1, sql, q1->params(), m_spec, resultColumns,
+                                               [this](qint64 read) {
+                                                   status->setText(
+                                                       QStringLiteral("正在合计，已读取 %1 行……").arg(read));
+                                               });
             g1->model()->setWholeTotals(m_whole);
         }
     } catch (...) {
@@ -649,9 +695,7 @@ DbRows ReportScreen::nextReportPiece()
 void ReportScreen::releaseIdleReader()
 {
     // A select that ends in a limit of its own is short: it keeps its reader.
-    static const QRegularExpression limited(QStringLiteral("\\slimit\\s+\\d+\\s*$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    if (m_pager && !m_loading && !limited.match(m_readSql).hasMatch())
+    if (m_pager && !m_loading && !endsInLimit(m_readSql))
         m_pager.reset();
 }
 
