@@ -413,11 +413,8 @@ int DataGrid::numberColumnWidth(int logical) const
     // use); only those are measured. Very long lists are sampled from the top.
     const int rows = qMin(m_model->rowCount(), MaxFitRows);
     QString longest = m_model->footerText(logical);
-    for (int r = 0; r < rows; ++r) {
-        const QString t = m_model->displayText(r, logical);
-        if (t.size() > longest.size())
-            longest = t;
-    }
+    if (const QString t = m_model->longestText(logical, rows); t.size() > longest.size())
+        longest = t;
     if (longest.isEmpty())
         return 0;
     const int text = qMax(m_view->fontMetrics().horizontalAdvance(longest), m_footer->fontMetrics().horizontalAdvance(longest));

@@ -177,6 +177,50 @@ QString DataSetModel::displayText(int row, int column) const
     return displayValue(m_dataSet->valueAt(row, m_resolved[column].field), m_resolved[column].type, m_columns[column].mask);
 }
 
+QString DataSetModel::longestText(int column, int rows) const
+{
+    if (!m_dataSet || column < 0 || column >= m_resolved.size() || m_resolved[column].field < 0)
+        return QString();
+    const ResolvedColumn &rc = m_resolved[column];
+    const QString &mask = m_columns[column].mask;
+    const bool monotone = !mask.isEmpty() && !mask.contains(QLatin1Char('#')) &&
+                          !mask.contains(QLatin1Char('E'), Qt::CaseInsensitive);
+    const bool numberColumn = rc.type == FieldType::Money || rc.type == FieldType::Integer;
+    QString longest;
+    const auto consider = [&longest](const QString &t) {
+        if (t.size() > longest.size())
+            longest = t;
+    };
+    std::optional<Money> highest, lowest;
+    bool zero = false;
+    rows = qMin(rows, m_dataSet->recordCount());
+    for (int r = 0; r < rows; ++r) {
+        const QVariant v = m_dataSet->valueAt(r, rc.field);
+        // The rows displayValue formats as numbers under the mask.
+        if (monotone && !values::isNull(v) &&
+            (numberColumn || (values::isNumber(v) && v.metaType().id() != QMetaType::Bool))) {
+            if (const std::optional<Money> m = values::toNumber(v)) {
+                if (m->isZero()) {
+                    zero = true;
+                } else {
+                    if (!highest || *m > *highest)
+                        highest = m;
+                    if (!lowest || *m < *lowest)
+                        lowest = m;
+                }
+                continue;
+            }
+        }
+        consider(displayValue(v, rc.type, mask));
+    }
+    for (const std::optional<Money> &m : {highest, lowest})
+        if (m)
+            consider(formatNumber(*m, mask));
+    if (zero)
+        consider(formatNumber(Money(), mask));
+    return longest;
+}
+
 QVariant DataSetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !m_dataSet || index.column() >= m_resolved.size())

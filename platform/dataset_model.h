@@ -130,6 +130,11 @@ public:
     // The text a cell shows: numbers through the column's mask, Money
     // without a mask in its shortest form, a date-time at midnight as a date.
     QString displayText(int row, int column) const;
+    // The longest displayText of the first `rows` rows of a column. Under
+    // a mask without optional digits ('#') or an exponent a number's text
+    // grows with its distance from zero on either side, so only the
+    // largest, the smallest and a zero are formatted, not every row.
+    QString longestText(int column, int rows) const;
     // The footer cell of a column: its text, or the sum / count / min / max
     // over the rows the dataset shows, through the footer's mask.
     QString footerText(int column) const;

@@ -201,6 +201,41 @@ private Q_SLOTS:
         QTRY_VERIFY(fits(1, grid.footerText(1)));
     }
 
+    // The widest text of a column, found from its extremes where the mask
+    // allows, is the widest of every row's text.
+    void longestTextIsTheWidestRow_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QStringList>("amounts");
+        const QStringList mixed{"0.1", "-0.2", "9.999", "-12.5", "0", "1234.5", "", "-0.001", "99.995", "7"};
+        const QStringList positive{"0.5", "9.994", "9.995", "10", "0", "3.14159"};
+        for (const char *mask : {",0.00;-,0.00", "0.00", "￥,0.00", "0", "0.##", "0.00;-0.00;''", "0%", "#,##0.0"}) {
+            QTest::newRow(QByteArray(mask).append(", mixed").constData()) << QString::fromUtf8(mask) << mixed;
+            QTest::newRow(QByteArray(mask).append(", positive").constData()) << QString::fromUtf8(mask) << positive;
+        }
+    }
+    void longestTextIsTheWidestRow()
+    {
+        QFETCH(QString, mask);
+        QFETCH(QStringList, amounts);
+        auto db = test::freshEmptyDb();
+        db->exec("create table 金额行 (id integer primary key, 金额 numeric(19,4))");
+        for (int i = 0; i < amounts.size(); ++i)
+            db->exec("insert into 金额行 (id,金额) values (:a,:b)",
+                     {{"a", i + 1}, {"b", amounts[i].isEmpty() ? QVariant() : Money::fromString(amounts[i]).toVariant()}});
+        DataSet ds(db);
+        ds.setSql("select * from 金额行 order by id");
+        ds.open();
+        DataGrid grid;
+        grid.setColumns({GridColumn::number("金额", mask, 80)});
+        grid.setDataSet(&ds);
+        QString widest;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            if (grid.model()->displayText(r, 0).size() > widest.size())
+                widest = grid.model()->displayText(r, 0);
+        QCOMPARE(grid.model()->longestText(0, ds.recordCount()).size(), widest.size());
+    }
+
     void currentRowAndInPlaceEdits()
     {
         auto db = linesDb();
