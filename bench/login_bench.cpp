@@ -1,4 +1,5 @@
 #include "bench/login_bench.h"
+#include "platform/reader_lanes.h"
 
 #include "bench/floor.h"
 #include "bench/generator.h"
@@ -96,6 +97,7 @@ void runLoginTimings(int products, int customers, const DbParams &server, const 
         dm.OpenAllLookups();
     }
     if (!smallDb.isEmpty()) {
+        closeIdleReaders();
         auto admin = Db::open(QStringLiteral("bench_login_admin"), server);
         admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS ") + smallDb + QLatin1Char(';'));
     }

@@ -10,6 +10,7 @@
 //     tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--only PARTS] [--pg "host=.. user=.. password=.."]
 //     tavk-bench --ten-year FILE ... (bench/ten_year_bench.h)
 #include "bench/floor.h"
+#include "platform/reader_lanes.h"
 #include "bench/generator.h"
 #include "bench/login_bench.h"
 #include "bench/navigation_bench.h"
@@ -453,6 +454,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "tavk-bench: %s\n", e.what());
         rc = 1;
     }
+    closeIdleReaders();
     if (!benchDb.isEmpty()) {
         try {
             auto admin = Db::open(QStringLiteral("bench_admin"), server);

@@ -1,4 +1,5 @@
 #include "core/startup.h"
+#include "platform/reader_lanes.h"
 #include "core/shell/web_page.h"
 
 #include "core/shell/document_opener.h"
@@ -125,7 +126,10 @@ int runProgram(int argc, char **argv, const std::function<void()> &registerAreaS
 
     // 8. The main loop.
     loginFrm.mainLoopRunning = true;
-    return app.exec();
+    const int rc = app.exec();
+    // The kept reader sessions end with a goodbye to the server.
+    closeIdleReaders();
+    return rc;
 }
 
 }  // namespace tavk

@@ -1,6 +1,7 @@
 #include "platform/background_select.h"
 
 #include "platform/dataset.h"
+#include "platform/reader_lanes.h"
 
 #include <QAtomicInteger>
 #include <QEventLoop>
@@ -11,7 +12,6 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 namespace tavk {
 
@@ -96,9 +96,8 @@ void BackgroundSelect::run(const DbPtr &db, const QString &sql, const DbParamLis
     QObject waker;
     const auto wake = [&waker, &drain] { QMetaObject::invokeMethod(&waker, drain, Qt::QueuedConnection); };
 
-    std::thread reader([&state, &wake, p, sql, params, first, piece] {
+    ReaderTask reader = startOnReader(p, [&state, &wake, sql, params, first, piece](const std::shared_ptr<Db> &own) {
         try {
-            std::shared_ptr<Db> own = openReaderConnection(p);
             if (!own) {
                 std::lock_guard<std::mutex> g(state.lock);
                 state.couldNotOpen = true;

@@ -1466,6 +1466,19 @@ void Db::selectInPieces(const QString &sql, const DbParamList &params, int first
         sink(std::move(r));
 }
 
+bool Db::idleForReuse()
+{
+    if (m_depth > 0 || m_lost || m_sessionEnded)
+        return false;
+    const QSqlDatabase h = handle();
+    if (!h.isOpen())
+        return false;
+    if (!isPostgres())
+        return true;
+    PGconn *conn = pgConnection(h);
+    return conn && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE;
+}
+
 std::function<void()> Db::canceller()
 {
     const QSqlDatabase h = handle();

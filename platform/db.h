@@ -170,6 +170,9 @@ public:
     // connection is running (it then fails with the engine's error); made
     // while the connection is idle, valid while it is open.
     std::function<void()> canceller();
+    // Outside any transaction, with no statement under way and its session
+    // sound: fit to be kept for the next select.
+    bool idleForReuse();
     // The first column of the first row, or an invalid QVariant.
     QVariant scalar(const QString &sql, const DbParamList &params = {});
     // The key the last insert gave a counter column (SQLite rowid; on

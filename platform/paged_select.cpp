@@ -1,6 +1,7 @@
 #include "platform/paged_select.h"
 
 #include "platform/background_select.h"
+#include "platform/reader_lanes.h"
 
 #include <QEventLoop>
 #include <QMetaObject>
@@ -10,7 +11,6 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 namespace tavk {
 
@@ -34,7 +34,7 @@ struct PagedSelect::State {
     std::exception_ptr error;
     std::function<void()> cancel;  // stops the reader's statement (set while it runs)
     std::function<void()> wake;    // wakes the owner waiting in next()
-    std::thread reader;
+    ReaderTask reader;
 
     void readHere();
     void startReader();
@@ -56,10 +56,9 @@ void PagedSelect::State::readHere()
 
 void PagedSelect::State::startReader()
 {
-    reader = std::thread([this, p = db->params()] {
+    reader = startOnReader(db->params(), [this](const std::shared_ptr<Db> &own) {
         bool couldNotOpen = false;
         try {
-            std::shared_ptr<Db> own = openReaderConnection(p);
             couldNotOpen = !own;
             bool run = false;
             if (own) {

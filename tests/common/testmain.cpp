@@ -1,4 +1,5 @@
 #include "tests/common/testmain.h"
+#include "platform/reader_lanes.h"
 
 #include "platform/guarded_application.h"
 #include "platform/local_time_zone.h"
@@ -95,5 +96,6 @@ int main(int argc, char **argv)
             ++failed;
     }
     tavk::test::dropCreatedDatabases();
+    tavk::closeIdleReaders();
     return failed == 0 ? 0 : 1;
 }

@@ -1,0 +1,53 @@
+// Threads that keep a reader connection between selects.
+//
+// A list or a totals pass reads on a connection of its own in a thread of
+// its own. Opening a PostgreSQL session takes tens of milliseconds (more
+// over a network, and a report opens two), so a thread and its connection
+// are kept a while once their select is done, for the next one with the
+// same server, database and login. A kept reader that waits longer than
+// a few minutes closes; only a handful are kept in all.
+//
+// A SQLite reader is opened afresh for every select: that costs a fraction
+// of a millisecond, and a kept handle would hold on to a data file a
+// restore may replace.
+#pragma once
+
+#include "platform/db.h"
+
+#include <functional>
+#include <memory>
+
+namespace tavk {
+
+// A select's run on a reader: join() waits until its job has ended (the
+// job's own work, not the reader's thread, which may be kept).
+class ReaderTask {
+public:
+    ReaderTask() = default;
+    ReaderTask(ReaderTask &&) noexcept = default;
+    ReaderTask &operator=(ReaderTask &&) noexcept;
+    ~ReaderTask();
+
+    bool joinable() const { return static_cast<bool>(m_done); }
+    void join();
+
+    struct Done;
+
+private:
+    friend ReaderTask startOnReader(const DbParams &, std::function<void(const std::shared_ptr<Db> &)>);
+    std::shared_ptr<Done> m_done;
+};
+
+// Runs job in a reader's thread with a reader connection of `of` (null when
+// none could be opened: the server refuses one more session, say). The job
+// must not throw; it may use the connection only in that thread.
+ReaderTask startOnReader(const DbParams &of, std::function<void(const std::shared_ptr<Db> &)> job);
+
+// Closes every kept reader that waits for work, and waits until they are
+// gone. For before a database is dropped, and at the end of the program.
+void closeIdleReaders();
+
+// How many readers are kept waiting for work now.
+int idleReaderCount();
+
+}  // namespace tavk
