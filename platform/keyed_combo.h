@@ -43,6 +43,10 @@ KeyedComboLink *bindKeyedCombo(DataSource *source, QComboBox *combo, const QStri
 // fields of the list's rows a window at a time, read on as it is scrolled
 // to its end; the typed text is the box's value.
 void offerNamesInWindows(QComboBox *box, const KeyedList &list);
+// The same for a select's values of field (a select that orders its rows
+// and ends in its order by: the windows are added as limit and offset).
+void offerSelectInWindows(QComboBox *box, const std::function<Db *()> &db, const QString &sql, const QString &field,
+                          const DbParamList &params = {});
 
 // The name a combo shows: its current item's, or the name shown in place of
 // a stored key it has no item for.

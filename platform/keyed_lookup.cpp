@@ -184,25 +184,39 @@ QString KeyedComboLink::missingName(const QVariant &key)
 
 namespace {
 
-// Reads a box's names a window at a time (see offerNamesInWindows).
-class NameWindows : public QObject {
+// Reads a box's items a window at a time (see offerNamesInWindows). One per
+// box: a new list replaces the reader of the old one.
+class ListWindows : public QObject {
 public:
-    NameWindows(QComboBox *box, KeyedList list) : QObject(box), m_box(box), m_list(std::move(list))
+    using Window = std::function<QStringList(int offset, int count)>;
+
+    ListWindows(QComboBox *box, Window window, bool throwFirst = false)
+        : QObject(box), m_box(box), m_window(std::move(window)), m_throwFirst(throwFirst)
     {
+        setObjectName(QStringLiteral("tavk-list-windows"));
+        for (QObject *old : box->findChildren<QObject *>(objectName(), Qt::FindDirectChildrenOnly))
+            if (old != this)
+                delete old;
         readOnAtEnd(box, this, [this] { readMore(); });
-        readMore();
+        readMore(true);
     }
 
 private:
-    void readMore()
+    // The first window's error comes out of the constructor; a later one
+    // ends the reading (the rows read stay).
+    void readMore(bool first = false)
     {
-        if (!m_more)
+        // Items put aside and given back (a box that is plain for a while)
+        // count as read.
+        if (!m_more || m_box->count() < m_read)
             return;
-        QVector<QPair<QVariant, QVariant>> rows;
+        QStringList rows;
         try {
-            rows = keyedWindow(m_list, m_read, KeyedComboLink::kWindow);
+            rows = m_window(m_read, KeyedComboLink::kWindow);
         } catch (const std::exception &) {
             m_more = false;
+            if (first && m_throwFirst)
+                throw;
             return;
         }
         m_read += rows.size();
@@ -211,22 +225,51 @@ private:
         const QSignalBlocker block(m_box);
         const QString text = m_box->currentText();
         const int current = m_box->currentIndex();
-        for (const auto &row : rows)
-            m_box->addItem(values::toText(row.second));
+        m_box->addItems(rows);
         m_box->setCurrentIndex(current);
         if (m_box->isEditable())
             m_box->setEditText(text);
     }
 
     QComboBox *m_box;
-    KeyedList m_list;
+    Window m_window;
+    bool m_throwFirst;
     int m_read = 0;
     bool m_more = true;
 };
 
 }  // namespace
 
-void offerNamesInWindows(QComboBox *box, const KeyedList &list) { new NameWindows(box, list); }
+void offerNamesInWindows(QComboBox *box, const KeyedList &list)
+{
+    new ListWindows(box, [list](int offset, int count) {
+        QStringList names;
+        for (const auto &row : keyedWindow(list, offset, count))
+            names << values::toText(row.second);
+        return names;
+    });
+}
+
+void offerSelectInWindows(QComboBox *box, const std::function<Db *()> &db, const QString &sql, const QString &field,
+                          const DbParamList &params)
+{
+    // The select's own order decides the windows; rows that tie in it show
+    // the same text, so which of them a window takes changes nothing seen.
+    new ListWindows(box, [db, sql, field, params](int offset, int count) {
+        QStringList items;
+        Db *on = db();
+        if (!on)
+            return items;
+        const DbRows rows = on->select(sql + QStringLiteral(" limit %1 offset %2").arg(count).arg(offset), params);
+        const int column = rows.columnIndex(field);
+        if (column < 0)
+            throw DbError(QStringLiteral("查询结果中没有字段：") + field, sql);
+        items.reserve(rows.size());
+        for (const QVariantList &row : rows.rows)
+            items << values::toText(Db::fromDb(row[column]));
+        return items;
+    }, true);
+}
 
 QString shownText(const QComboBox *combo)
 {

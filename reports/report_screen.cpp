@@ -1,4 +1,6 @@
 #include "reports/report_screen.h"
+
+#include "platform/keyed_combo.h"
 #include "reports/report_read_on.h"
 #include "reports/report_totals.h"
 
@@ -464,7 +466,11 @@ void ReportScreen::FormShow()
 
 void ReportScreen::fillList(QComboBox *box, const QString &sql, const QString &field)
 {
-    MainWindow::FillComboBox(box, withShopClauses(sql), field);
+    // A list of customers or products may be long: it is read a window at
+    // a time, as the user scrolls it.
+    box->clear();
+    box->setEditText(QString());
+    offerSelectInWindows(box, [] { return DM() ? &DM()->main() : nullptr; }, withShopClauses(sql), field);
     // A list offers values; the box stays empty until one is chosen (an
     // editable box would otherwise show its first item and filter by it).
     box->setCurrentIndex(-1);

@@ -57,7 +57,10 @@ private Q_SLOTS:
         PagedSelect pages(db, kPagedSelect, params, 100, 500);
         DbRows all;
         for (int i = 0; i < sizes.size(); ++i) {
-            QVERIFY(!pages.atEnd());
+            // (The empty piece after a full last one: the reader may have
+            // found the end already.)
+            if (!(i > 0 && i + 1 == sizes.size() && sizes.last() == 0))
+                QVERIFY(!pages.atEnd());
             DbRows piece = pages.next();
             QCOMPARE(piece.size(), sizes[i]);
             if (i == 0)

@@ -921,6 +921,43 @@ private Q_SLOTS:
         scr->g1->groupBy({"销售单号"});
         QCOMPARE(scr->q1->recordCount(), 1506);
     }
+
+    // A filter's list of customers holds a window of names and reads on as
+    // it is scrolled to its end: read to the end it is the whole list, in
+    // its order. Another filter's list replaces it, reader and all.
+    void aLongFilterListReadsOnAsScrolled()
+    {
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        QVector<QVariantList> rows;
+        for (int i = 0; i < 450; ++i)
+            rows << QVariantList{1000 + i, QStringLiteral("客户%1").arg(449 - i, 3, 10, QLatin1Char('0')), 0, 0, 1};
+        f.db->insertRows("Quenda_客户资料", {"编号", "名称", "公私", "停用", "shopid"}, rows);
+        auto scr = f.open("TZWhzlcsfrm");
+        QStringList all;
+        for (const QVariantList &r : f.db->select("select 名称 from Quenda_客户资料 order by 名称").rows)
+            all << r[0].toString();
+        QVERIFY(all.size() > 450);
+        QVERIFY(scr->f1->count() < all.size());
+        QVERIFY(scr->f1->count() > 0);
+        QCOMPARE(scr->f1->currentText(), QString());
+        scr->f1->setEditText(QStringLiteral("华兴"));
+        for (int guard = 0; guard < 10 && scr->f1->count() < all.size(); ++guard)
+            Q_EMIT scr->f1->highlighted(scr->f1->count() - 1);
+        QStringList shown;
+        for (int i = 0; i < scr->f1->count(); ++i)
+            shown << scr->f1->itemText(i);
+        QCOMPARE(shown, all);
+        // Reading on leaves the typed text alone.
+        QCOMPARE(scr->f1->currentText(), QStringLiteral("华兴"));
+
+        scr->com1->setCurrentIndex(1);  // 联系人: the repair jobs' contacts
+        scr->com1CloseUp();
+        const int contacts = f.db->select("select distinct 联系人 from 维护资料视图 order by 联系人").size();
+        QCOMPARE(scr->f1->count(), contacts);
+        Q_EMIT scr->f1->highlighted(scr->f1->count() - 1);
+        QCOMPARE(scr->f1->count(), contacts);
+    }
 };
 
 TAVK_DB_TEST_CLASS(ReportScreenTest)
