@@ -111,8 +111,11 @@ void ReceiptsScreen::totalsUpdated(Sheet &s)
     if (s.prepaidBalance) {
         s.prepaidBalance->setText(formatNumber(m_prepaid, QStringLiteral("0.00")));
         const QString colour = (!m_prepaid.isZero() && !m_prepaid.isNegative()) ? QStringLiteral("color: red;") : QStringLiteral("color: maroon;");
-        s.prepaidBalance->setStyleSheet(colour);
-        s.prepaidBox->setStyleSheet(colour);
+        // A style sheet is costly to apply: only when the colour changes.
+        if (s.prepaidBalance->styleSheet() != colour)
+            s.prepaidBalance->setStyleSheet(colour);
+        if (s.prepaidBox->styleSheet() != colour)
+            s.prepaidBox->setStyleSheet(colour);
     }
 }
 

@@ -43,6 +43,9 @@ KeyedComboLink *bindKeyedCombo(DataSource *source, QComboBox *combo, const QStri
 // fields of the list's rows a window at a time, read on as it is scrolled
 // to its end; the typed text is the box's value.
 void offerNamesInWindows(QComboBox *box, const KeyedList &list);
+// The list's rows as items (display field, key) after those the box has,
+// a window at a time as above.
+void offerKeysInWindows(QComboBox *box, const KeyedList &list);
 // The same for a select's values of field (a select that orders its rows
 // and ends in its order by: the windows are added as limit and offset).
 void offerSelectInWindows(QComboBox *box, const std::function<Db *()> &db, const QString &sql, const QString &field,

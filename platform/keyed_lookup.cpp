@@ -188,7 +188,9 @@ namespace {
 // box: a new list replaces the reader of the old one.
 class ListWindows : public QObject {
 public:
-    using Window = std::function<QStringList(int offset, int count)>;
+    // The items of a window: their texts, and their keys where they have one.
+    using Items = QVector<QPair<QString, QVariant>>;
+    using Window = std::function<Items(int offset, int count)>;
 
     ListWindows(QComboBox *box, Window window, bool throwFirst = false)
         : QObject(box), m_box(box), m_window(std::move(window)), m_throwFirst(throwFirst)
@@ -208,9 +210,9 @@ private:
     {
         // Items put aside and given back (a box that is plain for a while)
         // count as read.
-        if (!m_more || m_box->count() < m_read)
+        if (!m_more || m_box->count() < m_read + m_before)
             return;
-        QStringList rows;
+        Items rows;
         try {
             rows = m_window(m_read, KeyedComboLink::kWindow);
         } catch (const std::exception &) {
@@ -225,7 +227,11 @@ private:
         const QSignalBlocker block(m_box);
         const QString text = m_box->currentText();
         const int current = m_box->currentIndex();
-        m_box->addItems(rows);
+        for (const auto &row : rows)
+            // A keyed row put in before its window came (a stored choice
+            // further down) is not listed twice.
+            if (!row.second.isValid() || m_box->findData(row.second) < 0)
+                m_box->addItem(row.first, row.second);
         m_box->setCurrentIndex(current);
         if (m_box->isEditable())
             m_box->setEditText(text);
@@ -234,6 +240,7 @@ private:
     QComboBox *m_box;
     Window m_window;
     bool m_throwFirst;
+    int m_before = m_box->count();  // items the box had before the first window
     int m_read = 0;
     bool m_more = true;
 };
@@ -243,11 +250,21 @@ private:
 void offerNamesInWindows(QComboBox *box, const KeyedList &list)
 {
     new ListWindows(box, [list](int offset, int count) {
-        QStringList names;
+        ListWindows::Items names;
         for (const auto &row : keyedWindow(list, offset, count))
-            names << values::toText(row.second);
+            names.push_back({values::toText(row.second), QVariant()});
         return names;
     });
+}
+
+void offerKeysInWindows(QComboBox *box, const KeyedList &list)
+{
+    new ListWindows(box, [list](int offset, int count) {
+        ListWindows::Items items;
+        for (const auto &row : keyedWindow(list, offset, count))
+            items.push_back({values::toText(row.second), row.first});
+        return items;
+    }, true);
 }
 
 void offerSelectInWindows(QComboBox *box, const std::function<Db *()> &db, const QString &sql, const QString &field,
@@ -256,7 +273,7 @@ void offerSelectInWindows(QComboBox *box, const std::function<Db *()> &db, const
     // The select's own order decides the windows; rows that tie in it show
     // the same text, so which of them a window takes changes nothing seen.
     new ListWindows(box, [db, sql, field, params](int offset, int count) {
-        QStringList items;
+        ListWindows::Items items;
         Db *on = db();
         if (!on)
             return items;
@@ -266,7 +283,7 @@ void offerSelectInWindows(QComboBox *box, const std::function<Db *()> &db, const
             throw DbError(QStringLiteral("查询结果中没有字段：") + field, sql);
         items.reserve(rows.size());
         for (const QVariantList &row : rows.rows)
-            items << values::toText(Db::fromDb(row[column]));
+            items.push_back({values::toText(Db::fromDb(row[column])), QVariant()});
         return items;
     }, true);
 }

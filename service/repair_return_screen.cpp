@@ -5,6 +5,7 @@
 #include "core/screens/master_record_screen.h"
 #include "core/services/data_module.h"
 #include "core/services/session.h"
+#include "platform/keyed_combo.h"
 #include "core/shell/main_window.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -44,8 +45,10 @@ void setReturnId(QComboBox *box, int id)
 {
     int i = box->findData(id);
     if (i < 0 && id != 0) {
-        // A row no longer listed (an employee who left) still shows.
-        box->addItem(QStringLiteral("#%1").arg(id), id);
+        // A row no longer listed (an employee who left) still shows; a
+        // supplier further down the list than read shows its name.
+        const QString name = box->objectName() == QLatin1String("a14") ? DM()->SupplierName(id) : QString();
+        box->addItem(name.isEmpty() ? QStringLiteral("#%1").arg(id) : name, id);
         i = box->count() - 1;
     }
     box->setCurrentIndex(i < 0 ? 0 : i);
@@ -216,7 +219,12 @@ void RepairReturnScreen::fillDropDowns()
     const QString employees = QStringLiteral("select 编号,名字 from 雇员资料 where 离职=0 order by 名字");
     for (QComboBox *box : {a2, a13, a20})
         fillReturnIdBox(box, employees);
-    fillReturnIdBox(a14, QStringLiteral("select 编号,名称 from 供货商资料 order by 名称"));
+    // The suppliers may be many: a window of them at a time.
+    const int supplier = a14->currentData().toInt();
+    a14->clear();
+    a14->addItem(QString(), 0);
+    offerKeysInWindows(a14, DM()->supplierList(false));
+    setReturnId(a14, supplier);
     fillReturnIdBox(a15, QStringLiteral("select 编号,公司 from 联系记录 where 类别='货运物流' order by 公司"));
 }
 

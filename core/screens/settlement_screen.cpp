@@ -497,19 +497,29 @@ void SettlementScreen::fillEntryCopy(const DbRows &bills, const QString &no)
     auto filled = qScopeGuard([this] { m_filling = false; });
     q3->close();
     q3->open();
-    const QString amountColumn = m_receipt ? QStringLiteral("借款") : QStringLiteral("贷款");
+    // Every column and field found once, not for every bill.
+    const int amountColumn = bills.columnIndex(m_receipt ? QStringLiteral("借款") : QStringLiteral("贷款"));
+    const int settledColumn = bills.columnIndex(QStringLiteral("结算金额"));
+    const int billColumn = bills.columnIndex(QStringLiteral("单号"));
+    const int dateColumn = bills.columnIndex(QStringLiteral("业务日期"));
+    const int remarkColumn = bills.columnIndex(QStringLiteral("备注"));
+    const auto cell = [&bills](int r, int column) { return column < 0 ? QVariant() : bills.rows[r].value(column); };
+    const auto field = [this](const char *name) { return q3->fieldByName(QString::fromUtf8(name)); };
+    const Field noField = field("单号"), billField = field("单据号"), dateField = field("业务日期"),
+                remarkField = field("备注"), totalField = field("总金额"), settledField = field("结算金额"),
+                openField = field("未收金额"), amountField = field("本次款项");
     for (int r = 0; r < bills.size(); ++r) {
-        const Money total = Money::fromVariant(bills.value(r, amountColumn));
-        const Money settled = Money::fromVariant(bills.value(r, QStringLiteral("结算金额")));
+        const Money total = Money::fromVariant(cell(r, amountColumn));
+        const Money settled = Money::fromVariant(cell(r, settledColumn));
         q3->append();
-        q3->setValue(QStringLiteral("单号"), no);
-        q3->setValue(QStringLiteral("单据号"), bills.value(r, QStringLiteral("单号")));
-        q3->setValue(QStringLiteral("业务日期"), bills.value(r, QStringLiteral("业务日期")));
-        q3->setValue(QStringLiteral("备注"), bills.value(r, QStringLiteral("备注")));
-        q3->setValue(QStringLiteral("总金额"), total.toVariant());
-        q3->setValue(QStringLiteral("结算金额"), settled.toVariant());
-        q3->setValue(QStringLiteral("未收金额"), (total - settled).toVariant());
-        q3->setValue(QStringLiteral("本次款项"), Money().toVariant());
+        noField.setValue(no);
+        billField.setValue(cell(r, billColumn));
+        dateField.setValue(cell(r, dateColumn));
+        remarkField.setValue(cell(r, remarkColumn));
+        totalField.setValue(total.toVariant());
+        settledField.setValue(settled.toVariant());
+        openField.setValue((total - settled).toVariant());
+        amountField.setValue(Money().toVariant());
         q3->post();
     }
     q3->first();

@@ -447,6 +447,33 @@ private:
 class RepairReturnScreenTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The supplier box holds a window of suppliers, read on as it is
+    // scrolled; a case's supplier further down shows its name, once.
+    void manySuppliers()
+    {
+        test::TestDesktop desk;
+        RepairJobListFixture f;
+        QVector<QVariantList> rows;
+        for (int i = 0; i < 450; ++i)
+            rows << QVariantList{1000 + i, QStringLiteral("供应商%1").arg(i, 3, 10, QLatin1Char('0'))};
+        f.db->insertRows("供货商资料", {"编号", "名称"}, rows);
+        f.db->exec("insert into Quenda_返修管理(单号,返修日期,返修单位,完成) values ('R1','2026-12-13 00:00:00',1440,0)");
+        RepairReturnScreen s;
+        s.show();
+        QCOMPARE(s.q1->recordCount(), 1);
+        QVERIFY(s.a14->count() < 450);
+        QCOMPARE(s.a14->currentText(), QString("供应商440"));
+        QCOMPARE(s.a14->currentData().toInt(), 1440);
+        for (int guard = 0; guard < 10 && s.a14->findText("供应商449") < 0; ++guard)
+            Q_EMIT s.a14->highlighted(s.a14->count() - 1);
+        QSet<int> keys;
+        for (int i = 1; i < s.a14->count(); ++i)
+            keys.insert(s.a14->itemData(i).toInt());
+        QCOMPARE(keys.size(), s.a14->count() - 1);
+        QCOMPARE(keys.size(), f.count("select count(*) from 供货商资料"));
+        QCOMPARE(s.a14->currentData().toInt(), 1440);
+    }
+
     void caseTypedInAndCompleted()
     {
         test::TestDesktop desk;
