@@ -34,10 +34,41 @@ const char *const kRows[][4] = {
     {"10", "3.14159", "-2.71828", "1.41421"}, {"11", "0.5", "1", "0.0001"},     {"12", "0.5", "3", "0.0001"},
 };
 
+// The footers readReportTotals gives equal the calculations made row by row.
+void checkTotals(const DbPtr &db, const QString &sql, const DbParamList &params, const ReportSpec &spec,
+                 const QStringList &fields)
+{
+    const DbRows rows = db->select(sql, params);
+    QHash<QString, ColumnTotal> expected;
+    for (const QVariantList &r : rows.rows) {
+        MapRow row;
+        for (int c = 0; c < rows.columns.size(); ++c)
+            row.values.insert(rows.columns[c].toLower(), values::toNumber(r[c]));
+        applyReportCalcs(spec.calcs, row);
+        for (const QString &f : fields)
+            if (auto v = row.values.value(f.toLower()))
+                expected[f.toLower()].add(*v);
+    }
+
+    const ResultTotals got = readReportTotals(db, sql, params, spec, rows.columns, {});
+    QCOMPARE(got.rows, qint64(rows.size()));
+    for (const QString &f : fields) {
+        const ColumnTotal want = expected.value(f.toLower()), have = got.columns.value(f.toLower());
+        const QString what = QStringLiteral("%1: sum %2/%3 min %4/%5 max %6/%7 any %8/%9")
+                                 .arg(f, have.sum.toPlainString(), want.sum.toPlainString(),
+                                      have.min.toPlainString(), want.min.toPlainString(),
+                                      have.max.toPlainString(), want.max.toPlainString())
+                                 .arg(have.any)
+                                 .arg(want.any);
+        QVERIFY2(have.sum == want.sum && have.min == want.min && have.max == want.max && have.any == want.any,
+                 qPrintable(what));
+    }
+}
+
 }  // namespace
 
-// The footers of a long report are added up apart from the rows shown: on
-// PostgreSQL by the server where it can repeat the calculations exactly.
+// The footers of a long report are added up apart from the rows shown: by
+// the server where it can repeat the calculations exactly.
 // Whichever way, they equal the calculations made row by row.
 class ReportTotalsTest : public QObject {
     Q_OBJECT
@@ -92,31 +123,35 @@ private Q_SLOTS:
         const QString sql = "select 编号,a,b,c from 合计试验 where 编号 > :n order by 编号";
         const DbParamList params{{"n", 0}};
 
-        const DbRows rows = db->select(sql, params);
-        QHash<QString, ColumnTotal> expected;
-        for (const QVariantList &r : rows.rows) {
-            MapRow row;
-            for (int c = 0; c < rows.columns.size(); ++c)
-                row.values.insert(rows.columns[c].toLower(), values::toNumber(r[c]));
-            applyReportCalcs(calcs, row);
-            for (const QString &f : fields)
-                if (auto v = row.values.value(f.toLower()))
-                    expected[f.toLower()].add(*v);
-        }
+        checkTotals(db, sql, params, spec, fields);
+    }
 
-        const ResultTotals got = readReportTotals(db, sql, params, spec, rows.columns, {});
-        QCOMPARE(got.rows, qint64(rows.size()));
-        for (const QString &f : fields) {
-            const ColumnTotal want = expected.value(f.toLower()), have = got.columns.value(f.toLower());
-            const QString what = QStringLiteral("%1: sum %2/%3 min %4/%5 max %6/%7 any %8/%9")
-                                     .arg(f, have.sum.toPlainString(), want.sum.toPlainString(),
-                                          have.min.toPlainString(), want.min.toPlainString(),
-                                          have.max.toPlainString(), want.max.toPlainString())
-                                     .arg(have.any)
-                                     .arg(want.any);
-            QVERIFY2(have.sum == want.sum && have.min == want.min && have.max == want.max && have.any == want.any,
-                     qPrintable(what));
-        }
+    // Values the server can't add up exactly (numbers kept as text, a text
+    // that is no number, a product past the 64-bit integers) are added up
+    // as read: the footers still equal the calculation row by row.
+    void unsureValuesAddedUpAsRead_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("c");
+        QTest::newRow("numbers as text") << "cast(a as varchar(20))" << "c";
+        QTest::newRow("a text that is no number") << "coalesce(cast(a as varchar(20)),'甲')" << "c";
+        QTest::newRow("a product past the integers") << "a*1000000+0.0001" << "c*1000000+0.0007";
+        QTest::newRow("plain numbers") << "a" << "c";
+    }
+    void unsureValuesAddedUpAsRead()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, c);
+        DbPtr db = test::freshEmptyDb();
+        db->exec("create table 合计试验 (编号 integer primary key, a numeric(19,4), c numeric(19,4))");
+        db->exec("insert into 合计试验 (编号,a,c) values (1,3.5,4.25),(2,-2.0001,3),(3,null,1),(4,0.0001,0.5)");
+        ReportSpec spec;
+        spec.calcs = {{"积", ReportCalcKind::Times, "a", "c"}};
+        const QStringList fields{"a", "c", "积"};
+        for (const QString &f : fields)
+            spec.columns << GridColumn::number(f, f, "0.00", 80, FooterKind::Sum);
+        const QString sql = QStringLiteral("select 编号,%1 as a,%2 as c from 合计试验 order by 编号").arg(a, c);
+        checkTotals(db, sql, {}, spec, fields);
     }
 };
 
