@@ -516,7 +516,7 @@ ReportSpec posLineReport()
     s.branchColumn = "shopid";
     s.tail = "order by 销售日期,单号";
     s.typesFrom = "销售POS主表";
-    // Cost and profit are not among the columns: they are for the operators
+    // Cost and profit show only while 显示进价利润 is ticked, by an operator
     // allowed to see costs.
     s.columns = {GridColumn::text("单号", 130),
                  GridColumn::text("销售日期", 140),
@@ -528,13 +528,20 @@ ReportSpec posLineReport()
                  sales2Money("销售金额"),
                  GridColumn::text("收款人员", 80),
                  GridColumn::text("VIP号", 100),
-                 GridColumn::text("联系电话", 110)};
+                 GridColumn::text("联系电话", 110),
+                 sales2Price("进价"),
+                 sales2Money("进货金额"),
+                 sales2Money("销售利润")};
     s.keyField = "自动编号";
-    s.totals = {{"销售：", "v1", "销售金额"}};
-    s.templateName = "Pos销售明细表";
+    s.totals = {{"销售：", "v1", "销售金额"}, {"进货：", "v2", "进货金额"}, {"利润：", "v3", "销售利润"}};
+    s.rightsTick = {"c1", "显示进价利润", 11, {"进价", "进货金额", "销售利润"}, {"v2", "v3"}};
+    s.printEntries = {{"打印销售流水小票", "Pos销售明细小票"}, {"打印销售明细报表", "Pos销售明细表"}};
     s.datasetName = "POS销售明细";
-    s.variables = {{"单据标题", "title:POS销售明细"}, {"查询类型1", "com1"}, {"查询内容1", "f1"},
-                   {"查询类型2", "com2"},             {"查询内容2", "f2"},   {"销售总额", "box:v1"}};
+    // The value boxes in the order of their selectors (f1 is com1's box);
+    // the cost totals go with the prints also while their boxes are hidden.
+    s.variables = {{"单据标题", "title:POS销售明细"}, {"查询类型1", "com1"},   {"查询内容1", "f1"},
+                   {"查询类型2", "com2"},             {"查询内容2", "f2"},     {"销售总额", "box:v1"},
+                   {"进货总额", "box:v2"},            {"利润总额", "box:v3"}};
     s.variables << sales2Dates();
     s.exportTitle = "POS销售明细数据查询";
     s.drillColumn = "单号";
