@@ -751,6 +751,43 @@ private Q_SLOTS:
         QCOMPARE(scr->q1->fieldByName("平均销售价格").asMoney().toPlainString(), QString("11"));
     }
 
+    // A product sold in two branches is one row over all branches, its
+    // average price that of all its lines (not of the branches' averages);
+    // one branch gives that branch's lines only. A line of a product the
+    // catalogue lacks is left out.
+    void posProductsAcrossBranches()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        f.pos("P4", "2026-12-13 12:00:00", 12, 2, 4, "25");
+        f.posLine("P4", 101, "1", "20", "8");
+        f.posLine("P4", 999, "1", "5", "1");
+        f.db->exec("update 销售POS主表 set shopid=2 where 销售单号='P4'");
+        auto scr = f.open("TXposprotjfrm");
+        scr->dt1->setDate(QDate(2026, 12, 13));
+        struct Case {
+            int shop;
+            QStringList products;
+            const char *quantity, *amount, *cost, *average, *box1;
+        };
+        // 笔记本 today: P1 3 x 10, P2 2 x 12 (branch 1), P4 1 x 20 (branch 2), cost 8.
+        const Case cases[] = {{0, {"101", "102"}, "6", "74", "48", "14", "￥79.00"},
+                              {1, {"101", "102"}, "5", "54", "40", "11", "￥59.00"},
+                              {2, {"101"}, "1", "20", "8", "20", "￥20.00"}};
+        for (const Case &c : cases) {
+            session().gReportShopId = c.shop;
+            scr->b1Click();
+            QCOMPARE(SalesReports2Fixture::column(*scr, "商品编号"), c.products);
+            QVERIFY(scr->q1->locate("商品编号", 101));
+            QCOMPARE(scr->q1->fieldByName("销售总量").asMoney().toPlainString(), QString(c.quantity));
+            QCOMPARE(scr->q1->fieldByName("总销售金额").asMoney().toPlainString(), QString(c.amount));
+            QCOMPARE(scr->q1->fieldByName("总进价").asMoney().toPlainString(), QString(c.cost));
+            QCOMPARE(scr->q1->fieldByName("平均销售价格").asMoney().toPlainString(), QString(c.average));
+            QCOMPARE(scr->q1->fieldByName("进货平均价").asMoney().toPlainString(), QString("8"));
+            QCOMPARE(scr->totalText("v1"), QString(c.box1));
+        }
+    }
+
     // The journal of POS bills: today by default, by cashier, till, customer
     // or member card; till and card refuse an empty box.
     void posJournal()
