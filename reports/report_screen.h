@@ -116,6 +116,7 @@ protected:
 private:
     // The rights tick and the print menu's template entries
     // (report_screen_tick.cpp).
+    void useEngineForm();
     void buildRightsTick();
     void rightsBoxToggled(bool ticked);
     void applyRightsTick();

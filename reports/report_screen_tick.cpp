@@ -1,7 +1,9 @@
-// The report screen's tick box for what only some operators may see, and
-// the print menu entries that print templates of their own.
+// The report screen's tick box for what only some operators may see, the
+// print menu entries that print templates of their own, and the select of
+// the engine the report reads.
 #include "reports/report_screen.h"
 
+#include "core/services/data_module.h"
 #include "core/shell/login_dialog.h"
 #include "core/shell/main_window.h"
 #include "platform/data_grid.h"
@@ -17,6 +19,19 @@
 #include <QToolButton>
 
 namespace tavk {
+
+void ReportScreen::useEngineForm()
+{
+    const ReportSpec::EngineForm &form = m_spec.sqliteForm;
+    if (form.sql.isEmpty())
+        return;
+    const DataModule *dm = DM();
+    if (!dm || !dm->Connection1 || dm->Connection1->isPostgres())
+        return;
+    m_spec.sql = form.sql;
+    m_spec.branchColumn = form.branchColumn;
+    m_spec.tail = form.tail;
+}
 
 void ReportScreen::buildRightsTick()
 {

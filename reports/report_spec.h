@@ -281,6 +281,12 @@ struct ReportSpec {
     // select finds this workstation's rows through :ws.
     std::function<void(Db &, const ReportRun &)> rebuild = {};
     ReportRightsTick rightsTick = {};
+    // The select, branch column and tail read instead on SQLite, where a
+    // report's best form differs from PostgreSQL's (empty: the same text on
+    // both). Both forms give the same rows in the same order.
+    struct EngineForm {
+        QString sql, branchColumn, tail;
+    } sqliteForm = {};
     // The list at show (queryAtShow above): showSql (with
     // {shopWhere}/{shopAnd}) replaces the first "查询" when given.
     QString showSql = {};
