@@ -410,6 +410,9 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
     connect(di2, &QToolButton::clicked, this, &ReportScreen::di2Click);
     connect(g1, &DataGrid::recordDoubleClicked, this, [this] { runGuardedReport([this] { g1DblClick(); }); });
     connect(Tree2, &QTreeWidget::itemDoubleClicked, this, &ReportScreen::Tree2DblClick);
+    useEngineForm();
+    buildRightsTick();
+    buildPrintEntries();
 }
 
 ReportScreen::~ReportScreen() = default;

@@ -95,6 +95,8 @@ public:
     DataSet *q1 = nullptr;
     QWidget *p2 = nullptr;
     QTreeWidget *Tree2 = nullptr;
+    // The rights tick (ReportSpec::rightsTick), when the report has one.
+    class QCheckBox *rightsBox = nullptr;
 
     // Rows are still being read (the screen refuses to close meanwhile).
     bool isLoading() const { return m_loading; }
@@ -112,6 +114,14 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    // The rights tick and the print menu's template entries
+    // (report_screen_tick.cpp).
+    void useEngineForm();
+    void buildRightsTick();
+    void rightsBoxToggled(bool ticked);
+    void applyRightsTick();
+    void buildPrintEntries();
+    void printEntry(const QString &templateName);
     void calcRow();
     void readRestInOneGo();
     DbRows nextReportPiece();

@@ -141,6 +141,25 @@ struct ReportRun {
     int shopId = 0;
     int machineNo = 0;
 };
+// A tick box of the tool bar that shows what only some operators may see:
+// ticking it asks the right, and a refused right unticks it again. Its
+// grid columns and totals boxes (with their labels) show exactly while it
+// is ticked; the boxes keep their figures meanwhile (the prints carry them).
+struct ReportRightsTick {
+    QString box;      // object name, e.g. "c1"; empty: no such box
+    QString caption;  // "显示进价利润"
+    int right = 0;
+    QStringList columns;
+    QStringList totals;  // totals boxes, e.g. "v2"
+};
+
+// An entry of the print menu that prints a template of its own (with the
+// report's dataset and variables, through the print dialog).
+struct ReportPrintEntry {
+    QString caption;
+    QString templateName;
+};
+
 class Db;
 
 struct ReportSpec {
@@ -224,6 +243,9 @@ struct ReportSpec {
     bool printPreview = false;
     QString datasetName = {};
     QList<ReportPrintVariable> variables = {};
+    // The print menu's template entries in place of 打印统计报表 and
+    // 打印页面报表 (empty: those two).
+    QList<ReportPrintEntry> printEntries = {};
     QString exportTitle;  // a text, or a "pick1:" source
     QString drillColumn = {};  // "" : no drill-down
     // A tool-bar button that opens another screen for the current row: the
@@ -258,6 +280,13 @@ struct ReportSpec {
     // Refills the report's work table before the select reads it; the
     // select finds this workstation's rows through :ws.
     std::function<void(Db &, const ReportRun &)> rebuild = {};
+    ReportRightsTick rightsTick = {};
+    // The select, branch column and tail read instead on SQLite, where a
+    // report's best form differs from PostgreSQL's (empty: the same text on
+    // both). Both forms give the same rows in the same order.
+    struct EngineForm {
+        QString sql, branchColumn, tail;
+    } sqliteForm = {};
     // The list at show (queryAtShow above): showSql (with
     // {shopWhere}/{shopAnd}) replaces the first "查询" when given.
     QString showSql = {};

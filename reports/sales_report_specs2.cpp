@@ -427,6 +427,25 @@ ReportSpec posProductReport()
             "join 商品资料 t on t.商品编号=m.商品编号 where n.销售日期 >= :a and n.销售日期 < :b";
     s.branchColumn = "n.shopid";
     s.tail = "group by m.商品编号,t.品名,t.单位,t.类别 order by t.类别,m.商品编号";
+    // PostgreSQL's cursor starts the select above in category order, a
+    // product at a time, so its first rows come at once. SQLite sorts the
+    // whole result either way: there the range's lines are added up per
+    // product and branch first (the bills' date index, then the lines'
+    // covering index), and only those sums meet 商品资料 for the names and
+    // the filter, instead of every line. A product's row is its branches'
+    // sums again, the average price the lines' prices summed over their
+    // count (the average of the lines themselves).
+    s.sqliteForm = {"select t.商品编号,t.品名,t.单位,t.类别 as 商品类别,"
+                    "sum(g.价格和)/nullif(sum(g.价格数),0) as 平均销售价格,"
+                    "sum(g.进价和)/nullif(sum(g.进价数),0) as 进货平均价,"
+                    "sum(g.数量) as 销售总量,sum(g.进货金额) as 总进价,sum(g.销售金额) as 总销售金额 "
+                    "from (select m.商品编号,n.shopid,sum(m.商品价格)*1.0 as 价格和,count(m.商品价格) as 价格数,"
+                    "sum(m.进价)*1.0 as 进价和,count(m.进价) as 进价数,sum(m.数量) as 数量,"
+                    "sum(m.进货金额) as 进货金额,sum(m.销售金额) as 销售金额 "
+                    "from 销售POS明细 m join 销售POS主表 n on n.销售单号=m.单号 "
+                    "where n.销售日期 >= :a and n.销售日期 < :b group by m.商品编号,n.shopid) g "
+                    "join 商品资料 t on t.商品编号=g.商品编号 where 1=1",
+                    "g.shopid", "group by t.商品编号,t.品名,t.单位,t.类别 order by t.类别,t.商品编号"};
     s.typesFrom = "销售POS明细";
     s.calcs = {{"销售利润", ReportCalcKind::Minus, "总销售金额", "总进价"}};
     s.columns = {GridColumn::text("商品编号", 60),
@@ -516,7 +535,7 @@ ReportSpec posLineReport()
     s.branchColumn = "shopid";
     s.tail = "order by 销售日期,单号";
     s.typesFrom = "销售POS主表";
-    // Cost and profit are not among the columns: they are for the operators
+    // Cost and profit show only while 显示进价利润 is ticked, by an operator
     // allowed to see costs.
     s.columns = {GridColumn::text("单号", 130),
                  GridColumn::text("销售日期", 140),
@@ -528,13 +547,20 @@ ReportSpec posLineReport()
                  sales2Money("销售金额"),
                  GridColumn::text("收款人员", 80),
                  GridColumn::text("VIP号", 100),
-                 GridColumn::text("联系电话", 110)};
+                 GridColumn::text("联系电话", 110),
+                 sales2Price("进价"),
+                 sales2Money("进货金额"),
+                 sales2Money("销售利润")};
     s.keyField = "自动编号";
-    s.totals = {{"销售：", "v1", "销售金额"}};
-    s.templateName = "Pos销售明细表";
+    s.totals = {{"销售：", "v1", "销售金额"}, {"进货：", "v2", "进货金额"}, {"利润：", "v3", "销售利润"}};
+    s.rightsTick = {"c1", "显示进价利润", 11, {"进价", "进货金额", "销售利润"}, {"v2", "v3"}};
+    s.printEntries = {{"打印销售流水小票", "Pos销售明细小票"}, {"打印销售明细报表", "Pos销售明细表"}};
     s.datasetName = "POS销售明细";
-    s.variables = {{"单据标题", "title:POS销售明细"}, {"查询类型1", "com1"}, {"查询内容1", "f1"},
-                   {"查询类型2", "com2"},             {"查询内容2", "f2"},   {"销售总额", "box:v1"}};
+    // The value boxes in the order of their selectors (f1 is com1's box);
+    // the cost totals go with the prints also while their boxes are hidden.
+    s.variables = {{"单据标题", "title:POS销售明细"}, {"查询类型1", "com1"},   {"查询内容1", "f1"},
+                   {"查询类型2", "com2"},             {"查询内容2", "f2"},     {"销售总额", "box:v1"},
+                   {"进货总额", "box:v2"},            {"利润总额", "box:v3"}};
     s.variables << sales2Dates();
     s.exportTitle = "POS销售明细数据查询";
     s.drillColumn = "单号";

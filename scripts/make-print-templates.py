@@ -1028,6 +1028,47 @@ def pos_receipt(width):
 
 templates["Pos销售单1"] = pos_receipt(80)
 templates["Pos销售单2"] = pos_receipt(58)
+
+
+def pos_line_slip(width):
+    """The POS line detail's slip on a till roll: the query, each line with its bill, the totals."""
+    w = width - 8
+    name_w = w - 38
+    ds = "POS销售明细"
+    small = {"size": 7}
+    return {
+        "format": "tavk-report", "version": 1,
+        "page": {"paper": "Custom", "width": width, "height": 200,
+                 "margins": {"left": 4, "top": 4, "right": 4, "bottom": 4}},
+        "font": {"family": "Noto Sans CJK SC", "size": 9},
+        "bands": [
+            band("title", 26, [
+                text([0, 0, w, 8], "[单据标题]", align="center", font={"size": 11, "bold": True}),
+                text([0, 8, w, 5], "[查询类型1]：[查询内容1]  [查询类型2]：[查询内容2]", font={"size": 8}),
+                text([0, 13, w, 5], "日期：[开始日期] 至 [结束日期]", font={"size": 8}),
+                text([0, 18, w, 5], "打印：[打印日期]  [操作员]", font={"size": 8}),
+                line(0, 24.5, w)]),
+            band("detailHeader", 5, [
+                text([0, 0, name_w, 5], "商品", font={"size": 8, "bold": True}),
+                text([name_w, 0, 10, 5], "数量", align="right", font={"size": 8, "bold": True}),
+                text([name_w + 10, 0, 13, 5], "单价", align="right", font={"size": 8, "bold": True}),
+                text([name_w + 23, 0, 15, 5], "金额", align="right", font={"size": 8, "bold": True})], ds),
+            band("detail", 9, [
+                text([0, 0, name_w, 5], "[%s.商品名字]" % ds, font={"size": 8}),
+                text([name_w, 0, 10, 5], "[%s.数量]" % ds, align="right", mask=QTY, font={"size": 8}),
+                text([name_w + 10, 0, 13, 5], "[%s.商品价格]" % ds, align="right", mask=MONEY, font={"size": 8}),
+                text([name_w + 23, 0, 15, 5], "[%s.销售金额]" % ds, align="right", mask=MONEY, font={"size": 8}),
+                text([0, 4.5, w, 4], "[%s.单号]  [%s.销售日期]  [%s.收款人员]" % (ds, ds, ds), font=small)], ds),
+            band("summary", 25, [
+                line(0, 1, w),
+                text([0, 2, w, 5], "件数：[SUM(%s.数量)]    共 [COUNT(%s)] 行" % (ds, ds), mask=QTY, font={"size": 9}),
+                text([0, 7, w, 6], "销售总额：[销售总额]", font={"size": 10, "bold": True}),
+                text([0, 13, w, 5], "进货总额：[进货总额]", font={"size": 9}),
+                text([0, 18, w, 5], "利润总额：[利润总额]", font={"size": 9})]),
+        ]}
+
+
+templates["Pos销售明细小票"] = pos_line_slip(80)
 templates["VIP积分换领回执"] = listing(
     "A4", False, "[单据标题]", "积分换领明细",
     [Col("换领单号", "单号", 20, "center"), Col("换领日期", "输入日期", 24, "center"), Col("VIP号", "VIP号", 20),

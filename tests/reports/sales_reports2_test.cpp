@@ -751,6 +751,43 @@ private Q_SLOTS:
         QCOMPARE(scr->q1->fieldByName("平均销售价格").asMoney().toPlainString(), QString("11"));
     }
 
+    // A product sold in two branches is one row over all branches, its
+    // average price that of all its lines (not of the branches' averages);
+    // one branch gives that branch's lines only. A line of a product the
+    // catalogue lacks is left out.
+    void posProductsAcrossBranches()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        f.pos("P4", "2026-12-13 12:00:00", 12, 2, 4, "25");
+        f.posLine("P4", 101, "1", "20", "8");
+        f.posLine("P4", 999, "1", "5", "1");
+        f.db->exec("update 销售POS主表 set shopid=2 where 销售单号='P4'");
+        auto scr = f.open("TXposprotjfrm");
+        scr->dt1->setDate(QDate(2026, 12, 13));
+        struct Case {
+            int shop;
+            QStringList products;
+            const char *quantity, *amount, *cost, *average, *box1;
+        };
+        // 笔记本 today: P1 3 x 10, P2 2 x 12 (branch 1), P4 1 x 20 (branch 2), cost 8.
+        const Case cases[] = {{0, {"101", "102"}, "6", "74", "48", "14", "￥79.00"},
+                              {1, {"101", "102"}, "5", "54", "40", "11", "￥59.00"},
+                              {2, {"101"}, "1", "20", "8", "20", "￥20.00"}};
+        for (const Case &c : cases) {
+            session().gReportShopId = c.shop;
+            scr->b1Click();
+            QCOMPARE(SalesReports2Fixture::column(*scr, "商品编号"), c.products);
+            QVERIFY(scr->q1->locate("商品编号", 101));
+            QCOMPARE(scr->q1->fieldByName("销售总量").asMoney().toPlainString(), QString(c.quantity));
+            QCOMPARE(scr->q1->fieldByName("总销售金额").asMoney().toPlainString(), QString(c.amount));
+            QCOMPARE(scr->q1->fieldByName("总进价").asMoney().toPlainString(), QString(c.cost));
+            QCOMPARE(scr->q1->fieldByName("平均销售价格").asMoney().toPlainString(), QString(c.average));
+            QCOMPARE(scr->q1->fieldByName("进货平均价").asMoney().toPlainString(), QString("8"));
+            QCOMPARE(scr->totalText("v1"), QString(c.box1));
+        }
+    }
+
     // The journal of POS bills: today by default, by cashier, till, customer
     // or member card; till and card refuse an empty box.
     void posJournal()
@@ -806,6 +843,98 @@ private Q_SLOTS:
         QCOMPARE(SalesReports2Fixture::column(*scr, "商品名字"), (QStringList{"鼠标"}));
     }
 
+    // The POS lines' cost and profit: the box asks right 11; refused, it
+    // stays unticked and the cost columns and boxes stay hidden, also over
+    // a new query; allowed, they show with the lines' figures.
+    void posLineCosts_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("allowed") << false;
+        QTest::newRow("refused") << true;
+    }
+    void posLineCosts()
+    {
+        QFETCH(bool, refused);
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        session().gOperatorId = 2;
+        if (refused)
+            f.db->exec("insert into gyqxmx(gyno,qxno) values (2,11)");
+        auto scr = f.open("Tposmxfrm");
+        QCheckBox *c1 = scr->findChild<QCheckBox *>("c1");
+        QVERIFY(c1);
+        QCOMPARE(c1->text(), QString("显示进价利润"));
+        QVERIFY(!c1->isChecked());
+        scr->b1Click();
+        const auto shown = [&scr](const char *field) {
+            const int c = scr->g1->model()->columnOfField(QString::fromUtf8(field));
+            return c >= 0 && !scr->g1->view()->isColumnHidden(c);
+        };
+        const auto costsShown = [&] {
+            const bool columns = shown("进价") && shown("进货金额") && shown("销售利润");
+            const bool hidden = !shown("进价") && !shown("进货金额") && !shown("销售利润");
+            const bool boxes = scr->findChild<QLineEdit *>("v2")->isVisibleTo(scr.get()) &&
+                               scr->findChild<QLineEdit *>("v3")->isVisibleTo(scr.get());
+            if (columns != boxes || (!columns && !hidden))
+                return -1;  // half shown
+            return columns ? 1 : 0;
+        };
+        QCOMPARE(costsShown(), 0);
+        QVERIFY(shown("销售金额"));
+        if (refused)
+            desk.messages().expectInformation("你没有此项操作权限（权限号 11）");
+        c1->click();
+        QCOMPARE(c1->isChecked(), !refused);
+        QCOMPARE(costsShown(), refused ? 0 : 1);
+        scr->b1Click();
+        QCOMPARE(costsShown(), refused ? 0 : 1);
+        // Today's lines: sales 30 + 24 + 5, cost 24 + 16 + 3.
+        QCOMPARE(SalesReports2Fixture::totals(*scr, {"v1", "v2", "v3"}), (QStringList{"￥59.00", "￥43.00", "￥16.00"}));
+        if (!refused) {
+            c1->click();
+            QVERIFY(!c1->isChecked());
+            QCOMPARE(costsShown(), 0);
+        }
+    }
+
+    // The POS lines print through the menu's two entries, each with its
+    // template; the query texts go in the order of their selectors, and the
+    // cost totals go along while their boxes are hidden.
+    void posLinePrints()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        auto scr = f.open("Tposmxfrm");
+        QStringList entries;
+        for (QAction *a : scr->pm1->actions())
+            entries << a->text();
+        QCOMPARE(entries, (QStringList{"打印销售流水小票", "打印销售明细报表", "导出Excel数据", "导出WEB页面"}));
+        scr->f1->setEditText("8801");
+        scr->f2->setEditText("电脑");
+        scr->b1Click();
+        QCOMPARE(SalesReports2Fixture::column(*scr, "单号"), (QStringList{"P1"}));
+        const QList<QPair<const char *, const char *>> prints = {{"打印销售流水小票", "Pos销售明细小票"},
+                                                                 {"打印销售明细报表", "Pos销售明细表"}};
+        for (const auto &[entry, templateName] : prints) {
+            f.device->jobs.clear();
+            scr->pm1->actions().at(entries.indexOf(QString::fromUtf8(entry)))->trigger();
+            QCOMPARE(f.device->jobs.size(), 1);
+            const PrintJob &job = f.device->jobs[0].job;
+            QVERIFY2(job.templatePath.endsWith("/" + QString::fromUtf8(templateName) + ".apt"),
+                     qPrintable(job.templatePath));
+            TAVK_VERIFY_SHIPPED_TEMPLATE(QString::fromUtf8(templateName), job);
+            QHash<QString, QString> vars;
+            for (const ReportVariable &v : job.variables)
+                vars.insert(v.name, v.value);
+            const QList<QPair<const char *, const char *>> expected = {
+                {"单据标题", "好运电脑POS销售明细"}, {"查询类型1", "VIP卡号"}, {"查询内容1", "8801"},
+                {"查询类型2", "商品类别"},           {"查询内容2", "电脑"},    {"销售总额", "￥30.00"},
+                {"进货总额", "￥24.00"},             {"利润总额", "￥6.00"},   {"开始日期", "2026-12-13"}};
+            for (const auto &[name, value] : expected)
+                QCOMPARE(vars.value(QString::fromUtf8(name)), QString::fromUtf8(value));
+        }
+    }
+
     // Each report's print hands its shipped template everything it names.
     void prints_data()
     {
@@ -816,7 +945,6 @@ private Q_SLOTS:
         QTest::newRow("orders") << "TYxsdjhzfrm" << "销售订单一览表";
         QTest::newRow("POS products") << "TXposprotjfrm" << "POS销售明细小票";
         QTest::newRow("POS journal") << "TXposlsfrm" << "POS销售数据流水";
-        QTest::newRow("POS lines") << "Tposmxfrm" << "Pos销售明细表";
     }
     void prints()
     {
