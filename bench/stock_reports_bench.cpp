@@ -48,7 +48,11 @@ void runStockReportTimings(Db &db)
                                "(p.商品编号 + w.仓库编号) % 50 from 商品资料 p cross join 仓库资料 w "
                                "where w.仓库编号 between 1 and 5"));
         tx.commit();
+        // Statistics and a checkpointed log, as a shop's file has: the
+        // timings should not read 500,000 fresh rows through the log.
         db.execScript(QStringLiteral("ANALYZE;"));
+        if (db.isSqlite())
+            db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
     }
     const int stockRows = db.scalar(QStringLiteral("select count(*) as n from 仓库库存")).toInt();
     const int moves = db.scalar(QStringLiteral("select count(*) as n from 商品流通表")).toInt();

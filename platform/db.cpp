@@ -505,6 +505,12 @@ QString sqliteFileProblem(const QString &file)
 std::shared_ptr<Db> Db::open(const QString &name, const DbParams &params)
 {
     if (params.engine == DbEngine::Sqlite) {
+        // SQLite counts its memory under one process-wide lock that every
+        // allocation of every connection takes, so the report readers in
+        // their own threads wait on each other; nothing reads the counts.
+        // Set before the library's first use (once in use it is refused).
+        static const int noMemoryCounts = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        Q_UNUSED(noMemoryCounts);
         QStringList files{params.file};
         for (const auto &a : params.attach)
             files << a.second;

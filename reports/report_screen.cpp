@@ -721,7 +721,9 @@ void ReportScreen::readRestInOneGo()
         if (rest.columns.isEmpty()) {
             rest = std::move(rows);
         } else {
-            rest.rows.reserve(rest.rows.size() + rows.rows.size());
+            // No reserve to the exact size here: Qt's reserve allocates
+            // just that much, so doing it for every piece copied all rows
+            // gathered so far each time; appending grows the list by halves.
             for (QVariantList &r : rows.rows)
                 rest.rows << std::move(r);
         }

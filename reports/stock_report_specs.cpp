@@ -84,12 +84,18 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         s.caption = "库存商品汇总分析";
         s.titlePicture = "A-32.bmp";
         s.bandTitle = "仓库商品汇总分析";
-        stockProductFilters(s, 63, "k.商品编号", {});
-        s.sql = QStringLiteral("select p.商品编号,p.类别,p.品名,k.库存总数量,p.单位,p.平均价,p.报价 as 销售价,p.贵宾价,"
-                               "p.一级价,p.二级价,p.进价 as 最新进价,1 as 商品种类 from (select k.商品编号,") +
-                kStockRowsSummed;
         // The list is sorted by 销售价, lowest first; equal prices by category
-        // and name.
+        // and name. The products come first in the join (cross join: SQLite
+        // keeps that order; to PostgreSQL it is the same join), walked in
+        // that order through the index 报价, 类别, 品名, each finding its sum
+        // in the summed stock rows: no sort of every product.
+        stockFilters(s, 63);
+        s.sql = QStringLiteral("select p.商品编号,p.类别,p.品名,k.库存总数量,p.单位,p.平均价,p.报价 as 销售价,p.贵宾价,"
+                               "p.一级价,p.二级价,p.进价 as 最新进价,1 as 商品种类 from 商品资料 p cross join "
+                               "(select k.商品编号,") +
+                kStockRowsSummed;
+        s.afterFirst = "group by k.商品编号) k where k.商品编号=p.商品编号";
+        s.checks[0].unticked = " and k.非零行>0";
         s.tail = "order by p.报价,p.类别,p.品名";
         s.calcs = {{"商品总额", ReportCalcKind::Times, "库存总数量", "平均价"}};
         s.columns = {GridColumn::number("商品编号", "商品编号", "0", 70),

@@ -372,7 +372,8 @@ private Q_SLOTS:
     }
 
     // The stock summary sums the stock rows alone and reads each product
-    // once, after the sum: not once per stock row.
+    // once, after the sum: not once per stock row. On SQLite the products
+    // are walked in the list's order, so its first rows need no sort.
     void stockSummaryReadsTheStockIndex()
     {
         StockReportsFixture f;
@@ -399,6 +400,8 @@ private Q_SLOTS:
         } else {
             QVERIFY2(text.count(QRegularExpression("(SEARCH|SCAN) p ")) == 1, qPrintable(text));
             QVERIFY2(!text.contains(QRegularExpression("(SEARCH|SCAN) w ")), qPrintable(text));
+            QVERIFY2(text.contains(QRegularExpression("SCAN p USING INDEX \\S*报价")), qPrintable(text));
+            QVERIFY2(!text.contains("ORDER BY"), qPrintable(text));
         }
     }
 
