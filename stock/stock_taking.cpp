@@ -51,15 +51,15 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
 {
     Transaction tx(main);
     const QString no = insertSheetHeader(main, request.warehouseId, actor, false);
+    // The product's first default unit is the least 编号 of its default
+    // unit rows joined here (a stock row is one product of the warehouse,
+    // so each group is one line): the unit rows are looked at once, not
+    // again for every row to rule out an earlier one.
     QString sql = QStringLiteral(
         "insert into 仓库盘点明细 (单号,商品编号,单位编号,数量,现存数量,平均价) "
-        "select :n,m.商品编号,u.编号,m.数量,m.数量,p.平均价 from 仓库库存 m "
+        "select :n,m.商品编号,min(u.编号),m.数量,m.数量,p.平均价 from 仓库库存 m "
         "join 商品资料 p on p.商品编号=m.商品编号 "
-        // The product's first default unit, read from the product's own unit
-        // rows: grouping every unit row of the catalogue would cost as much
-        // for a small warehouse as for the whole shop.
-        "join 商品价格 u on u.商品编号=m.商品编号 and u.默认单位<>0 and not exists "
-        "(select 1 from 商品价格 y where y.商品编号=u.商品编号 and y.默认单位<>0 and y.编号<u.编号) "
+        "join 商品价格 u on u.商品编号=m.商品编号 and u.默认单位<>0 "
         "where m.仓库编号=:w and p.停用=0");
     DbParamList params{{QStringLiteral("n"), no}, {QStringLiteral("w"), request.warehouseId}};
     const QString category = request.category.trimmed();
@@ -73,7 +73,8 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
     case StockFilter::Negative: sql += QStringLiteral(" and m.数量<0"); break;
     case StockFilter::All: break;
     }
-    sql += QStringLiteral(" order by p.类别,p.品名,m.商品编号");
+    // Grouped in the order the lines take, so one sort serves both.
+    sql += QStringLiteral(" group by p.类别,p.品名,m.商品编号,m.数量,p.平均价 order by p.类别,p.品名,m.商品编号");
     main.exec(sql, params);
     logStockTaking(main, actor, QStringLiteral("生成盘点单-") + no);
     tx.commit();

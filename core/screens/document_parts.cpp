@@ -60,6 +60,30 @@ void LineProductCache::reload(const QString &lineTable, const QString &numberCol
     checkSqlName(lineTable);
     checkSqlName(numberColumn);
     try {
+        if (m_unitsOnLines) {
+            // A sheet of a whole warehouse has a product and a unit per line:
+            // both come with one pass over the lines, each looked up by key.
+            QStringList columns;
+            for (const QString &c : m_columns.split(QLatin1Char(',')))
+                columns << QStringLiteral("p.") + c.trimmed();
+            const int n = int(columns.size());
+            const DbRows r = DM()->main().select(
+                QStringLiteral("select p.商品编号,") + columns.join(QLatin1Char(',')) +
+                    QStringLiteral(",u.编号,u.单位 from ") + lineTable +
+                    QStringLiteral(" d left join 商品资料 p on p.商品编号=d.商品编号 "
+                                   "left join 商品价格 u on u.编号=d.单位编号 where d.") +
+                    numberColumn + QStringLiteral("=:a"),
+                {{QStringLiteral("a"), no}});
+            m_products.reserve(r.size());
+            m_units.reserve(r.size());
+            for (const QVariantList &row : r.rows) {
+                if (!row[0].isNull())
+                    m_products.insert(row[0].toInt(), row.mid(1, n));
+                if (!row[n + 1].isNull())
+                    m_units.insert(row[n + 1].toInt(), row[n + 2].toString());
+            }
+            return;
+        }
         read(QStringLiteral("商品编号 in (select 商品编号 from ") + lineTable + QStringLiteral(" where ") + numberColumn +
                  QStringLiteral("=:a)"),
              no);

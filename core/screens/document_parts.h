@@ -73,7 +73,12 @@ int fillEntryPriceAndUnit(Db &db, const ProductEntry &entry, int product, const 
 // the units of the saved lines in one select each, one added later on its own.
 class LineProductCache {
 public:
-    explicit LineProductCache(const char *columns) : m_columns(QString::fromUtf8(columns)) {}
+    // unitsOnLines: the line table names each line's unit row (单位编号),
+    // so products and units are read with the lines in one select.
+    explicit LineProductCache(const char *columns, bool unitsOnLines = false)
+        : m_columns(QString::fromUtf8(columns)), m_unitsOnLines(unitsOnLines)
+    {
+    }
     // Forgets what was read and reads the products the lines of the number
     // carry (lineTable / numberColumn: the document's line table).
     void reload(const QString &lineTable, const QString &numberColumn, const QString &no);
@@ -85,6 +90,7 @@ private:
     void read(const QString &condition, const QVariant &value);
 
     QString m_columns;
+    bool m_unitsOnLines = false;
     QHash<int, QVariantList> m_products;
     QHash<int, QString> m_units;
 };

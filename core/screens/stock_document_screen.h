@@ -169,7 +169,7 @@ private:
     int m_entryUnitId = 0;
     bool m_firstShow = true;
     Money m_total;
-    LineProductCache m_lineProducts{"品名,类别,条形码,条码库存,产地"};
+    LineProductCache m_lineProducts{"品名,类别,条形码,条码库存", true};
     QHash<int, Money> m_serialCounts;
     QHash<int, Money> m_ratios;  // unit row → 比例, per save
 };

@@ -139,6 +139,14 @@ private Q_SLOTS:
         // 螺丝 has more unit rows: a lower one that is not a main unit and a
         // second main unit; the sheet takes its first main unit (11), once.
         f.db->exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (9,1,'盒',1,100,0),(21,1,'只',1,1,1)");
+        // Two products alike in everything the sheet orders by and copies
+        // (工具, 垫片, cost 10, stock 4 in 二号库) are still two lines.
+        for (int id : {7, 8}) {
+            f.db->exec("insert into 商品资料 (商品编号,品名,类别,单位,平均价,停用) values (:a,'垫片','工具','个',10,0)", {{"a", id}});
+            f.db->exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (:a,:b,'个',1,1,1)",
+                       {{"a", 10 + id}, {"b", id}});
+            postStockMovements(*f.db, {{"OPEN", id, 2, QDate(2026, 12, 1), Money(4), Money(), "期初", Money()}});
+        }
         struct Case {
             int warehouse;
             QString category;
@@ -151,7 +159,7 @@ private Q_SLOTS:
             {1, "", StockFilter::Positive, {1}},
             {1, "", StockFilter::Zero, {2}},
             {1, "", StockFilter::Negative, {3}},
-            {2, "", StockFilter::All, {3}},
+            {2, "", StockFilter::All, {7, 8, 3}},  // 垫片 before 扳手
             {1, "没有这类", StockFilter::All, {}},
             {1, "%", StockFilter::All, {}},  // typed text, not a pattern
         };
