@@ -144,12 +144,8 @@ void openInBackground(DataSet *q, const DbPtr &db, const QString &sql, const DbP
         if (!opened) {
             opened = true;
             q->openWithRows(std::move(rows));
-        } else if (rest.columns.isEmpty()) {
-            rest = std::move(rows);
         } else {
-            rest.rows.reserve(rest.rows.size() + rows.rows.size());
-            for (QVariantList &r : rows.rows)
-                rest.rows << std::move(r);
+            rest.append(std::move(rows));
         }
         if (progress)
             progress(read);

@@ -352,6 +352,19 @@ int DbRows::columnIndex(const QString &name) const
     return -1;
 }
 
+void DbRows::append(DbRows &&piece)
+{
+    if (columns.isEmpty()) {
+        *this = std::move(piece);
+        return;
+    }
+    // No reserve to the exact size: Qt's reserve allocates just that much,
+    // so doing it for every piece copied all the rows gathered so far each
+    // time; appending grows the list by halves.
+    for (QVariantList &r : piece.rows)
+        rows << std::move(r);
+}
+
 QVariant DbRows::value(int row, const QString &column) const
 {
     int c = columnIndex(column);

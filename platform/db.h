@@ -121,6 +121,9 @@ struct DbRows {
     bool isEmpty() const { return rows.isEmpty(); }
     int size() const { return rows.size(); }
     QVariant value(int row, const QString &column) const;
+    // Adds the next piece of the same select: its rows after these (the
+    // first piece brings the columns too).
+    void append(DbRows &&piece);
 };
 
 class Db {

@@ -717,16 +717,7 @@ void ReportScreen::readRestInOneGo()
     const StillReading reading(m_loading);
     DbRows rest;
     while (m_moreToRead) {
-        DbRows rows = nextReportPiece();
-        if (rest.columns.isEmpty()) {
-            rest = std::move(rows);
-        } else {
-            // No reserve to the exact size here: Qt's reserve allocates
-            // just that much, so doing it for every piece copied all rows
-            // gathered so far each time; appending grows the list by halves.
-            for (QVariantList &r : rows.rows)
-                rest.rows << std::move(r);
-        }
+        rest.append(nextReportPiece());
         status->setText(QStringLiteral("正在读取其余的行，已读取 %1 行……").arg(q1->recordCount() + rest.rows.size()));
     }
     setMoreRows(*q1, {});
