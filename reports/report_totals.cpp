@@ -176,36 +176,9 @@ namespace {
 // any figure is of another kind (the rows are then added up as read). A
 // column that is no number to the server (text, a float) makes the
 // statement fail, and the caller falls back the same way.
-// SQLite (scaled): its numbers are 64-bit integers or doubles, so every
-// figure is made in whole ten-thousandths, from a double rounded half away
-// from zero as the rows read it, and the calculations round with integer
-// division as Money does. What that can't repeat exactly (text or a blob
-// where a number is read, values near the integers' end) is counted in
-// `unsure`: the caller then adds the rows up as read.
-struct ServerFigures {
-    QList<std::pair<QString, QString>> figures;
-    QString unsure;  // SQLite: true for a row the figures may not repeat
-};
-
-std::optional<ServerFigures> serverFigures(const ReportSpec &spec, const QStringList &fields,
-                                           const QStringList &resultColumns, bool scaled)
+std::optional<QList<std::pair<QString, QString>>> serverFigures(const ReportSpec &spec, const QStringList &fields,
+                                                                 const QStringList &resultColumns)
 {
-    QSet<QString> unsure;
-    // A column's number in ten-thousandths, null when it is none.
-    const auto scaledColumn = [&unsure](const QString &q) {
-        unsure << QStringLiteral("typeof(%1) in ('text','blob')").arg(q) << QStringLiteral("abs(%1)>=1e14").arg(q);
-        return QStringLiteral("(case typeof(%1) when 'integer' then %1*10000 when 'real' then cast(round(%1*10000) as "
-                              "integer) end)")
-            .arg(q);
-    };
-    // p/d rounded half away from zero (integers; d even).
-    const auto rounded = [](const QString &p, qint64 d) {
-        return QStringLiteral("(case when %1>=0 then (%1+%2)/%3 else -((%2-(%1))/%3) end)").arg(p).arg(d / 2).arg(d);
-    };
-    const auto product = [&unsure](const QString &a, const QString &b) {
-        unsure << QStringLiteral("abs(%1*1.0*%2)>=9e18").arg(a, b);
-        return QStringLiteral("(%1*%2)").arg(a, b);
-    };
     QHash<QString, QString> columns;  // lower-case name → quoted column
     for (const QString &column : resultColumns)
         if (!columns.contains(column.toLower()))
@@ -238,25 +211,16 @@ std::optional<ServerFigures> serverFigures(const ReportSpec &spec, const QString
                 return QStringLiteral("coalesce(%1,0)").arg(calcExpressions.value(*k));
             }
             if (auto q = columns.constFind(lower); !name.isEmpty() && q != columns.cend())
-                return scaled ? QStringLiteral("coalesce(%1,0)").arg(scaledColumn(*q))
-                              : QStringLiteral("round(coalesce(%1,0),4)").arg(*q);
+                return QStringLiteral("round(coalesce(%1,0),4)").arg(*q);
             return QStringLiteral("0");
         };
         const QString a = in(c.a), b = in(c.b), cc = in(c.c);
         QString e;
         switch (c.kind) {
         case ReportCalcKind::Minus: e = QStringLiteral("(%1-%2)").arg(a, b); break;
-        case ReportCalcKind::Times:
-            e = scaled ? rounded(product(a, b), 10000) : QStringLiteral("round(%1*%2,4)").arg(a, b);
-            break;
-        case ReportCalcKind::MinusTimes:
-            e = scaled ? rounded(product(QStringLiteral("(%1-%2)").arg(a, b), cc), 10000)
-                       : QStringLiteral("round((%1-%2)*%3,4)").arg(a, b, cc);
-            break;
-        case ReportCalcKind::Discounted:
-            e = scaled ? rounded(product(a, QStringLiteral("(1000000-%1)").arg(b)), 1000000)
-                       : QStringLiteral("round(%1*(100-%2)/100,4)").arg(a, b);
-            break;
+        case ReportCalcKind::Times: e = QStringLiteral("round(%1*%2,4)").arg(a, b); break;
+        case ReportCalcKind::MinusTimes: e = QStringLiteral("round((%1-%2)*%3,4)").arg(a, b, cc); break;
+        case ReportCalcKind::Discounted: e = QStringLiteral("round(%1*(100-%2)/100,4)").arg(a, b); break;
         case ReportCalcKind::IfPositive: e = QStringLiteral("(case when %1>0 then %2 end)").arg(b, a); break;
         case ReportCalcKind::IfNegative: e = QStringLiteral("(case when %1<0 then %2 end)").arg(b, a); break;
         case ReportCalcKind::SideSettled:
@@ -277,22 +241,17 @@ std::optional<ServerFigures> serverFigures(const ReportSpec &spec, const QString
     // not repeated stands in the way only when a shown figure needs it.
     for (int i = 0; i < spec.calcs.size(); ++i)
         calcExpression(i);
-    ServerFigures out;
+    QList<std::pair<QString, QString>> figures;
     for (const QString &f : fields) {
         if (auto k = calcIndex.constFind(f); k != calcIndex.cend()) {
             if (!calcExpressions.contains(*k))
                 return std::nullopt;
-            out.figures.append({f, calcExpressions.value(*k)});
+            figures.append({f, calcExpressions.value(*k)});
         } else if (auto q = columns.constFind(f); q != columns.cend()) {
-            out.figures.append({f, scaled ? scaledColumn(*q) : QStringLiteral("round(%1,4)").arg(*q)});
+            figures.append({f, QStringLiteral("round(%1,4)").arg(*q)});
         }
     }
-    if (scaled) {
-        QStringList conditions(unsure.cbegin(), unsure.cend());
-        conditions.sort();
-        out.unsure = conditions.isEmpty() ? QStringLiteral("0") : conditions.join(QLatin1String(" or "));
-    }
-    return out;
+    return figures;
 }
 
 }  // namespace
@@ -337,26 +296,19 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
             totalsSql = QStringLiteral("select %1 from (%2) t")
                             .arg(picked.isEmpty() ? QStringLiteral("1 as n") : picked.join(QLatin1Char(',')),
                                  withoutClosingOrder(sql));
-        // Rows handed over to be added up here cost far more than the
-        // server's adding up: where every figure is a plain column or a
-        // calculation the server repeats exactly, the server adds them up.
-        const bool scaled = db->isSqlite();
-        std::optional<ServerFigures> figures;
-        if (!clash)
-            figures = serverFigures(spec, fields, resultColumns, scaled);
+        // PostgreSQL hands rows over one at a time: where every figure is a
+        // plain column or a calculation the server repeats exactly, the
+        // server adds them up.
+        std::optional<QList<std::pair<QString, QString>>> figures;
+        if (db->isPostgres() && !clash)
+            figures = serverFigures(spec, fields, resultColumns);
         if (figures) {
             QStringList present, parts{QStringLiteral("count(*) as n")};
-            if (scaled)
-                parts << QStringLiteral("sum(case when %1 then 1 else 0 end)").arg(figures->unsure);
-            const int first = int(parts.size());
-            for (const auto &[field, expression] : std::as_const(figures->figures)) {
+            for (const auto &[field, expression] : std::as_const(*figures)) {
                 present << field;
                 parts << QStringLiteral("sum(%1)").arg(expression) << QStringLiteral("min(%1)").arg(expression)
                       << QStringLiteral("max(%1)").arg(expression) << QStringLiteral("count(%1)").arg(expression);
             }
-            const auto number = [scaled](const QVariant &v) {
-                return scaled ? Money::fromRaw(v.toLongLong()) : values::toNumber(v).value_or(Money());
-            };
             try {
                 DbRows r;
                 BackgroundSelect::run(db,
@@ -367,27 +319,23 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
                                               r = std::move(got);
                                       });
                 ResultTotals totals;
-                const bool sure = !scaled || (!r.rows.isEmpty() && r.rows[0].value(1).toLongLong() == 0);
-                if (!r.rows.isEmpty() && sure) {
+                if (!r.rows.isEmpty()) {
                     const QVariantList &row = r.rows[0];
                     totals.rows = row.value(0).toLongLong();
                     for (int i = 0; i < present.size(); ++i) {
                         ColumnTotal t;
-                        t.any = row.value(first + 3 + 4 * i).toLongLong() > 0;
-                        t.sum = number(row.value(first + 4 * i));
-                        t.min = number(row.value(first + 1 + 4 * i));
-                        t.max = number(row.value(first + 2 + 4 * i));
+                        t.any = row.value(4 + 4 * i).toLongLong() > 0;
+                        t.sum = values::toNumber(row.value(1 + 4 * i)).value_or(Money());
+                        t.min = values::toNumber(row.value(2 + 4 * i)).value_or(Money());
+                        t.max = values::toNumber(row.value(3 + 4 * i)).value_or(Money());
                         totals.columns.insert(present[i], t);
                     }
                 }
-                if (sure) {
-                    if (progress)
-                        progress(totals.rows);
-                    return totals;
-                }
+                if (progress)
+                    progress(totals.rows);
+                return totals;
             } catch (const DbError &) {
-                // Not numbers to the server (a text column), or a sum past
-                // the integers' end: added up row by row.
+                // Not numbers to the server (a text column): added up row by row.
             }
         }
     }

@@ -67,8 +67,8 @@ void checkTotals(const DbPtr &db, const QString &sql, const DbParamList &params,
 
 }  // namespace
 
-// The footers of a long report are added up apart from the rows shown: by
-// the server where it can repeat the calculations exactly.
+// The footers of a long report are added up apart from the rows shown: on
+// PostgreSQL by the server where it can repeat the calculations exactly.
 // Whichever way, they equal the calculations made row by row.
 class ReportTotalsTest : public QObject {
     Q_OBJECT
@@ -126,9 +126,8 @@ private Q_SLOTS:
         checkTotals(db, sql, params, spec, fields);
     }
 
-    // Values the server can't add up exactly (numbers kept as text, a text
-    // that is no number, a product past the 64-bit integers) are added up
-    // as read: the footers still equal the calculation row by row.
+    // Numbers kept as text, a text that is no number and products past the
+    // 64-bit integers: the footers still equal the calculation row by row.
     void unsureValuesAddedUpAsRead_data()
     {
         QTest::addColumn<QString>("a");
