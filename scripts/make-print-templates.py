@@ -984,6 +984,16 @@ templates["商务项目客户数据"] = listing(
      Col("到期日期", "到期日期", 22, "center"), Col("域名", "域名", -2), Col("完成进度", "进度", -1)])
 
 # ---- POS receipts (80 mm and 58 mm rolls) and the member-points prints
+def till_roll(width, bands):
+    """A template on a till roll of the given width (mm)."""
+    return {
+        "format": "tavk-report", "version": 1,
+        "page": {"paper": "Custom", "width": width, "height": 200,
+                 "margins": {"left": 4, "top": 4, "right": 4, "bottom": 4}},
+        "font": {"family": "Noto Sans CJK SC", "size": 9},
+        "bands": bands}
+
+
 def pos_receipt(width):
     w = width - 8
     narrow = width < 70
@@ -997,12 +1007,7 @@ def pos_receipt(width):
         detail += [text([name_w, 0, 10, 5], "[POS销售.数量]", align="right", mask=QTY, font={"size": 8}),
                    text([name_w + 10, 0, 13, 5], "[POS销售.商品价格]", align="right", mask=MONEY, font={"size": 8}),
                    text([name_w + 23, 0, 15, 5], "[POS销售.小计]", align="right", mask=MONEY, font={"size": 8})]
-    return {
-        "format": "tavk-report", "version": 1,
-        "page": {"paper": "Custom", "width": width, "height": 200,
-                 "margins": {"left": 4, "top": 4, "right": 4, "bottom": 4}},
-        "font": {"family": "Noto Sans CJK SC", "size": 9},
-        "bands": [
+    return till_roll(width, [
             band("title", 31, [
                 text([0, 0, w, 8], "[单据标题]", align="center", font={"size": 11, "bold": True}),
                 text([0, 8, w, 5], "单号：[Pos单号]", font={"size": 8}),
@@ -1024,7 +1029,7 @@ def pos_receipt(width):
                 text([0, 18, w, 5], "找零：[找零]", mask="￥,0.00", font={"size": 9}),
                 text([0, 23, w, 5], "电话：[单据电话]", font={"size": 8}),
                 text([0, 29, w, 5], "谢谢惠顾，欢迎再次光临！", align="center", font={"size": 8})]),
-        ]}
+    ])
 
 templates["Pos销售单1"] = pos_receipt(80)
 templates["Pos销售单2"] = pos_receipt(58)
@@ -1036,12 +1041,7 @@ def pos_line_slip(width):
     name_w = w - 38
     ds = "POS销售明细"
     small = {"size": 7}
-    return {
-        "format": "tavk-report", "version": 1,
-        "page": {"paper": "Custom", "width": width, "height": 200,
-                 "margins": {"left": 4, "top": 4, "right": 4, "bottom": 4}},
-        "font": {"family": "Noto Sans CJK SC", "size": 9},
-        "bands": [
+    return till_roll(width, [
             band("title", 26, [
                 text([0, 0, w, 8], "[单据标题]", align="center", font={"size": 11, "bold": True}),
                 text([0, 8, w, 5], "[查询类型1]：[查询内容1]  [查询类型2]：[查询内容2]", font={"size": 8}),
@@ -1065,7 +1065,7 @@ def pos_line_slip(width):
                 text([0, 7, w, 6], "销售总额：[销售总额]", font={"size": 10, "bold": True}),
                 text([0, 13, w, 5], "进货总额：[进货总额]", font={"size": 9}),
                 text([0, 18, w, 5], "利润总额：[利润总额]", font={"size": 9})]),
-        ]}
+    ])
 
 
 templates["Pos销售明细小票"] = pos_line_slip(80)
