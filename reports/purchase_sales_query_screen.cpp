@@ -237,11 +237,9 @@ void PurchaseSalesQueryScreen::runQuery()
     // the whole result's, from a pass of their own that keeps no row.
     m_readParams = params;
     m_pager = std::make_unique<PagedSelect>(DM()->Connection1, m_lastSql, params, kItemQueryFirstRows, kItemQueryPieceRows);
-    DbRows first = m_pager->next();
-    m_rowsRead = first.rows.size();
-    m_moreToRead = !m_pager->atEnd();
-    if (!m_moreToRead)
-        m_pager.reset();
+    m_rowsRead = 0;
+    DbRows first = readOnePieceMore(m_pager, DM()->Connection1, m_lastSql, params, m_rowsRead, kItemQueryPieceRows);
+    m_moreToRead = m_pager != nullptr;
     const QStringList columns = first.columns;
     q1->openWithRows(std::move(first));
     qint64 rows = q1->recordCount();

@@ -12,8 +12,9 @@ namespace tavk {
 
 class PagedSelect;
 
-// Reads the next piece of `piece` rows and counts them into rowsRead;
-// pager is null afterwards once every row has been read.
+// Reads the next piece (the first one too, from a pager just made) and
+// counts its rows into rowsRead; pager is null afterwards once every row
+// has been read. A pager made again reads pieces of `piece` rows.
 DbRows readOnePieceMore(std::unique_ptr<PagedSelect> &pager, const DbPtr &db, const QString &sql,
                         const DbParamList &params, qint64 &rowsRead, int piece);
 

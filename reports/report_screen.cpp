@@ -637,11 +637,9 @@ void ReportScreen::b1Click()
                     status->setText(QStringLiteral("正在合计，已读取 %1 行……").arg(read));
                 });
         }
-        DbRows first = m_pager->next();
-        m_rowsRead = first.rows.size();
-        m_moreToRead = !m_pager->atEnd();
-        if (!m_moreToRead)
-            m_pager.reset();
+        m_rowsRead = 0;
+        DbRows first = readOnePieceMore(m_pager, DM()->Connection1, sql, q1->params(), m_rowsRead, kReportPieceRows);
+        m_moreToRead = m_pager != nullptr;
         const QStringList resultColumns = first.columns;
         q1->openWithRows(std::move(first));
         if (m_moreToRead && !g1->groupFields().isEmpty()) {

@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace tavk {
 
 namespace {
@@ -41,13 +43,16 @@ void fillReturnIdBox(QComboBox *box, const QString &sql)
     box->setCurrentIndex(i < 0 ? 0 : i);
 }
 
-void setReturnId(QComboBox *box, int id)
+QString supplierName(int id) { return DM()->SupplierName(id); }
+
+// nameOf: the name of a row not among the items (a list read a window at a
+// time); without it, or without a name, the row shows as its number.
+void setReturnId(QComboBox *box, int id, const std::function<QString(int)> &nameOf = {})
 {
     int i = box->findData(id);
     if (i < 0 && id != 0) {
-        // A row no longer listed (an employee who left) still shows; a
-        // supplier further down the list than read shows its name.
-        const QString name = box->objectName() == QLatin1String("a14") ? DM()->SupplierName(id) : QString();
+        // A row no longer listed (an employee who left) still shows.
+        const QString name = nameOf ? nameOf(id) : QString();
         box->addItem(name.isEmpty() ? QStringLiteral("#%1").arg(id) : name, id);
         i = box->count() - 1;
     }
@@ -224,7 +229,7 @@ void RepairReturnScreen::fillDropDowns()
     a14->clear();
     a14->addItem(QString(), 0);
     offerKeysInWindows(a14, DM()->supplierList(false));
-    setReturnId(a14, supplier);
+    setReturnId(a14, supplier, supplierName);
     fillReturnIdBox(a15, QStringLiteral("select 编号,公司 from 联系记录 where 类别='货运物流' order by 公司"));
 }
 
@@ -265,7 +270,7 @@ void RepairReturnScreen::showCurrent()
     setReturnDate(a17, k17, r.returnedOn);
     setReturnDate(a19, k19, r.collectedOn);
     setReturnId(a13, r.senderId);
-    setReturnId(a14, r.supplierId);
+    setReturnId(a14, r.supplierId, supplierName);
     setReturnId(a15, r.carrierId);
     a16->setText(r.waybillNo);
     a18->setText(r.testResult);

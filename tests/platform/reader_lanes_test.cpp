@@ -75,7 +75,9 @@ private Q_SLOTS:
         QCOMPARE(readerSession(db), first);
         closeIdleReaders();
         QCOMPARE(idleReaderCount(), 0);
-        QCOMPARE(db->scalar("select count(*) from pg_stat_activity where pid = :p", {{"p", first}}).toInt(), 0);
+        // The server ends the session once it reads the goodbye.
+        QTRY_COMPARE_WITH_TIMEOUT(db->scalar("select count(*) from pg_stat_activity where pid = :p", {{"p", first}}).toInt(), 0,
+                                  10000);
     }
 
     // Whatever way the last select ended, the next one on a kept reader
