@@ -539,56 +539,68 @@ void ReportScreen::b1Click()
         q1->setParam(QStringLiteral("ws"), session().gMachineNo);
     if (m_spec.sql.contains(QLatin1String(":today")))
         q1->setParam(QStringLiteral("today"), session().gToday);
-    QString sql = m_spec.sql;
-    if (!m_spec.optionalDateColumn.isEmpty())
-        sql.replace(QStringLiteral("{date}"), c1->isChecked()
-                                                  ? QStringLiteral("(%1 >= :a and %1 < :b)").arg(m_spec.optionalDateColumn)
-                                                  : QStringLiteral("1=1"));
-    if (!m_spec.dateChoices.isEmpty())
-        sql.replace(QStringLiteral("{date}"), dateChoice && !dateChoice->sql.isEmpty()
-                                                  ? QStringLiteral("(%1 >= :a and %1 < :b)").arg(dateChoice->sql)
-                                                  : QStringLiteral("1=1"));
-    if (session().gReportShopId != 0 && !m_spec.branchColumn.isEmpty()) {
-        sql += m_spec.branchColumn.contains(QLatin1String("{test}"))
-                   ? QStringLiteral(" and ") + QString(m_spec.branchColumn).replace(QLatin1String("{test}"), QLatin1String("= :shop"))
-                   : QStringLiteral(" and %1 = :shop").arg(m_spec.branchColumn);
-        q1->setParam(QStringLiteral("shop"), session().gReportShopId);
-    }
-    if (com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size())
-        sql += reportClause(m_spec.filters1[com1->currentIndex()], f1->currentText().trimmed(), QStringLiteral("f1"), q1);
-    if (!m_spec.afterFirst.isEmpty())
-        sql += QLatin1Char(' ') + m_spec.afterFirst;
-    if (com2->currentIndex() >= 0 && com2->currentIndex() < m_spec.filters2.size())
-        sql += reportClause(m_spec.filters2[com2->currentIndex()], f2->currentText().trimmed(), QStringLiteral("f2"), q1);
-    if (com3->currentIndex() >= 0 && com3->currentIndex() < m_spec.filters3.size())
-        sql += reportClause(m_spec.filters3[com3->currentIndex()], f3->currentText().trimmed(), QStringLiteral("f3"), q1);
-    for (int i = 0; i < stateButtons.size(); ++i)
-        if (stateButtons[i]->isChecked())
-            sql += m_spec.stateChoices[i].sql;
-    for (int i = 0; i < checkBoxes.size(); ++i)
-        if (!checkBoxes[i]->isChecked())
-            sql += m_spec.checks[i].unticked;
-    sql += QLatin1Char(' ') + m_spec.tail;
-    if (!m_spec.source.isEmpty()) {
-        QString source = m_spec.source;
-        if (com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size()) {
-            const ReportFilter &f = m_spec.filters1[com1->currentIndex()];
-            if (!f.source.isEmpty() && (f.alwaysApplied || !f1->currentText().trimmed().isEmpty()))
-                source = f.source;
+    // The select with the boxes' clauses; the list's, and on PostgreSQL
+    // the totals' own where the report has one.
+    const auto composed = [&](const QString &base, const QString &afterFirst) {
+        QString sql = base;
+        if (!m_spec.optionalDateColumn.isEmpty())
+            sql.replace(QStringLiteral("{date}"), c1->isChecked() ? QStringLiteral("(%1 >= :a and %1 < :b)")
+                                                                        .arg(m_spec.optionalDateColumn)
+                                                                  : QStringLiteral("1=1"));
+        if (!m_spec.dateChoices.isEmpty())
+            sql.replace(QStringLiteral("{date}"), dateChoice && !dateChoice->sql.isEmpty()
+                                                      ? QStringLiteral("(%1 >= :a and %1 < :b)").arg(dateChoice->sql)
+                                                      : QStringLiteral("1=1"));
+        if (session().gReportShopId != 0 && !m_spec.branchColumn.isEmpty()) {
+            sql += m_spec.branchColumn.contains(QLatin1String("{test}"))
+                       ? QStringLiteral(" and ") +
+                             QString(m_spec.branchColumn).replace(QLatin1String("{test}"), QLatin1String("= :shop"))
+                       : QStringLiteral(" and %1 = :shop").arg(m_spec.branchColumn);
+            q1->setParam(QStringLiteral("shop"), session().gReportShopId);
         }
-        sql.replace(QStringLiteral("{source}"), source);
-    }
+        if (com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size())
+            sql += reportClause(m_spec.filters1[com1->currentIndex()], f1->currentText().trimmed(), QStringLiteral("f1"), q1);
+        if (!afterFirst.isEmpty())
+            sql += QLatin1Char(' ') + afterFirst;
+        if (com2->currentIndex() >= 0 && com2->currentIndex() < m_spec.filters2.size())
+            sql += reportClause(m_spec.filters2[com2->currentIndex()], f2->currentText().trimmed(), QStringLiteral("f2"), q1);
+        if (com3->currentIndex() >= 0 && com3->currentIndex() < m_spec.filters3.size())
+            sql += reportClause(m_spec.filters3[com3->currentIndex()], f3->currentText().trimmed(), QStringLiteral("f3"), q1);
+        for (int i = 0; i < stateButtons.size(); ++i)
+            if (stateButtons[i]->isChecked())
+                sql += m_spec.stateChoices[i].sql;
+        for (int i = 0; i < checkBoxes.size(); ++i)
+            sql += checkBoxes[i]->isChecked() ? m_spec.checks[i].ticked : m_spec.checks[i].unticked;
+        sql += QLatin1Char(' ') + m_spec.tail;
+        if (!m_spec.source.isEmpty()) {
+            QString source = m_spec.source;
+            if (com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size()) {
+                const ReportFilter &f = m_spec.filters1[com1->currentIndex()];
+                if (!f.source.isEmpty() && (f.alwaysApplied || !f1->currentText().trimmed().isEmpty()))
+                    source = f.source;
+            }
+            sql.replace(QStringLiteral("{source}"), source);
+        }
+        sql.replace(QStringLiteral("{dateColumn}"), dateChoice ? dateChoice->sql : QString());
+        return sql;
+    };
+    QString sql = composed(m_spec.sql, m_spec.afterFirst);
+    QString totalsSql;
+    if (!m_spec.postgresTotals.sql.isEmpty() && DM()->Connection1->isPostgres())
+        totalsSql = composed(m_spec.postgresTotals.sql, m_spec.postgresTotals.afterFirst);
     applyHiddenColumns();
-    sql.replace(QStringLiteral("{dateColumn}"), dateChoice ? dateChoice->sql : QString());
     if (m_opening && !m_spec.showSql.isEmpty()) {
         // The first list: the select of its own, with nothing of the filters.
         sql = withShopClauses(m_spec.showSql);
+        totalsSql.clear();
         q1->clearParams();
     }
     if (unbounded)
         sql += QStringLiteral(" limit 500");
     else if (m_spec.unboundedLimit > 0 && dateChoice && dateChoice->sql.isEmpty() && f1->currentText().trimmed().isEmpty())
         sql += QStringLiteral(" limit %1").arg(m_spec.unboundedLimit);
+    if (totalsSql.isEmpty() || endsInLimit(sql))
+        totalsSql = sql;  // a limited list is added up as it is read
     m_lastSql = sql;
     q1->setDb(DM()->Connection1);
     q1->setSql(sql);
@@ -633,7 +645,7 @@ void ReportScreen::b1Click()
         if (g1->groupFields().isEmpty() && groupsRows(sql)) {
             const QStringList columns = resultColumnsOf(sql, q1->params());
             if (!columns.isEmpty())
-                early = readReportTotals(DM()->Connection1, sql, q1->params(), m_spec, columns, [this](qint64 read) {
+                early = readReportTotals(DM()->Connection1, totalsSql, q1->params(), m_spec, columns, [this](qint64 read) {
                     status->setText(QStringLiteral("正在合计，已读取 %1 行……").arg(read));
                 });
         }
@@ -656,7 +668,7 @@ void ReportScreen::b1Click()
                 return m_moreToRead;
             });
             m_whole = early ? std::move(early)
-                            : readReportTotals(DM()->Connection1, sql, q1->params(), m_spec, resultColumns,
+                            : readReportTotals(DM()->Connection1, totalsSql, q1->params(), m_spec, resultColumns,
                                                [this](qint64 read) {
                                                    status->setText(
                                                        QStringLiteral("正在合计，已读取 %1 行……").arg(read));

@@ -31,6 +31,10 @@ void ReportScreen::useEngineForm()
     m_spec.sql = form.sql;
     m_spec.branchColumn = form.branchColumn;
     m_spec.tail = form.tail;
+    if (!form.afterFirst.isEmpty())
+        m_spec.afterFirst = form.afterFirst;
+    if (!form.checks.isEmpty())
+        m_spec.checks = form.checks;
 }
 
 void ReportScreen::buildRightsTick()

@@ -125,6 +125,8 @@ struct ReportCheck {
     // and unticked (empty: not described).
     QString describedTicked = {};
     QString describedUnticked = {};
+    // Added to the select while the box is ticked (most boxes add nothing).
+    QString ticked = {};
 };
 
 // What the screen asks of a report that fills a work table before showing
@@ -283,10 +285,18 @@ struct ReportSpec {
     ReportRightsTick rightsTick = {};
     // The select, branch column and tail read instead on SQLite, where a
     // report's best form differs from PostgreSQL's (empty: the same text on
-    // both). Both forms give the same rows in the same order.
+    // both). Both forms give the same rows in the same order. A form's
+    // afterFirst and check clauses, where given, replace the report's.
     struct EngineForm {
         QString sql, branchColumn, tail;
+        QString afterFirst = {};
+        QList<ReportCheck> checks = {};
     } sqliteForm = {};
+    // On PostgreSQL, the select (sql and afterFirst; the report's clauses
+    // and checks) whose rows the footer and totals add up instead of the
+    // list's: the same rows and columns in any order, cheaper to read whole
+    // where the list's form is made for its first rows.
+    EngineForm postgresTotals = {};
     // The list at show (queryAtShow above): showSql (with
     // {shopWhere}/{shopAnd}) replaces the first "查询" when given.
     QString showSql = {};

@@ -267,6 +267,11 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
     for (const ReportTotal &t : spec.totals)
         fields << t.column.toLower();
     fields.removeDuplicates();
+    // The fields a footer shows the least or the most of.
+    QSet<QString> extremes;
+    for (const GridColumn &c : spec.columns)
+        if (c.footer == FooterKind::Min || c.footer == FooterKind::Max)
+            extremes << c.field.toLower();
 
     // Only the columns the sums and their calculations read, without the
     // order: the pass builds and sorts no more than it adds up.
@@ -303,17 +308,28 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
         if (db->isPostgres() && !clash)
             figures = serverFigures(spec, fields, resultColumns);
         if (figures) {
-            QStringList present, parts{QStringLiteral("count(*) as n")};
+            // Each figure is worked out once per row (the inner select, kept
+            // apart by its offset), then added up; the least and the most
+            // only where a footer shows them.
+            QStringList present, inner, parts{QStringLiteral("count(*) as n")};
+            QList<bool> withExtremes;
             for (const auto &[field, expression] : std::as_const(*figures)) {
+                const QString e = QStringLiteral("e%1").arg(present.size());
                 present << field;
-                parts << QStringLiteral("sum(%1)").arg(expression) << QStringLiteral("min(%1)").arg(expression)
-                      << QStringLiteral("max(%1)").arg(expression) << QStringLiteral("count(%1)").arg(expression);
+                inner << QStringLiteral("%1 as %2").arg(expression, e);
+                parts << QStringLiteral("sum(%1)").arg(e) << QStringLiteral("count(%1)").arg(e);
+                withExtremes << extremes.contains(field);
+                if (withExtremes.last())
+                    parts << QStringLiteral("min(%1)").arg(e) << QStringLiteral("max(%1)").arg(e);
             }
+            if (inner.isEmpty())
+                inner << QStringLiteral("1 as e");
             try {
                 DbRows r;
                 BackgroundSelect::run(db,
-                                      QStringLiteral("select %1 from (%2) t")
-                                          .arg(parts.join(QLatin1Char(',')), withoutClosingOrder(sql)),
+                                      QStringLiteral("select %1 from (select %2 from (%3) t offset 0) u")
+                                          .arg(parts.join(QLatin1Char(',')), inner.join(QLatin1Char(',')),
+                                               withoutClosingOrder(sql)),
                                       params, [&r](DbRows &&got) {
                                           if (r.rows.isEmpty())
                                               r = std::move(got);
@@ -322,12 +338,15 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
                 if (!r.rows.isEmpty()) {
                     const QVariantList &row = r.rows[0];
                     totals.rows = row.value(0).toLongLong();
+                    int at = 1;
                     for (int i = 0; i < present.size(); ++i) {
                         ColumnTotal t;
-                        t.any = row.value(4 + 4 * i).toLongLong() > 0;
-                        t.sum = values::toNumber(row.value(1 + 4 * i)).value_or(Money());
-                        t.min = values::toNumber(row.value(2 + 4 * i)).value_or(Money());
-                        t.max = values::toNumber(row.value(3 + 4 * i)).value_or(Money());
+                        t.sum = values::toNumber(row.value(at++)).value_or(Money());
+                        t.any = row.value(at++).toLongLong() > 0;
+                        if (withExtremes[i]) {
+                            t.min = values::toNumber(row.value(at++)).value_or(Money());
+                            t.max = values::toNumber(row.value(at++)).value_or(Money());
+                        }
                         totals.columns.insert(present[i], t);
                     }
                 }

@@ -85,17 +85,36 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         s.titlePicture = "A-32.bmp";
         s.bandTitle = "仓库商品汇总分析";
         // The list is sorted by 销售价, lowest first; equal prices by category
-        // and name. The products come first in the join (cross join: SQLite
-        // keeps that order; to PostgreSQL it is the same join), walked in
-        // that order through the index 报价, 类别, 品名, each finding its sum
-        // in the summed stock rows: no sort of every product.
+        // and name. Its first rows come at once: the products are walked in
+        // that order through the index 报价, 类别, 品名, and each sums its own
+        // few stock rows (PostgreSQL: a lateral sum; SQLite: the sum and the
+        // test of its rows as subqueries over the filtered stock rows k,
+        // which SQLite reads through the covering index, row by product).
+        // PostgreSQL adds up the footer from the stock rows summed in one
+        // pass and joined to the products, which reads the whole faster than
+        // a sum per product.
         stockFilters(s, 63);
-        s.sql = QStringLiteral("select p.商品编号,p.类别,p.品名,k.库存总数量,p.单位,p.平均价,p.报价 as 销售价,p.贵宾价,"
-                               "p.一级价,p.二级价,p.进价 as 最新进价,1 as 商品种类 from 商品资料 p cross join "
-                               "(select k.商品编号,") +
-                kStockRowsSummed;
-        s.afterFirst = "group by k.商品编号) k where k.商品编号=p.商品编号";
+        const QString shown = QStringLiteral("p.商品编号,p.类别,p.品名,k.库存总数量,p.单位,p.平均价,p.报价 as 销售价,p.贵宾价,"
+                                             "p.一级价,p.二级价,p.进价 as 最新进价,1 as 商品种类");
+        s.sql = QStringLiteral("select ") + shown +
+                QStringLiteral(" from 商品资料 p cross join lateral (select count(*) as 行数,") + kStockRowsSummed +
+                QStringLiteral(" and k.商品编号=p.商品编号");
+        s.afterFirst = ") k where k.行数>0";
         s.checks[0].unticked = " and k.非零行>0";
+        s.postgresTotals.sql = QStringLiteral("select ") + shown +
+                               QStringLiteral(" from 商品资料 p join (select k.商品编号,") + kStockRowsSummed;
+        s.postgresTotals.afterFirst = "group by k.商品编号) k on k.商品编号=p.商品编号 where 1=1";
+        s.sqliteForm.sql = "with k as not materialized (select k.商品编号,k.数量 from 仓库库存 k where 1=1";
+        s.sqliteForm.afterFirst =
+            QStringLiteral(") select ") +
+            QString(shown).replace(QStringLiteral("k.库存总数量"),
+                                   QStringLiteral("(select sum(k.数量) from k where k.商品编号=p.商品编号) as 库存总数量")) +
+            QStringLiteral(" from 商品资料 p where 1=1");
+        s.sqliteForm.branchColumn = s.branchColumn;
+        s.sqliteForm.tail = "order by p.报价,p.类别,p.品名";
+        s.sqliteForm.checks = s.checks;
+        s.sqliteForm.checks[0].ticked = " and exists (select 1 from k where k.商品编号=p.商品编号)";
+        s.sqliteForm.checks[0].unticked = " and exists (select 1 from k where k.商品编号=p.商品编号 and k.数量<>0)";
         s.tail = "order by p.报价,p.类别,p.品名";
         s.calcs = {{"商品总额", ReportCalcKind::Times, "库存总数量", "平均价"}};
         s.columns = {GridColumn::number("商品编号", "商品编号", "0", 70),

@@ -60,8 +60,16 @@ void checkTotals(const DbPtr &db, const QString &sql, const DbParamList &params,
                                       have.max.toPlainString(), want.max.toPlainString())
                                  .arg(have.any)
                                  .arg(want.any);
-        QVERIFY2(have.sum == want.sum && have.min == want.min && have.max == want.max && have.any == want.any,
-                 qPrintable(what));
+        // The least and the most are asked only where a footer shows them.
+        QVERIFY2(have.sum == want.sum && have.any == want.any, qPrintable(what));
+        for (const GridColumn &c : spec.columns) {
+            if (c.field.compare(f, Qt::CaseInsensitive) != 0)
+                continue;
+            if (c.footer == FooterKind::Min)
+                QVERIFY2(have.min == want.min, qPrintable(what));
+            if (c.footer == FooterKind::Max)
+                QVERIFY2(have.max == want.max, qPrintable(what));
+        }
     }
 }
 
@@ -118,8 +126,13 @@ private Q_SLOTS:
         for (const ReportCalc &c : calcs)
             if (!unshown.contains(c.field))
                 fields << c.field;
-        for (const QString &f : fields)
-            spec.columns << GridColumn::number(f, f, "0.00", 80, FooterKind::Sum);
+        // a's footer is its least, c's its most; a calculation shows its
+        // sum in one column and its least and most in two more.
+        spec.columns << GridColumn::number("a", "a", "0.00", 80, FooterKind::Min)
+                     << GridColumn::number("c", "c", "0.00", 80, FooterKind::Max);
+        for (const QString &f : fields.mid(2))
+            for (FooterKind k : {FooterKind::Sum, FooterKind::Min, FooterKind::Max})
+                spec.columns << GridColumn::number(f, f, "0.00", 80, k);
         const QString sql = "select 编号,a,b,c from 合计试验 where 编号 > :n order by 编号";
         const DbParamList params{{"n", 0}};
 

@@ -371,9 +371,9 @@ private Q_SLOTS:
         session().gReportShopId = 0;
     }
 
-    // The stock summary sums the stock rows alone and reads each product
-    // once, after the sum: not once per stock row. On SQLite the products
-    // are walked in the list's order, so its first rows need no sort.
+    // The stock summary's first rows need no sort and no sum of every
+    // stock row: the products are walked in the list's order and each reads
+    // its own stock rows by index alone.
     void stockSummaryReadsTheStockIndex()
     {
         StockReportsFixture f;
@@ -389,18 +389,25 @@ private Q_SLOTS:
         auto scr = f.open("TYkchzfrm");
         scr->readAllReportRows();
         QCOMPARE(scr->q1->recordCount(), 3 + 1600);  // p % 5 == 0 holds 0 in both
+        QCOMPARE(scr->totalText("m1"), QStringLiteral("1603"));
         QStringList plan;
-        for (const QVariantList &r :
-             f.db->select((f.db->isPostgres() ? "explain " : "explain query plan ") + scr->q1->sql()).rows)
-            plan << r.value(r.size() - 1).toString();
+        {
+            // PostgreSQL plans the list as the cursor that reads it.
+            Transaction tr(*f.db);
+            for (const QVariantList &r :
+                 f.db->select((f.db->isPostgres() ? "explain declare c cursor for " : "explain query plan ") + scr->q1->sql()).rows)
+                plan << r.value(r.size() - 1).toString();
+        }
         const QString text = plan.join('\n');
         if (f.db->isPostgres()) {
-            // The products are joined to the sums, not to every stock row.
-            QVERIFY2(text.count(QRegularExpression("商品资料\"? p")) == 1, qPrintable(text));
+            QVERIFY2(text.contains(QRegularExpression("Index Scan using \"?\\S*报价")), qPrintable(text));
+            QVERIFY2(text.contains(QRegularExpression("Index Only Scan using \\S*仓库库存")), qPrintable(text));
+            QVERIFY2(!text.contains("Sort"), qPrintable(text));
         } else {
             QVERIFY2(text.count(QRegularExpression("(SEARCH|SCAN) p ")) == 1, qPrintable(text));
             QVERIFY2(!text.contains(QRegularExpression("(SEARCH|SCAN) w ")), qPrintable(text));
             QVERIFY2(text.contains(QRegularExpression("SCAN p USING INDEX \\S*报价")), qPrintable(text));
+            QVERIFY2(!text.contains(QRegularExpression("SCAN k\\b")), qPrintable(text));
             QVERIFY2(!text.contains("ORDER BY"), qPrintable(text));
         }
     }
