@@ -648,6 +648,53 @@ struct ProductWalk {
     }
 };
 
+// Hits in list order a page at a time: the keys of a page (the select's
+// ordered `limit :w offset :s`), then their rows. Pages grow as the list
+// is read on, so skipping the hits read before stays a fraction of the
+// reading.
+struct ProductPages {
+    QString sql;
+    DbParamList params;
+    qint64 offset = 0;
+    bool done = false;
+    QSet<int> seen;  // a product added meanwhile shifts the pages
+
+    static constexpr qint64 kLargestPage = 65536;
+
+    // The select of a page of the hits whose keys `keys` lists in list
+    // order (it ends in its order, without limit).
+    static QString over(const QString &keys)
+    {
+        return foundColumns() + QStringLiteral("商品编号 in (") + keys +
+               QStringLiteral(" limit :w offset :s) order by 类别,品名,商品编号");
+    }
+
+    // Adds the next count hits (or more) to rows; returns how many.
+    int next(Db &db, DbRows &rows, qint64 count)
+    {
+        count = std::max<qint64>(1, std::min(std::max(count, offset), kLargestPage));
+        DbParamList p = params;
+        p.append({QStringLiteral("w"), count});
+        p.append({QStringLiteral("s"), offset});
+        DbRows page = db.select(sql, p);
+        offset += count;
+        done = page.rows.size() < count;
+        if (rows.columns.isEmpty()) {
+            rows.columns = page.columns;
+            rows.types = page.types;
+        }
+        int added = 0;
+        for (QVariantList &r : page.rows) {
+            if (seen.contains(r.value(0).toInt()))
+                continue;
+            seen.insert(r.value(0).toInt());
+            rows.rows.append(std::move(r));
+            ++added;
+        }
+        return added;
+    }
+};
+
 }  // namespace
 
 bool DataModule::FindProducts(const QString &text)
@@ -664,18 +711,22 @@ bool DataModule::FindProducts(const QString &text)
     OpenSQL(Q_foundpro, foundColumns() + QStringLiteral("条形码=:a") + order, {{QStringLiteral("a"), text}});
     if (Q_foundpro->isEmpty()) {
         // Typed text: any fragment of the mnemonic (also as capitals) or the
-        // name. A fragment of few hits is read whole through the search
-        // index (on PostgreSQL a pg_trgm index serves LIKE, on SQLite the
-        // FTS5 trigram table narrows the rows first); one of many hits by
-        // walking the catalogue in list order, which meets the first
-        // screenful early, the rest read as the list is scrolled.
+        // name. On SQLite a fragment of few hits is read whole through the
+        // FTS5 trigram table; one of many hits by walking the catalogue in
+        // list order, which meets the first screenful early when they are
+        // spread, else a page at a time from the table's candidates in list
+        // order. PostgreSQL reads pages in list order (its pg_trgm index
+        // serves LIKE). The rest is read as the list is scrolled.
         DbParamList params = {{QStringLiteral("b"), containsPattern(text)}, {QStringLiteral("m"), mnemonicPattern(text)}};
         const QString upper = latinCapitals(text);
         QStringList fragments{text};
         if (upper != text)
             fragments << upper;
-        bool walk = true;
-        QString narrowed;  // the index's candidates, when it is asked
+        // How the hits are read: whole in one select, by walking the
+        // catalogue in list order, or a page at a time in list order.
+        enum class Way { Whole, Walk, Pages } way = Way::Walk;
+        QString narrowed;  // Whole: the rows' condition
+        QString keys;      // Pages: the select of the hits' keys in list order
         if (db.isSqlite()) {
             if (db.scalar(QStringLiteral("select count(*) from sqlite_master where name='商品资料_检索'")).toInt() > 0) {
                 auto phrase = [](QString t) {
@@ -685,6 +736,7 @@ bool DataModule::FindProducts(const QString &text)
                 // sum over the trigrams a short fragment begins, the least
                 // over those of a longer one, bound the hits.
                 qint64 estimate = 0;
+                bool tooManyTerms = false;
                 QStringList terms;
                 for (const QString &f : std::as_const(fragments)) {
                     const QList<uint> points = f.toUcs4();
@@ -702,70 +754,118 @@ bool DataModule::FindProducts(const QString &text)
                         continue;
                     }
                     // One or two characters begin the trigrams that hold them
-                    // (values are indexed with two filler characters after them).
+                    // (values are indexed with two filler characters after
+                    // them); a fragment beginning too many is walked.
                     const char32_t top = 0x10FFFF;
                     const DbRows r = db.select(QStringLiteral("select term,doc from 商品资料_检索词 where term>=:a and term<:z limit :n"),
                                                {{QStringLiteral("a"), f},
                                                 {QStringLiteral("z"), f + QString::fromUcs4(&top, 1)},
                                                 {QStringLiteral("n"), limits.indexTerms + 1}});
                     if (r.size() > limits.indexTerms)
-                        estimate += qint64(limits.denseHits) + 1;
+                        tooManyTerms = true;
                     for (const QVariantList &row : r.rows) {
                         terms << phrase(row.value(0).toString());
                         estimate += row.value(1).toLongLong();
                     }
                 }
-                if (estimate <= limits.denseHits) {
-                    walk = false;
-                    if (terms.isEmpty()) {
-                        narrowed = QStringLiteral("1=0");
+                if (terms.isEmpty()) {
+                    way = Way::Whole;
+                    narrowed = QStringLiteral("1=0");
+                } else if (!tooManyTerms) {
+                    params.append({QStringLiteral("q"), terms.join(QStringLiteral(" OR "))});
+                    const QString candidates =
+                        QStringLiteral("商品编号 in (select rowid from 商品资料_检索 where 商品资料_检索 match :q) and ") + foundLike();
+                    if (estimate <= limits.denseHits) {
+                        way = Way::Whole;
+                        narrowed = candidates;
                     } else {
-                        params.append({QStringLiteral("q"), terms.join(QStringLiteral(" OR "))});
-                        narrowed = QStringLiteral("商品编号 in (select rowid from 商品资料_检索 where 商品资料_检索 match :q) and ") + foundLike();
+                        // The candidates' list places are read from the narrow
+                        // index by key, not from the wide rows.
+                        static const QString narrow = QStringLiteral("ix_商品资料_商品编号_类别_品名_条码助记_停用");
+                        const bool hasNarrow =
+                            db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name=:a"),
+                                      {{QStringLiteral("a"), narrow}})
+                                .toInt() > 0;
+                        keys = QStringLiteral("select 商品编号 from 商品资料 ") +
+                               (hasNarrow ? QStringLiteral("indexed by ") + narrow + QLatin1Char(' ') : QString()) +
+                               QStringLiteral("where ") + candidates + QStringLiteral(" and 停用=0 order by 类别,品名,商品编号");
                     }
                 }
             }
         } else {
-            // PostgreSQL reads the whole list in one select: its pg_trgm
-            // index serves a longer fragment, and a sequential scan with one
-            // sort beats walking the catalogue there.
-            walk = false;
-            narrowed = foundLike();
+            // PostgreSQL: the planner walks the list order's covering index
+            // for a short fragment and sorts the few candidates of its
+            // pg_trgm index for a longer one; either way a page is read.
+            way = Way::Pages;
+            keys = QStringLiteral("select 商品编号 from 商品资料 where ") + foundLike() +
+                   QStringLiteral(" and 停用=0 order by 类别,品名,商品编号");
         }
-        if (!walk) {
+        if (way == Way::Whole) {
             OpenSQL(Q_foundpro, foundColumns() + narrowed + order, params);
         } else {
-            auto state = std::make_shared<ProductWalk>();
-            state->params = params;
-            state->step = std::max(1, limits.firstWalk);
             DbRows rows;
-            int hits = 0;
-            do
-                hits += state->next(db, rows);
-            while (!state->done && hits < limits.firstRows && (hits == 0 || state->offset < limits.walkRows));
-            // The dataset's own select is the rows walked so far.
+            QString sql;
+            qint64 read = 0;
+            bool done = false;
+            MoreRowsReader more;
+            const int moreRows = std::max(1, limits.moreRows);
+            if (way == Way::Walk) {
+                auto state = std::make_shared<ProductWalk>();
+                state->params = params;
+                state->step = std::max(1, limits.firstWalk);
+                int hits = 0;
+                // With the index's candidates to fall back on, the walk
+                // stops after its first rows; else once it has a hit.
+                do
+                    hits += state->next(db, rows);
+                while (!state->done && hits < limits.firstRows &&
+                       (state->offset < limits.walkRows || (hits == 0 && keys.isEmpty())));
+                if (hits < limits.firstRows && !state->done && !keys.isEmpty()) {
+                    way = Way::Pages;
+                    rows = DbRows();
+                } else {
+                    sql = ProductWalk::sql();
+                    read = state->offset;
+                    done = state->done;
+                    more = [this, state, moreRows](DataSet &found) {
+                        Db &db = main();
+                        DbRows rows;
+                        int hits = 0;
+                        while (!state->done && hits < moreRows)
+                            hits += state->next(db, rows);
+                        found.appendRows(std::move(rows));
+                        return !state->done;
+                    };
+                }
+            }
+            if (way == Way::Pages) {
+                auto state = std::make_shared<ProductPages>();
+                state->sql = ProductPages::over(keys);
+                state->params = params;
+                state->next(db, rows, std::max(1, limits.firstRows));
+                sql = state->sql;
+                read = state->offset;
+                done = state->done;
+                more = [this, state, moreRows](DataSet &found) {
+                    DbRows rows;
+                    state->next(main(), rows, moreRows);
+                    found.appendRows(std::move(rows));
+                    return !state->done;
+                };
+            }
+            // The dataset's own select is the hits read so far.
             bindDefault(Q_foundpro);
             Q_foundpro->close();
             Q_foundpro->setSql(QString());
             Q_foundpro->clearParams();
-            Q_foundpro->setSql(ProductWalk::sql());
+            Q_foundpro->setSql(sql);
             for (const auto &p : std::as_const(params))
                 Q_foundpro->setParam(p.first, p.second);
-            Q_foundpro->setParam(QStringLiteral("w"), state->offset);
+            Q_foundpro->setParam(QStringLiteral("w"), read);
             Q_foundpro->setParam(QStringLiteral("s"), 0);
             Q_foundpro->openWithRows(std::move(rows));
-            if (!state->done) {
-                const int more = std::max(1, limits.moreRows);
-                setMoreRows(*Q_foundpro, [this, state, more](DataSet &found) {
-                    Db &db = main();
-                    DbRows rows;
-                    int hits = 0;
-                    while (!state->done && hits < more)
-                        hits += state->next(db, rows);
-                    found.appendRows(std::move(rows));
-                    return !state->done;
-                });
-            }
+            if (!done)
+                setMoreRows(*Q_foundpro, std::move(more));
         }
     }
     if (!Q_foundpro->isEmpty()) {
