@@ -661,14 +661,6 @@ struct ProductPages {
 
     static constexpr qint64 kLargestPage = 65536;
 
-    // The select of a page of the hits whose keys `keys` lists in list
-    // order (it ends in its order, without limit).
-    static QString over(const QString &keys)
-    {
-        return foundColumns() + QStringLiteral("商品编号 in (") + keys +
-               QStringLiteral(" limit :w offset :s) order by 类别,品名,商品编号");
-    }
-
     // Adds the next count hits (or more) to rows; returns how many.
     int next(Db &db, DbRows &rows, qint64 count)
     {
@@ -697,6 +689,104 @@ struct ProductPages {
 
 }  // namespace
 
+ProductIndexTerms productIndexTerms(Db &db, const QString &text)
+{
+    ProductIndexTerms out;
+    if (!db.isSqlite() || text.isEmpty() ||
+        db.scalar(QStringLiteral("select count(*) from sqlite_master where name='商品资料_检索'")).toInt() == 0)
+        return out;
+    const ProductSearchLimits limits = productSearchLimits();
+    const QString upper = latinCapitals(text);
+    QStringList fragments{text};
+    if (upper != text)
+        fragments << upper;
+    auto phrase = [](QString t) {
+        return QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    };
+    // The vocabulary tells how many products hold a trigram: the sum over
+    // the trigrams a short fragment begins, the least over those of a
+    // longer one, bound the hits.
+    QStringList terms;
+    for (const QString &f : std::as_const(fragments)) {
+        const QList<uint> points = f.toUcs4();
+        if (points.size() >= 3) {
+            qint64 least = -1;
+            for (qsizetype i = 0; i + 3 <= points.size(); ++i) {
+                const QString gram = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i), 3);
+                const qint64 n = db.scalar(QStringLiteral("select coalesce(sum(doc),0) from 商品资料_检索词 where term=:a"),
+                                           {{QStringLiteral("a"), gram}})
+                                     .toLongLong();
+                least = least < 0 ? n : std::min(least, n);
+            }
+            out.estimate += std::max<qint64>(least, 0);
+            terms << phrase(f);
+            continue;
+        }
+        // One or two characters begin the trigrams that hold them (values
+        // are indexed with two filler characters after them); a fragment
+        // beginning too many is not asked for.
+        const char32_t top = 0x10FFFF;
+        const DbRows r = db.select(QStringLiteral("select term,doc from 商品资料_检索词 where term>=:a and term<:z limit :n"),
+                                   {{QStringLiteral("a"), f},
+                                    {QStringLiteral("z"), f + QString::fromUcs4(&top, 1)},
+                                    {QStringLiteral("n"), limits.indexTerms + 1}});
+        if (r.size() > limits.indexTerms)
+            return out;
+        for (const QVariantList &row : r.rows) {
+            terms << phrase(row.value(0).toString());
+            out.estimate += row.value(1).toLongLong();
+        }
+    }
+    out.usable = true;
+    out.none = terms.isEmpty();
+    out.match = terms.join(QStringLiteral(" OR "));
+    return out;
+}
+
+QString productCandidates()
+{
+    return QStringLiteral("商品编号 in (select rowid from 商品资料_检索 where 商品资料_检索 match :q)");
+}
+
+QString narrowProductIndex(Db &db)
+{
+    static const QString narrow = QStringLiteral("ix_商品资料_商品编号_类别_品名_条码助记_停用");
+    if (!db.isSqlite() || db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name=:a"),
+                                    {{QStringLiteral("a"), narrow}})
+                                  .toInt() == 0)
+        return QString();
+    return QStringLiteral(" indexed by ") + narrow;
+}
+
+void openInPages(DataSet *ds, const std::function<Db &()> &db, const QString &rowsSql, const DbParamList &params,
+                 int first, int more)
+{
+    auto state = std::make_shared<ProductPages>();
+    state->sql = rowsSql;
+    state->params = params;
+    DbRows rows;
+    state->next(db(), rows, std::max(1, first));
+    // The dataset's own select is the rows read so far.
+    ds->close();
+    ds->setSql(QString());
+    ds->clearParams();
+    ds->setSql(rowsSql);
+    for (const auto &p : params)
+        ds->setParam(p.first, p.second);
+    ds->setParam(QStringLiteral("w"), state->offset);
+    ds->setParam(QStringLiteral("s"), 0);
+    ds->openWithRows(std::move(rows));
+    if (state->done)
+        return;
+    more = std::max(1, more);
+    setMoreRows(*ds, [db, state, more](DataSet &found) {
+        DbRows rows;
+        state->next(db(), rows, more);
+        found.appendRows(std::move(rows));
+        return !state->done;
+    });
+}
+
 bool DataModule::FindProducts(const QString &text)
 {
     if (text.isEmpty())
@@ -718,78 +808,25 @@ bool DataModule::FindProducts(const QString &text)
         // order. PostgreSQL reads pages in list order (its pg_trgm index
         // serves LIKE). The rest is read as the list is scrolled.
         DbParamList params = {{QStringLiteral("b"), containsPattern(text)}, {QStringLiteral("m"), mnemonicPattern(text)}};
-        const QString upper = latinCapitals(text);
-        QStringList fragments{text};
-        if (upper != text)
-            fragments << upper;
         // How the hits are read: whole in one select, by walking the
         // catalogue in list order, or a page at a time in list order.
         enum class Way { Whole, Walk, Pages } way = Way::Walk;
         QString narrowed;  // Whole: the rows' condition
         QString keys;      // Pages: the select of the hits' keys in list order
         if (db.isSqlite()) {
-            if (db.scalar(QStringLiteral("select count(*) from sqlite_master where name='商品资料_检索'")).toInt() > 0) {
-                auto phrase = [](QString t) {
-                    return QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-                };
-                // The vocabulary tells how many products hold a trigram: the
-                // sum over the trigrams a short fragment begins, the least
-                // over those of a longer one, bound the hits.
-                qint64 estimate = 0;
-                bool tooManyTerms = false;
-                QStringList terms;
-                for (const QString &f : std::as_const(fragments)) {
-                    const QList<uint> points = f.toUcs4();
-                    if (points.size() >= 3) {
-                        qint64 least = -1;
-                        for (qsizetype i = 0; i + 3 <= points.size(); ++i) {
-                            const QString gram = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i), 3);
-                            const qint64 n = db.scalar(QStringLiteral("select coalesce(sum(doc),0) from 商品资料_检索词 where term=:a"),
-                                                       {{QStringLiteral("a"), gram}})
-                                                 .toLongLong();
-                            least = least < 0 ? n : std::min(least, n);
-                        }
-                        estimate += std::max<qint64>(least, 0);
-                        terms << phrase(f);
-                        continue;
-                    }
-                    // One or two characters begin the trigrams that hold them
-                    // (values are indexed with two filler characters after
-                    // them); a fragment beginning too many is walked.
-                    const char32_t top = 0x10FFFF;
-                    const DbRows r = db.select(QStringLiteral("select term,doc from 商品资料_检索词 where term>=:a and term<:z limit :n"),
-                                               {{QStringLiteral("a"), f},
-                                                {QStringLiteral("z"), f + QString::fromUcs4(&top, 1)},
-                                                {QStringLiteral("n"), limits.indexTerms + 1}});
-                    if (r.size() > limits.indexTerms)
-                        tooManyTerms = true;
-                    for (const QVariantList &row : r.rows) {
-                        terms << phrase(row.value(0).toString());
-                        estimate += row.value(1).toLongLong();
-                    }
-                }
-                if (terms.isEmpty()) {
+            const ProductIndexTerms index = productIndexTerms(db, text);
+            if (index.usable && index.none) {
+                way = Way::Whole;
+                narrowed = QStringLiteral("1=0");
+            } else if (index.usable) {
+                params.append({QStringLiteral("q"), index.match});
+                const QString candidates = productCandidates() + QStringLiteral(" and ") + foundLike();
+                if (index.estimate <= limits.denseHits) {
                     way = Way::Whole;
-                    narrowed = QStringLiteral("1=0");
-                } else if (!tooManyTerms) {
-                    params.append({QStringLiteral("q"), terms.join(QStringLiteral(" OR "))});
-                    const QString candidates =
-                        QStringLiteral("商品编号 in (select rowid from 商品资料_检索 where 商品资料_检索 match :q) and ") + foundLike();
-                    if (estimate <= limits.denseHits) {
-                        way = Way::Whole;
-                        narrowed = candidates;
-                    } else {
-                        // The candidates' list places are read from the narrow
-                        // index by key, not from the wide rows.
-                        static const QString narrow = QStringLiteral("ix_商品资料_商品编号_类别_品名_条码助记_停用");
-                        const bool hasNarrow =
-                            db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name=:a"),
-                                      {{QStringLiteral("a"), narrow}})
-                                .toInt() > 0;
-                        keys = QStringLiteral("select 商品编号 from 商品资料 ") +
-                               (hasNarrow ? QStringLiteral("indexed by ") + narrow + QLatin1Char(' ') : QString()) +
-                               QStringLiteral("where ") + candidates + QStringLiteral(" and 停用=0 order by 类别,品名,商品编号");
-                    }
+                    narrowed = candidates;
+                } else {
+                    keys = QStringLiteral("select 商品编号 from 商品资料") + narrowProductIndex(db) + QStringLiteral(" where ") +
+                           candidates + QStringLiteral(" and 停用=0 order by 类别,品名,商品编号");
                 }
             }
         } else {
@@ -803,16 +840,11 @@ bool DataModule::FindProducts(const QString &text)
         if (way == Way::Whole) {
             OpenSQL(Q_foundpro, foundColumns() + narrowed + order, params);
         } else {
-            DbRows rows;
-            QString sql;
-            qint64 read = 0;
-            bool done = false;
-            MoreRowsReader more;
-            const int moreRows = std::max(1, limits.moreRows);
             if (way == Way::Walk) {
                 auto state = std::make_shared<ProductWalk>();
                 state->params = params;
                 state->step = std::max(1, limits.firstWalk);
+                DbRows rows;
                 int hits = 0;
                 // With the index's candidates to fall back on, the walk
                 // stops after its first rows; else once it has a hit.
@@ -822,50 +854,39 @@ bool DataModule::FindProducts(const QString &text)
                        (state->offset < limits.walkRows || (hits == 0 && keys.isEmpty())));
                 if (hits < limits.firstRows && !state->done && !keys.isEmpty()) {
                     way = Way::Pages;
-                    rows = DbRows();
                 } else {
-                    sql = ProductWalk::sql();
-                    read = state->offset;
-                    done = state->done;
-                    more = [this, state, moreRows](DataSet &found) {
-                        Db &db = main();
-                        DbRows rows;
-                        int hits = 0;
-                        while (!state->done && hits < moreRows)
-                            hits += state->next(db, rows);
-                        found.appendRows(std::move(rows));
-                        return !state->done;
-                    };
+                    // The dataset's own select is the rows walked so far.
+                    bindDefault(Q_foundpro);
+                    Q_foundpro->close();
+                    Q_foundpro->setSql(QString());
+                    Q_foundpro->clearParams();
+                    Q_foundpro->setSql(ProductWalk::sql());
+                    for (const auto &p : std::as_const(params))
+                        Q_foundpro->setParam(p.first, p.second);
+                    Q_foundpro->setParam(QStringLiteral("w"), state->offset);
+                    Q_foundpro->setParam(QStringLiteral("s"), 0);
+                    Q_foundpro->openWithRows(std::move(rows));
+                    if (!state->done) {
+                        const int more = std::max(1, limits.moreRows);
+                        setMoreRows(*Q_foundpro, [this, state, more](DataSet &found) {
+                            Db &db = main();
+                            DbRows rows;
+                            int hits = 0;
+                            while (!state->done && hits < more)
+                                hits += state->next(db, rows);
+                            found.appendRows(std::move(rows));
+                            return !state->done;
+                        });
+                    }
                 }
             }
             if (way == Way::Pages) {
-                auto state = std::make_shared<ProductPages>();
-                state->sql = ProductPages::over(keys);
-                state->params = params;
-                state->next(db, rows, std::max(1, limits.firstRows));
-                sql = state->sql;
-                read = state->offset;
-                done = state->done;
-                more = [this, state, moreRows](DataSet &found) {
-                    DbRows rows;
-                    state->next(main(), rows, moreRows);
-                    found.appendRows(std::move(rows));
-                    return !state->done;
-                };
+                bindDefault(Q_foundpro);
+                openInPages(Q_foundpro, [this]() -> Db & { return main(); },
+                            foundColumns() + QStringLiteral("商品编号 in (") + keys +
+                                QStringLiteral(" limit :w offset :s) order by 类别,品名,商品编号"),
+                            params, limits.firstRows, limits.moreRows);
             }
-            // The dataset's own select is the hits read so far.
-            bindDefault(Q_foundpro);
-            Q_foundpro->close();
-            Q_foundpro->setSql(QString());
-            Q_foundpro->clearParams();
-            Q_foundpro->setSql(sql);
-            for (const auto &p : std::as_const(params))
-                Q_foundpro->setParam(p.first, p.second);
-            Q_foundpro->setParam(QStringLiteral("w"), read);
-            Q_foundpro->setParam(QStringLiteral("s"), 0);
-            Q_foundpro->openWithRows(std::move(rows));
-            if (!done)
-                setMoreRows(*Q_foundpro, std::move(more));
         }
     }
     if (!Q_foundpro->isEmpty()) {

@@ -4,9 +4,14 @@
 // (platform/more_rows.h: readOnWhenScrolled, readAllRows).
 #pragma once
 
+#include "platform/db.h"
+
 #include <QString>
+#include <functional>
 
 namespace tavk {
+
+class DataSet;
 
 // A fragment of few hits is read whole through the search index. One of
 // many hits is first looked for by walking the catalogue in list order,
@@ -24,6 +29,31 @@ struct ProductSearchLimits {
 
 // The limits every search reads with (tests make them small).
 ProductSearchLimits &productSearchLimits();
+
+// SQLite: what the trigram index 商品资料_检索 offers for a fragment and its
+// Latin capitals.
+struct ProductIndexTerms {
+    bool usable = false;  // false: no index, or a short fragment of too many terms
+    bool none = false;    // usable, and no product holds the fragment
+    QString match;        // the FTS5 query (usable and not none)
+    qint64 estimate = 0;  // at most this many products hold it
+};
+ProductIndexTerms productIndexTerms(Db &db, const QString &text);
+
+// "商品编号 in (the index's candidates)", bound as :q.
+QString productCandidates();
+
+// " indexed by" the index of the list order's columns by key, where the file
+// has it (empty otherwise): candidates' list places are read from it.
+QString narrowProductIndex(Db &db);
+
+// Opens ds on the first rows of rowsSql, a select whose rows are those
+// with keys in a page of an ordered select of keys (it holds
+// "limit :w offset :s" after that select), ordered again as the keys; the
+// rest is read a growing page at a time as its list is scrolled
+// (platform/more_rows.h), on the connection db gives at that time.
+void openInPages(DataSet *ds, const std::function<Db &()> &db, const QString &rowsSql, const DbParamList &params,
+                 int first, int more);
 
 // The text with its Latin small letters raised to capitals.
 QString latinCapitals(const QString &text);
