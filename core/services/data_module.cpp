@@ -758,6 +758,28 @@ QString narrowProductIndex(Db &db)
     return QStringLiteral(" indexed by ") + narrow;
 }
 
+QString productNameKeys(Db &db, const QString &text, const QString &test, DbParamList &params)
+{
+    if (!db.isSqlite())
+        return QStringLiteral("select 商品编号 from 商品资料 where ") + test + QStringLiteral(" order by 类别||'',品名,商品编号");
+    const ProductIndexTerms index = productIndexTerms(db, text);
+    if (index.usable && index.estimate <= productSearchLimits().listCandidates) {
+        // A phrase no value holds when the index has no term for the text.
+        params.append({QStringLiteral("q"), index.none ? QStringLiteral("\"\x01\x01\x01\"") : index.match});
+        return QStringLiteral("select 商品编号 from 商品资料") + narrowProductIndex(db) +
+               QStringLiteral(" where 商品编号 in (select rowid from 商品资料_检索 where 商品资料_检索 match :q "
+                              "union select 商品编号 from 商品资料 where 条形码=:t) and ") +
+               test + QStringLiteral(" order by 类别,品名,商品编号");
+    }
+    return QStringLiteral("select 商品编号 from 商品资料 where ") + test + QStringLiteral(" order by 类别,品名,商品编号");
+}
+
+QString productPagedRows(const QString &columns, const QString &keys, const QString &order)
+{
+    return QStringLiteral("select ") + columns + QStringLiteral(" from 商品资料 where 商品编号 in (") + keys +
+           QStringLiteral(" limit :w offset :s) order by ") + order;
+}
+
 void openInPages(DataSet *ds, const std::function<Db &()> &db, const QString &rowsSql, const DbParamList &params,
                  int first, int more)
 {
@@ -805,8 +827,9 @@ bool DataModule::FindProducts(const QString &text)
         // FTS5 trigram table; one of many hits by walking the catalogue in
         // list order, which meets the first screenful early when they are
         // spread, else a page at a time from the table's candidates in list
-        // order. PostgreSQL reads pages in list order (its pg_trgm index
-        // serves LIKE). The rest is read as the list is scrolled.
+        // order. PostgreSQL reads pages in list order the same way (its
+        // pg_trgm index serves LIKE). The rest is read as the list is
+        // scrolled.
         DbParamList params = {{QStringLiteral("b"), containsPattern(text)}, {QStringLiteral("m"), mnemonicPattern(text)}};
         // How the hits are read: whole in one select, by walking the
         // catalogue in list order, or a page at a time in list order.
@@ -830,12 +853,16 @@ bool DataModule::FindProducts(const QString &text)
                 }
             }
         } else {
-            // PostgreSQL: the planner walks the list order's covering index
-            // for a short fragment and sorts the few candidates of its
-            // pg_trgm index for a longer one; either way a page is read.
-            way = Way::Pages;
+            // PostgreSQL: a fragment of three characters or more is narrowed
+            // by the pg_trgm index and its candidates sorted; a shorter one
+            // is walked first (its first rows), then the table is scanned
+            // and sorted (类别||'': walking the list order's index reads
+            // every row it passes from the table where the page is not
+            // known to be visible to all).
             keys = QStringLiteral("select 商品编号 from 商品资料 where ") + foundLike() +
-                   QStringLiteral(" and 停用=0 order by 类别,品名,商品编号");
+                   QStringLiteral(" and 停用=0 order by 类别||'',品名,商品编号");
+            if (text.toUcs4().size() >= 3)
+                way = Way::Pages;
         }
         if (way == Way::Whole) {
             OpenSQL(Q_foundpro, foundColumns() + narrowed + order, params);

@@ -25,6 +25,9 @@ struct ProductSearchLimits {
     int indexTerms = 300;  // at most this many index terms are asked at once
     int firstWalk = 2000;  // catalogue rows of the first piece of a walk
     int walkRows = 6000;   // the walk's first read stops here
+    int listCandidates = 30000;  // the catalogue's list orders at most this many candidates
+    int listFirstRows = 500;     // the catalogue's list: rows read at once
+    int listMoreRows = 2000;     // and added each time it reads on (at least)
 };
 
 // The limits every search reads with (tests make them small).
@@ -54,6 +57,19 @@ QString narrowProductIndex(Db &db);
 // (platform/more_rows.h), on the connection db gives at that time.
 void openInPages(DataSet *ds, const std::function<Db &()> &db, const QString &rowsSql, const DbParamList &params,
                  int first, int more);
+
+// The keys of the products that pass `test`, in list order (类别, 品名,
+// 商品编号), as "select 商品编号 ... order by ..." for openInPages. `test`
+// holds only for products whose 条形码 is :t or whose name or mnemonic
+// holds text. On SQLite the trigram index's candidates (and the barcode's
+// products) are put in order while they are not too many (:q bound into
+// params), else the list order's covering index is walked; PostgreSQL
+// sorts the rows passing the test.
+QString productNameKeys(Db &db, const QString &text, const QString &test, DbParamList &params);
+
+// A select of the columns of the rows whose keys a page of `keys` (ordered
+// by `order`) holds, in that order.
+QString productPagedRows(const QString &columns, const QString &keys, const QString &order);
 
 // The text with its Latin small letters raised to capitals.
 QString latinCapitals(const QString &text);
