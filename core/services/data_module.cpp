@@ -604,6 +604,7 @@ struct ProductWalk {
     qint64 offset = 0;
     qint64 step = 0;
     qint64 total = -1;  // rows of the catalogue, counted when first needed
+    qint64 countFrom = 0;  // not counted before the walk has come this far
     bool done = false;
     QSet<int> seen;     // a product added meanwhile shifts the walk
 
@@ -640,7 +641,7 @@ struct ProductWalk {
             rows.rows.append(std::move(r));
             ++added;
         }
-        if (total < 0 && (added == 0 || piece.rows.size() < step))
+        if (total < 0 && offset > countFrom && (added == 0 || piece.rows.size() < step))
             total = db.scalar(QStringLiteral("select count(*) from 商品资料")).toLongLong();
         if (total >= 0 && offset >= total)
             done = true;
@@ -871,6 +872,11 @@ bool DataModule::FindProducts(const QString &text)
                 auto state = std::make_shared<ProductWalk>();
                 state->params = params;
                 state->step = std::max(1, limits.firstWalk);
+                // Counting the catalogue costs more than the walk's first
+                // rows: not before they are walked when the index's
+                // candidates can follow.
+                if (!keys.isEmpty())
+                    state->countFrom = limits.walkRows;
                 DbRows rows;
                 int hits = 0;
                 // With the index's candidates to fall back on, the walk
