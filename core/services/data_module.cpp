@@ -855,15 +855,28 @@ bool DataModule::FindProducts(const QString &text)
             }
         } else {
             // PostgreSQL: a fragment of three characters or more is narrowed
-            // by the pg_trgm index and its candidates sorted; a shorter one
-            // is walked first (its first rows), then the table is scanned
-            // and sorted (类别||'': walking the list order's index reads
-            // every row it passes from the table where the page is not
-            // known to be visible to all).
-            keys = QStringLiteral("select 商品编号 from 商品资料 where ") + foundLike() +
-                   QStringLiteral(" and 停用=0 order by 类别||'',品名,商品编号");
-            if (text.toUcs4().size() >= 3)
-                way = Way::Pages;
+            // by the pg_trgm index and its candidates sorted. For a shorter
+            // one the first walkRows rows of the list order are looked at:
+            // holding a page of hits, the hits are read by walking the list
+            // order's index; else the table is scanned and the hits sorted
+            // (类别||'': walking the index there reads every row it passes
+            // from the table where the page is not known to be visible to
+            // all, which crowded hits far on in the list make slow).
+            way = Way::Pages;
+            const QString listed = QStringLiteral("select 商品编号 from 商品资料 where ") + foundLike() + QStringLiteral(" and 停用=0 order by ");
+            keys = listed + QStringLiteral("类别||'',品名,商品编号");
+            if (text.toUcs4().size() < 3) {
+                DbParamList window = params;
+                window.append({QStringLiteral("v"), std::max(1, limits.walkRows)});
+                const qint64 early =
+                    db.scalar(QStringLiteral("select count(*) from (select 品名,条码助记,停用 from 商品资料 "
+                                             "order by 类别,品名,商品编号 limit :v) t where ") +
+                                  foundLike() + QStringLiteral(" and 停用=0"),
+                              window)
+                        .toLongLong();
+                if (early >= limits.firstRows)
+                    keys = listed + QStringLiteral("类别,品名,商品编号");
+            }
         }
         if (way == Way::Whole) {
             OpenSQL(Q_foundpro, foundColumns() + narrowed + order, params);
