@@ -7,6 +7,7 @@
 #include "core/dialogs/lookup_target.h"
 #include "core/shell/main_window.h"
 #include "core/services/numbering.h"
+#include "core/services/product_search.h"
 #include "core/shell/screen_registry.h"
 #include "core/services/session.h"
 #include "platform/data_grid.h"
@@ -15,6 +16,7 @@
 #include "platform/desktop.h"
 #include "platform/guarded_application.h"
 #include "platform/field_links.h"
+#include "platform/more_rows.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -240,6 +242,7 @@ void ProductCatalogueScreen::buildUi()
     row += 2;
     G_hit = named<DataGrid>(detailPanel, "G_hit");
     G_hit->setDataSet(Qhit);
+    readOnWhenScrolled(G_hit->view(), Qhit);
     G_hit->setColumns({GridColumn::text(QStringLiteral("停用"), 40),
                        GridColumn::text(QStringLiteral("品名"), 180),
                        GridColumn::text(QStringLiteral("类别"), 100),
@@ -579,13 +582,18 @@ void ProductCatalogueScreen::nameChanged(const QString &name)
         G_hit->setVisible(false);
         return;
     }
-    // 类别||'' as in DataModule::FindProducts: sorting the few hits beats walking
-    // the category index over the whole catalogue.
-    DM()->OpenSQL(Qhit,
-                  QStringLiteral("select 商品编号,品名,类别,规格,产地,停用,进价,平均价,报价,贵宾价,一级价,单位,散单位,散比例,现有库存 "
-                                 "from 商品资料 where 条形码=:a or 条码助记 like :b escape '!' or 品名 like :b escape '!' "
-                                 "order by 类别||'',品名"),
-                  {{QStringLiteral("a"), name}, {QStringLiteral("b"), containsPattern(name)}});
+    // Read a page at a time in list order, as the list search does.
+    Db &db = DM()->main();
+    DbParamList params = {{QStringLiteral("t"), name}, {QStringLiteral("b"), containsPattern(name)}};
+    const QString keys = productNameKeys(
+        db, name,
+        QStringLiteral("(商品编号 in (select 商品编号 from 商品资料 where 条形码=:t) or 条码助记 like :b escape '!' or 品名 like :b escape '!')"),
+        params);
+    Qhit->setDb(DM()->Connection1);
+    openInPages(Qhit, []() -> Db & { return DM()->main(); },
+                productPagedRows(QStringLiteral("商品编号,品名,类别,规格,产地,停用,进价,平均价,报价,贵宾价,一级价,单位,散单位,散比例,现有库存"),
+                                 keys, db.isSqlite() ? QStringLiteral("类别,品名,商品编号") : QStringLiteral("类别||'',品名,商品编号")),
+                params, 100, 1000);
     G_hit->setVisible(!Qhit->isEmpty());
 }
 

@@ -243,6 +243,8 @@ private:
     void buildListUi(class QHBoxLayout *bar);
     QString listSql(const QString &where) const;
     void reloadList(const QString &sql, const QList<QPair<QString, QVariant>> &params);
+    // Reads the list's rows not read yet (before an action on every row).
+    void readWholeList();
     QString categoryTerm(QList<QPair<QString, QVariant>> &params) const;
     void loadPicture();
     void clearPictures();

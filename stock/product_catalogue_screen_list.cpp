@@ -10,7 +10,8 @@
 #include "core/shell/screen_registry.h"
 #include "platform/form_kit.h"
 #include "core/services/session.h"
-#include "platform/background_select.h"
+#include "core/services/product_search.h"
+#include "platform/more_rows.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/desktop.h"
@@ -237,6 +238,7 @@ void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
     connect(G_pro->view(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { listMenu->popup(G_pro->view()->viewport()->mapToGlobal(pos)); });
     connect(G_pro->view(), &QTableView::doubleClicked, this, &ProductCatalogueScreen::ListDblClick);
+    readOnWhenScrolled(G_pro->view(), Qpro);
     connect(G_pro, &DataGrid::errorOccurred, this, &ProductCatalogueScreen::batchEditFailed);
 
     auto *right = new QVBoxLayout;
@@ -323,29 +325,55 @@ QString ProductCatalogueScreen::categoryTerm(Params &params) const
     return QStringLiteral("类别 like :c escape '!'");
 }
 
+namespace {
+
+// The list is read a page at a time in its order (productSearchLimits()):
+// the first rows show at once, the next as the list is scrolled to its end
+// (an action on every listed product reads the rest first).
+
+// The rows whose keys a page of `keys` (a select of 商品编号 ordered by
+// `order`) holds, in that order: the keys are found and skipped on an
+// index where the conditions allow, the wide rows read only for the page.
+QString pagedRows(const QString &keys, const QString &order)
+{
+    return productPagedRows(QStringLiteral("*"), keys + QStringLiteral(" order by ") + order, order);
+}
+
+// The list order of a search or a category: on SQLite walked on its
+// covering index, testing each row there; on PostgreSQL the hits sorted
+// (walking the index there reads every row it passes from the table where
+// the page is not known to be visible to all).
+QString walkedOrder()
+{
+    return DM()->main().isSqlite() ? QStringLiteral("类别,品名,商品编号") : QStringLiteral("类别||'',品名,商品编号");
+}
+
+}  // namespace
+
 void ProductCatalogueScreen::reloadList(const QString &sql, const Params &params)
 {
-    // A list of the whole catalogue is long: it is read on a connection of
-    // its own, the first rows shown at once and the rest added when read,
-    // while this window keeps painting (as the report screens read).
     if (m_loading)
         return;
     m_loading = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        Qpro->close();
-        Qpro->setSql(QString());
-        Qpro->clearParams();
         Qpro->setDb(DM()->Connection1);
-        Qpro->setSql(sql);
-        for (const auto &p : params)
-            Qpro->setParam(p.first, p.second);
-        openInBackground(Qpro, DM()->Connection1, sql, params);
+        openInPages(Qpro, []() -> Db & { return DM()->main(); }, sql, params, productSearchLimits().listFirstRows,
+                    productSearchLimits().listMoreRows);
     } catch (const std::exception &e) {
         showError(QStringLiteral("查询失败："), e);
     }
     QApplication::restoreOverrideCursor();
     m_loading = false;
+}
+
+void ProductCatalogueScreen::readWholeList()
+{
+    if (Qpro->isOpen() && hasMoreRows(*Qpro)) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        readAllRows(*Qpro);
+        QApplication::restoreOverrideCursor();
+    }
 }
 
 void ProductCatalogueScreen::FindButtonClick()
@@ -358,27 +386,37 @@ void ProductCatalogueScreen::FindButtonClick()
     if (t.isEmpty())
         return;
     Params params;
-    QString sql = QStringLiteral("select * from 商品资料 where ") + categoryTerm(params) + session().gProductShopFilter;
+    const QString where = categoryTerm(params) + session().gProductShopFilter;
     params.append({QStringLiteral("p"), containsPattern(t)});
-    // 类别||'': sort the hits rather than walk the category index over the
-    // whole catalogue (as DataModule::FindProducts does).
+    // 类别||'': the few hits of a note or a size are sorted rather than the
+    // category index walked over the whole catalogue.
+    static const QString sorted = QStringLiteral("类别||'',品名,商品编号");
+    const QString listOrder = walkedOrder();
+    QString sql;
     if (R_memo->isChecked()) {
-        sql += QStringLiteral(" and 备注 like :p escape '!' order by 类别||'',品名");
+        sql = pagedRows(QStringLiteral("select 商品编号 from 商品资料 where ") + where + QStringLiteral(" and 备注 like :p escape '!'"), sorted);
     } else if (R_spec->isChecked()) {
         // The number matches only when the text is a whole number.
         bool isNumber = false;
         const qlonglong n = t.trimmed().toLongLong(&isNumber);
         if (isNumber && n >= INT_MIN && n <= INT_MAX) {
-            sql += QStringLiteral(" and (规格 like :p escape '!' or 商品编号=:n) order by 类别||'',品名");
+            sql = pagedRows(QStringLiteral("select 商品编号 from 商品资料 where ") + where +
+                                QStringLiteral(" and (规格 like :p escape '!' or 商品编号=:n)"),
+                            sorted);
             params.append({QStringLiteral("n"), int(n)});
         } else {
-            sql += QStringLiteral(" and 规格 like :p escape '!' order by 类别||'',品名");
+            sql = pagedRows(QStringLiteral("select 商品编号 from 商品资料 where ") + where + QStringLiteral(" and 规格 like :p escape '!'"),
+                            sorted);
         }
     } else {
-        sql += QStringLiteral(" and (条形码=:t or 品名 like :p escape '!' or 条码助记 like :p escape '!' or 条码助记 like :m escape '!') "
-                              "order by 类别||'',品名");
+        // The barcode's products by key, so that every term can be tested
+        // on the list order's covering index.
         params.append({QStringLiteral("t"), t});
         params.append({QStringLiteral("m"), mnemonicPattern(t)});
+        const QString test = where + QStringLiteral(
+            " and (商品编号 in (select 商品编号 from 商品资料 where 条形码=:t) or 品名 like :p escape '!' "
+            "or 条码助记 like :p escape '!' or 条码助记 like :m escape '!')");
+        sql = productPagedRows(QStringLiteral("*"), productNameKeys(DM()->main(), t, test, params), listOrder);
     }
     reloadList(sql, params);
 }
@@ -406,8 +444,10 @@ void ProductCatalogueScreen::categoryChanged(const QString &category)
     if (category.isEmpty())
         return;
     Params params;
-    reloadList(QStringLiteral("select * from 商品资料 where ") + categoryTerm(params) + session().gProductShopFilter
-                   + QStringLiteral(" order by 类别||'',品名"),
+    // On SQLite the category is tested on the list order's covering index
+    // as it is walked.
+    reloadList(pagedRows(QStringLiteral("select 商品编号 from 商品资料 where ") + categoryTerm(params) + session().gProductShopFilter,
+                         walkedOrder()),
                params);
 }
 
@@ -447,17 +487,18 @@ void ProductCatalogueScreen::QueryButtonClick()
     Params params;
     QString sql;
     if (R_every->isChecked()) {
-        sql = QStringLiteral("select * from 商品资料 where 商品编号<>0") + f + QStringLiteral(" order by 类别");
+        // The key breaks ties as the category index has them.
+        sql = pagedRows(QStringLiteral("select 商品编号 from 商品资料 where 商品编号<>0") + f, QStringLiteral("类别,商品编号"));
     } else if (R_related->isChecked()) {
-        sql = QStringLiteral("select * from 商品资料 where (关联商品<>0 or 商品编号 in (select 关联商品 from 商品资料))") + f
-            + QStringLiteral(" order by 类别,品名");
+        sql = pagedRows(QStringLiteral("select 商品编号 from 商品资料 where (关联商品<>0 or 商品编号 in (select 关联商品 from 商品资料))") + f,
+                        QStringLiteral("类别,品名,商品编号"));
     } else {
         const QString t = e_find->text();
-        sql = QStringLiteral("select * from 商品资料 where ")
-            + (R_negative->isChecked() ? QStringLiteral("现有库存<0") : QStringLiteral("停用<>0")) + f
-            + QStringLiteral(" and (") + categoryTerm(params)
-            + QStringLiteral(" and (条形码=:t or 品名 like :p escape '!' or 条码助记 like :p escape '!' or 条码助记 like :m escape '!')) "
-                             "order by 类别||'',品名");
+        sql = pagedRows(QStringLiteral("select 商品编号 from 商品资料 where ")
+                            + (R_negative->isChecked() ? QStringLiteral("现有库存<0") : QStringLiteral("停用<>0")) + f
+                            + QStringLiteral(" and (") + categoryTerm(params)
+                            + QStringLiteral(" and (条形码=:t or 品名 like :p escape '!' or 条码助记 like :p escape '!' or 条码助记 like :m escape '!'))"),
+                        QStringLiteral("类别||'',品名,商品编号"));
         params.append({QStringLiteral("t"), t});
         params.append({QStringLiteral("p"), containsPattern(t)});
         params.append({QStringLiteral("m"), mnemonicPattern(t)});
@@ -762,6 +803,7 @@ bool ProductCatalogueScreen::fillEachRow(const QString &failText, const std::fun
     try {
         if (Qpro->isEditing())
             Qpro->post();
+        readWholeList();
         Transaction t(db);
         Qpro->first();
         while (!Qpro->eof()) {
@@ -846,6 +888,7 @@ void ProductCatalogueScreen::BatchMnemonicsClick()
     if (!ask(QStringLiteral("批量更改助记码需最高权限支持，请问是否开始批量更改助记码？")))
         return;
     // From the current row down; every product of a name gets its mnemonic.
+    readWholeList();
     QStringList names;
     const int name = Qpro->fieldIndex(QStringLiteral("品名"));
     for (int row = Qpro->currentRow(); row >= 0 && row < Qpro->recordCount(); ++row) {
@@ -1030,6 +1073,7 @@ void ProductCatalogueScreen::ExportExcelClick()
 {
     if (!hasRight(235))
         return;
+    readWholeList();
     LoginDialog::ExportGrid(1, QStringLiteral("商品资料"), G_pro);
 }
 
@@ -1039,6 +1083,7 @@ void printList(DataSet *list, const QString &name)
 {
     if (!list->isOpen() || MainWindow::CheckEmpty(list))
         return;
+    readAllRows(*list);
     if (MainWindow *main = Mainfrm())
         main->printTemplate(name, {{list, QStringLiteral("商品基本资料")}, {list, QStringLiteral("报价商品资料")}}, {}, false, true);
 }

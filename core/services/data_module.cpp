@@ -604,6 +604,7 @@ struct ProductWalk {
     qint64 offset = 0;
     qint64 step = 0;
     qint64 total = -1;  // rows of the catalogue, counted when first needed
+    qint64 countFrom = 0;  // not counted before the walk has come this far
     bool done = false;
     QSet<int> seen;     // a product added meanwhile shifts the walk
 
@@ -640,7 +641,7 @@ struct ProductWalk {
             rows.rows.append(std::move(r));
             ++added;
         }
-        if (total < 0 && (added == 0 || piece.rows.size() < step))
+        if (total < 0 && offset > countFrom && (added == 0 || piece.rows.size() < step))
             total = db.scalar(QStringLiteral("select count(*) from 商品资料")).toLongLong();
         if (total >= 0 && offset >= total)
             done = true;
@@ -648,7 +649,166 @@ struct ProductWalk {
     }
 };
 
+// Hits in list order a page at a time: the keys of a page (the select's
+// ordered `limit :w offset :s`), then their rows. Pages grow as the list
+// is read on, so skipping the hits read before stays a fraction of the
+// reading.
+struct ProductPages {
+    QString sql;
+    DbParamList params;
+    qint64 offset = 0;
+    bool done = false;
+    QSet<int> seen;  // a product added meanwhile shifts the pages
+
+    static constexpr qint64 kLargestPage = 65536;
+
+    // Adds the next count hits (or more) to rows; returns how many.
+    int next(Db &db, DbRows &rows, qint64 count)
+    {
+        count = std::max<qint64>(1, std::min(std::max(count, offset), kLargestPage));
+        DbParamList p = params;
+        p.append({QStringLiteral("w"), count});
+        p.append({QStringLiteral("s"), offset});
+        DbRows page = db.select(sql, p);
+        offset += count;
+        done = page.rows.size() < count;
+        if (rows.columns.isEmpty()) {
+            rows.columns = page.columns;
+            rows.types = page.types;
+        }
+        int added = 0;
+        for (QVariantList &r : page.rows) {
+            if (seen.contains(r.value(0).toInt()))
+                continue;
+            seen.insert(r.value(0).toInt());
+            rows.rows.append(std::move(r));
+            ++added;
+        }
+        return added;
+    }
+};
+
 }  // namespace
+
+ProductIndexTerms productIndexTerms(Db &db, const QString &text)
+{
+    ProductIndexTerms out;
+    if (!db.isSqlite() || text.isEmpty() ||
+        db.scalar(QStringLiteral("select count(*) from sqlite_master where name='商品资料_检索'")).toInt() == 0)
+        return out;
+    const ProductSearchLimits limits = productSearchLimits();
+    const QString upper = latinCapitals(text);
+    QStringList fragments{text};
+    if (upper != text)
+        fragments << upper;
+    auto phrase = [](QString t) {
+        return QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    };
+    // The vocabulary tells how many products hold a trigram: the sum over
+    // the trigrams a short fragment begins, the least over those of a
+    // longer one, bound the hits.
+    QStringList terms;
+    for (const QString &f : std::as_const(fragments)) {
+        const QList<uint> points = f.toUcs4();
+        if (points.size() >= 3) {
+            qint64 least = -1;
+            for (qsizetype i = 0; i + 3 <= points.size(); ++i) {
+                const QString gram = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i), 3);
+                const qint64 n = db.scalar(QStringLiteral("select coalesce(sum(doc),0) from 商品资料_检索词 where term=:a"),
+                                           {{QStringLiteral("a"), gram}})
+                                     .toLongLong();
+                least = least < 0 ? n : std::min(least, n);
+            }
+            out.estimate += std::max<qint64>(least, 0);
+            terms << phrase(f);
+            continue;
+        }
+        // One or two characters begin the trigrams that hold them (values
+        // are indexed with two filler characters after them); a fragment
+        // beginning too many is not asked for.
+        const char32_t top = 0x10FFFF;
+        const DbRows r = db.select(QStringLiteral("select term,doc from 商品资料_检索词 where term>=:a and term<:z limit :n"),
+                                   {{QStringLiteral("a"), f},
+                                    {QStringLiteral("z"), f + QString::fromUcs4(&top, 1)},
+                                    {QStringLiteral("n"), limits.indexTerms + 1}});
+        if (r.size() > limits.indexTerms)
+            return out;
+        for (const QVariantList &row : r.rows) {
+            terms << phrase(row.value(0).toString());
+            out.estimate += row.value(1).toLongLong();
+        }
+    }
+    out.usable = true;
+    out.none = terms.isEmpty();
+    out.match = terms.join(QStringLiteral(" OR "));
+    return out;
+}
+
+QString productCandidates()
+{
+    return QStringLiteral("商品编号 in (select rowid from 商品资料_检索 where 商品资料_检索 match :q)");
+}
+
+QString narrowProductIndex(Db &db)
+{
+    static const QString narrow = QStringLiteral("ix_商品资料_商品编号_类别_品名_条码助记_停用");
+    if (!db.isSqlite() || db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name=:a"),
+                                    {{QStringLiteral("a"), narrow}})
+                                  .toInt() == 0)
+        return QString();
+    return QStringLiteral(" indexed by ") + narrow;
+}
+
+QString productNameKeys(Db &db, const QString &text, const QString &test, DbParamList &params)
+{
+    if (!db.isSqlite())
+        return QStringLiteral("select 商品编号 from 商品资料 where ") + test + QStringLiteral(" order by 类别||'',品名,商品编号");
+    const ProductIndexTerms index = productIndexTerms(db, text);
+    if (index.usable && index.estimate <= productSearchLimits().listCandidates) {
+        // A phrase no value holds when the index has no term for the text.
+        params.append({QStringLiteral("q"), index.none ? QStringLiteral("\"\x01\x01\x01\"") : index.match});
+        return QStringLiteral("select 商品编号 from 商品资料") + narrowProductIndex(db) +
+               QStringLiteral(" where 商品编号 in (select rowid from 商品资料_检索 where 商品资料_检索 match :q "
+                              "union select 商品编号 from 商品资料 where 条形码=:t) and ") +
+               test + QStringLiteral(" order by 类别,品名,商品编号");
+    }
+    return QStringLiteral("select 商品编号 from 商品资料 where ") + test + QStringLiteral(" order by 类别,品名,商品编号");
+}
+
+QString productPagedRows(const QString &columns, const QString &keys, const QString &order)
+{
+    return QStringLiteral("select ") + columns + QStringLiteral(" from 商品资料 where 商品编号 in (") + keys +
+           QStringLiteral(" limit :w offset :s) order by ") + order;
+}
+
+void openInPages(DataSet *ds, const std::function<Db &()> &db, const QString &rowsSql, const DbParamList &params,
+                 int first, int more)
+{
+    auto state = std::make_shared<ProductPages>();
+    state->sql = rowsSql;
+    state->params = params;
+    DbRows rows;
+    state->next(db(), rows, std::max(1, first));
+    // The dataset's own select is the rows read so far.
+    ds->close();
+    ds->setSql(QString());
+    ds->clearParams();
+    ds->setSql(rowsSql);
+    for (const auto &p : params)
+        ds->setParam(p.first, p.second);
+    ds->setParam(QStringLiteral("w"), state->offset);
+    ds->setParam(QStringLiteral("s"), 0);
+    ds->openWithRows(std::move(rows));
+    if (state->done)
+        return;
+    more = std::max(1, more);
+    setMoreRows(*ds, [db, state, more](DataSet &found) {
+        DbRows rows;
+        state->next(db(), rows, more);
+        found.appendRows(std::move(rows));
+        return !state->done;
+    });
+}
 
 bool DataModule::FindProducts(const QString &text)
 {
@@ -664,107 +824,114 @@ bool DataModule::FindProducts(const QString &text)
     OpenSQL(Q_foundpro, foundColumns() + QStringLiteral("条形码=:a") + order, {{QStringLiteral("a"), text}});
     if (Q_foundpro->isEmpty()) {
         // Typed text: any fragment of the mnemonic (also as capitals) or the
-        // name. A fragment of few hits is read whole through the search
-        // index (on PostgreSQL a pg_trgm index serves LIKE, on SQLite the
-        // FTS5 trigram table narrows the rows first); one of many hits by
-        // walking the catalogue in list order, which meets the first
-        // screenful early, the rest read as the list is scrolled.
+        // name. On SQLite a fragment of few hits is read whole through the
+        // FTS5 trigram table; one of many hits by walking the catalogue in
+        // list order, which meets the first screenful early when they are
+        // spread, else a page at a time from the table's candidates in list
+        // order. PostgreSQL reads pages in list order the same way (its
+        // pg_trgm index serves LIKE). The rest is read as the list is
+        // scrolled.
         DbParamList params = {{QStringLiteral("b"), containsPattern(text)}, {QStringLiteral("m"), mnemonicPattern(text)}};
-        const QString upper = latinCapitals(text);
-        QStringList fragments{text};
-        if (upper != text)
-            fragments << upper;
-        bool walk = true;
-        QString narrowed;  // the index's candidates, when it is asked
+        // How the hits are read: whole in one select, by walking the
+        // catalogue in list order, or a page at a time in list order.
+        enum class Way { Whole, Walk, Pages } way = Way::Walk;
+        QString narrowed;  // Whole: the rows' condition
+        QString keys;      // Pages: the select of the hits' keys in list order
         if (db.isSqlite()) {
-            if (db.scalar(QStringLiteral("select count(*) from sqlite_master where name='商品资料_检索'")).toInt() > 0) {
-                auto phrase = [](QString t) {
-                    return QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-                };
-                // The vocabulary tells how many products hold a trigram: the
-                // sum over the trigrams a short fragment begins, the least
-                // over those of a longer one, bound the hits.
-                qint64 estimate = 0;
-                QStringList terms;
-                for (const QString &f : std::as_const(fragments)) {
-                    const QList<uint> points = f.toUcs4();
-                    if (points.size() >= 3) {
-                        qint64 least = -1;
-                        for (qsizetype i = 0; i + 3 <= points.size(); ++i) {
-                            const QString gram = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i), 3);
-                            const qint64 n = db.scalar(QStringLiteral("select coalesce(sum(doc),0) from 商品资料_检索词 where term=:a"),
-                                                       {{QStringLiteral("a"), gram}})
-                                                 .toLongLong();
-                            least = least < 0 ? n : std::min(least, n);
-                        }
-                        estimate += std::max<qint64>(least, 0);
-                        terms << phrase(f);
-                        continue;
-                    }
-                    // One or two characters begin the trigrams that hold them
-                    // (values are indexed with two filler characters after them).
-                    const char32_t top = 0x10FFFF;
-                    const DbRows r = db.select(QStringLiteral("select term,doc from 商品资料_检索词 where term>=:a and term<:z limit :n"),
-                                               {{QStringLiteral("a"), f},
-                                                {QStringLiteral("z"), f + QString::fromUcs4(&top, 1)},
-                                                {QStringLiteral("n"), limits.indexTerms + 1}});
-                    if (r.size() > limits.indexTerms)
-                        estimate += qint64(limits.denseHits) + 1;
-                    for (const QVariantList &row : r.rows) {
-                        terms << phrase(row.value(0).toString());
-                        estimate += row.value(1).toLongLong();
-                    }
-                }
-                if (estimate <= limits.denseHits) {
-                    walk = false;
-                    if (terms.isEmpty()) {
-                        narrowed = QStringLiteral("1=0");
-                    } else {
-                        params.append({QStringLiteral("q"), terms.join(QStringLiteral(" OR "))});
-                        narrowed = QStringLiteral("商品编号 in (select rowid from 商品资料_检索 where 商品资料_检索 match :q) and ") + foundLike();
-                    }
+            const ProductIndexTerms index = productIndexTerms(db, text);
+            if (index.usable && index.none) {
+                way = Way::Whole;
+                narrowed = QStringLiteral("1=0");
+            } else if (index.usable) {
+                params.append({QStringLiteral("q"), index.match});
+                const QString candidates = productCandidates() + QStringLiteral(" and ") + foundLike();
+                if (index.estimate <= limits.denseHits) {
+                    way = Way::Whole;
+                    narrowed = candidates;
+                } else {
+                    keys = QStringLiteral("select 商品编号 from 商品资料") + narrowProductIndex(db) + QStringLiteral(" where ") +
+                           candidates + QStringLiteral(" and 停用=0 order by 类别,品名,商品编号");
                 }
             }
         } else {
-            // PostgreSQL reads the whole list in one select: its pg_trgm
-            // index serves a longer fragment, and a sequential scan with one
-            // sort beats walking the catalogue there.
-            walk = false;
-            narrowed = foundLike();
+            // PostgreSQL: a fragment of three characters or more is narrowed
+            // by the pg_trgm index and its candidates sorted. For a shorter
+            // one the first walkRows rows of the list order are looked at:
+            // holding a page of hits, the hits are read by walking the list
+            // order's index; else the table is scanned and the hits sorted
+            // (类别||'': walking the index there reads every row it passes
+            // from the table where the page is not known to be visible to
+            // all, which crowded hits far on in the list make slow).
+            way = Way::Pages;
+            const QString listed = QStringLiteral("select 商品编号 from 商品资料 where ") + foundLike() + QStringLiteral(" and 停用=0 order by ");
+            keys = listed + QStringLiteral("类别||'',品名,商品编号");
+            if (text.toUcs4().size() < 3) {
+                DbParamList window = params;
+                window.append({QStringLiteral("v"), std::max(1, limits.walkRows)});
+                const qint64 early =
+                    db.scalar(QStringLiteral("select count(*) from (select 品名,条码助记,停用 from 商品资料 "
+                                             "order by 类别,品名,商品编号 limit :v) t where ") +
+                                  foundLike() + QStringLiteral(" and 停用=0"),
+                              window)
+                        .toLongLong();
+                if (early >= limits.firstRows)
+                    keys = listed + QStringLiteral("类别,品名,商品编号");
+            }
         }
-        if (!walk) {
+        if (way == Way::Whole) {
             OpenSQL(Q_foundpro, foundColumns() + narrowed + order, params);
         } else {
-            auto state = std::make_shared<ProductWalk>();
-            state->params = params;
-            state->step = std::max(1, limits.firstWalk);
-            DbRows rows;
-            int hits = 0;
-            do
-                hits += state->next(db, rows);
-            while (!state->done && hits < limits.firstRows && (hits == 0 || state->offset < limits.walkRows));
-            // The dataset's own select is the rows walked so far.
-            bindDefault(Q_foundpro);
-            Q_foundpro->close();
-            Q_foundpro->setSql(QString());
-            Q_foundpro->clearParams();
-            Q_foundpro->setSql(ProductWalk::sql());
-            for (const auto &p : std::as_const(params))
-                Q_foundpro->setParam(p.first, p.second);
-            Q_foundpro->setParam(QStringLiteral("w"), state->offset);
-            Q_foundpro->setParam(QStringLiteral("s"), 0);
-            Q_foundpro->openWithRows(std::move(rows));
-            if (!state->done) {
-                const int more = std::max(1, limits.moreRows);
-                setMoreRows(*Q_foundpro, [this, state, more](DataSet &found) {
-                    Db &db = main();
-                    DbRows rows;
-                    int hits = 0;
-                    while (!state->done && hits < more)
-                        hits += state->next(db, rows);
-                    found.appendRows(std::move(rows));
-                    return !state->done;
-                });
+            if (way == Way::Walk) {
+                auto state = std::make_shared<ProductWalk>();
+                state->params = params;
+                state->step = std::max(1, limits.firstWalk);
+                // Counting the catalogue costs more than the walk's first
+                // rows: not before they are walked when the index's
+                // candidates can follow.
+                if (!keys.isEmpty())
+                    state->countFrom = limits.walkRows;
+                DbRows rows;
+                int hits = 0;
+                // With the index's candidates to fall back on, the walk
+                // stops after its first rows; else once it has a hit.
+                do
+                    hits += state->next(db, rows);
+                while (!state->done && hits < limits.firstRows &&
+                       (state->offset < limits.walkRows || (hits == 0 && keys.isEmpty())));
+                if (hits < limits.firstRows && !state->done && !keys.isEmpty()) {
+                    way = Way::Pages;
+                } else {
+                    // The dataset's own select is the rows walked so far.
+                    bindDefault(Q_foundpro);
+                    Q_foundpro->close();
+                    Q_foundpro->setSql(QString());
+                    Q_foundpro->clearParams();
+                    Q_foundpro->setSql(ProductWalk::sql());
+                    for (const auto &p : std::as_const(params))
+                        Q_foundpro->setParam(p.first, p.second);
+                    Q_foundpro->setParam(QStringLiteral("w"), state->offset);
+                    Q_foundpro->setParam(QStringLiteral("s"), 0);
+                    Q_foundpro->openWithRows(std::move(rows));
+                    if (!state->done) {
+                        const int more = std::max(1, limits.moreRows);
+                        setMoreRows(*Q_foundpro, [this, state, more](DataSet &found) {
+                            Db &db = main();
+                            DbRows rows;
+                            int hits = 0;
+                            while (!state->done && hits < more)
+                                hits += state->next(db, rows);
+                            found.appendRows(std::move(rows));
+                            return !state->done;
+                        });
+                    }
+                }
+            }
+            if (way == Way::Pages) {
+                bindDefault(Q_foundpro);
+                openInPages(Q_foundpro, [this]() -> Db & { return main(); },
+                            foundColumns() + QStringLiteral("商品编号 in (") + keys +
+                                QStringLiteral(" limit :w offset :s) order by 类别,品名,商品编号"),
+                            params, limits.firstRows, limits.moreRows);
             }
         }
     }

@@ -4,24 +4,72 @@
 // (platform/more_rows.h: readOnWhenScrolled, readAllRows).
 #pragma once
 
+#include "platform/db.h"
+
 #include <QString>
+#include <functional>
 
 namespace tavk {
 
-// A fragment whose hits are many is found by walking the catalogue in list
-// order, which reaches the first screenful early; one of few hits is read
-// whole through the search index.
+class DataSet;
+
+// A fragment of few hits is read whole through the search index. One of
+// many hits is first looked for by walking the catalogue in list order,
+// which meets the first screenful early when the hits are spread; when the
+// first walkRows rows hold too few (the hits crowd further on), its hits
+// are taken in list order from the index's candidates a page at a time.
 struct ProductSearchLimits {
     int firstRows = 100;   // hits read at once
-    int moreRows = 1000;   // hits added each time the list reads on
-    int denseHits = 20000; // above this (estimated) the list order is walked
+    int moreRows = 1000;   // hits added each time the list reads on (at least)
+    int denseHits = 2000;  // above this (estimated) hits are read in pages
     int indexTerms = 300;  // at most this many index terms are asked at once
     int firstWalk = 2000;  // catalogue rows of the first piece of a walk
-    int walkRows = 20000;  // the first read stops here once it has a hit
+    int walkRows = 6000;   // the walk's first read stops here
+    int listCandidates = 30000;  // the catalogue's list orders at most this many candidates
+    int listFirstRows = 500;     // the catalogue's list: rows read at once
+    int listMoreRows = 2000;     // and added each time it reads on (at least)
 };
 
 // The limits every search reads with (tests make them small).
 ProductSearchLimits &productSearchLimits();
+
+// SQLite: what the trigram index 商品资料_检索 offers for a fragment and its
+// Latin capitals.
+struct ProductIndexTerms {
+    bool usable = false;  // false: no index, or a short fragment of too many terms
+    bool none = false;    // usable, and no product holds the fragment
+    QString match;        // the FTS5 query (usable and not none)
+    qint64 estimate = 0;  // at most this many products hold it
+};
+ProductIndexTerms productIndexTerms(Db &db, const QString &text);
+
+// "商品编号 in (the index's candidates)", bound as :q.
+QString productCandidates();
+
+// " indexed by" the index of the list order's columns by key, where the file
+// has it (empty otherwise): candidates' list places are read from it.
+QString narrowProductIndex(Db &db);
+
+// Opens ds on the first rows of rowsSql, a select whose rows are those
+// with keys in a page of an ordered select of keys (it holds
+// "limit :w offset :s" after that select), ordered again as the keys; the
+// rest is read a growing page at a time as its list is scrolled
+// (platform/more_rows.h), on the connection db gives at that time.
+void openInPages(DataSet *ds, const std::function<Db &()> &db, const QString &rowsSql, const DbParamList &params,
+                 int first, int more);
+
+// The keys of the products that pass `test`, in list order (类别, 品名,
+// 商品编号), as "select 商品编号 ... order by ..." for openInPages. `test`
+// holds only for products whose 条形码 is :t or whose name or mnemonic
+// holds text. On SQLite the trigram index's candidates (and the barcode's
+// products) are put in order while they are not too many (:q bound into
+// params), else the list order's covering index is walked; PostgreSQL
+// sorts the rows passing the test.
+QString productNameKeys(Db &db, const QString &text, const QString &test, DbParamList &params);
+
+// A select of the columns of the rows whose keys a page of `keys` (ordered
+// by `order`) holds, in that order.
+QString productPagedRows(const QString &columns, const QString &keys, const QString &order);
 
 // The text with its Latin small letters raised to capitals.
 QString latinCapitals(const QString &text);

@@ -179,23 +179,25 @@ private Q_SLOTS:
 
     // A search read in pieces lists, once every piece is in, the same
     // products in the same order as the whole select, whichever way it
-    // finds them: through the search index (few hits) or by walking the
+    // finds them: through the search index (few hits), by walking the
     // catalogue in list order (SQLite: many hits, or a fragment of more
-    // index terms than are asked at once), in pieces smaller than the hits.
+    // index terms than are asked at once), or in pages in list order (the
+    // walk's first rows held too few hits; PostgreSQL always), in pieces
+    // smaller than the hits.
     void findProductsInPiecesListsEveryHitInOrder_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("walk");
+        QTest::addColumn<QString>("way");
         const QStringList texts = {"红", "茶", "绿茶", "红茶包", "HC", "hc", "h", "Z", "%", "_", "!", "1", "07", "镜", "A_"};
         for (const QString &t : texts) {
-            QTest::newRow(qPrintable("index " + t)) << t << false;
-            QTest::newRow(qPrintable("walk " + t)) << t << true;
+            for (const char *way : {"index", "walk", "pages", "pages, file without the narrow index"})
+                QTest::newRow(qPrintable(QString::fromLatin1(way) + QLatin1Char(' ') + t)) << t << QString::fromLatin1(way);
         }
     }
     void findProductsInPiecesListsEveryHitInOrder()
     {
         QFETCH(QString, text);
-        QFETCH(bool, walk);
+        QFETCH(QString, way);
         DataModuleFixture f;
         Db &db = *f.db;
         // Categories hold their own words, so a fragment's hits crowd
@@ -230,17 +232,21 @@ private Q_SLOTS:
             if (matching.contains(id))
                 expected << id;
 
+        if (way.contains(QLatin1String("without")))
+            db.exec("drop index ix_商品资料_商品编号_类别_品名_条码助记_停用");
         SearchLimits small;
-        if (walk) {
+        if (way != QLatin1String("index")) {
             small.limits.denseHits = -1;
             small.limits.firstRows = 3;
             small.limits.moreRows = 4;
             small.limits.firstWalk = 5;
-            small.limits.walkRows = 12;
+            // The walk meets the first hits within its first rows, or
+            // gives way to the pages at once.
+            small.limits.walkRows = way == QLatin1String("walk") ? 1000 : 1;
         }
         QVERIFY(f.dm.FindProducts(text));
         DataSet *found = f.dm.Q_foundpro;
-        if (walk && db.isSqlite() && expected.size() > 8) {
+        if (way != QLatin1String("index") && expected.size() > 8) {
             // Only the first hits are read at once; the list reads on when
             // scrolled to its end.
             QVERIFY(hasMoreRows(*found));

@@ -1,9 +1,11 @@
 #include "core/services/data_module.h"
+#include "core/services/product_search.h"
 #include "core/shell/main_window.h"
 #include "core/shell/screen_registry.h"
 #include "core/services/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
+#include "platform/more_rows.h"
 #include "platform/print_device_fake.h"
 #include "platform/report_engine.h"
 #include "stock/barcode_labels.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -321,43 +324,152 @@ private Q_SLOTS:
         QCOMPARE(sorted(listed(w.Qpro)), ids);
     }
 
-    // A list of the whole catalogue shows its first rows before the rest
-    // are read, and ends with every product, in the select's order, the
-    // filter boxes still applying to all of them.
-    void everyProductListShowsItsFirstRowsFirst()
+    // Every list of the screen is read a page at a time: its first rows at
+    // once, the next as the grid is scrolled to its end; read to its end it
+    // holds the rows of the whole select, in the same order, whichever way
+    // its pages are found (the search index's candidates, the list order
+    // walked, the hits sorted), the filter boxes applying to every row.
+    void listsReadInPagesGiveTheWholeSelect_data()
+    {
+        QTest::addColumn<QString>("button");  // a query panel button, or "" for the search box
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("candidates");  // the list's limit of index candidates
+        QTest::addColumn<QString>("whole");   // the whole select's condition and order
+        // The search box's lists hold only products of a category like the
+        // category box's text (empty: any category, none missing).
+        const QString name =
+            "类别 like :c escape '!' and (条形码=:t or 品名 like :p escape '!' or 条码助记 like :p escape '!' or 条码助记 like :m escape '!')";
+        const QString listOrder = " order by 类别,品名,商品编号";
+        QTest::newRow("every product") << "R_every" << "" << "" << "" << 30000 << "商品编号<>0 order by 类别,商品编号";
+        QTest::newRow("loose and package") << "R_related" << "" << "" << "" << 30000
+                                           << "(关联商品<>0 or 商品编号 in (select 关联商品 from 商品资料))" + listOrder;
+        QTest::newRow("disabled") << "R_disabled" << "" << "" << "" << 30000 << "停用<>0 and " + name + " order by 类别||'',品名,商品编号";
+        QTest::newRow("name, index candidates") << "" << "name" << "" << "批量1" << 30000 << name + listOrder;
+        QTest::newRow("name, list order walked") << "" << "name" << "" << "批量1" << 0 << name + listOrder;
+        QTest::newRow("one character, in a category") << "" << "name" << "类3" << "1" << 30000 << name + listOrder;
+        QTest::newRow("mnemonic in small letters") << "" << "name" << "" << "pl" << 30000 << name + listOrder;
+        QTest::newRow("barcode and its fragments") << "" << "name" << "" << "6902" << 30000 << name + listOrder;
+        QTest::newRow("text nowhere") << "" << "name" << "" << "镜框" << 30000 << name + listOrder;
+        QTest::newRow("note") << "" << "memo" << "" << "批" << 30000
+                              << "类别 like :c escape '!' and 备注 like :p escape '!' order by 类别||'',品名,商品编号";
+        QTest::newRow("category box") << "" << "category" << "类2" << "" << 30000 << "类别 like :c escape '!'" + listOrder;
+    }
+    void listsReadInPagesGiveTheWholeSelect()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, mode);
+        QFETCH(QString, category);
+        QFETCH(QString, text);
+        QFETCH(int, candidates);
+        QFETCH(QString, whole);
+        test::TestDesktop desk;
+        ProductCatalogueScreenListFixture f;
+        Db &db = *f.db;
+        {
+            // Names shared by several products (the key decides), categories
+            // missing on some, disabled ones, one product's barcode inside
+            // another's name.
+            Transaction tx(db);
+            for (int id = 100; id < 400; ++id)
+                db.exec("insert into 商品资料 (商品编号,品名,类别,停用,条码助记,条形码,备注,关联商品) values (:a,:b,:c,:d,:e,:f,:g,:h)",
+                        {{"a", id}, {"b", QStringLiteral("批量%1").arg(id % 37)},
+                         {"c", id % 23 == 0 ? QVariant() : QVariant(QStringLiteral("类%1").arg(id % 7))},
+                         {"d", id % 10 == 0 ? 1 : 0}, {"e", QStringLiteral("PL%1").arg(id % 5)},
+                         {"f", id == 150 ? QStringLiteral("批量1") : QStringLiteral("69%1").arg(id)},
+                         {"g", id % 3 == 0 ? QStringLiteral("批次") : QString()}, {"h", id % 50 == 0 ? id - 1 : 0}});
+            tx.commit();
+        }
+        const DbParamList params = {
+            {"t", text}, {"p", containsPattern(text)}, {"m", mnemonicPattern(text)}, {"c", containsPattern(category)}};
+        QList<int> expected;
+        for (const QVariantList &r : db.select("select 商品编号 from 商品资料 where " + whole, params).rows)
+            expected << r[0].toInt();
+
+        ProductSearchLimits &limits = productSearchLimits();
+        const ProductSearchLimits saved = limits;
+        limits.listFirstRows = 7;
+        limits.listMoreRows = 11;
+        limits.listCandidates = candidates;
+        struct Restore {
+            ProductSearchLimits &limits;
+            ProductSearchLimits saved;
+            ~Restore() { limits = saved; }
+        } restore{limits, saved};
+
+        ProductCatalogueScreen w;
+        w.resize(900, 500);
+        w.show();
+        w.C_all->setChecked(true);
+        if (!button.isEmpty()) {
+            w.findChild<QRadioButton *>(button)->setChecked(true);
+            w.QueryButtonClick();
+        } else if (mode == "category") {
+            w.cb_find->setCurrentText(category);
+        } else {
+            if (mode == "memo")
+                w.R_memo->setChecked(true);
+            w.cb_find->blockSignals(true);
+            w.cb_find->setCurrentText(category);
+            w.cb_find->blockSignals(false);
+            w.e_find->setText(text);
+            w.FindButtonClick();
+        }
+        DataSet *list = w.Qpro;
+        QCOMPARE(listed(list), expected.mid(0, list->recordCount()));
+        if (expected.size() > 30) {
+            // Scrolled to its end, the grid reads on.
+            QVERIFY(hasMoreRows(*list));
+            QScrollBar *bar = w.G_pro->view()->verticalScrollBar();
+            QTRY_VERIFY(list->recordCount() > 7 || bar->maximum() > 0);
+            const int before = list->recordCount();
+            bar->setValue(bar->maximum());
+            QTRY_VERIFY(list->recordCount() > before || !hasMoreRows(*list));
+        }
+        readAllRows(*list);
+        QCOMPARE(listed(list), expected);
+        // The filter box applies to every row read.
+        w.C_all->setChecked(false);
+        int active = 0;
+        for (int id : expected)
+            active += db.scalar("select count(*) from 商品资料 where 商品编号=:a and 停用=0", {{"a", id}}).toInt();
+        QCOMPARE(list->recordCount(), active);
+    }
+
+    // An action on every listed product reads the list to its end first.
+    void batchFillReadsTheWholeList()
     {
         test::TestDesktop desk;
         ProductCatalogueScreenListFixture f;
         Db &db = *f.db;
         {
             Transaction tx(db);
-            for (int id = 100; id < 1300; ++id)
-                db.exec("insert into 商品资料 (商品编号,品名,类别,停用) values (:a,:b,:c,:d)",
-                        {{"a", id}, {"b", QStringLiteral("批量%1").arg(id)}, {"c", QStringLiteral("类%1").arg(id % 7)},
-                         {"d", id % 10 == 0 ? 1 : 0}});
+            for (int id = 100; id < 160; ++id)
+                db.exec("insert into 商品资料 (商品编号,品名,类别,进价,平均价) values (:a,:b,'类',:c,0)",
+                        {{"a", id}, {"b", QStringLiteral("批量%1").arg(id)}, {"c", test::moneyValue("2.5")}});
             tx.commit();
         }
-        QList<int> every;
-        for (const QVariantList &r : db.select("select 商品编号 from 商品资料 where 商品编号<>0").rows)
-            every << r[0].toInt();
-        every = sorted(every);
+        ProductSearchLimits &limits = productSearchLimits();
+        const ProductSearchLimits saved = limits;
+        limits.listFirstRows = 7;
+        limits.listMoreRows = 11;
+        struct Restore {
+            ProductSearchLimits &limits;
+            ProductSearchLimits saved;
+            ~Restore() { limits = saved; }
+        } restore{limits, saved};
         ProductCatalogueScreen w;
         w.show();
-        QList<int> atOpen;
-        connect(w.Qpro, &DataSet::afterOpen, this, [&] { atOpen << w.Qpro->recordCount(); });
-        w.R_every->setChecked(true);
-        w.QueryButtonClick();
-        QCOMPARE(atOpen.size(), 1);
-        QVERIFY(atOpen.first() > 0 && atOpen.first() < every.size());
-        QCOMPARE(sorted(listed(w.Qpro)), every);
-        QStringList categories;
-        for (int row = 0; row < w.Qpro->recordCount(); ++row)
-            categories << w.Qpro->valueAt(row, w.Qpro->fieldIndex("类别")).toString();
-        QStringList ordered = categories;
-        std::stable_sort(ordered.begin(), ordered.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
-        QCOMPARE(categories, ordered);
-        w.C_all->setChecked(false);
-        QCOMPARE(w.Qpro->recordCount(), db.scalar("select count(*) from 商品资料 where 商品编号<>0 and 停用=0").toInt());
+        w.e_find->setText("批量");
+        w.FindButtonClick();
+        QVERIFY(hasMoreRows(*w.Qpro));
+        desk.messages()
+            .expectQuestion("是否将所查询商品的平均价全部改为最新进价的价格?", true)
+            .expectInformation("商品的平均价格已修改成为最新进价!");
+        w.AveragePriceClick();
+        QCOMPARE(w.Qpro->recordCount(), 60);
+        QCOMPARE(db.scalar("select count(*) from 商品资料 where 商品编号>=100 and 平均价<>进价").toInt(), 0);
     }
 
     void pictures()
