@@ -650,7 +650,7 @@ void ProductCatalogueScreen::BarcodeButtonClick()
     } catch (const std::exception &e) {
         if (Qpro->isEditing())
             Qpro->cancel();
-        Qpro->refresh();
+        refreshList();
         desktop().messages().error(QStringLiteral("温馨提示 "),
                                    QStringLiteral("条形码没有保存：") + errorMessage(e));
     }
@@ -924,7 +924,7 @@ void ProductCatalogueScreen::saveProduct()
             // The row was posted in memory but nothing reached the database:
             // read the list again and put the user's input back.
             try {
-                Qpro->refresh();
+                refreshList();
                 if (adding) {
                     Qpro->append();
                 } else {

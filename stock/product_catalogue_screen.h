@@ -108,6 +108,9 @@ public:
     void BatchBarcodesClick();         // "批量补充生成商品条形码"
     void BatchMnemonicsClick();        // "批量修改产品助记码"
     void BatchCategoryClick();         // "批量更改商品类别"
+    // The list read again after a change to its rows, as far as it was
+    // read, reading on as before.
+    void refreshList();
     // Purchase history and stock.
     void HistoryButtonClick();         // "查询进货和库存"
     void loadHistory();

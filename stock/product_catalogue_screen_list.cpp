@@ -367,6 +367,12 @@ void ProductCatalogueScreen::reloadList(const QString &sql, const Params &params
     m_loading = false;
 }
 
+void ProductCatalogueScreen::refreshList()
+{
+    reopenInPages(Qpro, []() -> Db & { return DM()->main(); }, productSearchLimits().listFirstRows,
+                  productSearchLimits().listMoreRows);
+}
+
 void ProductCatalogueScreen::readWholeList()
 {
     if (Qpro->isOpen() && hasMoreRows(*Qpro)) {
@@ -780,7 +786,7 @@ void ProductCatalogueScreen::batchAfterPost()
         dropRowTransaction();
         showError(QStringLiteral("批量修改没有保存："), e);
         try {
-            Qpro->refresh();
+            refreshList();
         } catch (const std::exception &) {
         }
     }
@@ -818,7 +824,7 @@ bool ProductCatalogueScreen::fillEachRow(const QString &failText, const std::fun
         Qpro->enableControls();
         // Rows posted in memory before the failure: read them again.
         try {
-            Qpro->refresh();
+            refreshList();
         } catch (const std::exception &) {
         }
         if (!dynamic_cast<const DataSetAbort *>(&e))
@@ -874,7 +880,7 @@ void ProductCatalogueScreen::BatchBarcodesClick()
     if (!done)
         return;
     try {
-        Qpro->refresh();
+        refreshList();
     } catch (const std::exception &e) {
         showError(QString(), e);
     }
@@ -911,7 +917,7 @@ void ProductCatalogueScreen::BatchMnemonicsClick()
         return;
     }
     try {
-        Qpro->refresh();
+        refreshList();
     } catch (const std::exception &e) {
         showError(QString(), e);
     }
@@ -929,7 +935,7 @@ void ProductCatalogueScreen::BatchCategoryClick()
         return;
     // The dialog renamed a category on many rows.
     try {
-        Qpro->refresh();
+        refreshList();
         loadOffers();
     } catch (const std::exception &e) {
         showError(QString(), e);

@@ -810,6 +810,28 @@ void openInPages(DataSet *ds, const std::function<Db &()> &db, const QString &ro
     });
 }
 
+void reopenInPages(DataSet *ds, const std::function<Db &()> &db, int first, int more)
+{
+    const QString sql = ds->sql();
+    if (!sql.contains(QLatin1String("limit :w offset :s"))) {
+        ds->refresh();  // not a list read in pages
+        return;
+    }
+    DbParamList params;
+    for (const auto &p : ds->params())
+        if (p.first != QLatin1String("w") && p.first != QLatin1String("s"))
+            params.append(p);
+    const int had = ds->isOpen() ? ds->recordCount() : 0;
+    const int recNo = ds->isOpen() ? ds->recNo() : 0;
+    QVariant key;
+    if (ds->isOpen() && ds->fieldIndex(QStringLiteral("商品编号")) >= 0 && !ds->isEmpty())
+        key = ds->fieldByName(QStringLiteral("商品编号")).value();
+    openInPages(ds, db, sql, params, std::max(first, had), more);
+    if (key.isNull() || !ds->locate(QStringLiteral("商品编号"), key))
+        if (recNo > 0 && !ds->isEmpty())
+            ds->setRecNo(std::min(recNo, ds->recordCount()));
+}
+
 bool DataModule::FindProducts(const QString &text)
 {
     if (text.isEmpty())

@@ -58,6 +58,12 @@ QString narrowProductIndex(Db &db);
 void openInPages(DataSet *ds, const std::function<Db &()> &db, const QString &rowsSql, const DbParamList &params,
                  int first, int more);
 
+// Reads a list openInPages opened again (after a change to its rows): at
+// least as many rows as it had read, the rest as before as it is scrolled,
+// the same product current where it is still listed. A plain refresh would
+// keep only the first page and stop reading on.
+void reopenInPages(DataSet *ds, const std::function<Db &()> &db, int first, int more);
+
 // The keys of the products that pass `test`, in list order (类别, 品名,
 // 商品编号), as "select 商品编号 ... order by ..." for openInPages. `test`
 // holds only for products whose 条形码 is :t or whose name or mnemonic

@@ -472,6 +472,62 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("select count(*) from 商品资料 where 商品编号>=100 and 平均价<>进价").toInt(), 0);
     }
 
+    // A list read in pages and read again after a change keeps every row
+    // it had read, reads on as before and stays on its product.
+    void aChangedListReadsOnAsBefore()
+    {
+        test::TestDesktop desk;
+        ProductCatalogueScreenListFixture f;
+        Db &db = *f.db;
+        {
+            Transaction tx(db);
+            for (int id = 100; id < 160; ++id)
+                db.exec("insert into 商品资料 (商品编号,品名,类别) values (:a,:b,:c)",
+                        {{"a", id}, {"b", QStringLiteral("批量%1").arg(id % 17)}, {"c", id % 2 ? "甲" : "乙"}});
+            tx.commit();
+        }
+        ProductSearchLimits &limits = productSearchLimits();
+        const ProductSearchLimits saved = limits;
+        limits.listFirstRows = 7;
+        limits.listMoreRows = 11;
+        struct Restore {
+            ProductSearchLimits &limits;
+            ProductSearchLimits saved;
+            ~Restore() { limits = saved; }
+        } restore{limits, saved};
+        QVariantList whole;
+        for (const QVariantList &r :
+             db.select("select 商品编号 from 商品资料 where 品名 like '批量%' order by 类别,品名,商品编号").rows)
+            whole << r.value(0);
+        const auto listed = [](DataSet &ds) {
+            QVariantList keys;
+            for (int row = 0; row < ds.recordCount(); ++row)
+                keys << ds.valueAt(row, ds.fieldIndex("商品编号"));
+            return keys;
+        };
+        ProductCatalogueScreen w;
+        w.show();
+        w.e_find->setText("批量");
+        w.FindButtonClick();
+        readMoreRows(*w.Qpro);
+        const int read = w.Qpro->recordCount();
+        QVERIFY(read > 7 && read < 60);
+        w.Qpro->setRecNo(read - 2);
+        const QVariant current = w.Qpro->fieldByName("商品编号").value();
+        w.refreshList();
+        QVERIFY(w.Qpro->recordCount() >= read);
+        QCOMPARE(w.Qpro->fieldByName("商品编号").value(), current);
+        QVERIFY(hasMoreRows(*w.Qpro));
+        readAllRows(*w.Qpro);
+        QCOMPARE(listed(*w.Qpro), whole);
+
+        // A change that read the whole list first lists it whole afterwards.
+        w.FindButtonClick();
+        desk.messages().expectQuestion("批量更改助记码需最高权限支持，请问是否开始批量更改助记码？", true);
+        w.BatchMnemonicsClick();
+        QCOMPARE(listed(*w.Qpro), whole);
+    }
+
     void pictures()
     {
         test::TestDesktop desk;
