@@ -637,10 +637,15 @@ void insertCombinedRows(Db &db, const QString &table, const ReportRun &run)
 void rebuildCombinedSales(Db &db, const ReportRun &run)
 {
     if (db.isPostgres()) {
-        db.exec(QStringLiteral("create temp table if not exists 退货销售明细 ") + combinedWorkTableColumns(true));
+        if (db.scalar(QStringLiteral("select count(*) from pg_class where oid=to_regclass('pg_temp.退货销售明细')")).toInt() == 0)
+            db.exec(QStringLiteral("create temp table 退货销售明细 ") + combinedWorkTableColumns(true));
         Transaction tr(db);
         db.exec(QStringLiteral("truncate pg_temp.退货销售明细"));
         insertCombinedRows(db, QStringLiteral("pg_temp.退货销售明细"), run);
+        // The server gathers no figures of a temporary table by itself:
+        // without them it takes a year's rows for a handful and looks each
+        // one's product up by its key.
+        db.exec(QStringLiteral("analyze pg_temp.退货销售明细"));
         tr.commit();
         return;
     }
