@@ -625,38 +625,40 @@ void ReportScreen::b1Click()
     } loadingDone{this};
     try {
         std::optional<ResultTotals> early;
+        m_readSql = sql;
+        m_readParams = q1->params();
+        m_rowsRead = 0;
+        DbRows first;
         if (m_session) {
-            // The work table is the session's own: its totals are read there
-            // first, as the list then holds the session while it is read.
+            // The work table is the session's own, where one select runs at
+            // a time: the first rows are read on their own and shown, then
+            // the whole list is added up, and the rest is read on from there
+            // as the list is scrolled.
             const DbParamList params = q1->params();
             m_session->runAndWait([&](Db &own) {
-                const QStringList columns = own.select(sql + QStringLiteral(" limit 0"), params).columns;
-                early = readReportTotalsHere(own, sql, params, m_spec, columns);
+                first = own.select(sql + QStringLiteral(" limit %1").arg(kReportFirstRows), params);
             });
-            m_pager = std::make_unique<PagedSelect>(m_session, DM()->Connection1, sql, params, kReportFirstRows,
-                                                   kReportPieceRows);
+            m_rowsRead = first.size();
+            m_moreToRead = first.size() >= kReportFirstRows;
         } else {
             m_pager = std::make_unique<PagedSelect>(DM()->Connection1, sql, q1->params(), kReportFirstRows,
                                                    kReportPieceRows);
+            // A select that groups gives its first row only once it has
+            // grouped the whole range, as its totals pass does: those totals
+            // are read beside the first piece (on a connection of their own)
+            // instead of after it. The columns they need come from the select
+            // with "limit 0", which computes nothing.
+            if (g1->groupFields().isEmpty() && groupsRows(sql)) {
+                const QStringList columns = resultColumnsOf(sql, q1->params());
+                if (!columns.isEmpty())
+                    early = readReportTotals(DM()->Connection1, sql, q1->params(), m_spec, columns,
+                                             [this](qint64 read) {
+                                                 status->setText(QStringLiteral("正在合计，已读取 %1 行……").arg(read));
+                                             });
+            }
+            first = readOnePieceMore(m_pager, DM()->Connection1, sql, q1->params(), m_rowsRead, kReportPieceRows);
+            m_moreToRead = m_pager != nullptr;
         }
-        m_readSql = sql;
-        m_readParams = q1->params();
-        // A select that groups gives its first row only once it has grouped
-        // the whole range, as its totals pass does: those totals are read
-        // beside the first piece (on a connection of their own) instead of
-        // after it. The columns they need come from the select with "limit
-        // 0", which computes nothing.
-        if (!early && g1->groupFields().isEmpty() && groupsRows(sql)) {
-            const QStringList columns = resultColumnsOf(sql, q1->params());
-            if (!columns.isEmpty())
-                early = readReportTotals(DM()->Connection1, sql, q1->params(), m_spec, columns, [this](qint64 read) {
-                    status->setText(QStringLiteral("正在合计，已读取 %1 行……").arg(read));
-                });
-        }
-        m_rowsRead = 0;
-        DbRows first =
-            readOnePieceMore(m_pager, DM()->Connection1, sql, q1->params(), m_rowsRead, kReportPieceRows, m_session);
-        m_moreToRead = m_pager != nullptr;
         const QStringList resultColumns = first.columns;
         q1->openWithRows(std::move(first));
         if (m_moreToRead && !g1->groupFields().isEmpty()) {
@@ -672,6 +674,12 @@ void ReportScreen::b1Click()
                     ds.appendRows(std::move(rows));
                 return m_moreToRead;
             });
+            if (m_session) {
+                status->setText(QStringLiteral("正在合计……"));
+                const DbParamList params = q1->params();
+                m_session->runAndWait(
+                    [&](Db &own) { early = readReportTotalsHere(own, sql, params, m_spec, resultColumns); });
+            }
             m_whole = early ? std::move(early)
                             : readReportTotals(DM()->Connection1, sql, q1->params(), m_spec, resultColumns,
                                                [this](qint64 read) {
