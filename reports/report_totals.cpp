@@ -407,7 +407,10 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
 ResultTotals readReportTotalsHere(Db &db, const QString &sql, const DbParamList &params, const ReportSpec &spec,
                                   const QStringList &resultColumns)
 {
-    return addUpReportTotals(db.isPostgres(),
+    // Added up as read on both engines: a reader's own session holds a
+    // work table of a whole range, where the server repeating every
+    // figure's calculation per aggregate measured three times the reading.
+    return addUpReportTotals(false,
                              [&db](const QString &text, const DbParamList &values,
                                    const BackgroundSelect::PieceHandler &onPiece, int first, int piece) {
                                  // SQLite hands a million rows over faster through its own interface.
