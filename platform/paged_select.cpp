@@ -18,6 +18,7 @@ namespace tavk {
 // reference, so nothing it touches goes away before it ends.
 struct PagedSelect::State {
     DbPtr db;
+    std::shared_ptr<ReaderSession> session;
     QString sql;
     DbParamList params;
     int first = 500;
@@ -56,7 +57,7 @@ void PagedSelect::State::readHere()
 
 void PagedSelect::State::startReader()
 {
-    reader = startOnReader(db->params(), [this](const std::shared_ptr<Db> &own) {
+    auto job = [this](const std::shared_ptr<Db> &own) {
         bool couldNotOpen = false;
         try {
             couldNotOpen = !own;
@@ -103,18 +104,26 @@ void PagedSelect::State::startReader()
         std::lock_guard<std::mutex> g(lock);
         if (wake)
             wake();
-    });
+    };
+    reader = session ? session->run(job) : startOnReader(db->params(), job);
 }
 
 PagedSelect::PagedSelect(const DbPtr &db, const QString &sql, const DbParamList &params, int first, int piece)
+    : PagedSelect(std::shared_ptr<ReaderSession>(), db, sql, params, first, piece)
+{
+}
+
+PagedSelect::PagedSelect(const std::shared_ptr<ReaderSession> &session, const DbPtr &db, const QString &sql,
+                         const DbParamList &params, int first, int piece)
     : m_state(std::make_shared<State>())
 {
     m_state->db = db;
+    m_state->session = session;
     m_state->sql = sql;
     m_state->params = params;
     m_state->first = std::max(1, first);
     m_state->piece = std::max(1, piece);
-    if (canOpenReaderConnection(db->params())) {
+    if (session || canOpenReaderConnection(db->params())) {
         m_state->started = true;
         m_state->startReader();
     }

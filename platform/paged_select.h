@@ -15,9 +15,16 @@
 
 namespace tavk {
 
+class ReaderSession;
+
 class PagedSelect {
 public:
     PagedSelect(const DbPtr &db, const QString &sql, const DbParamList &params, int first = 500, int piece = 2000);
+    // Read on the owner's reader session (whose connection holds what the
+    // select reads, a temporary table) instead of a reader of its own; db
+    // is read where no second connection can be opened.
+    PagedSelect(const std::shared_ptr<ReaderSession> &session, const DbPtr &db, const QString &sql,
+                const DbParamList &params, int first = 500, int piece = 2000);
     ~PagedSelect();
     PagedSelect(const PagedSelect &) = delete;
     PagedSelect &operator=(const PagedSelect &) = delete;

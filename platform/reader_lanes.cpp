@@ -2,8 +2,15 @@
 
 #include "platform/background_select.h"
 
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QObject>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <exception>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -220,6 +227,96 @@ int idleReaderCount()
     Pool &p = pool();
     std::lock_guard<std::mutex> g(p.lock);
     return int(p.idle.size());
+}
+
+struct ReaderSession::State {
+    DbParams params;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::pair<Job, std::shared_ptr<ReaderTask::Done>>> jobs;
+    bool quit = false;
+    std::thread thread;
+
+    void serve()
+    {
+        std::shared_ptr<Db> db;
+        bool opened = false;
+        std::unique_lock<std::mutex> g(lock);
+        for (;;) {
+            wake.wait(g, [this] { return quit || !jobs.empty(); });
+            if (jobs.empty())
+                break;
+            auto [job, done] = std::move(jobs.front());
+            jobs.pop_front();
+            g.unlock();
+            if (!opened) {
+                db = openReaderConnection(params);
+                opened = true;
+            }
+            job(db);
+            done->finish();
+            g.lock();
+        }
+        g.unlock();
+        db.reset();  // closed in the thread that opened it
+    }
+};
+
+ReaderSession::ReaderSession(const DbParams &of) : m_state(std::make_shared<State>())
+{
+    m_state->params = of;
+    m_state->thread = std::thread([s = m_state] { s->serve(); });
+}
+
+ReaderSession::~ReaderSession()
+{
+    {
+        std::lock_guard<std::mutex> g(m_state->lock);
+        m_state->quit = true;
+    }
+    m_state->wake.notify_one();
+    m_state->thread.join();
+}
+
+ReaderTask ReaderSession::run(std::function<void(const std::shared_ptr<Db> &)> job)
+{
+    ReaderTask task;
+    task.m_done = std::make_shared<ReaderTask::Done>();
+    {
+        std::lock_guard<std::mutex> g(m_state->lock);
+        m_state->jobs.emplace_back(std::move(job), task.m_done);
+    }
+    m_state->wake.notify_one();
+    return task;
+}
+
+void ReaderSession::runAndWait(const std::function<void(Db &)> &job)
+{
+    QEventLoop loop;
+    QObject waker;
+    std::exception_ptr error;
+    bool noConnection = false;
+    std::atomic<bool> ended = false;
+    ReaderTask task = run([&](const std::shared_ptr<Db> &db) {
+        if (!db)
+            noConnection = true;
+        else {
+            try {
+                job(*db);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
+        ended = true;
+        QMetaObject::invokeMethod(&waker, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    if (!ended)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    task.join();
+    if (noConnection)
+        throw DbError(QStringLiteral("无法打开读取数据的连接"), {}, DbError::Kind::CannotConnect);
+    if (error)
+        std::rethrow_exception(error);
 }
 
 }  // namespace tavk

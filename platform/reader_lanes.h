@@ -35,6 +35,7 @@ public:
 
 private:
     friend ReaderTask startOnReader(const DbParams &, std::function<void(const std::shared_ptr<Db> &)>);
+    friend class ReaderSession;
     std::shared_ptr<Done> m_done;
 };
 
@@ -49,5 +50,32 @@ void closeIdleReaders();
 
 // How many readers are kept waiting for work now.
 int idleReaderCount();
+
+// A reader of one owner's own: a thread with a connection of its own that
+// runs the owner's jobs one after another for as long as the owner keeps
+// it, on both engines. What a job leaves in the session (a temporary table)
+// is there for the next job. It takes no part in the kept readers above.
+class ReaderSession {
+public:
+    explicit ReaderSession(const DbParams &of);
+    // Waits for the jobs handed over, then closes the connection in its
+    // thread.
+    ~ReaderSession();
+    ReaderSession(const ReaderSession &) = delete;
+    ReaderSession &operator=(const ReaderSession &) = delete;
+
+    // Runs job after the jobs handed over before it; the connection is
+    // null when it could not be opened. The job must not throw.
+    ReaderTask run(std::function<void(const std::shared_ptr<Db> &)> job);
+    // Runs job and waits for it, handling every event of the calling
+    // thread but user input meanwhile; throws what the job threw, or a
+    // DbError when no connection could be opened.
+    void runAndWait(const std::function<void(Db &)> &job);
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
 
 }  // namespace tavk

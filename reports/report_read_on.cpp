@@ -5,12 +5,13 @@
 namespace tavk {
 
 DbRows readOnePieceMore(std::unique_ptr<PagedSelect> &pager, const DbPtr &db, const QString &sql,
-                        const DbParamList &params, qint64 &rowsRead, int piece)
+                        const DbParamList &params, qint64 &rowsRead, int piece,
+                        const std::shared_ptr<ReaderSession> &session)
 {
     if (!pager) {
         const QString rest = sql + (db->isPostgres() ? QStringLiteral(" offset %1") : QStringLiteral(" limit -1 offset %1"))
                                        .arg(rowsRead);
-        pager = std::make_unique<PagedSelect>(db, rest, params, piece, piece);
+        pager = std::make_unique<PagedSelect>(session, db, rest, params, piece, piece);
     }
     DbRows rows = pager->next();
     rowsRead += rows.rows.size();

@@ -11,11 +11,15 @@
 namespace tavk {
 
 class PagedSelect;
+class ReaderSession;
 
 // Reads the next piece (the first one too, from a pager just made) and
 // counts its rows into rowsRead; pager is null afterwards once every row
-// has been read. A pager made again reads pieces of `piece` rows.
+// has been read. A pager made again reads pieces of `piece` rows, on
+// session when one is given (the connection that holds what the select
+// reads).
 DbRows readOnePieceMore(std::unique_ptr<PagedSelect> &pager, const DbPtr &db, const QString &sql,
-                        const DbParamList &params, qint64 &rowsRead, int piece);
+                        const DbParamList &params, qint64 &rowsRead, int piece,
+                        const std::shared_ptr<ReaderSession> &session = {});
 
 }  // namespace tavk

@@ -19,6 +19,7 @@
 #include "platform/more_rows.h"
 #include "platform/paged_select.h"
 #include "platform/number_format.h"
+#include "platform/reader_lanes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -521,7 +522,10 @@ void ReportScreen::b1Click()
             run.ticks << c->isChecked();
         run.shopId = session().gReportShopId;
         run.machineNo = session().gMachineNo;
-        m_spec.rebuild(DM()->main(), run);
+        if (m_spec.sessionWorkTable)
+            rebuildOnSession(run);
+        else
+            m_spec.rebuild(DM()->main(), run);
     }
     q1->close();
     m_pager.reset();
@@ -632,26 +636,41 @@ void ReportScreen::b1Click()
         }
     } loadingDone{this};
     try {
-        m_pager = std::make_unique<PagedSelect>(DM()->Connection1, sql, q1->params(), kReportFirstRows,
-                                               kReportPieceRows);
+        std::optional<ResultTotals> early;
         m_readSql = sql;
         m_readParams = q1->params();
-        // A select that groups gives its first row only once it has grouped
-        // the whole range, as its totals pass does: those totals are read
-        // beside the first piece (on a connection of their own) instead of
-        // after it. The columns they need come from the select with "limit
-        // 0", which computes nothing.
-        std::optional<ResultTotals> early;
-        if (g1->groupFields().isEmpty() && groupsRows(sql)) {
-            const QStringList columns = resultColumnsOf(sql, q1->params());
-            if (!columns.isEmpty())
-                early = readReportTotals(DM()->Connection1, totalsSql, q1->params(), m_spec, columns, [this](qint64 read) {
-                    status->setText(QStringLiteral("正在合计，已读取 %1 行……").arg(read));
-                });
-        }
         m_rowsRead = 0;
-        DbRows first = readOnePieceMore(m_pager, DM()->Connection1, sql, q1->params(), m_rowsRead, kReportPieceRows);
-        m_moreToRead = m_pager != nullptr;
+        DbRows first;
+        if (m_session) {
+            // The work table is the session's own, where one select runs at
+            // a time: the first rows are read on their own and shown, then
+            // the whole list is added up, and the rest is read on from there
+            // as the list is scrolled.
+            const DbParamList params = q1->params();
+            m_session->runAndWait([&](Db &own) {
+                first = own.select(sql + QStringLiteral(" limit %1").arg(kReportFirstRows), params);
+            });
+            m_rowsRead = first.size();
+            m_moreToRead = first.size() >= kReportFirstRows;
+        } else {
+            m_pager = std::make_unique<PagedSelect>(DM()->Connection1, sql, q1->params(), kReportFirstRows,
+                                                   kReportPieceRows);
+            // A select that groups gives its first row only once it has
+            // grouped the whole range, as its totals pass does: those totals
+            // are read beside the first piece (on a connection of their own)
+            // instead of after it. The columns they need come from the select
+            // with "limit 0", which computes nothing.
+            if (g1->groupFields().isEmpty() && groupsRows(sql)) {
+                const QStringList columns = resultColumnsOf(sql, q1->params());
+                if (!columns.isEmpty())
+                    early = readReportTotals(DM()->Connection1, totalsSql, q1->params(), m_spec, columns,
+                                             [this](qint64 read) {
+                                                 status->setText(QStringLiteral("正在合计，已读取 %1 行……").arg(read));
+                                             });
+            }
+            first = readOnePieceMore(m_pager, DM()->Connection1, sql, q1->params(), m_rowsRead, kReportPieceRows);
+            m_moreToRead = m_pager != nullptr;
+        }
         const QStringList resultColumns = first.columns;
         q1->openWithRows(std::move(first));
         if (m_moreToRead && !g1->groupFields().isEmpty()) {
@@ -667,6 +686,12 @@ void ReportScreen::b1Click()
                     ds.appendRows(std::move(rows));
                 return m_moreToRead;
             });
+            if (m_session) {
+                status->setText(QStringLiteral("正在合计……"));
+                const DbParamList params = q1->params();
+                m_session->runAndWait(
+                    [&](Db &own) { early = readReportTotalsHere(own, sql, params, m_spec, resultColumns); });
+            }
             m_whole = early ? std::move(early)
                             : readReportTotals(DM()->Connection1, totalsSql, q1->params(), m_spec, resultColumns,
                                                [this](qint64 read) {
@@ -692,6 +717,27 @@ void ReportScreen::b1Click()
                                  .replace(QLatin1String("{end}"), dt2->date().toString(QLatin1String(kReportDateFormat))));
 }
 
+void ReportScreen::rebuildOnSession(const ReportRun &run)
+{
+    // The list being read holds the session: it lets go first. The rows
+    // shown stay; should the rebuild fail, its rollback keeps the table's
+    // rows and scrolling reads on from where the list stopped.
+    m_pager.reset();
+    const DbPtr &db = DM()->Connection1;
+    if (!canOpenReaderConnection(db->params())) {
+        // No second connection (an in-memory database): all on db itself.
+        m_session.reset();
+        m_spec.rebuild(*db, run);
+        return;
+    }
+    if (!m_session || m_sessionOf != db.get()) {
+        m_session = std::make_shared<ReaderSession>(db->params());
+        m_sessionOf = db.get();
+    }
+    const StillReading reading(m_loading);
+    m_session->runAndWait([&](Db &own) { m_spec.rebuild(own, run); });
+}
+
 qint64 ReportScreen::resultRows() const
 {
     if (m_whole)
@@ -701,7 +747,8 @@ qint64 ReportScreen::resultRows() const
 
 DbRows ReportScreen::nextReportPiece()
 {
-    DbRows rows = readOnePieceMore(m_pager, DM()->Connection1, m_readSql, m_readParams, m_rowsRead, kReportPieceRows);
+    DbRows rows =
+        readOnePieceMore(m_pager, DM()->Connection1, m_readSql, m_readParams, m_rowsRead, kReportPieceRows, m_session);
     if (!m_pager) {
         m_moreToRead = false;
         m_readerIdle->stop();

@@ -28,6 +28,7 @@ namespace tavk {
 
 class DataGrid;
 class PagedSelect;
+class ReaderSession;
 class DataSet;
 
 class ReportScreen : public FirstShow<QWidget> {
@@ -124,6 +125,7 @@ private:
     void printEntry(const QString &templateName);
     void calcRow();
     void readRestInOneGo();
+    void rebuildOnSession(const ReportRun &run);
     DbRows nextReportPiece();
     // A database error of a user action shows in a box; the screen stays.
     void runGuardedReport(const std::function<void()> &action);
@@ -140,6 +142,11 @@ private:
     QHash<QString, Money> m_totals;
     // The whole result's figures while the dataset holds only its first rows.
     std::optional<ResultTotals> m_whole;
+    // The reader whose connection holds the work table (sessionWorkTable),
+    // and the connection it was opened beside; declared before the pager,
+    // which reads on it, so it goes after the pager.
+    std::shared_ptr<ReaderSession> m_session;
+    const Db *m_sessionOf = nullptr;
     // Reads on where the list stops (while rows remain unread).
     std::unique_ptr<PagedSelect> m_pager;
     bool m_moreToRead = false;

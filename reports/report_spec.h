@@ -282,6 +282,11 @@ struct ReportSpec {
     // Refills the report's work table before the select reads it; the
     // select finds this workstation's rows through :ws.
     std::function<void(Db &, const ReportRun &)> rebuild = {};
+    // The rebuild's work table is a temporary table of the connection it
+    // runs on: the screen runs the rebuild, the select and its totals on one
+    // reader session of its own, which keeps the table while the screen
+    // reads on.
+    bool sessionWorkTable = false;
     ReportRightsTick rightsTick = {};
     // The select, branch column and tail read instead on SQLite, where a
     // report's best form differs from PostgreSQL's (empty: the same text on

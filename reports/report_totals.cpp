@@ -2,6 +2,7 @@
 
 #include "platform/background_select.h"
 #include "platform/dataset_values.h"
+#include "platform/sqlite_rows.h"
 
 #include <QSet>
 
@@ -256,8 +257,15 @@ std::optional<QList<std::pair<QString, QString>>> serverFigures(const ReportSpec
 
 }  // namespace
 
-ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParamList &params, const ReportSpec &spec,
-                              const QStringList &resultColumns, const std::function<void(qint64 read)> &progress)
+namespace {
+
+// Runs a select and hands its rows over in pieces of the sizes given.
+using TotalsSelect = std::function<void(const QString &sql, const DbParamList &params,
+                                        const BackgroundSelect::PieceHandler &onPiece, int first, int piece)>;
+
+ResultTotals addUpReportTotals(bool postgres, const TotalsSelect &runSelect, const QString &sql,
+                               const DbParamList &params, const ReportSpec &spec, const QStringList &resultColumns,
+                               const std::function<void(qint64 read)> &progress)
 {
     // The fields any footer or totals box shows.
     QStringList fields;
@@ -305,7 +313,7 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
         // plain column or a calculation the server repeats exactly, the
         // server adds them up.
         std::optional<QList<std::pair<QString, QString>>> figures;
-        if (db->isPostgres() && !clash)
+        if (postgres && !clash)
             figures = serverFigures(spec, fields, resultColumns);
         if (figures) {
             // Each figure is worked out once per row (the inner select, kept
@@ -326,14 +334,12 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
                 inner << QStringLiteral("1 as e");
             try {
                 DbRows r;
-                BackgroundSelect::run(db,
-                                      QStringLiteral("select %1 from (select %2 from (%3) t offset 0) u")
-                                          .arg(parts.join(QLatin1Char(',')), inner.join(QLatin1Char(',')),
-                                               withoutClosingOrder(sql)),
-                                      params, [&r](DbRows &&got) {
-                                          if (r.rows.isEmpty())
-                                              r = std::move(got);
-                                      });
+                runSelect(QStringLiteral("select %1 from (select %2 from (%3) t offset 0) u")
+                              .arg(parts.join(QLatin1Char(',')), inner.join(QLatin1Char(',')), withoutClosingOrder(sql)),
+                          params, [&r](DbRows &&got) {
+                              if (r.rows.isEmpty())
+                                  r = std::move(got);
+                          }, 500, 20000);
                 ResultTotals totals;
                 if (!r.rows.isEmpty()) {
                     const QVariantList &row = r.rows[0];
@@ -389,7 +395,7 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
     };
     if (totalsSql != sql) {
         try {
-            BackgroundSelect::run(db, totalsSql, params, add, 20000, 20000);
+            runSelect(totalsSql, params, add, 20000, 20000);
             return totals;
         } catch (const DbError &) {
             // A select the wrapping does not suit: added up as it stands.
@@ -400,8 +406,43 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
             presentTotals.clear();
         }
     }
-    BackgroundSelect::run(db, sql, params, add, 20000, 20000);
+    runSelect(sql, params, add, 20000, 20000);
     return totals;
+}
+
+}  // namespace
+
+ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParamList &params, const ReportSpec &spec,
+                              const QStringList &resultColumns, const std::function<void(qint64 read)> &progress)
+{
+    return addUpReportTotals(db->isPostgres(),
+                             [&db](const QString &text, const DbParamList &values,
+                                   const BackgroundSelect::PieceHandler &onPiece, int first, int piece) {
+                                 BackgroundSelect::run(db, text, values, onPiece, first, piece);
+                             },
+                             sql, params, spec, resultColumns, progress);
+}
+
+ResultTotals readReportTotalsHere(Db &db, const QString &sql, const DbParamList &params, const ReportSpec &spec,
+                                  const QStringList &resultColumns)
+{
+    // Added up as read on both engines: a reader's own session holds a
+    // work table of a whole range, where the server repeating every
+    // figure's calculation per aggregate measured three times the reading.
+    return addUpReportTotals(false,
+                             [&db](const QString &text, const DbParamList &values,
+                                   const BackgroundSelect::PieceHandler &onPiece, int first, int piece) {
+                                 // SQLite hands a million rows over faster through its own interface.
+                                 if (db.isSqlite()) {
+                                     selectSqliteRows(db, text, values, piece, onPiece);
+                                     return;
+                                 }
+                                 db.selectInPieces(text, values, first, piece, [&onPiece](DbRows &&rows) {
+                                     onPiece(std::move(rows));
+                                     return true;
+                                 });
+                             },
+                             sql, params, spec, resultColumns, {});
 }
 
 }  // namespace tavk

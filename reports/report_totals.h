@@ -34,5 +34,9 @@ void applyReportCalcs(const QList<ReportCalc> &calcs, ReportRowAccess &row);
 ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParamList &params, const ReportSpec &spec,
                               const QStringList &resultColumns = {},
                               const std::function<void(qint64 read)> &progress = {});
+// The same figures read on db itself, in the calling thread: a reader's own
+// connection whose session holds what the select reads.
+ResultTotals readReportTotalsHere(Db &db, const QString &sql, const DbParamList &params, const ReportSpec &spec,
+                                  const QStringList &resultColumns);
 
 }  // namespace tavk

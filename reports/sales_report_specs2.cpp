@@ -58,13 +58,14 @@ QString combinedLike(const QString &column, const QString &param, const QString 
 }
 
 // The sales lines, the return lines (quantities negated) and the parts of
-// completed repair jobs of the range, each source one insert ... select over
-// the base tables, found through its headers' date index. A row keeps the
-// ids and figures only: the names are looked up when the list shows a row
-// (a few hundred at a time), not written for every row of a run, so a run
-// over years writes a third of what it did. A repair job names its customer
-// and technician itself: those two names are kept on its rows.
-QList<ReportStatement> combinedSalesStatements(const ReportRun &run)
+// completed repair jobs of the range, each source one select over the base
+// tables, found through its headers' date index, in the work table's
+// columns followed by the source (1 sales, 2 returns, 3 repair parts) and
+// its line's number. A row keeps the ids and figures only: the names are
+// looked up when the list shows a row (a few hundred at a time), not
+// written for every row of a run. A repair job names its customer and
+// technician itself: those two names are kept on its rows.
+QList<ReportStatement> combinedSalesSources(const ReportRun &run, bool orderKeys)
 {
     QList<ReportStatement> out;
     const QString text1 = run.text1;
@@ -127,19 +128,19 @@ QList<ReportStatement> combinedSalesStatements(const ReportRun &run)
         return f;
     };
     auto ticked = [&run](int i) { return i >= run.ticks.size() || run.ticks[i]; };
-    const QString columns = QStringLiteral(
-        "insert into 退货销售明细(机号,类型,业务单号,业务日期,客户编号,商品编号,仓库编号,业务员编号,数量,单位编号,价格,"
-        "折扣,成本");
+    const auto keys = [orderKeys](int source) {
+        return orderKeys ? QStringLiteral(",%1 as 来源,d.自动编号 as 来源行 ").arg(source) : QStringLiteral(" ");
+    };
 
     if (ticked(0)) {
         DbParamList p;
         base(p);
         const QString shop = branch(QStringLiteral("m.shopid"), p);
         const Filters f = filters(p, QStringLiteral("m.客户编号"), QStringLiteral("m.销售仓库"), QStringLiteral("m.销售员"));
-        out.append({columns + QStringLiteral(
-                              ") select :ws,'商品销售',m.销售单号,m.销售日期,m.客户编号,d.商品编号,m.销售仓库,m.销售员,"
-                              "d.数量,d.单位编号,d.商品价格,100-m.折扣比例,d.进价 from 销售主表 m "
-                              "join 销售明细 d on d.单号=m.销售单号 ") +
+        out.append({QStringLiteral("select cast(:ws as integer) as 机号,'商品销售' as 类型,m.销售单号 as 业务单号,m.销售日期 as 业务日期,"
+                                   "m.客户编号,d.商品编号,m.销售仓库 as 仓库编号,m.销售员 as 业务员编号,d.数量,d.单位编号,"
+                                   "d.商品价格 as 价格,100-m.折扣比例 as 折扣,d.进价 as 成本,null as 客户名称,null as 业务员") +
+                        keys(1) + QStringLiteral("from 销售主表 m join 销售明细 d on d.单号=m.销售单号 ") +
                         f.joins + QStringLiteral("where m.销售日期 >= :a and m.销售日期 < :b") + shop + f.where +
                         settled(QStringLiteral("m.销售单号"), QStringLiteral("select 单号 from 财_借贷表 where 结算")),
                     p});
@@ -149,9 +150,10 @@ QList<ReportStatement> combinedSalesStatements(const ReportRun &run)
         base(p);
         const QString shop = branch(QStringLiteral("m.shopid"), p);
         const Filters f = filters(p, QStringLiteral("m.编号"), QStringLiteral("m.仓号"), QStringLiteral("m.经手人"));
-        out.append({columns + QStringLiteral(
-                              ") select :ws,'销售退货',m.单号,m.退货日期,m.编号,d.商品编号,m.仓号,m.经手人,0-d.数量,"
-                              "d.单位编号,d.商品价格,100,d.进价 from 销售退货主表 m join 销售退货明细 d on d.单号=m.单号 ") +
+        out.append({QStringLiteral("select cast(:ws as integer) as 机号,'销售退货' as 类型,m.单号 as 业务单号,m.退货日期 as 业务日期,"
+                                   "m.编号 as 客户编号,d.商品编号,m.仓号 as 仓库编号,m.经手人 as 业务员编号,0-d.数量 as 数量,"
+                                   "d.单位编号,d.商品价格 as 价格,100 as 折扣,d.进价 as 成本,null as 客户名称,null as 业务员") +
+                        keys(2) + QStringLiteral("from 销售退货主表 m join 销售退货明细 d on d.单号=m.单号 ") +
                         f.joins + QStringLiteral("where m.退货日期 >= :a and m.退货日期 < :b") + shop + f.where +
                         settled(QStringLiteral("m.单号"), QStringLiteral("select 单号 from 财_借贷表 where 结算")),
                     p});
@@ -162,11 +164,11 @@ QList<ReportStatement> combinedSalesStatements(const ReportRun &run)
         base(p);
         const QString shop = branch(QStringLiteral("r.shopid"), p);
         const Filters f = filters(p, {}, QStringLiteral("h.仓库"), {}, QStringLiteral("r.客户名称"), QStringLiteral("r.维护员"));
-        out.append({columns + QStringLiteral(
-                              ",客户名称,业务员) select :ws,'维修销售',d.单号,r.完成日期,r.客户编号,d.商品编号,h.仓库,"
-                              "r.维护员ID,d.数量,d.单位编号,d.商品价格,100,d.进价,r.客户名称,r.维护员 "
-                              "from Quenda_维护资料 r join Quenda_销售明细 d on d.单号=r.销售单号 "
-                              "left join Quenda_销售主表 h on h.单号=d.单号 ") +
+        out.append({QStringLiteral("select cast(:ws as integer) as 机号,'维修销售' as 类型,d.单号 as 业务单号,r.完成日期 as 业务日期,"
+                                   "r.客户编号,d.商品编号,h.仓库 as 仓库编号,r.维护员ID as 业务员编号,d.数量,d.单位编号,"
+                                   "d.商品价格 as 价格,100 as 折扣,d.进价 as 成本,r.客户名称,r.维护员 as 业务员") +
+                        keys(3) + QStringLiteral("from Quenda_维护资料 r join Quenda_销售明细 d on d.单号=r.销售单号 "
+                                   "left join Quenda_销售主表 h on h.单号=d.单号 ") +
                         f.joins + QStringLiteral("where r.完成日期 >= :a and r.完成日期 < :b and r.完成<>0") + shop +
                         f.where +
                         settled(QStringLiteral("d.单号"), QStringLiteral("select 销售单号 from Quenda_维护资料 where 收款")),
@@ -193,18 +195,25 @@ ReportSpec combinedSalesReport()
     s.ticks = {"销售明细数据", "退货明细数据", "维护配件销售"};
     s.stateChoices = {{"全部数据", ""}, {"已结清款项", ""}, {"未结清款项", ""}};
     s.rebuild = rebuildCombinedSales;
+    s.sessionWorkTable = true;
     s.queryAtShow = false;
     // The names of a row by its ids; a repair job's own customer and
-    // technician names as it keeps them.
+    // technician names as it keeps them. Each name is looked up by its key
+    // only where the row is shown: the pass that adds up the whole list
+    // reads the product (its first price level) and nothing else.
     s.sql = "select w.自动编号,w.类型,w.业务单号,w.业务日期,w.客户编号,"
-            "case when w.类型='维修销售' then w.客户名称 else c.名称 end as 客户名称,w.商品编号,"
-            "p.类别 as 商品类别,p.品名 as 商品名称,w.仓库编号,k.仓库名字 as 仓库名称,w.业务员编号,"
-            "case when w.类型='维修销售' then w.业务员 else e.名字 end as 业务员,w.数量,"
-            "coalesce(u.单位,p.单位) as 单位,w.价格,w.折扣,w.成本,100-w.折扣 as 折减,p.一级价 as 批发价,1 as 业务行 "
-            "from 退货销售明细 w left join 商品资料 p on p.商品编号=w.商品编号 "
-            "left join Quenda_客户资料 c on c.编号=w.客户编号 left join 雇员资料 e on e.编号=w.业务员编号 "
-            "left join 仓库资料 k on k.仓库编号=w.仓库编号 left join 商品价格 u on u.编号=w.单位编号 where w.机号=:ws";
-    s.tail = "order by w.业务日期,w.自动编号";
+            "case when w.类型='维修销售' then w.客户名称 else "
+            "(select c.名称 from Quenda_客户资料 c where c.编号=w.客户编号) end as 客户名称,w.商品编号,"
+            "p.类别 as 商品类别,p.品名 as 商品名称,w.仓库编号,"
+            "(select k.仓库名字 from 仓库资料 k where k.仓库编号=w.仓库编号) as 仓库名称,w.业务员编号,"
+            "case when w.类型='维修销售' then w.业务员 else "
+            "(select e.名字 from 雇员资料 e where e.编号=w.业务员编号) end as 业务员,w.数量,"
+            "coalesce((select u.单位 from 商品价格 u where u.编号=w.单位编号),p.单位) as 单位,w.价格,w.折扣,w.成本,"
+            "100-w.折扣 as 折减,p.一级价 as 批发价,1 as 业务行 "
+            "from 退货销售明细 w left join 商品资料 p on p.商品编号=w.商品编号 where w.机号=:ws";
+    // The rows were numbered in the list's order (业务日期, then the
+    // source's order): by the number alone the list needs no sort.
+    s.tail = "order by w.自动编号";
     s.typesFrom = "退货销售明细";
     s.calcs = {{"原价金额", ReportCalcKind::Times, "数量", "价格"},
                {"业务金额", ReportCalcKind::Discounted, "原价金额", "折减"},
@@ -569,32 +578,95 @@ ReportSpec posLineReport()
 
 }  // namespace
 
-QList<ReportStatement> combinedSalesInserts(const ReportRun &run)
+QList<ReportStatement> combinedSalesSelects(const ReportRun &run)
 {
-    return combinedSalesStatements(run);
+    return combinedSalesSources(run, true);
 }
 
-void rebuildCombinedSales(Db &db, const ReportRun &run)
+namespace {
+
+// The work table's columns, for the table of the connection's own.
+QString combinedWorkTableColumns(bool pg)
 {
-    // A data file made before the work rows kept the unit's id lacks that
-    // column: it is added by the first run that needs it (another
-    // workstation may add it at the same moment).
-    const auto hasUnitColumn = [&db] {
-        return db.columnsOf(QStringLiteral("退货销售明细")).contains(QStringLiteral("单位编号"), Qt::CaseInsensitive);
-    };
-    if (!hasUnitColumn()) {
-        try {
-            db.exec(QStringLiteral("alter table 退货销售明细 add column 单位编号 integer"));
-        } catch (const DbError &) {
-            if (!hasUnitColumn())
-                throw;
+    return QStringLiteral("(自动编号 %1,机号 smallint,类型 varchar(8),业务单号 varchar(15),业务日期 timestamp,"
+                          "客户编号 integer,客户名称 varchar(50),商品编号 integer,商品类别 varchar(30),商品名称 varchar(50),"
+                          "仓库编号 integer,仓库名称 varchar(50),业务员编号 integer,业务员 varchar(10),"
+                          "数量 numeric(18,4) default 0,价格 numeric(19,4) default 0,成本 numeric(18,4) default 0,"
+                          "单位 varchar(8),折扣 integer default 0,单位编号 integer)")
+        .arg(pg ? QStringLiteral("integer generated by default as identity primary key")
+                : QStringLiteral("integer primary key"));
+}
+
+// The sources' rows in the list's order (the day, then sales, returns and
+// repair parts, then each source's own order: a bill's lines as entered),
+// inserted into table: the numbers the rows get are that order, so the list
+// reads them without sorting. SQLite merges the sources, each read in date
+// order through its headers' index, taking the earlier source first at the
+// same moment; PostgreSQL sorts by the sources and their lines' numbers.
+void insertCombinedRows(Db &db, const QString &table, const ReportRun &run)
+{
+    const bool pg = db.isPostgres();
+    QStringList selects;
+    DbParamList params;
+    for (const ReportStatement &source : combinedSalesSources(run, pg)) {
+        selects << source.sql;
+        for (const auto &value : source.params) {
+            bool known = false;
+            for (const auto &have : std::as_const(params))
+                known = known || have.first == value.first;
+            if (!known)
+                params.append(value);
         }
     }
-    Transaction tr(db);
-    db.exec(QStringLiteral("delete from 退货销售明细 where 机号=:ws"), {{QStringLiteral("ws"), run.machineNo}});
-    for (const ReportStatement &s : combinedSalesStatements(run))
-        db.exec(s.sql, s.params);
-    tr.commit();
+    if (selects.isEmpty())
+        return;
+    const QString columns =
+        QStringLiteral("机号,类型,业务单号,业务日期,客户编号,商品编号,仓库编号,业务员编号,数量,单位编号,价格,折扣,成本,客户名称,业务员");
+    const QString sources = selects.join(QStringLiteral(" union all "));
+    db.exec(pg ? QStringLiteral("insert into %1(%2) select %2 from (%3) u order by 业务日期,来源,来源行").arg(table, columns, sources)
+               : QStringLiteral("insert into %1(%2) %3 order by 4").arg(table, columns, sources),
+            params);
+}
+
+}  // namespace
+
+// The work table is a temporary table of the connection that fills and
+// reads it: each connection (each workstation) has its own, so no run sees
+// or removes another's rows, and rows rebuilt on every run are never written
+// to the data file or to the server's log.
+void rebuildCombinedSales(Db &db, const ReportRun &run)
+{
+    if (db.isPostgres()) {
+        if (db.scalar(QStringLiteral("select count(*) from pg_class where oid=to_regclass('pg_temp.退货销售明细')")).toInt() == 0)
+            db.exec(QStringLiteral("create temp table 退货销售明细 ") + combinedWorkTableColumns(true));
+        Transaction tr(db);
+        db.exec(QStringLiteral("truncate pg_temp.退货销售明细"));
+        insertCombinedRows(db, QStringLiteral("pg_temp.退货销售明细"), run);
+        // The server gathers no figures of a temporary table by itself:
+        // without them it takes a year's rows for a handful and looks each
+        // one's product up by its key.
+        db.exec(QStringLiteral("analyze pg_temp.退货销售明细"));
+        tr.commit();
+        return;
+    }
+    // SQLite keeps the connection's tables in memory, and writes no undo
+    // copy of them: the last list's pages would otherwise be copied there
+    // once more to be emptied. The rows go into a table of their own, which
+    // takes the list's place only once every source is in (the insert reads
+    // them all in one snapshot of the data file); a failing source drops it
+    // and leaves the last list as it was.
+    if (db.scalar(QStringLiteral("select count(*) from temp.sqlite_master")).toInt() == 0)
+        db.execScript(QStringLiteral("PRAGMA temp_store=MEMORY;\nPRAGMA temp.journal_mode=OFF;"));
+    db.exec(QStringLiteral("drop table if exists temp.退货销售明细_新"));
+    db.exec(QStringLiteral("create temp table 退货销售明细_新 ") + combinedWorkTableColumns(false));
+    try {
+        insertCombinedRows(db, QStringLiteral("temp.退货销售明细_新"), run);
+    } catch (...) {
+        db.exec(QStringLiteral("drop table if exists temp.退货销售明细_新"));
+        throw;
+    }
+    db.exec(QStringLiteral("drop table if exists temp.退货销售明细"));
+    db.exec(QStringLiteral("alter table temp.退货销售明细_新 rename to 退货销售明细"));
 }
 
 void addSalesReportSpecs2(QList<ReportSpec> &list)

@@ -1,5 +1,5 @@
 // The combined sales/returns/repair-parts list's work table 退货销售明细:
-// what fills this workstation's rows (机号) for a run of the report.
+// what fills it for a run of the report.
 #pragma once
 
 #include "platform/db.h"
@@ -13,14 +13,15 @@ struct ReportStatement {
     DbParamList params;
 };
 
-// The inserts of a run, one per ticked source (sales, returns, repair
+// The selects of a run, one per ticked source (sales, returns, repair
 // parts): the range, the boxes' texts, the settled state and the branch
-// applied in each select.
-QList<ReportStatement> combinedSalesInserts(const ReportRun &run);
+// applied in each.
+QList<ReportStatement> combinedSalesSelects(const ReportRun &run);
 
-// Replaces this workstation's rows (run.machineNo) with the inserts' rows
-// in one transaction: another workstation's rows are never touched, and a
-// failing source leaves the last rows whole.
+// Replaces the rows of db's own work table (a temporary table of that
+// connection, made by the first run) with the sources' rows in one
+// transaction: another connection's (workstation's) rows are never seen or
+// touched, and a failing source leaves the last rows whole.
 void rebuildCombinedSales(Db &db, const ReportRun &run);
 
 }  // namespace tavk

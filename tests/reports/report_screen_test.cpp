@@ -854,6 +854,20 @@ private Q_SLOTS:
         auto scr = f.open(form);
         scr->g1->groupBy({});
         query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13));
+        if (scr->spec().sessionWorkTable) {
+            // The screen's work table is its own connection's: the same
+            // rebuild on the test's connection gives the rows to compare.
+            ReportRun run;
+            run.first = QDate(2026, 12, 1);
+            run.last = QDate(2026, 12, 13);
+            run.filter1 = scr->com1->currentIndex();
+            run.filter2 = scr->com2->currentIndex();
+            run.state = 0;
+            run.ticks = {true, true, true};
+            run.shopId = session().gReportShopId;
+            run.machineNo = session().gMachineNo;
+            scr->spec().rebuild(*f.db, run);
+        }
         const int total = f.db->select(scr->lastSql(), scr->q1->params()).size();
         QVERIFY(total > 1500);
         QVERIFY(scr->q1->recordCount() < total);

@@ -321,9 +321,8 @@ private Q_SLOTS:
         SalesReports2Fixture f;
         auto scr = f.open("TYxsndhzfrm");
         QVERIFY(scr);
-        // Opening leaves the grid empty and the work table alone.
+        // Opening leaves the grid empty.
         QCOMPARE(scr->q1->isOpen() ? scr->q1->recordCount() : 0, 0);
-        QCOMPARE(f.workRows(3), 0);
         QCOMPARE(scr->dt1->date(), QDate(2026, 12, 1));
         QCOMPARE(scr->tickBoxes.size(), 3);
         for (int i = 0; i < 3; ++i)
@@ -342,7 +341,6 @@ private Q_SLOTS:
         rows.sort();
         QCOMPARE(got, rows);
         QCOMPARE(SalesReports2Fixture::totals(*scr, {"m2", "m1", "m3", "m4", "m5"}), boxes);
-        QCOMPARE(f.workRows(3), rows.size());
     }
 
     // The staff profit is measured against the first price level; a return
@@ -383,8 +381,8 @@ private Q_SLOTS:
         QCOMPARE(staffColumnsShown(), QStringList());
     }
 
-    // Two workstations rebuild the work table at once: each gets its own
-    // rows, and neither run removes or shows the other's.
+    // Two workstations rebuild the work table at once: each connection gets
+    // its own rows, and neither run removes or shows the other's.
     void combinedWorkstationsKeepTheirRows()
     {
         SalesReports2Fixture f;
@@ -399,63 +397,120 @@ private Q_SLOTS:
         theirs.machineNo = 4;
         theirs.filter1 = 0;
         theirs.text1 = "东方";
-        // Rows a third workstation left behind stay its own.
-        ReportRun third = mine;
-        third.machineNo = 5;
-        spec->rebuild(*f.db, third);
-        QCOMPARE(f.workRows(5), 5);
-
+        const QString listed = "select 业务单号 from 退货销售明细 order by 自动编号";
+        auto numbers = [&](Db &db) {
+            QStringList out;
+            for (const QVariantList &r : db.select(listed).rows)
+                out << r.value(0).toString();
+            return out;
+        };
+        QStringList theirRows;
         const test::WriteRace race = test::raceWrites(
-            *f.db, [&](Db &db) { spec->rebuild(db, mine); }, [&](Db &db) { spec->rebuild(db, theirs); });
+            *f.db, [&](Db &db) { spec->rebuild(db, mine); },
+            [&](Db &db) {
+                spec->rebuild(db, theirs);
+                theirRows = numbers(db);
+                // Running again replaces only the runner's rows.
+                spec->rebuild(db, theirs);
+                theirRows += numbers(db);
+            });
         QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
         QVERIFY(race.saved);
-        QCOMPARE(f.workRows(3), 5);
-        QCOMPARE(f.workRows(4), 1);
-        QCOMPARE(f.workRows(5), 5);
-        // Running again replaces only the runner's rows.
-        spec->rebuild(*f.db, theirs);
-        QCOMPARE(f.workRows(4), 1);
-        QCOMPARE(f.workRows(3), 5);
+        QCOMPARE(numbers(*f.db), (QStringList{"X1", "X1", "T1", "A1", "X2"}));
+        QCOMPARE(theirRows, (QStringList{"X2", "X2"}));
 
-        // The screen shows this workstation's rows only.
+        // Two screens, each with its own rows; nothing is written to the
+        // data file's table.
         test::TestDesktop desk;
         auto scr = f.open("TYxsndhzfrm");
-        session().gMachineNo = 4;
+        auto other = f.open("TYxsndhzfrm");
         scr->f1->setEditText("东方");
         scr->b1Click();
+        other->b1Click();
+        QCOMPARE(SalesReports2Fixture::column(*other, "业务单号").size(), 5);
+        scr->b1Click();
+        other->readAllReportRows();
         QCOMPARE(SalesReports2Fixture::column(*scr, "业务单号"), QStringList{"X2"});
+        QCOMPARE(SalesReports2Fixture::column(*other, "业务单号").size(), 5);
     }
 
-    // A failing source leaves the last list and the work table as they were.
-    // A data file made before the work rows kept the unit's id: the first
-    // run adds the column and lists the same rows.
+    // A data file made by an older version keeps the shared table the list
+    // was once rebuilt in: the list neither shows nor changes its rows.
     void combinedOnAnOlderFile()
     {
         test::TestDesktop desk;
         SalesReports2Fixture f;
-        f.db->exec("alter table 退货销售明细 drop column 单位编号");
-        QVERIFY(!f.db->columnsOf("退货销售明细").contains("单位编号"));
+        f.db->exec("insert into 退货销售明细(机号,类型,业务单号,业务日期,客户编号,商品编号,数量,价格,成本,折扣) values "
+                   "(3,'商品销售','X9','2026-12-03 10:00:00',11,101,1,5,4,100)");
         auto scr = f.open("TYxsndhzfrm");
         scr->b1Click();
-        QCOMPARE(f.workRows(3), 5);
-        QCOMPARE(scr->q1->recordCount(), 5);
-        QVERIFY(f.db->columnsOf("退货销售明细").contains("单位编号"));
-        scr->b1Click();
-        QCOMPARE(scr->q1->recordCount(), 5);
+        QCOMPARE(SalesReports2Fixture::column(*scr, "业务单号"), (QStringList{"A1", "T1", "X1", "X1", "X2"}));
+        QCOMPARE(f.count("select count(*) from 退货销售明细 where 业务单号='X9'"), 1);
+        QCOMPARE(f.count("select count(*) from 退货销售明细"), 1);
     }
 
+    // A failing source leaves the last rows: on the connection that ran it,
+    // and on the screen, which keeps its list and reads on from where it
+    // stopped.
     void combinedFailureKeepsLastRows()
     {
         test::TestDesktop desk;
         SalesReports2Fixture f;
+        ReportRun run;
+        run.first = QDate(2026, 12, 1);
+        run.last = QDate(2026, 12, 13);
+        run.machineNo = 3;
+        rebuildCombinedSales(*f.db, run);
+        QCOMPARE(f.workRows(3), 5);
+
+        // A bill long enough that the list shows its first rows and reads
+        // the rest as it is scrolled.
+        f.bill("X5", "2026-12-11 09:00:00", 12, 8, "0", "700", "0");
+        QVector<QVariantList> lines;
+        for (int i = 0; i < 700; ++i)
+            lines << QVariantList{"X5", 102, test::moneyValue("1"), test::moneyValue("1"), test::moneyValue("1")};
+        f.db->insertRows("销售明细", {"单号", "商品编号", "数量", "商品价格", "进价"}, lines);
         auto scr = f.open("TYxsndhzfrm");
         scr->b1Click();
-        QCOMPARE(f.workRows(3), 5);
+        QCOMPARE(scr->resultRows(), 705);
+        QVERIFY(scr->q1->recordCount() < 705);
+        const QStringList boxes = SalesReports2Fixture::totals(*scr, {"m2", "m1", "m3", "m4", "m5"});
+        QCOMPARE(boxes, (QStringList{"705", "709", "￥1070.00", "￥946.00", "￥124.00"}));
+
         f.db->exec("alter table Quenda_销售明细 rename to 旧_销售明细");
+        QVERIFY_THROWS_EXCEPTION(DbError, rebuildCombinedSales(*f.db, run));
+        QCOMPARE(f.workRows(3), 5);
         desk.messages().expectInformation("查询没有完成");
         scr->b1->click();
-        QCOMPARE(f.workRows(3), 5);
-        QCOMPARE(scr->q1->recordCount(), 5);
+        QCOMPARE(SalesReports2Fixture::totals(*scr, {"m2", "m1", "m3", "m4", "m5"}), boxes);
+        scr->readAllReportRows();
+        QCOMPARE(scr->q1->recordCount(), 705);
+        QCOMPARE(SalesReports2Fixture::column(*scr, "业务单号", false).count("X5"), 700);
+    }
+
+    // The list's order: by the day, at the same moment sales before returns
+    // before repair parts, and a bill's lines as entered.
+    void combinedListOrder()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        f.db->exec("insert into 销售退货主表(单号,编号,退货日期,仓号,经手人,金额,shopid) values "
+                   "('T2',12,'2026-12-10 15:00:00',1,8,10,1)");
+        f.db->exec("insert into 销售退货明细(单号,商品编号,数量,商品价格,进价) values ('T2',102,1,10,6)");
+        f.db->exec("insert into Quenda_维护资料(维护单号,销售单号,完成日期,客户编号,客户名称,维护员ID,维护员,完成,收款,shopid) "
+                   "values ('W3','A3','2026-12-10 15:00:00',12,'东方商行',8,'李华',1,1,1)");
+        f.db->exec("insert into Quenda_销售主表(单号,仓库) values ('A3',1)");
+        f.db->exec("insert into Quenda_销售明细(单号,商品编号,数量,商品价格,进价) values ('A3',101,1,99,70)");
+        f.line("X2", 102, "1", "10", "6");
+        auto scr = f.open("TYxsndhzfrm");
+        scr->b1Click();
+        QStringList got;
+        for (int i = 0; i < scr->q1->recordCount(); ++i) {
+            scr->q1->setRecNo(i + 1);
+            got << scr->q1->fieldByName("业务单号").asString() + " " + scr->q1->fieldByName("商品名称").asString();
+        }
+        QCOMPARE(got, (QStringList{"X1 笔记本", "X1 鼠标", "T1 鼠标", "A1 鼠标", "X2 笔记本", "X2 鼠标", "T2 鼠标",
+                                   "A3 笔记本"}));
     }
 
     // The list shows the rows the selects over the bills' views gave (the
@@ -574,7 +629,7 @@ private Q_SLOTS:
         QCOMPARE(f.workRows(3), 3 * 30);
         const char *const lineTables[] = {"销售明细", "销售退货明细", "Quenda_销售明细"};
         const char *const dateColumns[] = {"销售日期", "退货日期", "完成日期"};
-        const QList<ReportStatement> inserts = combinedSalesInserts(run);
+        const QList<ReportStatement> inserts = combinedSalesSelects(run);
         QCOMPARE(inserts.size(), 3);
         for (int i = 0; i < 3; ++i) {
             // The select alone, the range as literals: its plan as the server makes it.
