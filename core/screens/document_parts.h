@@ -82,6 +82,12 @@ public:
     // Forgets what was read and reads the products the lines of the number
     // carry (lineTable / numberColumn: the document's line table).
     void reload(const QString &lineTable, const QString &numberColumn, const QString &no);
+    // The same, reading the lines themselves in that one select (units on
+    // lines only): returns the lines' own columns ("select *" of the line
+    // table), in counterColumn's order when one is given. Throws what the
+    // select throws, the cache then empty.
+    DbRows readLines(const QString &lineTable, const QString &numberColumn, const QString &counterColumn,
+                     const QString &no);
     // The product's values in the order of the columns (empty when missing).
     const QVariantList &product(int id);
     QString unitName(int unitId);

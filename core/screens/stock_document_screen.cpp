@@ -229,7 +229,9 @@ void StockDocumentScreen::addBarButton(QWidget *button, bool beforeSearch)
 
 void StockDocumentScreen::declareLineFields(DataSet &l, bool editing)
 {
-    m_lineProducts.reload(spec().lineTable, spec().lineNumberColumn, currentNumber());
+    // Browsing reads the products and units with the lines themselves.
+    if (editing)
+        m_lineProducts.reload(spec().lineTable, spec().lineNumberColumn, currentNumber());
     for (const char *f : {"商品名称", "品名", "商品类别", "条形码", "单位"})
         l.addCalculatedField(QString::fromUtf8(f), FieldType::String);
     l.addCalculatedField(QStringLiteral("条码库存"), FieldType::Integer);
@@ -238,6 +240,28 @@ void StockDocumentScreen::declareLineFields(DataSet &l, bool editing)
         clearEntry();
         loadSerialCounts();
     }
+}
+
+void StockDocumentScreen::openBrowsingLines(DataSet &lines, const QString &no)
+{
+    // A sheet of a whole warehouse is 100,000 lines: one pass brings each
+    // line with its product and unit, rather than the lines and then their
+    // products in a second pass over the same rows.
+    DbRows rows;
+    try {
+        if (!no.isEmpty() && DM() && DM()->Connection1)
+            rows = m_lineProducts.readLines(spec().lineTable, spec().lineNumberColumn, spec().lineCounterColumn, no);
+    } catch (const std::exception &) {
+        // The lines alone; each product and unit is read as a line shows it.
+        m_lineProducts.reload(QString(), QString(), QString());
+    }
+    if (rows.columns.isEmpty()) {
+        if (no.isEmpty())
+            m_lineProducts.reload(QString(), QString(), QString());
+        lines.open();
+        return;
+    }
+    lines.openWithRows(std::move(rows));
 }
 
 ProductEntry StockDocumentScreen::entry() const { return {e_proname, e_type, e_cd, e_quantity, e_unit, e_price}; }
