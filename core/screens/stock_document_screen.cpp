@@ -120,8 +120,14 @@ StockDocumentScreen::StockDocumentScreen(const DocumentSpec &spec, const StockEn
         l->fieldByName(QStringLiteral("条码库存")).setValue(info.value(3).toInt());
         l->fieldByName(QStringLiteral("单位")).setValue(m_lineProducts.unitName(l->value(QStringLiteral("单位编号")).toInt()));
     });
-    for (auto sig : {&DataSet::afterPost, &DataSet::afterDelete, &DataSet::afterOpen, &DataSet::reset})
+    for (auto sig : {&DataSet::afterPost, &DataSet::afterDelete, &DataSet::reset})
         connect(l, sig, this, [this] { recomputeTotals(); });
+    // An open announces the new rows by reset, just before afterOpen; only
+    // with the controls held is that reset still to come.
+    connect(l, &DataSet::afterOpen, this, [this, l] {
+        if (l->controlsDisabled())
+            recomputeTotals();
+    });
 
     connect(E_tmButton, &QPushButton::clicked, this, [this] { E_tmButtonClick(); });
     connect(Bpos, &QPushButton::clicked, this, [this] { BposClick(); });
