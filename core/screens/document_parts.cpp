@@ -51,6 +51,20 @@ void PopupFilterCombo::hidePopup()
     });
 }
 
+const QVector<int> &FieldSlots::in(DataSet &ds)
+{
+    const QVector<FieldInfo> &fields = ds.fields();
+    bool same = true;
+    for (qsizetype i = 0; i < m_names.size() && same; ++i) {
+        const int at = m_at[i];
+        same = at >= 0 && at < fields.size() && fields[at].name == m_names[i];
+    }
+    if (!same)
+        for (qsizetype i = 0; i < m_names.size(); ++i)
+            m_at[i] = ds.fieldByName(m_names[i]).index();
+    return m_at;
+}
+
 void LineProductCache::reload(const QString &lineTable, const QString &numberColumn, const QString &no)
 {
     m_products.clear();

@@ -101,6 +101,22 @@ private:
     QHash<int, QString> m_units;
 };
 
+// The positions of named fields of a dataset, for a handler that reads and
+// writes them on every row (calcFields of a sheet of 100,000 lines): found
+// by name once, and again only when the fields changed (each use compares
+// the names at the positions instead of searching them).
+class FieldSlots {
+public:
+    explicit FieldSlots(const QStringList &names) : m_names(names), m_at(names.size(), -1) {}
+    // The positions in ds, in the order of the names; a name ds lacks
+    // throws as DataSet::fieldByName does.
+    const QVector<int> &in(DataSet &ds);
+
+private:
+    QStringList m_names;
+    QVector<int> m_at;
+};
+
 // Empties the entry line: quantity 1, price 0, the hits hidden.
 void clearProductEntry(DocumentScreen &screen, const ProductEntry &entry);
 // Fills the entry line from a product hit (the unit too when asked), the

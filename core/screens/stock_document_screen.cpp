@@ -108,17 +108,21 @@ StockDocumentScreen::StockDocumentScreen(const DocumentSpec &spec, const StockEn
     }
 
     DataSet *l = lineQuery();
-    connect(l, &DataSet::calcFields, this, [this, l] {
-        const Money qty = Money::fromVariant(l->value(QStringLiteral("数量")));
-        const Money price = Money::fromVariant(l->value(m_rules.priceField));
-        l->fieldByName(QStringLiteral("小计")).setValue((qty * price).toVariant());
-        const QVariantList &info = m_lineProducts.product(l->value(QStringLiteral("商品编号")).toInt());
-        l->fieldByName(QStringLiteral("商品名称")).setValue(info.value(0));
-        l->fieldByName(QStringLiteral("品名")).setValue(info.value(0));
-        l->fieldByName(QStringLiteral("商品类别")).setValue(info.value(1));
-        l->fieldByName(QStringLiteral("条形码")).setValue(info.value(2));
-        l->fieldByName(QStringLiteral("条码库存")).setValue(info.value(3).toInt());
-        l->fieldByName(QStringLiteral("单位")).setValue(m_lineProducts.unitName(l->value(QStringLiteral("单位编号")).toInt()));
+    FieldSlots slots({QStringLiteral("数量"), m_rules.priceField, QStringLiteral("小计"), QStringLiteral("商品编号"),
+                      QStringLiteral("商品名称"), QStringLiteral("品名"), QStringLiteral("商品类别"), QStringLiteral("条形码"),
+                      QStringLiteral("条码库存"), QStringLiteral("单位"), QStringLiteral("单位编号")});
+    connect(l, &DataSet::calcFields, this, [this, l, slots]() mutable {
+        const QVector<int> &f = slots.in(*l);
+        const Money qty = Money::fromVariant(l->field(f[0]).value());
+        const Money price = Money::fromVariant(l->field(f[1]).value());
+        l->field(f[2]).setValue((qty * price).toVariant());
+        const QVariantList &info = m_lineProducts.product(l->field(f[3]).value().toInt());
+        l->field(f[4]).setValue(info.value(0));
+        l->field(f[5]).setValue(info.value(0));
+        l->field(f[6]).setValue(info.value(1));
+        l->field(f[7]).setValue(info.value(2));
+        l->field(f[8]).setValue(info.value(3).toInt());
+        l->field(f[9]).setValue(m_lineProducts.unitName(l->field(f[10]).value().toInt()));
     });
     for (auto sig : {&DataSet::afterPost, &DataSet::afterDelete, &DataSet::reset})
         connect(l, sig, this, [this] { recomputeTotals(); });
