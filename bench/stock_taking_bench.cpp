@@ -15,10 +15,20 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 namespace tavk::bench {
 
 namespace {
+
+// The processor time of this program so far (on SQLite the database's work
+// too; on PostgreSQL the server's is not in it), in milliseconds.
+double processorMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 // A new warehouse holding a stock row for products 1..count.
 int stockTakingBenchWarehouse(Db &db, int count, const QString &name)
@@ -46,16 +56,19 @@ void runStockTakingTimings(Db &db, int products)
                                  QDateTime::currentDateTime(), 1};
     const int big = qMin(products, 100000);
     const int bigWarehouse = stockTakingBenchWarehouse(db, big, QStringLiteral("盘点大库"));
-    QVector<double> gen;
+    QVector<double> gen, genCpu;
     for (int run = 0; run < 4; ++run) {
         QElapsedTimer t;
         t.start();
+        const double cpu = processorMs();
         generateStockTakingSheet(db, {bigWarehouse, QString(), StockFilter::All}, actor);
-        if (run > 0)
+        if (run > 0) {
             gen << t.nsecsElapsed() / 1e6;
+            genCpu << processorMs() - cpu;
+        }
     }
-    std::printf("generate stock-taking sheet (warehouse of %d products): median %.1f ms (limit 2000 ms)\n", big,
-                median(gen));
+    std::printf("generate stock-taking sheet (warehouse of %d products): median %.1f ms, processor %.1f ms (limit 2000 ms)\n",
+                big, median(gen), median(genCpu));
     std::fflush(stdout);
 
     // What the clerk waits for: "盘点表生成" on the screen, the sheet made
@@ -68,7 +81,7 @@ void runStockTakingTimings(Db &db, int products)
         schema::create(*dm->Connection2, schema::Target::Local);
         dm->OpenAllLookups();
         FakeDesktop desk;
-        QVector<double> shown;
+        QVector<double> shown, shownCpu;
         int lines = 0;
         {
             StockTakingScreen w;
@@ -79,18 +92,22 @@ void runStockTakingTimings(Db &db, int products)
                 desk.messages().expectQuestion(QStringLiteral("是否生成盘点单"), true);
                 QElapsedTimer t;
                 t.start();
+                const double cpu = processorMs();
                 w.RzToolButton1Click();
                 QApplication::processEvents();
-                if (run > 0)
+                if (run > 0) {
                     shown << t.nsecsElapsed() / 1e6;
+                    shownCpu << processorMs() - cpu;
+                }
                 lines = w.lineQuery()->recordCount();
             }
         }
         const int stored = db.scalar(QStringLiteral("select count(*) from 仓库盘点明细 where 单号=(select max(盘点单号) from 仓库盘点主表)")).toInt();
         if (lines != stored || lines == 0)
             throw DbError(QStringLiteral("stock-taking screen showed %1 lines of %2").arg(lines).arg(stored));
-        std::printf("stock-taking screen: generate and show a sheet of %d lines: median %.1f ms (limit 1000 ms)\n", lines,
-                    median(shown));
+        std::printf("stock-taking screen: generate and show a sheet of %d lines: median %.1f ms, processor %.1f ms "
+                    "(limit 1000 ms)\n",
+                    lines, median(shown), median(shownCpu));
         std::fflush(stdout);
         dm->Connection2 = keptLocal;
     }

@@ -45,6 +45,32 @@ QString insertSheetHeader(Db &main, int warehouseId, const StockTakingActor &act
     return no;
 }
 
+// 现存数量 of the lines given (自动编号, the stock the count replaced), a
+// few dozen lines per statement.
+void setLinesBookedStock(Db &main, const QVector<QPair<QVariant, Money>> &lines)
+{
+    qsizetype done = 0;
+    while (done < lines.size()) {
+        qsizetype chunk = 64;
+        while (chunk > lines.size() - done)
+            chunk /= 2;
+        QString cases, keys;
+        DbParamList params;
+        params.reserve(2 * chunk);
+        for (qsizetype i = 0; i < chunk; ++i) {
+            const QString k = QStringLiteral("k%1").arg(i), v = QStringLiteral("v%1").arg(i);
+            cases += QStringLiteral(" when :") + k + QStringLiteral(" then cast(:") + v + QStringLiteral(" as decimal(18,4))");
+            keys += (i ? QStringLiteral(",:") : QStringLiteral(":")) + k;
+            params.append({k, lines[done + i].first});
+            params.append({v, lines[done + i].second.toVariant()});
+        }
+        main.exec(QStringLiteral("update 仓库盘点明细 set 现存数量=case 自动编号") + cases + QStringLiteral(" end where 自动编号 in (") +
+                      keys + QLatin1Char(')'),
+                  params);
+        done += chunk;
+    }
+}
+
 }  // namespace
 
 QString generateStockTakingSheet(Db &main, const SheetRequest &request, const StockTakingActor &actor)
@@ -73,8 +99,11 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
     case StockFilter::Negative: sql += QStringLiteral(" and m.数量<0"); break;
     case StockFilter::All: break;
     }
-    // Grouped in the order the lines take, so one sort serves both.
-    sql += QStringLiteral(" group by p.类别,p.品名,m.商品编号,m.数量,p.平均价 order by p.类别,p.品名,m.商品编号");
+    // Grouped in the order the lines take, so one sort serves both: the
+    // order names the grouping's own columns, in its order (a product
+    // stands once in a warehouse, so the last two never decide the order;
+    // SQLite sorts a second time for an order that is only a prefix).
+    sql += QStringLiteral(" group by p.类别,p.品名,m.商品编号,m.数量,p.平均价 order by p.类别,p.品名,m.商品编号,m.数量,p.平均价");
     main.exec(sql, params);
     logStockTaking(main, actor, QStringLiteral("生成盘点单-") + no);
     tx.commit();
@@ -111,18 +140,16 @@ SheetUpdate updateStockFromSheet(Db &main, const QString &no, const QVariant &mo
     const QVector<Money> booked = postCountedStockLines(main, no, warehouse, counted, moveDate);
     // Sales since the sheet was made: the sheet keeps the stock it really
     // replaced, so its gain or loss is the movement rows' one.
-    bool changed = false;
+    QVector<QPair<QVariant, Money>> replaced;
     Money total;
     for (int i = 0; i < lines.size(); ++i) {
         const QVariantList &r = lines.rows[i];
-        if (booked[i] != Money::fromVariant(r[3])) {
-            main.exec(QStringLiteral("update 仓库盘点明细 set 现存数量=:a where 自动编号=:b"),
-                      {{QStringLiteral("a"), booked[i].toVariant()}, {QStringLiteral("b"), r[4]}});
-            changed = true;
-        }
+        if (booked[i] != Money::fromVariant(r[3]))
+            replaced.append({r[4], booked[i]});
         total += (counted[i].counted - booked[i]) * counted[i].price;
     }
-    if (changed)
+    setLinesBookedStock(main, replaced);
+    if (!replaced.isEmpty())
         main.exec(QStringLiteral("update 仓库盘点主表 set 盈亏金额=:a where 盘点单号=:n"),
                   {{QStringLiteral("a"), total.toVariant()}, {QStringLiteral("n"), no}});
     tx.commit();

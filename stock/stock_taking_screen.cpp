@@ -154,11 +154,12 @@ StockTakingScreen::StockTakingScreen(QWidget *parent)
                    {QStringLiteral("数量")});
 
     DataSet *l = lineQuery();
-    connect(l, &DataSet::calcFields, this, [l] {
-        const Money diff = (Money::fromVariant(l->value(QStringLiteral("数量"))) -
-                            Money::fromVariant(l->value(QStringLiteral("现存数量")))) *
-                           Money::fromVariant(l->value(QStringLiteral("平均价")));
-        l->fieldByName(QStringLiteral("差价")).setValue(diff.toVariant());
+    FieldSlots slots({QStringLiteral("数量"), QStringLiteral("现存数量"), QStringLiteral("平均价"), QStringLiteral("差价")});
+    connect(l, &DataSet::calcFields, this, [l, slots]() mutable {
+        const QVector<int> &f = slots.in(*l);
+        const Money diff = (Money::fromVariant(l->field(f[0]).value()) - Money::fromVariant(l->field(f[1]).value())) *
+                           Money::fromVariant(l->field(f[2]).value());
+        l->field(f[3]).setValue(diff.toVariant());
     });
 
     printMenu = new QMenu(this);

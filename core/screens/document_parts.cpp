@@ -51,6 +51,20 @@ void PopupFilterCombo::hidePopup()
     });
 }
 
+const QVector<int> &FieldSlots::in(DataSet &ds)
+{
+    const QVector<FieldInfo> &fields = ds.fields();
+    bool same = true;
+    for (qsizetype i = 0; i < m_names.size() && same; ++i) {
+        const int at = m_at[i];
+        same = at >= 0 && at < fields.size() && fields[at].name == m_names[i];
+    }
+    if (!same)
+        for (qsizetype i = 0; i < m_names.size(); ++i)
+            m_at[i] = ds.fieldByName(m_names[i]).index();
+    return m_at;
+}
+
 void LineProductCache::reload(const QString &lineTable, const QString &numberColumn, const QString &no)
 {
     m_products.clear();
@@ -98,6 +112,51 @@ void LineProductCache::reload(const QString &lineTable, const QString &numberCol
     } catch (const std::exception &) {
         // Each product and unit is then read when a line shows it.
     }
+}
+
+DbRows LineProductCache::readLines(const QString &lineTable, const QString &numberColumn, const QString &counterColumn,
+                                   const QString &no)
+{
+    m_products.clear();
+    m_units.clear();
+    checkSqlName(lineTable);
+    checkSqlName(numberColumn);
+    if (!counterColumn.isEmpty())
+        checkSqlName(counterColumn);
+    QStringList columns;
+    for (const QString &c : m_columns.split(QLatin1Char(',')))
+        columns << QStringLiteral("p.") + c.trimmed();
+    const int n = int(columns.size());
+    // A line's product and unit are one key lookup each; the lines come in
+    // the order they were entered, as the line table alone gives them.
+    DbRows r = DM()->main().select(
+        QStringLiteral("select d.*,p.商品编号,") + columns.join(QLatin1Char(',')) + QStringLiteral(",u.编号,u.单位 from ") +
+            lineTable +
+            QStringLiteral(" d left join 商品资料 p on p.商品编号=d.商品编号 "
+                           "left join 商品价格 u on u.编号=d.单位编号 where d.") +
+            numberColumn + QStringLiteral("=:a") +
+            (counterColumn.isEmpty() ? QString() : QStringLiteral(" order by d.") + counterColumn),
+        {{QStringLiteral("a"), no}});
+    const int lineColumns = int(r.columns.size()) - n - 3;
+    m_products.reserve(r.size());
+    m_units.reserve(r.size());
+    for (QVariantList &row : r.rows) {
+        const QVariant &product = row[lineColumns];
+        if (!product.isNull()) {
+            QVariantList values;
+            values.reserve(n);
+            for (int i = 1; i <= n; ++i)
+                values.append(std::move(row[lineColumns + i]));
+            m_products.insert(product.toInt(), std::move(values));
+        }
+        const QVariant &unit = row[lineColumns + n + 1];
+        if (!unit.isNull())
+            m_units.insert(unit.toInt(), row[lineColumns + n + 2].toString());
+        row.resize(lineColumns);
+    }
+    r.columns.resize(lineColumns);
+    r.types.resize(lineColumns);
+    return r;
 }
 
 void LineProductCache::read(const QString &condition, const QVariant &value)

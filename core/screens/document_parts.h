@@ -82,6 +82,12 @@ public:
     // Forgets what was read and reads the products the lines of the number
     // carry (lineTable / numberColumn: the document's line table).
     void reload(const QString &lineTable, const QString &numberColumn, const QString &no);
+    // The same, reading the lines themselves in that one select (units on
+    // lines only): returns the lines' own columns ("select *" of the line
+    // table), in counterColumn's order when one is given. Throws what the
+    // select throws, the cache then empty.
+    DbRows readLines(const QString &lineTable, const QString &numberColumn, const QString &counterColumn,
+                     const QString &no);
     // The product's values in the order of the columns (empty when missing).
     const QVariantList &product(int id);
     QString unitName(int unitId);
@@ -93,6 +99,22 @@ private:
     bool m_unitsOnLines = false;
     QHash<int, QVariantList> m_products;
     QHash<int, QString> m_units;
+};
+
+// The positions of named fields of a dataset, for a handler that reads and
+// writes them on every row (calcFields of a sheet of 100,000 lines): found
+// by name once, and again only when the fields changed (each use compares
+// the names at the positions instead of searching them).
+class FieldSlots {
+public:
+    explicit FieldSlots(const QStringList &names) : m_names(names), m_at(names.size(), -1) {}
+    // The positions in ds, in the order of the names; a name ds lacks
+    // throws as DataSet::fieldByName does.
+    const QVector<int> &in(DataSet &ds);
+
+private:
+    QStringList m_names;
+    QVector<int> m_at;
 };
 
 // Empties the entry line: quantity 1, price 0, the hits hidden.

@@ -390,7 +390,13 @@ void DocumentScreen::bindLinesForBrowsing()
                     m_spec.lineNumberColumn + QStringLiteral("=:a"));
     m_lines->clearParams();
     m_lines->setParam(QStringLiteral("a"), currentNumber());
-    m_lines->open();
+    openBrowsingLines(*m_lines, currentNumber());
+}
+
+void DocumentScreen::openBrowsingLines(DataSet &lines, const QString &no)
+{
+    Q_UNUSED(no);
+    lines.open();
 }
 
 void DocumentScreen::bindLinesForEditing(bool copySavedLines)

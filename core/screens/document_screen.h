@@ -207,6 +207,10 @@ protected:
     // The lines' fields were dropped for a new binding (browsing or editing):
     // declare calculated and lookup fields here, before the lines open.
     virtual void declareLineFields(DataSet &lines, bool editing) { Q_UNUSED(lines); Q_UNUSED(editing); }
+    // Opens the lines for browsing, their select and the number (no) set:
+    // a screen that reads what the lines show with the lines opens them on
+    // the rows it read (DataSet::openWithRows).
+    virtual void openBrowsingLines(DataSet &lines, const QString &no);
     // The document's own refusals after the shared guard chain passed
     // (before the delete confirmation); show a message and return false.
     virtual bool allowChange(bool forDelete) { Q_UNUSED(forDelete); return true; }

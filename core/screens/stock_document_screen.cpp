@@ -108,20 +108,30 @@ StockDocumentScreen::StockDocumentScreen(const DocumentSpec &spec, const StockEn
     }
 
     DataSet *l = lineQuery();
-    connect(l, &DataSet::calcFields, this, [this, l] {
-        const Money qty = Money::fromVariant(l->value(QStringLiteral("数量")));
-        const Money price = Money::fromVariant(l->value(m_rules.priceField));
-        l->fieldByName(QStringLiteral("小计")).setValue((qty * price).toVariant());
-        const QVariantList &info = m_lineProducts.product(l->value(QStringLiteral("商品编号")).toInt());
-        l->fieldByName(QStringLiteral("商品名称")).setValue(info.value(0));
-        l->fieldByName(QStringLiteral("品名")).setValue(info.value(0));
-        l->fieldByName(QStringLiteral("商品类别")).setValue(info.value(1));
-        l->fieldByName(QStringLiteral("条形码")).setValue(info.value(2));
-        l->fieldByName(QStringLiteral("条码库存")).setValue(info.value(3).toInt());
-        l->fieldByName(QStringLiteral("单位")).setValue(m_lineProducts.unitName(l->value(QStringLiteral("单位编号")).toInt()));
+    FieldSlots slots({QStringLiteral("数量"), m_rules.priceField, QStringLiteral("小计"), QStringLiteral("商品编号"),
+                      QStringLiteral("商品名称"), QStringLiteral("品名"), QStringLiteral("商品类别"), QStringLiteral("条形码"),
+                      QStringLiteral("条码库存"), QStringLiteral("单位"), QStringLiteral("单位编号")});
+    connect(l, &DataSet::calcFields, this, [this, l, slots]() mutable {
+        const QVector<int> &f = slots.in(*l);
+        const Money qty = Money::fromVariant(l->field(f[0]).value());
+        const Money price = Money::fromVariant(l->field(f[1]).value());
+        l->field(f[2]).setValue((qty * price).toVariant());
+        const QVariantList &info = m_lineProducts.product(l->field(f[3]).value().toInt());
+        l->field(f[4]).setValue(info.value(0));
+        l->field(f[5]).setValue(info.value(0));
+        l->field(f[6]).setValue(info.value(1));
+        l->field(f[7]).setValue(info.value(2));
+        l->field(f[8]).setValue(info.value(3).toInt());
+        l->field(f[9]).setValue(m_lineProducts.unitName(l->field(f[10]).value().toInt()));
     });
-    for (auto sig : {&DataSet::afterPost, &DataSet::afterDelete, &DataSet::afterOpen, &DataSet::reset})
+    for (auto sig : {&DataSet::afterPost, &DataSet::afterDelete, &DataSet::reset})
         connect(l, sig, this, [this] { recomputeTotals(); });
+    // An open announces the new rows by reset, just before afterOpen; only
+    // with the controls held is that reset still to come.
+    connect(l, &DataSet::afterOpen, this, [this, l] {
+        if (l->controlsDisabled())
+            recomputeTotals();
+    });
 
     connect(E_tmButton, &QPushButton::clicked, this, [this] { E_tmButtonClick(); });
     connect(Bpos, &QPushButton::clicked, this, [this] { BposClick(); });
@@ -229,7 +239,9 @@ void StockDocumentScreen::addBarButton(QWidget *button, bool beforeSearch)
 
 void StockDocumentScreen::declareLineFields(DataSet &l, bool editing)
 {
-    m_lineProducts.reload(spec().lineTable, spec().lineNumberColumn, currentNumber());
+    // Browsing reads the products and units with the lines themselves.
+    if (editing)
+        m_lineProducts.reload(spec().lineTable, spec().lineNumberColumn, currentNumber());
     for (const char *f : {"商品名称", "品名", "商品类别", "条形码", "单位"})
         l.addCalculatedField(QString::fromUtf8(f), FieldType::String);
     l.addCalculatedField(QStringLiteral("条码库存"), FieldType::Integer);
@@ -238,6 +250,28 @@ void StockDocumentScreen::declareLineFields(DataSet &l, bool editing)
         clearEntry();
         loadSerialCounts();
     }
+}
+
+void StockDocumentScreen::openBrowsingLines(DataSet &lines, const QString &no)
+{
+    // A sheet of a whole warehouse is 100,000 lines: one pass brings each
+    // line with its product and unit, rather than the lines and then their
+    // products in a second pass over the same rows.
+    DbRows rows;
+    try {
+        if (!no.isEmpty() && DM() && DM()->Connection1)
+            rows = m_lineProducts.readLines(spec().lineTable, spec().lineNumberColumn, spec().lineCounterColumn, no);
+    } catch (const std::exception &) {
+        // The lines alone; each product and unit is read as a line shows it.
+        m_lineProducts.reload(QString(), QString(), QString());
+    }
+    if (rows.columns.isEmpty()) {
+        if (no.isEmpty())
+            m_lineProducts.reload(QString(), QString(), QString());
+        lines.open();
+        return;
+    }
+    lines.openWithRows(std::move(rows));
 }
 
 ProductEntry StockDocumentScreen::entry() const { return {e_proname, e_type, e_cd, e_quantity, e_unit, e_price}; }

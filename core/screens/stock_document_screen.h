@@ -123,6 +123,7 @@ protected:
     Money auditAmount() const override { return m_total; }
     void productChosen(DataSet &hit) override;
     void declareLineFields(DataSet &lines, bool editing) override;
+    void openBrowsingLines(DataSet &lines, const QString &no) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

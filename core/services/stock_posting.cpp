@@ -49,17 +49,24 @@ QList<int> applyStockChanges(Db &db, const QMap<StockKey, Money> &changes, bool 
                       rows,
                       QStringLiteral(" on conflict (商品编号,仓库编号) do update "
                                      "set 数量=round(coalesce(仓库库存.数量,0)+excluded.数量,4)"));
+    // The totals go a few hundred products per statement; a product with a
+    // price of its own goes alone, after the ones below it, so the rows are
+    // still taken in key order.
+    QList<int> plain;
     for (int productId : products) {
         auto price = prices.constFind(productId);
         if (price == prices.constEnd()) {
-            recomputeProductStock(db, productId);
+            plain << productId;
             continue;
         }
+        recomputeProductsStock(db, plain);
+        plain.clear();
         if (db.exec(QStringLiteral("update 商品资料 set 现有库存=(select round(coalesce(sum(数量),0),4) as qty from 仓库库存 "
                                    "where 商品编号=:a),进价=:p,平均价=:p where 商品编号=:a"),
                     {{QStringLiteral("a"), productId}, {QStringLiteral("p"), price->toVariant()}}) == 0)
             missing << productId;
     }
+    recomputeProductsStock(db, plain);
     // Prices of products whose stock did not move (no warehouse on the line).
     for (auto it = prices.cbegin(); it != prices.cend(); ++it) {
         if (products.count(it.key()))

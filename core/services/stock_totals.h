@@ -11,6 +11,10 @@ namespace tavk {
 // inside the same transaction.
 void recomputeProductStock(Db &db, int productId);
 
+// The same for the products given, in ascending order, a few hundred per
+// statement (a stock-taking sheet touches thousands).
+void recomputeProductsStock(Db &db, const QList<int> &products);
+
 // The same for every product at once, in one statement.
 void recomputeAllProductStock(Db &db);
 

@@ -235,6 +235,58 @@ private Q_SLOTS:
         QCOMPARE(f.count("select 更新 from 仓库盘点主表 where 盘点单号=:a", {{"a", empty}}), 0);
     }
 
+    // A sheet of some hundred products, many sold after it was made: each
+    // line keeps the stock its count replaced, the gain or loss is theirs,
+    // and every product's total is the sum of its stock rows (the writes
+    // go many lines and products per statement).
+    void updateOfALargeSheet()
+    {
+        StockTakingFixture f;
+        Db &d = *f.db;
+        d.exec("insert into 仓库资料 (仓库编号,仓库名字) values (3,'大库')");
+        const int count = 600;
+        QVector<QVariantList> products, units;
+        QVector<StockMovement> opening;
+        for (int i = 0; i < count; ++i) {
+            const int id = 100 + i;
+            products.append({id, QStringLiteral("货%1").arg(id), QStringLiteral("杂货"), Money(i % 7 + 1).toVariant(), 0});
+            units.append({1000 + id, id, QStringLiteral("个"), 1, 1, 1});
+            opening.append({"OPEN", id, 3, QDate(2026, 12, 1), Money(i % 13), Money(), "期初", Money()});
+            if (i % 4 == 0)  // stock elsewhere too
+                opening.append({"OPEN", id, 2, QDate(2026, 12, 1), Money(2), Money(), "期初", Money()});
+        }
+        d.insertRows("商品资料", {"商品编号", "品名", "类别", "平均价", "停用"}, products);
+        d.insertRows("商品价格", {"编号", "商品编号", "单位", "销售价", "比例", "默认单位"}, units);
+        postStockMovements(d, opening);
+        const QString no = generateStockTakingSheet(d, {3, "", StockFilter::All}, f.actor());
+        QCOMPARE(f.sheetProducts(no).size(), count);
+        d.exec("update 仓库盘点明细 set 数量=5 where 单号=:a", {{"a", no}});
+        // Sold since: every third product, 1 or 2 each.
+        QVector<StockMovement> sales;
+        for (int i = 0; i < count; i += 3)
+            sales.append({"X9", 100 + i, 3, QDate(2026, 12, 13), Money(), Money(1 + i % 2), "销售出仓", Money(3)});
+        postStockMovements(d, sales);
+        QCOMPARE(updateStockFromSheet(d, no, QDate(2026, 12, 13), f.actor()), SheetUpdate::Updated);
+
+        Money total;
+        const DbRows lines = d.select("select 商品编号,数量,现存数量,平均价 from 仓库盘点明细 where 单号=:a order by 自动编号",
+                                      {{"a", no}});
+        QCOMPARE(lines.size(), count);
+        for (const QVariantList &l : lines.rows) {
+            const int i = l[0].toInt() - 100;
+            const Money booked = Money(i % 13) - (i % 3 == 0 ? Money(1 + i % 2) : Money());
+            QCOMPARE(Money::fromVariant(l[2]), booked);
+            QCOMPARE(f.stock(l[0].toInt(), 3), Money(5));
+            total += (Money(5) - booked) * Money::fromVariant(l[3]);
+        }
+        QCOMPARE(f.money("select 盈亏金额 from 仓库盘点主表 where 盘点单号=:a", {{"a", no}}), total);
+        QCOMPARE(f.count("select count(*) from 商品资料 p where 现有库存<>(select coalesce(sum(数量),0) from 仓库库存 k "
+                         "where k.商品编号=p.商品编号)"),
+                 0);
+        QCOMPARE(f.money("select 现有库存 from 商品资料 where 商品编号=100"), Money(7));
+        QVERIFY(f.stockIsItsMovements());
+    }
+
     // Two workstations update one sheet at the same moment: the second
     // waits for the first and then finds it updated; a sale saved while the
     // update holds the rows lands after it. (PostgreSQL: two sessions.)
@@ -314,9 +366,12 @@ private Q_SLOTS:
             void declareLineFields(DataSet &lines, bool editing) override
             {
                 StockTakingScreen::declareLineFields(lines, editing);
-                if (editing)
-                    return;
-                ++bound;
+                if (!editing)
+                    ++bound;
+            }
+            void openBrowsingLines(DataSet &lines, const QString &no) override
+            {
+                StockTakingScreen::openBrowsingLines(lines, no);
                 if (renameUnits)
                     renameUnits->exec("update 商品价格 set 单位=单位||'改'");
             }
