@@ -2,6 +2,7 @@
 
 #include "platform/dataset.h"
 #include "platform/reader_lanes.h"
+#include "platform/sqlite_rows.h"
 
 #include <QAtomicInteger>
 #include <QEventLoop>
@@ -60,6 +61,18 @@ std::shared_ptr<Db> openReaderConnection(const DbParams &of)
 void BackgroundSelect::run(const DbPtr &db, const QString &sql, const DbParamList &params, const PieceHandler &onPiece,
                            int first, int piece)
 {
+    read(db, sql, params, onPiece, first, piece, false);
+}
+
+void BackgroundSelect::addUp(const DbPtr &db, const QString &sql, const DbParamList &params, const PieceHandler &onPiece,
+                             int piece)
+{
+    read(db, sql, params, onPiece, piece, piece, true);
+}
+
+void BackgroundSelect::read(const DbPtr &db, const QString &sql, const DbParamList &params, const PieceHandler &onPiece,
+                            int first, int piece, bool addingUp)
+{
     const auto onCaller = [&] {
         db->selectInPieces(sql, params, first, piece, [&](DbRows &&rows) {
             onPiece(std::move(rows));
@@ -101,13 +114,28 @@ void BackgroundSelect::run(const DbPtr &db, const QString &sql, const DbParamLis
     QObject waker;
     const auto wake = [&waker, &drain] { QMetaObject::invokeMethod(&waker, drain, Qt::QueuedConnection); };
 
-    ReaderTask reader = startOnReader(p, [&state, &wake, sql, params, first, piece](const std::shared_ptr<Db> &own) {
+    ReaderTask reader = startOnReader(p, [&state, &wake, sql, params, first, piece, addingUp](const std::shared_ptr<Db> &own) {
         try {
             if (!own) {
                 std::lock_guard<std::mutex> g(state.lock);
                 state.couldNotOpen = true;
             }
-            if (own) {
+            if (own && addingUp && own->isSqlite()) {
+                // A handler's exception stops the reading at the next piece.
+                struct Stopped {};
+                try {
+                    selectSqliteRows(*own, sql, params, piece, [&](DbRows &&rows) {
+                        if (state.stop.load())
+                            throw Stopped();
+                        {
+                            std::lock_guard<std::mutex> g(state.lock);
+                            state.pieces.push_back(std::move(rows));
+                        }
+                        wake();
+                    });
+                } catch (const Stopped &) {
+                }
+            } else if (own) {
                 own->selectInPieces(sql, params, first, piece, [&](DbRows &&rows) {
                     {
                         std::lock_guard<std::mutex> g(state.lock);

@@ -35,6 +35,15 @@ public:
     // itself, in the same pieces.
     static void run(const DbPtr &db, const QString &sql, const DbParamList &params, const PieceHandler &onPiece,
                     int first = 500, int piece = 20000);
+    // The same for a pass whose rows are added up, not kept: a SQLite
+    // reader steps the select through SQLite's own interface
+    // (platform/sqlite_rows.h), in pieces of `piece` rows.
+    static void addUp(const DbPtr &db, const QString &sql, const DbParamList &params, const PieceHandler &onPiece,
+                      int piece = 20000);
+
+private:
+    static void read(const DbPtr &db, const QString &sql, const DbParamList &params, const PieceHandler &onPiece,
+                     int first, int piece, bool addingUp);
 };
 
 class DataSet;

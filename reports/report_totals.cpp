@@ -418,7 +418,8 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
     return addUpReportTotals(db->isPostgres(),
                              [&db](const QString &text, const DbParamList &values,
                                    const BackgroundSelect::PieceHandler &onPiece, int first, int piece) {
-                                 BackgroundSelect::run(db, text, values, onPiece, first, piece);
+                                 (void)first;
+                                 BackgroundSelect::addUp(db, text, values, onPiece, piece);
                              },
                              sql, params, spec, resultColumns, progress);
 }
@@ -426,10 +427,10 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
 ResultTotals readReportTotalsHere(Db &db, const QString &sql, const DbParamList &params, const ReportSpec &spec,
                                   const QStringList &resultColumns)
 {
-    // Added up as read on both engines: a reader's own session holds a
-    // work table of a whole range, where the server repeating every
-    // figure's calculation per aggregate measured three times the reading.
-    return addUpReportTotals(false,
+    // On the reader's own session, which may hold a work table of its own:
+    // PostgreSQL adds the figures up where it repeats them exactly (each
+    // worked out once per row), SQLite's rows are added up as read.
+    return addUpReportTotals(db.isPostgres(),
                              [&db](const QString &text, const DbParamList &values,
                                    const BackgroundSelect::PieceHandler &onPiece, int first, int piece) {
                                  // SQLite hands a million rows over faster through its own interface.

@@ -35,6 +35,14 @@ void recomputeProductsStock(Db &db, const QList<int> &products)
             list += (i ? QStringLiteral(",:") : QStringLiteral(":")) + name;
             params.append({name, sorted[done + i]});
         }
+        // One statement takes its rows in the order of its plan: on the
+        // server they are locked in key order first, as one product at a
+        // time took them, so two writers meeting on the same products wait
+        // for each other instead of deadlocking.
+        if (db.isPostgres())
+            db.select(QStringLiteral("select 商品编号 from 商品资料 where 商品编号 in (") + list +
+                          QStringLiteral(") order by 商品编号 for update"),
+                      params);
         db.exec(QStringLiteral("update 商品资料 set 现有库存=(select round(coalesce(sum(k.数量),0),4) as qty from 仓库库存 k "
                                "where k.商品编号=商品资料.商品编号) where 商品编号 in (") +
                     list + QLatin1Char(')'),
