@@ -51,9 +51,8 @@ std::shared_ptr<Db> openReaderConnection(const DbParams &of)
     if (own->isPostgres())
         own->execScript(QStringLiteral("select set_config('jit', 'off', false) from pg_settings where name = 'jit'"));
     else
-        // A reader lives for one select: it reads the file's pages through
-        // a map of it instead of copying each into a page cache of its own
-        // (which a fresh connection would fill, and free, every time).
+        // A reader reads the file's pages through a map of it instead of
+        // copying each into a page cache of its own.
         own->execScript(QStringLiteral("PRAGMA mmap_size=1073741824;"));
     return own;
 }

@@ -68,7 +68,7 @@ Pool &pool()
 
 bool sameSession(const DbParams &a, const DbParams &b)
 {
-    return a.engine == b.engine && a.host == b.host && a.port == b.port && a.user == b.user &&
+    return a.engine == b.engine && a.file == b.file && a.host == b.host && a.port == b.port && a.user == b.user &&
            a.password == b.password && a.database == b.database;
 }
 
@@ -165,22 +165,6 @@ ReaderTask startOnReader(const DbParams &of, std::function<void(const std::share
     ReaderTask task;
     task.m_done = std::make_shared<ReaderTask::Done>();
     Pool &p = pool();
-
-    if (of.engine != DbEngine::Postgres) {
-        {
-            std::lock_guard<std::mutex> g(p.lock);
-            ++p.running;
-        }
-        std::thread([of, job = std::move(job), done = task.m_done] {
-            {
-                std::shared_ptr<Db> db = openReaderConnection(of);
-                job(db);
-            }
-            done->finish();
-            laneEnds(pool());
-        }).detach();
-        return task;
-    }
 
     std::lock_guard<std::mutex> g(p.lock);
     for (auto it = p.idle.begin(); it != p.idle.end(); ++it) {

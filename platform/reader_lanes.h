@@ -7,9 +7,11 @@
 // same server, database and login. A kept reader that waits longer than
 // a few minutes closes; only a handful are kept in all.
 //
-// A SQLite reader is opened afresh for every select: that costs a fraction
-// of a millisecond, and a kept handle would hold on to a data file a
-// restore may replace.
+// A SQLite reader is kept the same way, for the same data file: opening
+// one costs little, but a fresh one reads every page it needs again (the
+// file's map faulted in page by page), which for a report over a large
+// catalogue is a third of its time. The program closes the kept readers
+// when it ends (closeIdleReaders).
 #pragma once
 
 #include "platform/db.h"

@@ -50,13 +50,25 @@ private Q_SLOTS:
     void init() { closeIdleReaders(); }
     void cleanup() { closeIdleReaders(); }
 
-    // On PostgreSQL a reader's session serves the next select; a SQLite
-    // reader is opened for each select and none is kept.
+    // A reader's connection serves the next select of the same database;
+    // it reads what was committed meanwhile.
     void aReaderServesTheNextSelect()
     {
         auto db = numberedRowsDb(10);
         if (!db->isPostgres()) {
             QCOMPARE(sumOf(db, "select 编号 from 读行"), 55);
+            QCOMPARE(idleReaderCount(), 1);
+            QCOMPARE(sumOf(db, "select 编号 from 读行"), 55);
+            QCOMPARE(idleReaderCount(), 1);  // the kept reader served it
+            // What the program commits meanwhile, the kept reader reads.
+            db->exec("insert into 读行 (编号) values (11)");
+            QCOMPARE(sumOf(db, "select 编号 from 读行"), 66);
+            // Another data file is read by a reader of its own.
+            auto other = numberedRowsDb(3);
+            QCOMPARE(sumOf(other, "select 编号 from 读行"), 6);
+            QCOMPARE(idleReaderCount(), 2);
+            QCOMPARE(sumOf(db, "select 编号 from 读行"), 66);
+            closeIdleReaders();
             QCOMPARE(idleReaderCount(), 0);
             return;
         }
@@ -102,7 +114,7 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(DbError, sumOf(db, "select 编号 from 没有的表"));
         } else if (end == "terminated") {
             if (!db->isPostgres())
-                QSKIP("a SQLite reader is opened for each select");
+                QSKIP("a SQLite file has no server to end a session");
             const int pid = readerSession(db);
             db->scalar("select pg_terminate_backend(:p)", {{"p", pid}});
             QTRY_COMPARE_WITH_TIMEOUT(db->scalar("select count(*) from pg_stat_activity where pid = :p", {{"p", pid}}).toInt(), 0,

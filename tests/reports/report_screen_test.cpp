@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QTest>
 
 using namespace tavk;
@@ -665,9 +666,16 @@ private Q_SLOTS:
         f.db->exec("update 销售主表 set 销售单号=:n where 销售单号='X1'", {{"n", no}});
         f.db->exec("update 销售明细 set 单号=:n where 单号='X1'", {{"n", no}});
         QStringList opened;
-        screenRegistry().registerFactory("TSell_frm", [&opened](QWidget *p) -> QWidget * {
-            return new ReportDrillTarget(p, &opened);
+        QList<QPointer<QWidget>> targets;
+        screenRegistry().registerFactory("TSell_frm", [&opened, &targets](QWidget *p) -> QWidget * {
+            targets << new ReportDrillTarget(p, &opened);
+            return targets.last();
         });
+        // A bill's screen closes itself once shown; the next drill-down
+        // opens a new one only after the last is gone.
+        const auto targetsGone = [&targets] {
+            return std::all_of(targets.cbegin(), targets.cend(), [](const QPointer<QWidget> &t) { return t.isNull(); });
+        };
         struct Unregister {
             ~Unregister() { screenRegistry().unregisterFactory("TSell_frm"); }
         } unregister;
@@ -695,6 +703,7 @@ private Q_SLOTS:
         lines->g1DblClick();
         QCOMPARE(opened, QStringList{no});
 
+        QTRY_VERIFY_WITH_TIMEOUT(targetsGone(), 10000);
         // The grouped profit analysis: a group header opens nothing, a line
         // under it opens its bill.
         auto profit = f.open("Tckxslrmsbfrm");
