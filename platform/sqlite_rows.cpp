@@ -1,5 +1,7 @@
 #include "platform/sqlite_rows.h"
 
+#include "platform/dataset_values.h"
+
 #include <QSqlDriver>
 
 #include <sqlite3.h>
@@ -30,15 +32,11 @@ void bind(Db &db, sqlite3_stmt *st, int at, const QVariant &given)
         sqlite3_bind_null(st, at);
         return;
     }
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (values::isIntegerType(v.metaType())) {
         sqlite3_bind_int64(st, at, v.toLongLong());
-        break;
+        return;
+    }
+    switch (v.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
         sqlite3_bind_double(st, at, v.toDouble());

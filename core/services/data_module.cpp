@@ -594,6 +594,25 @@ const QString &foundLike()
     return like;
 }
 
+// Appends the rows of piece whose product (the first column) is not in
+// seen yet to rows, taking its columns when rows has none; returns how many.
+int appendUnseenProducts(DbRows &rows, DbRows &piece, QSet<int> &seen)
+{
+    if (rows.columns.isEmpty()) {
+        rows.columns = piece.columns;
+        rows.types = piece.types;
+    }
+    int added = 0;
+    for (QVariantList &r : piece.rows) {
+        if (seen.contains(r.value(0).toInt()))
+            continue;
+        seen.insert(r.value(0).toInt());
+        rows.rows.append(std::move(r));
+        ++added;
+    }
+    return added;
+}
+
 // The catalogue walked in list order, a piece at a time, testing each row
 // on the covering index (类别, 品名, 商品编号, 条码助记, 停用) and reading
 // only the rows that match. Pieces follow one another in the walk, so their
@@ -629,18 +648,7 @@ struct ProductWalk {
         DbRows piece = db.select(sql(), p);
         offset += step;
         step = std::min(step * 2, kLargestStep);
-        int added = 0;
-        if (rows.columns.isEmpty()) {
-            rows.columns = piece.columns;
-            rows.types = piece.types;
-        }
-        for (QVariantList &r : piece.rows) {
-            if (seen.contains(r.value(0).toInt()))
-                continue;
-            seen.insert(r.value(0).toInt());
-            rows.rows.append(std::move(r));
-            ++added;
-        }
+        const int added = appendUnseenProducts(rows, piece, seen);
         if (total < 0 && offset > countFrom && (added == 0 || piece.rows.size() < step))
             total = db.scalar(QStringLiteral("select count(*) from 商品资料")).toLongLong();
         if (total >= 0 && offset >= total)
@@ -672,19 +680,7 @@ struct ProductPages {
         DbRows page = db.select(sql, p);
         offset += count;
         done = page.rows.size() < count;
-        if (rows.columns.isEmpty()) {
-            rows.columns = page.columns;
-            rows.types = page.types;
-        }
-        int added = 0;
-        for (QVariantList &r : page.rows) {
-            if (seen.contains(r.value(0).toInt()))
-                continue;
-            seen.insert(r.value(0).toInt());
-            rows.rows.append(std::move(r));
-            ++added;
-        }
-        return added;
+        return appendUnseenProducts(rows, page, seen);
     }
 };
 

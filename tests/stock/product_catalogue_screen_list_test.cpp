@@ -150,6 +150,18 @@ QString writeFile(const QString &name, const QByteArray &bytes)
     return path;
 }
 
+// The catalogue's lists read in small pages while it lives (7 rows, then
+// 11), so a few dozen products take several; the limits come back after.
+struct SmallListPages {
+    ProductSearchLimits saved = productSearchLimits();
+    SmallListPages()
+    {
+        productSearchLimits().listFirstRows = 7;
+        productSearchLimits().listMoreRows = 11;
+    }
+    ~SmallListPages() { productSearchLimits() = saved; }
+};
+
 }  // namespace
 
 class ProductCatalogueListTest : public QObject {
@@ -387,16 +399,8 @@ private Q_SLOTS:
         for (const QVariantList &r : db.select("select 商品编号 from 商品资料 where " + whole, params).rows)
             expected << r[0].toInt();
 
-        ProductSearchLimits &limits = productSearchLimits();
-        const ProductSearchLimits saved = limits;
-        limits.listFirstRows = 7;
-        limits.listMoreRows = 11;
-        limits.listCandidates = candidates;
-        struct Restore {
-            ProductSearchLimits &limits;
-            ProductSearchLimits saved;
-            ~Restore() { limits = saved; }
-        } restore{limits, saved};
+        const SmallListPages pages;
+        productSearchLimits().listCandidates = candidates;
 
         ProductCatalogueScreen w;
         w.resize(900, 500);
@@ -450,15 +454,7 @@ private Q_SLOTS:
                         {{"a", id}, {"b", QStringLiteral("批量%1").arg(id)}, {"c", test::moneyValue("2.5")}});
             tx.commit();
         }
-        ProductSearchLimits &limits = productSearchLimits();
-        const ProductSearchLimits saved = limits;
-        limits.listFirstRows = 7;
-        limits.listMoreRows = 11;
-        struct Restore {
-            ProductSearchLimits &limits;
-            ProductSearchLimits saved;
-            ~Restore() { limits = saved; }
-        } restore{limits, saved};
+        const SmallListPages pages;
         ProductCatalogueScreen w;
         w.show();
         w.e_find->setText("批量");
@@ -486,15 +482,7 @@ private Q_SLOTS:
                         {{"a", id}, {"b", QStringLiteral("批量%1").arg(id % 17)}, {"c", id % 2 ? "甲" : "乙"}});
             tx.commit();
         }
-        ProductSearchLimits &limits = productSearchLimits();
-        const ProductSearchLimits saved = limits;
-        limits.listFirstRows = 7;
-        limits.listMoreRows = 11;
-        struct Restore {
-            ProductSearchLimits &limits;
-            ProductSearchLimits saved;
-            ~Restore() { limits = saved; }
-        } restore{limits, saved};
+        const SmallListPages pages;
         QVariantList whole;
         for (const QVariantList &r :
              db.select("select 商品编号 from 商品资料 where 品名 like '批量%' order by 类别,品名,商品编号").rows)
