@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QTest>
 
 using namespace tavk;
@@ -424,8 +425,10 @@ private Q_SLOTS:
             TAVK_VERIFY_SHIPPED_TEMPLATE(scr->spec().templateName, f.device->jobs.last().job);
         }
         QStringList opened;
-        screenRegistry().registerFactory("TIn_profrm", [&opened](QWidget *p) -> QWidget * {
-            return new PurchaseDrillTarget(p, &opened);
+        QPointer<QWidget> last;
+        screenRegistry().registerFactory("TIn_profrm", [&opened, &last](QWidget *p) -> QWidget * {
+            last = new PurchaseDrillTarget(p, &opened);
+            return last;
         });
         struct Unregister {
             ~Unregister() { screenRegistry().unregisterFactory("TIn_profrm"); }
@@ -433,6 +436,9 @@ private Q_SLOTS:
         auto receipts = f.open("Tghscgfxfrm");
         QVERIFY(receipts->q1->locate("进货单号", kJ3));
         receipts->g1DblClick();
+        // The receipt's screen closes itself once shown; the next one opens
+        // after it is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(last.isNull(), 10000);
         auto lines = f.open("TYjhghsmxfrm");
         QVERIFY(lines->q1->locate("单号", kJ5));
         lines->g1DblClick();
