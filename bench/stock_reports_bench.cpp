@@ -49,10 +49,16 @@ void runStockReportTimings(Db &db)
                                "where w.仓库编号 between 1 and 5"));
         tx.commit();
         // Statistics and a checkpointed log, as a shop's file has: the
-        // timings should not read 500,000 fresh rows through the log.
+        // timings should not read 500,000 fresh rows through the log. On
+        // the server, the stock rows vacuumed as its autovacuum does after
+        // so many inserts (the test cluster runs without it): an index-only
+        // read then needs no visit to the table for each row.
         db.execScript(QStringLiteral("ANALYZE;"));
         if (db.isSqlite())
             db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+        else
+            for (const char *table : {"仓库库存", "商品资料"})
+                db.execScript(QStringLiteral("VACUUM ") + QString::fromUtf8(table));
     }
     const int stockRows = db.scalar(QStringLiteral("select count(*) as n from 仓库库存")).toInt();
     const int moves = db.scalar(QStringLiteral("select count(*) as n from 商品流通表")).toInt();
