@@ -3,6 +3,7 @@
 #include "bench/floor.h"
 #include "core/services/session.h"
 #include "core/services/data_module.h"
+#include "platform/more_rows.h"
 #include "platform/dataset.h"
 #include "platform/desktop_fake.h"
 #include "platform/money.h"
@@ -81,7 +82,7 @@ void runStockTakingTimings(Db &db, int products)
         schema::create(*dm->Connection2, schema::Target::Local);
         dm->OpenAllLookups();
         FakeDesktop desk;
-        QVector<double> shown, shownCpu;
+        QVector<double> shown, shownCpu, rest;
         int lines = 0;
         {
             StockTakingScreen w;
@@ -99,6 +100,12 @@ void runStockTakingTimings(Db &db, int products)
                     shown << t.nsecsElapsed() / 1e6;
                     shownCpu << processorMs() - cpu;
                 }
+                // The rest of the lines, as scrolling to the end (or a
+                // print) reads them.
+                t.restart();
+                readAllRows(*w.lineQuery());
+                if (run > 0)
+                    rest << t.nsecsElapsed() / 1e6;
                 lines = w.lineQuery()->recordCount();
             }
         }
@@ -108,6 +115,7 @@ void runStockTakingTimings(Db &db, int products)
         std::printf("stock-taking screen: generate and show a sheet of %d lines: median %.1f ms, processor %.1f ms "
                     "(limit 1000 ms)\n",
                     lines, median(shown), median(shownCpu));
+        std::printf("stock-taking screen: the rest of its lines read in pieces: median %.1f ms\n", median(rest));
         std::fflush(stdout);
         dm->Connection2 = keptLocal;
     }

@@ -383,10 +383,9 @@ bool StockTakingScreen::mergeIntoLine(int product, int unit, const Money &quanti
     return false;
 }
 
-Money StockTakingScreen::computeLinesTotal()
+Money StockTakingScreen::computeLinesTotal(DataSet *l)
 {
     Money sum;
-    DataSet *l = lineQuery();
     if (!l->isOpen())
         return sum;
     const int qi = l->fieldIndex(QStringLiteral("数量")), si = l->fieldIndex(QStringLiteral("现存数量")),

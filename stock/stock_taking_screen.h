@@ -63,7 +63,13 @@ protected:
     void productBoxEdited() override;
     void fillNewLine(DataSet &line) override;
     bool mergeIntoLine(int product, int unit, const Money &quantity) override;
-    Money computeLinesTotal() override;
+    Money computeLinesTotal(DataSet *lines) override;
+    QStringList totalsColumns() const override
+    {
+        return {QStringLiteral("数量"), QStringLiteral("现存数量"), QStringLiteral("平均价")};
+    }
+    bool linesInPieces() const override { return true; }
+    QString linesTotalColumn() const override { return QStringLiteral("差价"); }
     QPair<QString, QString> statusPanes(int lines, const Money &quantity) const override;
     QString searchWarehouseColumn() const override { return QStringLiteral("盘点仓库"); }
 

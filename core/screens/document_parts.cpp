@@ -115,10 +115,13 @@ void LineProductCache::reload(const QString &lineTable, const QString &numberCol
 }
 
 DbRows LineProductCache::readLines(const QString &lineTable, const QString &numberColumn, const QString &counterColumn,
-                                   const QString &no)
+                                   const QString &no, int limit, const QVariant &after)
 {
-    m_products.clear();
-    m_units.clear();
+    const bool piece = limit > 0 && !counterColumn.isEmpty();
+    if (!piece || after.isNull()) {
+        m_products.clear();
+        m_units.clear();
+    }
     checkSqlName(lineTable);
     checkSqlName(numberColumn);
     if (!counterColumn.isEmpty())
@@ -129,14 +132,26 @@ DbRows LineProductCache::readLines(const QString &lineTable, const QString &numb
     const int n = int(columns.size());
     // A line's product and unit are one key lookup each; the lines come in
     // the order they were entered, as the line table alone gives them.
+    DbParamList params{{QStringLiteral("a"), no}};
+    QString tail;
+    if (!counterColumn.isEmpty()) {
+        if (piece && !after.isNull()) {
+            tail = QStringLiteral(" and d.") + counterColumn + QStringLiteral(">:k");
+            params.append({QStringLiteral("k"), after});
+        }
+        tail += QStringLiteral(" order by d.") + counterColumn;
+        if (piece) {
+            tail += QStringLiteral(" limit :n");
+            params.append({QStringLiteral("n"), limit});
+        }
+    }
     DbRows r = DM()->main().select(
         QStringLiteral("select d.*,p.商品编号,") + columns.join(QLatin1Char(',')) + QStringLiteral(",u.编号,u.单位 from ") +
             lineTable +
             QStringLiteral(" d left join 商品资料 p on p.商品编号=d.商品编号 "
                            "left join 商品价格 u on u.编号=d.单位编号 where d.") +
-            numberColumn + QStringLiteral("=:a") +
-            (counterColumn.isEmpty() ? QString() : QStringLiteral(" order by d.") + counterColumn),
-        {{QStringLiteral("a"), no}});
+            numberColumn + QStringLiteral("=:a") + tail,
+        params);
     const int lineColumns = int(r.columns.size()) - n - 3;
     m_products.reserve(r.size());
     m_units.reserve(r.size());

@@ -86,8 +86,11 @@ public:
     // lines only): returns the lines' own columns ("select *" of the line
     // table), in counterColumn's order when one is given. Throws what the
     // select throws, the cache then empty.
+    // With a counterColumn, limit > 0 reads only that many lines, those
+    // after the line whose counter is `after` when it is given; the cache
+    // keeps what the earlier pieces brought.
     DbRows readLines(const QString &lineTable, const QString &numberColumn, const QString &counterColumn,
-                     const QString &no);
+                     const QString &no, int limit = 0, const QVariant &after = QVariant());
     // The product's values in the order of the columns (empty when missing).
     const QVariantList &product(int id);
     QString unitName(int unitId);

@@ -11,6 +11,7 @@
 #include "platform/datasource.h"
 #include "platform/desktop.h"
 #include "platform/field_links.h"
+#include "platform/more_rows.h"
 #include "platform/number_format.h"
 
 #include <QCloseEvent>
@@ -126,6 +127,7 @@ StockDocumentScreen::StockDocumentScreen(const DocumentSpec &spec, const StockEn
     });
     for (auto sig : {&DataSet::afterPost, &DataSet::afterDelete, &DataSet::reset})
         connect(l, sig, this, [this] { recomputeTotals(); });
+    readOnWhenScrolled(lineGrid->view(), l);
     // An open announces the new rows by reset, just before afterOpen; only
     // with the controls held is that reset still to come.
     connect(l, &DataSet::afterOpen, this, [this, l] {
@@ -239,6 +241,10 @@ void StockDocumentScreen::addBarButton(QWidget *button, bool beforeSearch)
 
 void StockDocumentScreen::declareLineFields(DataSet &l, bool editing)
 {
+    // The footer adds up the rows again until a piece-read document says
+    // otherwise.
+    m_browsedTotals.reset();
+    lineGrid->model()->setWholeTotals(std::nullopt);
     // Browsing reads the products and units with the lines themselves.
     if (editing)
         m_lineProducts.reload(spec().lineTable, spec().lineNumberColumn, currentNumber());
@@ -252,15 +258,28 @@ void StockDocumentScreen::declareLineFields(DataSet &l, bool editing)
     }
 }
 
+BrowsingLinePieces &browsingLinePieces()
+{
+    static BrowsingLinePieces pieces;
+    return pieces;
+}
+
 void StockDocumentScreen::openBrowsingLines(DataSet &lines, const QString &no)
 {
     // A sheet of a whole warehouse is 100,000 lines: one pass brings each
     // line with its product and unit, rather than the lines and then their
-    // products in a second pass over the same rows.
+    // products in a second pass over the same rows. The lines come a piece
+    // at a time, in the order they were entered: the first at once, the
+    // others as the grid is scrolled to their end (and all of them for a
+    // print); the totals meanwhile are those of every line.
+    m_browsedTotals.reset();
+    const QString counter = spec().lineCounterColumn;
+    const BrowsingLinePieces pieces = browsingLinePieces();
+    const int first = counter.isEmpty() || !linesInPieces() ? 0 : std::max(1, pieces.first);
     DbRows rows;
     try {
         if (!no.isEmpty() && DM() && DM()->Connection1)
-            rows = m_lineProducts.readLines(spec().lineTable, spec().lineNumberColumn, spec().lineCounterColumn, no);
+            rows = m_lineProducts.readLines(spec().lineTable, spec().lineNumberColumn, counter, no, first);
     } catch (const std::exception &) {
         // The lines alone; each product and unit is read as a line shows it.
         m_lineProducts.reload(QString(), QString(), QString());
@@ -271,7 +290,58 @@ void StockDocumentScreen::openBrowsingLines(DataSet &lines, const QString &no)
         lines.open();
         return;
     }
+    const int counterAt = int(rows.columns.indexOf(counter));
+    const bool more = first > 0 && rows.size() == first && counterAt >= 0;
+    auto last = std::make_shared<QVariant>(more ? rows.rows.constLast().value(counterAt) : QVariant());
+    const QStringList lineColumns = rows.columns;
     lines.openWithRows(std::move(rows));
+    if (!more)
+        return;
+    readBrowsedTotals(no, lineColumns);
+    recomputeTotals();
+    const int piece = std::max(1, pieces.more);
+    setMoreRows(lines, [this, no, counter, counterAt, piece, last](DataSet &shown) {
+        DbRows next;
+        try {
+            next = m_lineProducts.readLines(spec().lineTable, spec().lineNumberColumn, counter, no, piece, *last);
+        } catch (const std::exception &e) {
+            say(QStringLiteral("读取单据明细失败：") + errorMessage(e));
+            return false;
+        }
+        const bool again = next.size() == piece;
+        if (!next.rows.isEmpty())
+            *last = next.rows.constLast().value(counterAt);
+        shown.appendRows(std::move(next));
+        return again;
+    });
+}
+
+void StockDocumentScreen::readBrowsedTotals(const QString &no, const QStringList &lineColumns)
+{
+    // Only the columns the totals are made of.
+    QStringList columns;
+    for (const QString &c : totalsColumns())
+        if (lineColumns.contains(c))
+            columns << c;
+    if (!columns.contains(QStringLiteral("数量")))
+        columns << QStringLiteral("数量");
+    try {
+        DataSet all(DM()->Connection1);
+        all.setSql(QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") +
+                   spec().lineTable + QStringLiteral(" where ") + spec().lineNumberColumn + QStringLiteral("=:a"));
+        all.setParam(QStringLiteral("a"), no);
+        all.open();
+        m_browsedTotals = BrowsedTotals{no, computeLinesTotal(&all), all.sumOf(QStringLiteral("数量")), all.recordCount()};
+    } catch (const std::exception &) {
+        // Without them the totals are those of the lines read so far.
+        m_browsedTotals.reset();
+        return;
+    }
+    ResultTotals whole;
+    whole.rows = m_browsedTotals->lines;
+    whole.columns[QStringLiteral("数量")].add(m_browsedTotals->quantity);
+    whole.columns[linesTotalColumn().toLower()].add(m_browsedTotals->total);
+    lineGrid->model()->setWholeTotals(whole);
 }
 
 ProductEntry StockDocumentScreen::entry() const { return {e_proname, e_type, e_cd, e_quantity, e_unit, e_price}; }
@@ -467,7 +537,7 @@ bool StockDocumentScreen::linesHaveQuantities()
     return true;
 }
 
-Money StockDocumentScreen::computeLinesTotal() { return linesQuantityTimesPrice(lineQuery()); }
+Money StockDocumentScreen::computeLinesTotal(DataSet *lines) { return linesQuantityTimesPrice(lines); }
 
 void StockDocumentScreen::finishTotals(DataSet &h, const QString &totalField, const QString &whoField, Who who,
                                        bool stampDate)
@@ -502,13 +572,17 @@ QString StockDocumentScreen::headerOperatorName() const
 
 void StockDocumentScreen::recomputeTotals()
 {
-    m_total = MainWindow::RoundMoney(computeLinesTotal());
-    m1->setText(formatNumber(m_total, QStringLiteral("￥,0.00")));
     DataSet *l = lineQuery();
+    // A browsed document whose lines are still being read: the totals of
+    // all its lines, read when it was shown.
+    const bool partial = m_browsedTotals && !isEditing() && l->isOpen() && m_browsedTotals->no == currentNumber() &&
+                         l->recordCount() < m_browsedTotals->lines;
+    m_total = MainWindow::RoundMoney(partial ? m_browsedTotals->total : computeLinesTotal(l));
+    m1->setText(formatNumber(m_total, QStringLiteral("￥,0.00")));
     if (!Mainfrm() || !l->isOpen())
         return;
-    const Money quantity = l->sumOf(QStringLiteral("数量"));
-    const QPair<QString, QString> panes = statusPanes(l->recordCount(), quantity);
+    const Money quantity = partial ? m_browsedTotals->quantity : l->sumOf(QStringLiteral("数量"));
+    const QPair<QString, QString> panes = statusPanes(partial ? m_browsedTotals->lines : l->recordCount(), quantity);
     if (panes.first.isEmpty())
         return;
     Mainfrm()->s2()->setText(panes.first);

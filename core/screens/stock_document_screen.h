@@ -15,6 +15,7 @@
 #include "platform/dataset_model.h"
 
 #include <functional>
+#include <optional>
 
 #include <QHash>
 
@@ -27,6 +28,15 @@ class QPushButton;
 namespace tavk {
 
 class DataSource;
+
+// How many lines a document shows at once while it is browsed, and how
+// many more each time its grid is scrolled to their end (tests make them
+// small). A stock-taking sheet of a whole warehouse is 100,000 lines.
+struct BrowsingLinePieces {
+    int first = 1000;
+    int more = 5000;
+};
+BrowsingLinePieces &browsingLinePieces();
 
 // The texts and rules of a document's entry line.
 struct StockEntryRules {
@@ -107,7 +117,15 @@ protected:
         return false;
     }
     // The total the header shows (default: 数量 × 商品价格 of the lines).
-    virtual Money computeLinesTotal();
+    virtual Money computeLinesTotal(DataSet *lines);
+    // The line columns computeLinesTotal reads.
+    virtual QStringList totalsColumns() const { return {QStringLiteral("数量"), QStringLiteral("商品价格")}; }
+    // A document of very many lines (a whole warehouse's stock-taking
+    // sheet) is browsed a piece of lines at a time (browsingLinePieces);
+    // its grid's footer then shows the count of all lines, the sum of
+    // their 数量 and computeLinesTotal's sum under the column named here.
+    virtual bool linesInPieces() const { return false; }
+    virtual QString linesTotalColumn() const { return QStringLiteral("小计"); }
     // The main window's second and third status panes for the lines (their
     // count and the sum of 数量); empty: the document leaves them alone.
     virtual QPair<QString, QString> statusPanes(int lines, const Money &quantity) const
@@ -167,9 +185,21 @@ private:
     void showUnitMenu();
     void loadSerialCounts();
 
+    // Reads the totals of a document whose lines are read in pieces from
+    // its line table alone, once as it is shown.
+    void readBrowsedTotals(const QString &no, const QStringList &lineColumns);
+
     int m_entryUnitId = 0;
     bool m_firstShow = true;
     Money m_total;
+    // The totals of a browsed document's lines while not all are read.
+    struct BrowsedTotals {
+        QString no;
+        Money total;
+        Money quantity;
+        int lines = 0;
+    };
+    std::optional<BrowsedTotals> m_browsedTotals;
     LineProductCache m_lineProducts{"品名,类别,条形码,条码库存", true};
     QHash<int, Money> m_serialCounts;
     QHash<int, Money> m_ratios;  // unit row → 比例, per save

@@ -183,7 +183,7 @@ public:
     static void CheckDesignRight(QWidget *designBox);
     // One dataset of a template print, under the name the template uses.
     struct PrintDataset {
-        const class DataSet *dataSet = nullptr;
+        class DataSet *dataSet = nullptr;
         QString name;
     };
     // The template print of every printing screen: clear; load

@@ -7,6 +7,7 @@
 #include "core/services/session.h"
 #include "platform/dataset.h"
 #include "platform/desktop.h"
+#include "platform/more_rows.h"
 #include "platform/print_device.h"
 #include "platform/report_dataset_adapter.h"
 #include "platform/report_engine.h"
@@ -76,8 +77,11 @@ bool MainWindow::printTemplate(const QString &name, const QList<PrintDataset> &d
         r.loadOrDefault(folder + name + QStringLiteral(".apt"));
         r.clearDatasets();
         for (const PrintDataset &d : datasets) {
-            if (d.dataSet)
+            // A list read in pieces prints every row.
+            if (d.dataSet) {
+                readAllRows(*d.dataSet);
                 addDataset(r, *d.dataSet, d.name);
+            }
             else
                 r.addDataset(nullptr, d.name);
         }

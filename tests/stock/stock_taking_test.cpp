@@ -10,6 +10,7 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/gbk.h"
+#include "platform/more_rows.h"
 #include "platform/print_device_fake.h"
 #include "stock/collector_import_screen.h"
 #include "stock/stock_taking.h"
@@ -607,6 +608,98 @@ private Q_SLOTS:
         for (int c = 0; c < w.g3->model()->columnCount(); ++c)
             captions << w.g3->model()->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(captions, QStringList({"编号", "品名", "类别", "单位", "现库存"}));
+        w.ModifyButtonClick();  // 取消
+    }
+
+    // A sheet of many lines is shown a piece at a time in entry order:
+    // meanwhile the footer, the total and the print are those of every
+    // line; scrolled to the end it holds every line as a whole read gives
+    // them, and modifying it edits every line.
+    void aLongSheetReadInPieces()
+    {
+        test::TestDesktop desk;
+        StockTakingFixture f;
+        for (int id = 7; id <= 16; ++id) {
+            f.db->exec("insert into 商品资料 (商品编号,品名,类别,单位,平均价,停用) values (:a,:b,'杂货','个',:c,0)",
+                       {{"a", id}, {"b", QString("货%1").arg(id)}, {"c", Money::parse(QString("%1.25").arg(id))->toVariant()}});
+            f.db->exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (:a,:b,'个',1,1,1)",
+                       {{"a", 10 + id}, {"b", id}});
+            postStockMovements(*f.db, {{"OPEN", id, 1, QDate(2026, 12, 1), Money(id), Money(), "期初", Money()}});
+        }
+        const QString no = generateStockTakingSheet(*f.db, {1, "", StockFilter::All}, f.actor());
+        // Counts off the books by a line's own amount, some below.
+        f.db->exec("update 仓库盘点明细 set 数量=现存数量+(商品编号%4)-1.5 where 单号=:a and 商品编号<>2", {{"a", no}});
+        const DbRows want = f.db->select("select 商品编号,数量,现存数量,平均价 from 仓库盘点明细 where 单号=:a order by 自动编号",
+                                         {{"a", no}});
+        QVERIFY(want.size() > 10);
+        Money quantity, difference;
+        QList<int> order;
+        for (const QVariantList &row : want.rows) {
+            order << row[0].toInt();
+            quantity += Money::fromVariant(row[1]);
+            difference += (Money::fromVariant(row[1]) - Money::fromVariant(row[2])) * Money::fromVariant(row[3]);
+        }
+        QVERIFY(!difference.isZero());
+        const BrowsingLinePieces kept = browsingLinePieces();
+        browsingLinePieces() = {5, 3};
+        auto restore = qScopeGuard([kept] { browsingLinePieces() = kept; });
+
+        MainWindow *before = Mainfrm();
+        MainWindow mainfrm;
+        setMainfrm(&mainfrm);
+        auto noMain = qScopeGuard([before] { setMainfrm(before); });
+        auto device = std::make_shared<FakePrintDevice>();
+        mainfrm.setPrintDevice(device);
+        StockTakingScreen w;
+        w.show();
+        auto showsEveryLinesTotals = [&] {
+            QCOMPARE(w.lineGrid->footerText(0), QString::number(want.size()));
+            QCOMPARE(Money::parse(w.lineGrid->footerText(3)).value_or(Money()), quantity);
+            QCOMPARE(Money::parse(w.lineGrid->footerText(7)).value_or(Money()), difference.rounded(2));
+            QCOMPARE(Money::parse(w.m1->text().remove("￥").remove(",")).value_or(Money()), difference.rounded(2));
+            QVERIFY(mainfrm.s2()->text().endsWith(QString::number(want.size())));
+        };
+        auto linesInOrder = [&w] {
+            QList<int> shown;
+            DataSet *l = w.lineQuery();
+            for (int r = 0; r < l->recordCount(); ++r)
+                shown << l->valueAt(r, l->fieldIndex("商品编号")).toInt();
+            return shown;
+        };
+
+        w.showDocument(no);
+        QCOMPARE(w.lineQuery()->recordCount(), 5);
+        QCOMPARE(linesInOrder(), order.mid(0, 5));
+        showsEveryLinesTotals();
+
+        // The print takes every line, in order.
+        w.M1Click();
+        QCOMPARE(device->jobs.size(), qsizetype(1));
+        QCOMPARE(device->jobs[0].job.datasets[0].data->rowCount(), int(want.size()));
+        QCOMPARE(linesInOrder(), order);
+        showsEveryLinesTotals();
+
+        // Shown again and scrolled to the end, a piece at a time.
+        w.showDocument(no);
+        QCOMPARE(w.lineQuery()->recordCount(), 5);
+        readMoreRows(*w.lineQuery());
+        QCOMPARE(w.lineQuery()->recordCount(), 8);
+        showsEveryLinesTotals();
+        readAllRows(*w.lineQuery());
+        QCOMPARE(linesInOrder(), order);
+        DataSet *l = w.lineQuery();
+        for (int r = 0; r < want.size(); ++r) {
+            QCOMPARE(Money::fromVariant(l->valueAt(r, l->fieldIndex("数量"))), Money::fromVariant(want.rows[r][1]));
+            QVERIFY(!l->valueAt(r, l->fieldIndex("品名")).toString().isEmpty());
+        }
+        showsEveryLinesTotals();
+
+        // Modifying edits every line.
+        w.showDocument(no);
+        w.ModifyButtonClick();
+        QCOMPARE(w.lineQuery()->recordCount(), int(want.size()));
+        QCOMPARE(linesInOrder(), order);
+        showsEveryLinesTotals();
         w.ModifyButtonClick();  // 取消
     }
 
