@@ -139,7 +139,10 @@ DbRows LineProductCache::readLines(const QString &lineTable, const QString &numb
             tail = QStringLiteral(" and d.") + counterColumn + QStringLiteral(">:k");
             params.append({QStringLiteral("k"), after});
         }
-        tail += QStringLiteral(" order by d.") + counterColumn;
+        // The document's number first: its index of (number, counter) then
+        // gives the lines in order, where the counter's own would walk
+        // every document's lines before this one's.
+        tail += QStringLiteral(" order by d.") + numberColumn + QStringLiteral(",d.") + counterColumn;
         if (piece) {
             tail += QStringLiteral(" limit :n");
             params.append({QStringLiteral("n"), limit});

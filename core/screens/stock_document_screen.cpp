@@ -299,16 +299,20 @@ void StockDocumentScreen::openBrowsingLines(DataSet &lines, const QString &no)
         return;
     readBrowsedTotals(no, lineColumns);
     recomputeTotals();
-    const int piece = std::max(1, pieces.more);
-    setMoreRows(lines, [this, no, counter, counterAt, piece, last](DataSet &shown) {
+    // Each piece twice the last, up to four times the first of them.
+    auto piece = std::make_shared<int>(std::max(1, pieces.more));
+    const int largest = *piece * 4;
+    setMoreRows(lines, [this, no, counter, counterAt, piece, largest, last](DataSet &shown) {
         DbRows next;
+        const int asked = *piece;
         try {
-            next = m_lineProducts.readLines(spec().lineTable, spec().lineNumberColumn, counter, no, piece, *last);
+            next = m_lineProducts.readLines(spec().lineTable, spec().lineNumberColumn, counter, no, asked, *last);
         } catch (const std::exception &e) {
             say(QStringLiteral("读取单据明细失败：") + errorMessage(e));
             return false;
         }
-        const bool again = next.size() == piece;
+        *piece = std::min(largest, asked * 2);
+        const bool again = next.size() == asked;
         if (!next.rows.isEmpty())
             *last = next.rows.constLast().value(counterAt);
         shown.appendRows(std::move(next));

@@ -30,8 +30,9 @@ namespace tavk {
 class DataSource;
 
 // How many lines a document shows at once while it is browsed, and how
-// many more each time its grid is scrolled to their end (tests make them
-// small). A stock-taking sheet of a whole warehouse is 100,000 lines.
+// many more the first time its grid is scrolled to their end (each later
+// piece twice the last, up to four times that; tests make them small). A
+// stock-taking sheet of a whole warehouse is 100,000 lines.
 struct BrowsingLinePieces {
     int first = 1000;
     int more = 5000;
