@@ -636,8 +636,10 @@ void rebuildCombinedSales(Db &db, const ReportRun &run)
         // source rolls back to the last list.
         DbParamList params;
         const QString rows = combinedRows(run, true, params);
+        const bool had = db.scalar(QStringLiteral("select count(*) from pg_class where oid=to_regclass('pg_temp.退货销售明细')")).toInt() != 0;
         Transaction tr(db);
-        db.exec(QStringLiteral("drop table if exists pg_temp.退货销售明细"));
+        if (had)
+            db.exec(QStringLiteral("drop table pg_temp.退货销售明细"));
         db.exec(QStringLiteral("create temp table 退货销售明细 ") + combinedWorkTableColumns(true));
         if (!rows.isEmpty())
             db.exec(QStringLiteral("insert into pg_temp.退货销售明细(自动编号,%1,来源,来源行) "
