@@ -397,7 +397,11 @@ private Q_SLOTS:
         theirs.machineNo = 4;
         theirs.filter1 = 0;
         theirs.text1 = "东方";
-        const QString listed = "select 业务单号 from 退货销售明细 order by 自动编号";
+        // In the list's order: SQLite numbers the rows so, PostgreSQL keeps
+        // the order's keys.
+        const QString listed = f.db->isPostgres()
+                                   ? "select 业务单号 from 退货销售明细 order by 业务日期,来源,来源行"
+                                   : "select 业务单号 from 退货销售明细 order by 自动编号";
         auto numbers = [&](Db &db) {
             QStringList out;
             for (const QVariantList &r : db.select(listed).rows)
