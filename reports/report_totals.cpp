@@ -170,49 +170,68 @@ QString quotedName(const QString &name)
 
 namespace {
 
-// Each shown figure as an expression over the select's columns (alias t)
-// that gives, row by row, what the rows show: numbers rounded to four places
-// half away from zero, and for the calculations what applyReportCalcs gives
-// (empty inputs 0, their own rounding). Only the kinds exact numeric arithmetic repeats; nullopt when
+// Each shown figure as an expression that gives, row by row, what the rows
+// show: numbers rounded to four places half away from zero, and for the
+// calculations what applyReportCalcs gives (empty inputs 0, their own
+// rounding). Only the kinds exact numeric arithmetic repeats; nullopt when
 // any figure is of another kind (the rows are then added up as read). A
 // column that is no number to the server (text, a float) makes the
 // statement fail, and the caller falls back the same way.
-std::optional<QList<std::pair<QString, QString>>> serverFigures(const ReportSpec &spec, const QStringList &fields,
-                                                                 const QStringList &resultColumns)
+struct ServerFigures {
+    QList<std::pair<QString, QString>> figures;  // field → expression over `rows`
+    QString rows;                                // the select the figures read, given the report's
+};
+
+std::optional<ServerFigures> serverFigures(const ReportSpec &spec, const QStringList &fields,
+                                           const QStringList &resultColumns, const QString &sql)
 {
     QHash<QString, QString> columns;  // lower-case name → quoted column
     for (const QString &column : resultColumns)
         if (!columns.contains(column.toLower()))
             columns.insert(column.toLower(), quotedName(column));
+    QHash<int, QString> calcIndexName;
     QHash<QString, int> calcIndex;
     for (int i = 0; i < spec.calcs.size(); ++i) {
         if (calcIndex.contains(spec.calcs[i].field.toLower()))
             return std::nullopt;
         calcIndex.insert(spec.calcs[i].field.toLower(), i);
     }
-    QHash<int, QString> calcExpressions;
-    const auto calcExpression = [&](int i) -> std::optional<QString> {
-        if (auto known = calcExpressions.constFind(i); known != calcExpressions.cend())
-            return *known;
+    // A calculation is worked out once per row, in the layer after those it
+    // builds on, and named there; later ones read it by that name. Pasting
+    // its text into each later one would work a chain out again and again.
+    struct Calc {
+        QString expression;
+        int layer = 0;
+        QList<int> inputs;    // calculations it reads
+        QStringList columns;  // columns it reads
+    };
+    QHash<int, Calc> calcs;
+    const auto calcName = [](int i) { return QStringLiteral("\"·calc%1\"").arg(i); };
+    for (int i = 0; i < spec.calcs.size(); ++i) {
         const ReportCalc &c = spec.calcs[i];
         // An input as a number: a calculation earlier in the list, a column,
         // or 0 (empty, missing, or a calculation not yet made on the row).
         // One that builds on a calculation the server cannot repeat cannot
         // be repeated either.
         bool builtOnUnrepeatable = false;
+        Calc made;
         const auto in = [&](const QString &name) -> QString {
             const QString lower = name.toLower();
             if (auto k = calcIndex.constFind(lower); k != calcIndex.cend()) {
                 if (*k >= i)
                     return QStringLiteral("0");
-                if (!calcExpressions.contains(*k)) {
+                if (!calcs.contains(*k)) {
                     builtOnUnrepeatable = true;
                     return QStringLiteral("0");
                 }
-                return QStringLiteral("coalesce(%1,0)").arg(calcExpressions.value(*k));
+                made.inputs << *k;
+                made.layer = std::max(made.layer, calcs.value(*k).layer + 1);
+                return QStringLiteral("coalesce(%1,0)").arg(calcName(*k));
             }
-            if (auto q = columns.constFind(lower); !name.isEmpty() && q != columns.cend())
+            if (auto q = columns.constFind(lower); !name.isEmpty() && q != columns.cend()) {
+                made.columns << *q;
                 return QStringLiteral("round(coalesce(%1,0),4)").arg(*q);
+            }
             return QStringLiteral("0");
         };
         const QString a = in(c.a), b = in(c.b), cc = in(c.c);
@@ -231,28 +250,66 @@ std::optional<QList<std::pair<QString, QString>>> serverFigures(const ReportSpec
             e = QStringLiteral("(case when %1<>0 and %2<>0 then null when %1=0 then -(%2-%3) else %1-%3 end)")
                     .arg(a, b, cc);
             break;
-        default: return std::nullopt;
+        default: continue;  // not repeated: stands in the way only when a shown figure needs it
         }
         if (builtOnUnrepeatable)
-            return std::nullopt;
-        calcExpressions.insert(i, e);
-        return e;
+            continue;
+        made.expression = e;
+        calcs.insert(i, made);
+    }
+    // The figures, and what they need: calculations (with those they build
+    // on) and columns.
+    ServerFigures out;
+    QSet<int> needed;
+    QStringList neededColumns;
+    std::function<void(int)> need = [&](int k) {
+        if (needed.contains(k))
+            return;
+        needed << k;
+        const Calc &c = calcs[k];
+        for (const QString &q : c.columns)
+            if (!neededColumns.contains(q))
+                neededColumns << q;
+        for (int input : c.inputs)
+            need(input);
     };
-    // Every calculation in its order, as the rows make them. One that is
-    // not repeated stands in the way only when a shown figure needs it.
-    for (int i = 0; i < spec.calcs.size(); ++i)
-        calcExpression(i);
-    QList<std::pair<QString, QString>> figures;
     for (const QString &f : fields) {
         if (auto k = calcIndex.constFind(f); k != calcIndex.cend()) {
-            if (!calcExpressions.contains(*k))
+            if (!calcs.contains(*k))
                 return std::nullopt;
-            figures.append({f, calcExpressions.value(*k)});
+            need(*k);
+            out.figures.append({f, calcName(*k)});
         } else if (auto q = columns.constFind(f); q != columns.cend()) {
-            figures.append({f, QStringLiteral("round(%1,4)").arg(*q)});
+            if (!neededColumns.contains(*q))
+                neededColumns << *q;
+            out.figures.append({f, QStringLiteral("round(%1,4)").arg(*q)});
         }
     }
-    return figures;
+    // Layer by layer: the columns and the calculations made so far carried
+    // on, each layer's own added, kept apart by an offset so that the server
+    // does not fold the layers and paste the expressions back in.
+    out.rows = withoutClosingOrder(sql);
+    int layers = -1;
+    for (int k : std::as_const(needed))
+        layers = std::max(layers, calcs[k].layer);
+    QList<int> order = needed.values();
+    std::sort(order.begin(), order.end());
+    for (int layer = 0; layer <= layers; ++layer) {
+        QStringList shown = neededColumns;
+        if (shown.isEmpty())
+            shown << QStringLiteral("1 as \"·row\"");
+        for (int k : std::as_const(order)) {
+            const Calc &c = calcs[k];
+            if (c.layer < layer)
+                shown << calcName(k);
+            else if (c.layer == layer)
+                shown << QStringLiteral("%1 as %2").arg(c.expression, calcName(k));
+        }
+        out.rows = QStringLiteral("select %1 from (%2) t%3 offset 0")
+                       .arg(shown.join(QLatin1Char(',')), out.rows)
+                       .arg(layer);
+    }
+    return out;
 }
 
 }  // namespace
@@ -312,16 +369,16 @@ ResultTotals addUpReportTotals(bool postgres, const TotalsSelect &runSelect, con
         // PostgreSQL hands rows over one at a time: where every figure is a
         // plain column or a calculation the server repeats exactly, the
         // server adds them up.
-        std::optional<QList<std::pair<QString, QString>>> figures;
+        std::optional<ServerFigures> figures;
         if (postgres && !clash)
-            figures = serverFigures(spec, fields, resultColumns);
+            figures = serverFigures(spec, fields, resultColumns, sql);
         if (figures) {
             // Each figure is worked out once per row (the inner select, kept
             // apart by its offset), then added up; the least and the most
             // only where a footer shows them.
             QStringList present, inner, parts{QStringLiteral("count(*) as n")};
             QList<bool> withExtremes;
-            for (const auto &[field, expression] : std::as_const(*figures)) {
+            for (const auto &[field, expression] : std::as_const(figures->figures)) {
                 const QString e = QStringLiteral("e%1").arg(present.size());
                 present << field;
                 inner << QStringLiteral("%1 as %2").arg(expression, e);
@@ -335,7 +392,7 @@ ResultTotals addUpReportTotals(bool postgres, const TotalsSelect &runSelect, con
             try {
                 DbRows r;
                 runSelect(QStringLiteral("select %1 from (select %2 from (%3) t offset 0) u")
-                              .arg(parts.join(QLatin1Char(',')), inner.join(QLatin1Char(',')), withoutClosingOrder(sql)),
+                              .arg(parts.join(QLatin1Char(',')), inner.join(QLatin1Char(',')), figures->rows),
                           params, [&r](DbRows &&got) {
                               if (r.rows.isEmpty())
                                   r = std::move(got);
