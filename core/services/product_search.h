@@ -7,6 +7,8 @@
 #include "platform/db.h"
 
 #include <QString>
+#include <QVariant>
+#include <QVector>
 #include <functional>
 
 namespace tavk {
@@ -42,6 +44,23 @@ struct ProductIndexTerms {
     qint64 estimate = 0;  // at most this many products hold it
 };
 ProductIndexTerms productIndexTerms(Db &db, const QString &text);
+
+// The products of one category (none: of those without one), a piece of
+// the list order.
+struct ProductBlock {
+    QVariant category;
+    bool none = false;
+    qint64 rows = 0;  // products in it
+};
+
+// The categories that may hold a product whose name or mnemonic holds text
+// (those holding each of its characters, kept in 商品资料_类别字), in list
+// order; known is false where the database keeps no such counts.
+struct ProductBlocks {
+    bool known = false;
+    QVector<ProductBlock> list;
+};
+ProductBlocks productBlocks(Db &db, const QString &text);
 
 // "商品编号 in (the index's candidates)", bound as :q.
 QString productCandidates();
