@@ -657,8 +657,8 @@ struct ProductWalk {
     }
 
     // The select of the hits walked so far, with its parameters beside
-    // params: every hit listed before the category walked (the categories
-    // passed by hold none), and those of its rows walked.
+    // params: those of the categories walked through, and of the rows
+    // walked of the category it is in.
     QString walkedSql(DbParamList &p) const
     {
         if (!byBlocks) {
@@ -666,23 +666,26 @@ struct ProductWalk {
             p.append({QStringLiteral("s"), 0});
             return sql();
         }
-        QString before;
+        QStringList passed;
+        for (int i = 0; i < at && i < blocks.size(); ++i) {
+            if (blocks[i].none) {
+                passed << QStringLiteral("类别 is null");
+            } else {
+                passed << QStringLiteral("类别=:p%1").arg(i);
+                p.append({QStringLiteral("p%1").arg(i), blocks[i].category});
+            }
+        }
         QString current = QStringLiteral("1=0");
-        if (done) {
-            before = QStringLiteral("1=1");
-        } else {
+        if (at < blocks.size()) {
             const ProductBlock &b = blocks[at];
-            if (b.none)
-                before = nullsFirst ? QStringLiteral("1=0") : QStringLiteral("类别 is not null");
-            else
-                before = nullsFirst ? QStringLiteral("(类别 is null or 类别<:c)") : QStringLiteral("类别<:c");
             if (!b.none)
                 p.append({QStringLiteral("c"), b.category});
             p.append({QStringLiteral("w"), offset});
             p.append({QStringLiteral("s"), 0});
             current = QStringLiteral("商品编号 in (") + blockRows(b.none) + QLatin1Char(')');
         }
-        return foundColumns() + QStringLiteral("(") + current + QStringLiteral(" or (") + before + QStringLiteral(" and ") +
+        const QString before = passed.isEmpty() ? QStringLiteral("1=0") : passed.join(QStringLiteral(" or "));
+        return foundColumns() + QStringLiteral("(") + current + QStringLiteral(" or ((") + before + QStringLiteral(") and ") +
                foundLike() + QStringLiteral(" and 停用=0)) order by 类别,品名,商品编号");
     }
 
