@@ -979,12 +979,13 @@ bool DataModule::FindProducts(const QString &text)
     if (Q_foundpro->isEmpty()) {
         // Typed text: any fragment of the mnemonic (also as capitals) or the
         // name. On SQLite a fragment of few hits is read whole through the
-        // FTS5 trigram table; one of many hits by walking the catalogue in
-        // list order, which meets the first screenful early when they are
-        // spread, else a page at a time from the table's candidates in list
-        // order. PostgreSQL reads pages in list order the same way (its
-        // pg_trgm index serves LIKE). The rest is read as the list is
-        // scrolled.
+        // FTS5 trigram table; one of many hits by walking, in list order,
+        // the categories that hold its characters, which meets the first
+        // screenful early however far on they crowd, else a page at a time
+        // from the table's candidates in list order. PostgreSQL walks the
+        // same way for one or two characters and reads pages in list order
+        // for more (its pg_trgm index serves LIKE). The rest is read as the
+        // list is scrolled.
         DbParamList params = {{QStringLiteral("b"), containsPattern(text)}, {QStringLiteral("m"), mnemonicPattern(text)}};
         // How the hits are read: whole in one select, by walking the
         // catalogue in list order, or a page at a time in list order.
@@ -1015,8 +1016,9 @@ bool DataModule::FindProducts(const QString &text)
             }
         } else {
             // PostgreSQL: a fragment of three characters or more is narrowed
-            // by the pg_trgm index and its candidates sorted. For a shorter
-            // one the first walkRows rows of the list order are looked at:
+            // by the pg_trgm index and its candidates sorted. A shorter one
+            // is walked through its categories (above). Without their
+            // counts, the first walkRows rows of the list order are looked at:
             // holding a page of hits, the hits are read by walking the list
             // order's index; else the table is scanned and the hits sorted
             // (类别||'': walking the index there reads every row it passes

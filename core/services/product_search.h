@@ -16,10 +16,11 @@ namespace tavk {
 class DataSet;
 
 // A fragment of few hits is read whole through the search index. One of
-// many hits is first looked for by walking the catalogue in list order,
-// which meets the first screenful early when the hits are spread; when the
-// first walkRows rows hold too few (the hits crowd further on), its hits
-// are taken in list order from the index's candidates a page at a time.
+// many hits is first looked for by walking in list order the categories
+// that hold its characters, which meets the first screenful early when the
+// hits are spread or crowd into some categories; when the first walkRows
+// rows walked hold too few, its hits are taken in list order from the
+// index's candidates a page at a time.
 struct ProductSearchLimits {
     int firstRows = 100;   // hits read at once
     int moreRows = 1000;   // hits added each time the list reads on (at least)
