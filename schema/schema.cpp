@@ -623,9 +623,10 @@ QString rowLetters(const QStringList &cols, const QString &row, DbEngine engine)
 
 // letters COLS by CAT into TABLE: TABLE counts, per category, the rows that
 // hold each character of the columns, kept by triggers in the writing
-// transaction; a category's count rows go when it has no row left. The
-// counts are added in the order of their key, so two writers on
-// PostgreSQL take the rows' locks in one order.
+// transaction; a category's count rows go when it has no row left. Every
+// change of a category's counts takes its row '' first, so two writers of
+// one category on PostgreSQL wait for each other there rather than lock
+// its other rows in different orders.
 QStringList letterCountsDdl(const Table &t, DbEngine engine)
 {
     if (t.letterColumns.isEmpty())
@@ -645,7 +646,8 @@ QStringList letterCountsDdl(const Table &t, DbEngine engine)
     const auto take = [&](const QString &row) {
         const QString same = QStringLiteral("类别 = coalesce(%1.%2, '') AND 无类别 = CASE WHEN %1.%2 IS NULL THEN 1 ELSE 0 END")
                                  .arg(row, cat);
-        return QStringLiteral("UPDATE %1 SET 件数 = 件数 - 1 WHERE %2 AND 字 IN (%3); DELETE FROM %1 WHERE %2 AND 件数 <= 0;")
+        return QStringLiteral("UPDATE %1 SET 件数 = 件数 - 1 WHERE %2 AND 字 = ''; "
+                              "UPDATE %1 SET 件数 = 件数 - 1 WHERE %2 AND 字 <> '' AND 字 IN (%3); DELETE FROM %1 WHERE %2 AND 件数 <= 0;")
             .arg(counts, same, rowLetters(cols, row, engine));
     };
     QStringList watched{cat};
