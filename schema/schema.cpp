@@ -572,11 +572,10 @@ QStringList searchIndexDdl(const Table &t, DbEngine engine)
 
 QString rowLetters(const QStringList &cols, const QString &row, DbEngine engine);
 
-// The counts of letters COLS by CAT into TABLE from the table's rows, into
-// an empty TABLE.
-QString letterCountsFill(const Table &t, DbEngine engine)
+// Per category and character, how many of the rows of `rows` (the table,
+// or a set of its rows) hold it: columns 字, 类别, 无类别, n.
+QString groupedLetters(const Table &t, DbEngine engine, const QString &rows)
 {
-    const QString table = asciiLower(t.name);
     const QString cat = asciiLower(t.letterCategory);
     QString key;
     for (const Column &c : t.columns)
@@ -586,19 +585,27 @@ QString letterCountsFill(const Table &t, DbEngine engine)
     for (const QString &c : t.letterColumns)
         cols << asciiLower(c);
     // Each row's characters once: (key, character) pairs made distinct.
-    QStringList parts{QStringLiteral("SELECT t.%1 AS k, t.%2 AS c, '' AS 字 FROM %3 t").arg(key, cat, table)};
+    QStringList parts{QStringLiteral("SELECT t.%1 AS k, t.%2 AS c, '' AS 字 FROM %3 t").arg(key, cat, rows)};
     for (const QString &c : cols) {
         if (engine == DbEngine::Postgres)
             parts << QStringLiteral("SELECT t.%1, t.%2, substr(t.%3, i, 1) FROM %4 t, generate_series(1, char_length(t.%3)) i")
-                         .arg(key, cat, c, table);
+                         .arg(key, cat, c, rows);
         else
             parts << QStringLiteral("SELECT t.%1, t.%2, substr(t.%3, j.key + 1, 1) FROM %4 t, json_each('[' || "
                                     "rtrim(replace(hex(zeroblob(length(t.%3))), '00', '0,'), ',') || ']') j")
-                         .arg(key, cat, c, table);
+                         .arg(key, cat, c, rows);
     }
-    return QStringLiteral("INSERT INTO %1 (字, 类别, 无类别, 件数) SELECT 字, coalesce(c, ''), CASE WHEN c IS NULL THEN 1 ELSE 0 END, "
-                          "count(*) FROM (%2) p WHERE 字 IS NOT NULL GROUP BY 字, coalesce(c, ''), CASE WHEN c IS NULL THEN 1 ELSE 0 END")
-        .arg(asciiLower(t.letterTable), parts.join(QStringLiteral(" UNION ")));
+    return QStringLiteral("SELECT 字, coalesce(c, '') AS 类别, CASE WHEN c IS NULL THEN 1 ELSE 0 END AS 无类别, count(*) AS n "
+                          "FROM (%1) p WHERE 字 IS NOT NULL GROUP BY 字, coalesce(c, ''), CASE WHEN c IS NULL THEN 1 ELSE 0 END")
+        .arg(parts.join(QStringLiteral(" UNION ")));
+}
+
+// The counts of letters COLS by CAT into TABLE from the table's rows, into
+// an empty TABLE.
+QString letterCountsFill(const Table &t, DbEngine engine)
+{
+    return QStringLiteral("INSERT INTO %1 (字, 类别, 无类别, 件数) SELECT 字, 类别, 无类别, n FROM (%2) g")
+        .arg(asciiLower(t.letterTable), groupedLetters(t, engine, asciiLower(t.name)));
 }
 
 // The characters of the row `row` (new, old, or a table's alias) as rows
@@ -654,18 +661,59 @@ QStringList letterCountsDdl(const Table &t, DbEngine engine)
     watched << cols;
     const QString fill = letterCountsFill(t, engine);
     if (engine == DbEngine::Postgres) {
+        // Once per statement over the rows it changed, each count changed
+        // once: a statement of many rows (a category renamed) or many
+        // writes in one transaction do not pile up versions of one count
+        // row. The counts are locked in key order first ('' first in each
+        // category), so writers wait rather than deadlock.
         const QString fn = counts + QStringLiteral("_keep");
+        QString key;
+        for (const Column &c : t.columns)
+            if (c.key || c.kind == Kind::Counter)
+                key = asciiLower(c.name);
+        QStringList same{QStringLiteral("b.%1 = a.%1").arg(key)};
+        for (const QString &c : watched)
+            same << QStringLiteral("b.%1 IS NOT DISTINCT FROM a.%1").arg(c);
+        // The rows of one side whose counted values the other side lacks.
+        const auto changed = [&](const QString &side, const QString &other) {
+            return QStringLiteral("(SELECT a.* FROM %1 a WHERE NOT EXISTS (SELECT 1 FROM %2 b WHERE %3))")
+                .arg(side, other, same.join(QStringLiteral(" AND ")));
+        };
+        const auto addRows = [&](const QString &rows) {
+            return QStringLiteral("INSERT INTO %1 (字, 类别, 无类别, 件数) SELECT 字, 类别, 无类别, n FROM (%2) g "
+                                  "ORDER BY 类别, 无类别, 字 ON CONFLICT (字, 类别, 无类别) DO UPDATE SET 件数 = %1.件数 + excluded.件数;")
+                .arg(counts, groupedLetters(t, engine, rows));
+        };
+        const auto takeRows = [&](const QString &rows) {
+            const QString g = groupedLetters(t, engine, rows);
+            const QString match = QStringLiteral("k.字 = d.字 AND k.类别 = d.类别 AND k.无类别 = d.无类别");
+            return QStringLiteral("PERFORM 1 FROM %1 k JOIN (%2) d ON %3 ORDER BY k.类别, k.无类别, k.字 FOR UPDATE OF k;\n"
+                                  "        UPDATE %1 k SET 件数 = k.件数 - d.n FROM (%2) d WHERE %3;\n"
+                                  "        DELETE FROM %1 k WHERE k.件数 <= 0;")
+                .arg(counts, g, match);
+        };
         return {
             QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger AS $$\n"
                            "BEGIN\n"
-                           "    IF TG_OP <> 'INSERT' THEN\n        %2\n    END IF;\n"
-                           "    IF TG_OP <> 'DELETE' THEN\n        %3\n    END IF;\n"
+                           "    IF TG_OP = 'INSERT' THEN\n        %2\n"
+                           "    ELSIF TG_OP = 'DELETE' THEN\n        %3\n"
+                           "    ELSIF EXISTS %4 OR EXISTS %5 THEN\n        %6\n        %7\n"
+                           "    END IF;\n"
                            "    RETURN NULL;\n"
                            "END\n"
                            "$$ LANGUAGE plpgsql")
-                .arg(fn, take(QStringLiteral("OLD")), add(QStringLiteral("NEW"))),
-            QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR DELETE OR UPDATE OF %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()")
-                .arg(fn, watched.join(QStringLiteral(", ")), table),
+                .arg(fn, addRows(QStringLiteral("new_rows")), takeRows(QStringLiteral("old_rows")),
+                     changed(QStringLiteral("old_rows"), QStringLiteral("new_rows")),
+                     changed(QStringLiteral("new_rows"), QStringLiteral("old_rows")),
+                     takeRows(changed(QStringLiteral("old_rows"), QStringLiteral("new_rows"))),
+                     addRows(changed(QStringLiteral("new_rows"), QStringLiteral("old_rows")))),
+            QStringLiteral("CREATE TRIGGER %1_ai AFTER INSERT ON %2 REFERENCING NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+                .arg(counts, table, fn),
+            QStringLiteral("CREATE TRIGGER %1_ad AFTER DELETE ON %2 REFERENCING OLD TABLE AS old_rows FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+                .arg(counts, table, fn),
+            QStringLiteral("CREATE TRIGGER %1_au AFTER UPDATE ON %2 REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+                .arg(counts, table, fn),
             fill,
         };
     }

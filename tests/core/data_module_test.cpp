@@ -416,6 +416,7 @@ private Q_SLOTS:
         addProduct(db, {3, "茶杯𠀋", "8003", "CB", QString(), 0, 0});
         addProduct(db, {4, "茶", "8004", QString(), "", 0, 0});
         QCOMPARE(sorted(kept()), counted());
+        db.exec("update 商品资料 set 现有库存=3");
         db.exec("update 商品资料 set 类别='杂货' where 商品编号=2");
         db.exec("update 商品资料 set 品名='白茶',条码助记='BC' where 商品编号=1");
         db.exec("update 商品资料 set 类别=null where 商品编号=4");
@@ -423,17 +424,23 @@ private Q_SLOTS:
         db.exec("delete from 商品资料 where 商品编号=2");
         QCOMPARE(sorted(kept()), counted());
         QCOMPARE(countOf(db, "select count(*) from 商品资料_类别字 where 类别='杂货'"), 0);
+        // Many rows in one statement: a category renamed, keys and names
+        // changed together.
+        addProduct(db, {6, "红茶", "8006", "HC", "饮料", 0, 0});
+        db.exec("update 商品资料 set 类别='茶叶' where 类别='饮料'");
+        db.exec("update 商品资料 set 商品编号=商品编号+100,品名=品名||'包' where 商品编号 in (3,6)");
+        QCOMPARE(sorted(kept()), counted());
+        db.exec("delete from 商品资料 where 商品编号>100");
+        QCOMPARE(sorted(kept()), counted());
         const QStringList before = kept();
         QCOMPARE(schema::recountLetters(db), before.size());
         QCOMPARE(kept(), before);
 
         // A file without the counts: the search reads as before, and the
         // recount makes them.
-        const QStringList drops = db.isSqlite() ? QStringList{"drop trigger 商品资料_类别字_ai", "drop trigger 商品资料_类别字_ad",
-                                                              "drop trigger 商品资料_类别字_au"}
-                                                : QStringList{"drop trigger 商品资料_类别字_keep on 商品资料"};
-        for (const QString &drop : drops + QStringList{"drop table 商品资料_类别字"})
-            db.exec(drop);
+        for (const char *trigger : {"商品资料_类别字_ai", "商品资料_类别字_ad", "商品资料_类别字_au"})
+            db.exec(QStringLiteral("drop trigger ") + QString::fromUtf8(trigger) + (db.isSqlite() ? QString() : QStringLiteral(" on 商品资料")));
+        db.exec("drop table 商品资料_类别字");
         QVERIFY(f.dm.FindProducts("茶"));
         QCOMPARE(ids(f.dm.Q_foundpro, "商品编号"), column(db, "select 商品编号 from 商品资料 order by 类别||'',品名,商品编号"));
         schema::recountLetters(db);
