@@ -570,7 +570,12 @@ QStringList searchIndexDdl(const Table &t, DbEngine engine)
     };
 }
 
-QString rowLetters(const QStringList &cols, const QString &row, DbEngine engine);
+// SQLite has no series in a trigger (no WITH there): json_each over an
+// array of as many zeros as the value has characters, keyed 0, 1, ...
+QString sqliteCharacterPlaces(const QString &value)
+{
+    return QStringLiteral("json_each('[' || rtrim(replace(hex(zeroblob(length(%1))), '00', '0,'), ',') || ']')").arg(value);
+}
 
 // Per category and character, how many of the rows of `rows` (the table,
 // or a set of its rows) hold it: columns 字, 类别, 无类别, n.
@@ -591,9 +596,8 @@ QString groupedLetters(const Table &t, DbEngine engine, const QString &rows)
             parts << QStringLiteral("SELECT t.%1, t.%2, substr(t.%3, i, 1) FROM %4 t, generate_series(1, char_length(t.%3)) i")
                          .arg(key, cat, c, rows);
         else
-            parts << QStringLiteral("SELECT t.%1, t.%2, substr(t.%3, j.key + 1, 1) FROM %4 t, json_each('[' || "
-                                    "rtrim(replace(hex(zeroblob(length(t.%3))), '00', '0,'), ',') || ']') j")
-                         .arg(key, cat, c, rows);
+            parts << QStringLiteral("SELECT t.%1, t.%2, substr(t.%3, j.key + 1, 1) FROM %4 t, %5 j")
+                         .arg(key, cat, c, rows, sqliteCharacterPlaces(QStringLiteral("t.") + c));
     }
     return QStringLiteral("SELECT 字, coalesce(c, '') AS 类别, CASE WHEN c IS NULL THEN 1 ELSE 0 END AS 无类别, count(*) AS n "
                           "FROM (%1) p WHERE 字 IS NOT NULL GROUP BY 字, coalesce(c, ''), CASE WHEN c IS NULL THEN 1 ELSE 0 END")
@@ -608,32 +612,21 @@ QString letterCountsFill(const Table &t, DbEngine engine)
         .arg(asciiLower(t.letterTable), groupedLetters(t, engine, asciiLower(t.name)));
 }
 
-// The characters of the row `row` (new, old, or a table's alias) as rows
+// SQLite: the characters of the trigger's row `row` (new or old) as rows
 // of one column 字, each once, with '' for the row itself.
-QString rowLetters(const QStringList &cols, const QString &row, DbEngine engine)
+QString rowLetters(const QStringList &cols, const QString &row)
 {
     QStringList parts{QStringLiteral("SELECT '' AS 字")};
     for (const QString &c : cols) {
         const QString v = row + QLatin1Char('.') + c;
-        if (engine == DbEngine::Postgres) {
-            parts << QStringLiteral("SELECT substr(%1, i, 1) FROM generate_series(1, char_length(%1)) i").arg(v);
-        } else {
-            // SQLite has no series in a trigger (no WITH there): json_each
-            // over an array of as many zeros as the value has characters.
-            parts << QStringLiteral("SELECT substr(%1, key + 1, 1) FROM json_each('[' || "
-                                    "rtrim(replace(hex(zeroblob(length(%1))), '00', '0,'), ',') || ']')")
-                         .arg(v);
-        }
+        parts << QStringLiteral("SELECT substr(%1, key + 1, 1) FROM %2").arg(v, sqliteCharacterPlaces(v));
     }
     return parts.join(QStringLiteral(" UNION "));
 }
 
 // letters COLS by CAT into TABLE: TABLE counts, per category, the rows that
 // hold each character of the columns, kept by triggers in the writing
-// transaction; a category's count rows go when it has no row left. Every
-// change of a category's counts takes its row '' first, so two writers of
-// one category on PostgreSQL wait for each other there rather than lock
-// its other rows in different orders.
+// transaction; a category's count rows go when it has no row left.
 QStringList letterCountsDdl(const Table &t, DbEngine engine)
 {
     if (t.letterColumns.isEmpty())
@@ -648,24 +641,26 @@ QStringList letterCountsDdl(const Table &t, DbEngine engine)
         return QStringLiteral("INSERT INTO %1 (字, 类别, 无类别, 件数) SELECT 字, coalesce(%2.%3, ''), "
                               "CASE WHEN %2.%3 IS NULL THEN 1 ELSE 0 END, 1 FROM (%4) l WHERE 字 IS NOT NULL ORDER BY 字 "
                               "ON CONFLICT (字, 类别, 无类别) DO UPDATE SET 件数 = %1.件数 + 1;")
-            .arg(counts, row, cat, rowLetters(cols, row, engine));
+            .arg(counts, row, cat, rowLetters(cols, row));
     };
     const auto take = [&](const QString &row) {
         const QString same = QStringLiteral("类别 = coalesce(%1.%2, '') AND 无类别 = CASE WHEN %1.%2 IS NULL THEN 1 ELSE 0 END")
                                  .arg(row, cat);
         return QStringLiteral("UPDATE %1 SET 件数 = 件数 - 1 WHERE %2 AND 字 = ''; "
                               "UPDATE %1 SET 件数 = 件数 - 1 WHERE %2 AND 字 <> '' AND 字 IN (%3); DELETE FROM %1 WHERE %2 AND 件数 <= 0;")
-            .arg(counts, same, rowLetters(cols, row, engine));
+            .arg(counts, same, rowLetters(cols, row));
     };
     QStringList watched{cat};
     watched << cols;
     const QString fill = letterCountsFill(t, engine);
     if (engine == DbEngine::Postgres) {
         // Once per statement over the rows it changed, each count changed
-        // once: a statement of many rows (a category renamed) or many
-        // writes in one transaction do not pile up versions of one count
-        // row. The counts are locked in key order first ('' first in each
-        // category), so writers wait rather than deadlock.
+        // once: a statement of many rows (a category renamed) does not
+        // pile up versions of one count row. (A load of many statements in
+        // one transaction still adds one per statement: such a load counts
+        // once afterwards instead, with the triggers off.) The counts are
+        // locked in key order first ('' first in each category), so two
+        // writers wait for each other rather than deadlock.
         const QString fn = counts + QStringLiteral("_keep");
         QString key;
         for (const Column &c : t.columns)
