@@ -577,8 +577,9 @@ QString sqliteCharacterPlaces(const QString &value)
     return QStringLiteral("json_each('[' || rtrim(replace(hex(zeroblob(length(%1))), '00', '0,'), ',') || ']')").arg(value);
 }
 
-// Per category and character, how many of the rows of `rows` (the table,
-// or a set of its rows) hold it: columns 字, 类别, 无类别, n.
+// Per category and character (or pair of neighbouring characters), how
+// many of the rows of `rows` (the table, or a set of its rows) hold it:
+// columns 字, 类别, 无类别, n.
 QString groupedLetters(const Table &t, DbEngine engine, const QString &rows)
 {
     const QString cat = asciiLower(t.letterCategory);
@@ -592,12 +593,17 @@ QString groupedLetters(const Table &t, DbEngine engine, const QString &rows)
     // Each row's characters once: (key, character) pairs made distinct.
     QStringList parts{QStringLiteral("SELECT t.%1 AS k, t.%2 AS c, '' AS 字 FROM %3 t").arg(key, cat, rows)};
     for (const QString &c : cols) {
-        if (engine == DbEngine::Postgres)
+        if (engine == DbEngine::Postgres) {
             parts << QStringLiteral("SELECT t.%1, t.%2, substr(t.%3, i, 1) FROM %4 t, generate_series(1, char_length(t.%3)) i")
+                         .arg(key, cat, c, rows)
+                  << QStringLiteral("SELECT t.%1, t.%2, substr(t.%3, i, 2) FROM %4 t, generate_series(1, char_length(t.%3) - 1) i")
                          .arg(key, cat, c, rows);
-        else
-            parts << QStringLiteral("SELECT t.%1, t.%2, substr(t.%3, j.key + 1, 1) FROM %4 t, %5 j")
-                         .arg(key, cat, c, rows, sqliteCharacterPlaces(QStringLiteral("t.") + c));
+        } else {
+            const QString places = sqliteCharacterPlaces(QStringLiteral("t.") + c);
+            parts << QStringLiteral("SELECT t.%1, t.%2, substr(t.%3, j.key + 1, 1) FROM %4 t, %5 j").arg(key, cat, c, rows, places)
+                  << QStringLiteral("SELECT t.%1, t.%2, substr(t.%3, j.key + 1, 2) FROM %4 t, %5 j WHERE j.key < length(t.%3) - 1")
+                         .arg(key, cat, c, rows, places);
+        }
     }
     return QStringLiteral("SELECT 字, coalesce(c, '') AS 类别, CASE WHEN c IS NULL THEN 1 ELSE 0 END AS 无类别, count(*) AS n "
                           "FROM (%1) p WHERE 字 IS NOT NULL GROUP BY 字, coalesce(c, ''), CASE WHEN c IS NULL THEN 1 ELSE 0 END")
@@ -612,20 +618,23 @@ QString letterCountsFill(const Table &t, DbEngine engine)
         .arg(asciiLower(t.letterTable), groupedLetters(t, engine, asciiLower(t.name)));
 }
 
-// SQLite: the characters of the trigger's row `row` (new or old) as rows
-// of one column 字, each once, with '' for the row itself.
+// SQLite: the characters and pairs of neighbouring characters of the
+// trigger's row `row` (new or old) as rows of one column 字, each once,
+// with '' for the row itself.
 QString rowLetters(const QStringList &cols, const QString &row)
 {
     QStringList parts{QStringLiteral("SELECT '' AS 字")};
     for (const QString &c : cols) {
         const QString v = row + QLatin1Char('.') + c;
-        parts << QStringLiteral("SELECT substr(%1, key + 1, 1) FROM %2").arg(v, sqliteCharacterPlaces(v));
+        parts << QStringLiteral("SELECT substr(%1, key + 1, 1) FROM %2").arg(v, sqliteCharacterPlaces(v))
+              << QStringLiteral("SELECT substr(%1, key + 1, 2) FROM %2 WHERE key < length(%1) - 1").arg(v, sqliteCharacterPlaces(v));
     }
     return parts.join(QStringLiteral(" UNION "));
 }
 
 // letters COLS by CAT into TABLE: TABLE counts, per category, the rows that
-// hold each character of the columns, kept by triggers in the writing
+// hold each character, and each pair of neighbouring characters, of the
+// columns, kept by triggers in the writing
 // transaction; a category's count rows go when it has no row left.
 QStringList letterCountsDdl(const Table &t, DbEngine engine)
 {

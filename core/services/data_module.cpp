@@ -835,9 +835,10 @@ ProductBlocks productBlocks(Db &db, const QString &text)
     if (!kept)
         return out;
     out.known = true;
-    // Every category holding a hit holds each character of the text (or of
-    // its Latin capitals, which the mnemonic is also searched in); a few
-    // of them narrow enough.
+    // Every category holding a hit holds each pair of neighbouring
+    // characters of the text (its one character, when it has one), or of
+    // its Latin capitals, which the mnemonic is also searched in; a few of
+    // them narrow enough.
     const int kLetters = 4;
     QStringList variants{text};
     if (latinCapitals(text) != text)
@@ -845,9 +846,11 @@ ProductBlocks productBlocks(Db &db, const QString &text)
     DbParamList params;
     QStringList tests;
     for (const QString &v : std::as_const(variants)) {
+        const QList<uint> points = v.toUcs4();
         QStringList letters;
-        for (char32_t c : v.toUcs4()) {
-            const QString letter = QString::fromUcs4(&c, 1);
+        for (qsizetype i = 0; i + 1 < points.size() || (i == 0 && points.size() == 1); ++i) {
+            const QString letter = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i),
+                                                     std::min<qsizetype>(2, points.size() - i));
             if (!letters.contains(letter) && letters.size() < kLetters)
                 letters << letter;
         }

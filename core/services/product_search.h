@@ -55,8 +55,9 @@ struct ProductBlock {
 };
 
 // The categories that may hold a product whose name or mnemonic holds text
-// (those holding each of its characters, kept in 商品资料_类别字), in list
-// order; known is false where the database keeps no such counts.
+// (those holding each pair of its neighbouring characters, or its one
+// character, kept in 商品资料_类别字), in list order; known is false where
+// the database keeps no such counts.
 struct ProductBlocks {
     bool known = false;
     QVector<ProductBlock> list;

@@ -389,15 +389,19 @@ private Q_SLOTS:
                 rows << QStringLiteral("%1|%2|%3|%4").arg(r[0].toString(), r[1].toString()).arg(r[2].toInt()).arg(r[3].toInt());
             return rows;
         };
-        // Counted here from the products: each one once per character of
-        // its name and mnemonic, and once under ''.
+        // Counted here from the products: each one once per character and
+        // pair of neighbouring characters of its name and mnemonic, and
+        // once under ''.
         auto counted = [&] {
             QMap<QString, int> n;
             for (const QVariantList &r : db.select("select 品名,条码助记,类别 from 商品资料").rows) {
                 QSet<QString> letters{QString()};
-                for (const QString &v : {r[0].toString(), r[1].toString()})
-                    for (char32_t c : v.toUcs4())
-                        letters.insert(QString::fromUcs4(&c, 1));
+                for (const QString &v : {r[0].toString(), r[1].toString()}) {
+                    const QList<uint> points = v.toUcs4();
+                    for (qsizetype i = 0; i < points.size(); ++i)
+                        for (qsizetype len = 1; len <= 2 && i + len <= points.size(); ++len)
+                            letters.insert(QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i), len));
+                }
                 for (const QString &l : letters)
                     ++n[QStringLiteral("%1|%2|%3").arg(l, r[2].toString()).arg(r[2].isNull() ? 1 : 0)];
             }
