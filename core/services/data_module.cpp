@@ -675,18 +675,21 @@ struct ProductWalk {
                 p.append({QStringLiteral("p%1").arg(i), blocks[i].category});
             }
         }
-        QString current = QStringLiteral("1=0");
+        QStringList parts;
+        if (!passed.isEmpty())
+            parts << foundColumns() + QStringLiteral("(") + passed.join(QStringLiteral(" or ")) + QStringLiteral(") and ") +
+                         foundLike() + QStringLiteral(" and 停用=0");
         if (at < blocks.size()) {
             const ProductBlock &b = blocks[at];
             if (!b.none)
                 p.append({QStringLiteral("c"), b.category});
             p.append({QStringLiteral("w"), offset});
             p.append({QStringLiteral("s"), 0});
-            current = QStringLiteral("商品编号 in (") + blockRows(b.none) + QLatin1Char(')');
+            parts << foundColumns() + QStringLiteral("商品编号 in (") + blockRows(b.none) + QLatin1Char(')');
         }
-        const QString before = passed.isEmpty() ? QStringLiteral("1=0") : passed.join(QStringLiteral(" or "));
-        return foundColumns() + QStringLiteral("(") + current + QStringLiteral(" or ((") + before + QStringLiteral(") and ") +
-               foundLike() + QStringLiteral(" and 停用=0)) order by 类别,品名,商品编号");
+        if (parts.isEmpty())
+            parts << foundColumns() + QStringLiteral("1=0");
+        return parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 类别,品名,商品编号");
     }
 
     // Adds the next piece's hits to rows; returns how many.
