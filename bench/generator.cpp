@@ -2,6 +2,7 @@
 
 #include "core/services/movement_kinds.h"
 #include "platform/money.h"
+#include "schema/schema.h"
 
 #include <QDate>
 #include <QRandomGenerator>
@@ -120,6 +121,14 @@ const QStringList &places()
 void generateProducts(Db &db, int count, quint32 seed)
 {
     QRandomGenerator rng(seed);
+    // A load of this size in one transaction: PostgreSQL counts the
+    // characters by category once afterwards rather than statement by
+    // statement (each count row would pile up a version per statement).
+    const QStringList letterTriggers = {QStringLiteral("商品资料_类别字_ai"), QStringLiteral("商品资料_类别字_au"),
+                                        QStringLiteral("商品资料_类别字_ad")};
+    if (db.isPostgres())
+        for (const QString &trigger : letterTriggers)
+            db.exec(QStringLiteral("alter table 商品资料 disable trigger ") + trigger);
     Transaction tx(db);
     const QStringList productColumns = {
         QStringLiteral("商品编号"), QStringLiteral("品名"),   QStringLiteral("规格"),     QStringLiteral("类别"),
@@ -164,6 +173,11 @@ void generateProducts(Db &db, int count, quint32 seed)
     }
     flush();
     tx.commit();
+    if (db.isPostgres()) {
+        for (const QString &trigger : letterTriggers)
+            db.exec(QStringLiteral("alter table 商品资料 enable trigger ") + trigger);
+        schema::recountLetters(db);
+    }
 }
 
 void generatePartners(Db &db, int count)

@@ -297,8 +297,11 @@ int main(int argc, char **argv)
         // A bill's entry line searches as typing pauses, from the first
         // character: its first rows (what the list shows at once), then
         // every hit read as when the list is scrolled to its end.
+        // 茶, 酒, 油, 红茶 and 啤酒 crowd into a few categories far on in
+        // the list.
         for (const QString &fragment : {QStringLiteral("牛"), QStringLiteral("茶"), QStringLiteral("酒"), QStringLiteral("k"),
-                                        QStringLiteral("垫"), QStringLiteral("镜"), QStringLiteral("牛肉"), QStringLiteral("油")}) {
+                                        QStringLiteral("垫"), QStringLiteral("镜"), QStringLiteral("牛肉"), QStringLiteral("油"),
+                                        QStringLiteral("红茶"), QStringLiteral("啤酒")}) {
             dm.FindProducts(fragment);
             const int first = dm.Q_foundpro->recordCount();
             const double ms = medianOf(10, [&] { dm.FindProducts(fragment); });

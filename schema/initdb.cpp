@@ -5,6 +5,7 @@
 //   tavk-initdb --pg --host H [--port P] --user U [--password-file F] --catalog C [--force]
 //   tavk-initdb --print-ddl sqlite|pg main|local
 //   tavk-initdb --rebuild-sales-figures (--main FILE | --pg --host H [--port P] --user U [--password-file F] --catalog C)
+//   tavk-initdb --recount-letters (--main FILE | --pg ...)
 //   tavk-initdb --set-local FILE [--mode 单机|局域网|互联网] [--host H [--port P]] [--user U]
 //               [--password-file F] [--catalog C] [--title T] [--help-url U]
 //
@@ -22,6 +23,10 @@
 // year and over all time) again from the sales lines of an existing data
 // file or catalog, making the tables first when the data was made before
 // them.
+//
+// --recount-letters counts again, per category, which characters the
+// products' names and mnemonics hold (what the name search walks by),
+// making the count table when the data was made before it.
 
 #include "core/services/sales_figures.h"
 #include "platform/db.h"
@@ -52,6 +57,7 @@ const char *const kUsage =
              "  tavk-initdb --print-ddl sqlite|pg main|local\n"
              "  tavk-initdb --rebuild-sales-figures (--main 文件 | --pg --host 主机 [--port 端口] --user 用户\n"
              "              [--password-file 文件] --catalog 数据库)\n"
+             "  tavk-initdb --recount-letters (--main 文件 | --pg ...)\n"
              "  tavk-initdb --set-local 本地文件 [--mode 单机|局域网|互联网] [--host 主机 [--port 端口]] [--user 用户]\n"
              "              [--password-file 文件] [--catalog 数据库] [--title 标题] [--help-url 帮助地址]\n"
              "PostgreSQL 密码取自 --password-file 指定的文件或环境变量 TAVK_PG_PASSWORD；\n"
@@ -308,12 +314,17 @@ int printDdl(const QString &engineWord, const QString &targetWord)
 
 // Makes the kept figures' tables (and their indexes) the database lacks,
 // then recounts them from the lines, in one transaction.
-int rebuildKeptFigures(const DbParams &params)
+int rebuildKeptFigures(const DbParams &params, bool letters)
 {
     try {
         auto db = Db::open(QStringLiteral("initdb_rebuild"), params);
         if (!db->tableExists(QStringLiteral("销售明细")))
             return fail(QStringLiteral("这不是主数据文件（没有 销售明细）"));
+        if (letters) {
+            const int rows = schema::recountLetters(*db);
+            QTextStream(stdout) << "已重算商品资料_类别字: " << rows << " 行\n";
+            return 0;
+        }
         Transaction tr(*db);
         QStringList statements;
         for (const QString &table : salesFiguresTables()) {
@@ -330,7 +341,7 @@ int rebuildKeptFigures(const DbParams &params)
         tr.commit();
         QTextStream(stdout) << "已重算" << salesFiguresTables().first() << ": " << rows << " 行\n";
     } catch (const std::exception &e) {
-        return fail(QStringLiteral("重算销售汇总失败: ") + QString::fromUtf8(e.what()));
+        return fail(QString(letters ? QStringLiteral("重算商品资料_类别字失败: ") : QStringLiteral("重算销售汇总失败: ")) + QString::fromUtf8(e.what()));
     }
     return 0;
 }
@@ -345,7 +356,7 @@ int main(int argc, char **argv)
 
     QString mainFile, localFile, host, user, passwordFile, catalog, settingsFile, mode, title, helpUrl;
     int port = 5432;
-    bool force = false, pg = false, portGiven = false, rebuild = false;
+    bool force = false, pg = false, portGiven = false, rebuild = false, letters = false;
     QStringList given;  // the options named, for the --set-local checks
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -364,6 +375,8 @@ int main(int argc, char **argv)
             return printDdl(args[i + 1], args[i + 2]);
         } else if (a == QLatin1String("--rebuild-sales-figures")) {
             rebuild = true;
+        } else if (a == QLatin1String("--recount-letters")) {
+            rebuild = letters = true;
         } else if (a == QLatin1String("--force")) {
             force = true;
         } else if (a == QLatin1String("--pg")) {
@@ -447,7 +460,7 @@ int main(int argc, char **argv)
             const QFileInfo info(mainFile);
             if (!info.exists() || !info.isFile())
                 return fail(QStringLiteral("主数据文件不存在: ") + mainFile);
-            return rebuildKeptFigures(DbParams::sqlite(mainFile));
+            return rebuildKeptFigures(DbParams::sqlite(mainFile), letters);
         }
         if (host.isEmpty() || user.isEmpty() || catalog.isEmpty())
             return usage();
@@ -463,7 +476,7 @@ int main(int argc, char **argv)
         p.database = foldCatalogName(catalog);
         if (p.database.isEmpty())
             return fail(catalogRuleRefusal(catalog));
-        return rebuildKeptFigures(p);
+        return rebuildKeptFigures(p, letters);
     }
 
     if (pg) {

@@ -42,6 +42,10 @@ struct Table {
     QStringList indexWhere;        // per index: the rows it holds (empty: all)
     QVector<QStringList> uniqueIndexes;  // unique ones over several columns
     QStringList searchColumns;  // text columns searched for any fragment
+    // letters COLS by CAT into TABLE: per-category character counts.
+    QStringList letterColumns;
+    QString letterCategory;
+    QString letterTable;
 
     const Column *column(const QString &n) const
     {
@@ -220,6 +224,9 @@ void checkTable(const Table &t, int line)
     }
     if (keys > 1)
         fail(line, QStringLiteral("%1 has more than one key (a counter is a key)").arg(t.name));
+    for (const QString &col : t.letterColumns + (t.letterCategory.isEmpty() ? QStringList() : QStringList{t.letterCategory}))
+        if (!t.column(col))
+            fail(line, QStringLiteral("letters of %1 names an unknown column %2").arg(t.name, col));
     for (const QStringList &ix : t.indexes + t.uniqueIndexes)
         for (const QString &col : ix)
             if (!t.column(indexedColumn(col)))
@@ -320,6 +327,17 @@ Source parse(const QString &text)
                     table.indexes << cols;
                     table.indexWhere << where;
                 }
+            } else if (trimmed.startsWith(QLatin1String("letters "))) {
+                static const QRegularExpression shape(QStringLiteral("^letters (.+) by (\\S+) into (\\S+)$"));
+                const QRegularExpressionMatch m = shape.match(trimmed);
+                if (!m.hasMatch())
+                    fail(ln, QStringLiteral("letters COL[, COL...] by CAT into TABLE"));
+                QStringList cols = m.captured(1).split(QLatin1Char(','));
+                for (QString &c : cols)
+                    c = c.trimmed();
+                table.letterColumns = cols;
+                table.letterCategory = m.captured(2);
+                table.letterTable = m.captured(3);
             } else if (trimmed.startsWith(QLatin1String("search "))) {
                 QStringList cols = trimmed.mid(7).split(QLatin1Char(','));
                 for (QString &c : cols)
@@ -552,6 +570,166 @@ QStringList searchIndexDdl(const Table &t, DbEngine engine)
     };
 }
 
+// SQLite has no series in a trigger (no WITH there): json_each over an
+// array of as many zeros as the value has characters, keyed 0, 1, ...
+QString sqliteCharacterPlaces(const QString &value)
+{
+    return QStringLiteral("json_each('[' || rtrim(replace(hex(zeroblob(length(%1))), '00', '0,'), ',') || ']')").arg(value);
+}
+
+// Per category and character (or pair of neighbouring characters), how
+// many of the rows of `rows` (the table, or a set of its rows) hold it:
+// columns 字, 类别, 无类别, n.
+QString groupedLetters(const Table &t, DbEngine engine, const QString &rows)
+{
+    const QString cat = asciiLower(t.letterCategory);
+    QString key;
+    for (const Column &c : t.columns)
+        if (c.key || c.kind == Kind::Counter)
+            key = asciiLower(c.name);
+    QStringList cols;
+    for (const QString &c : t.letterColumns)
+        cols << asciiLower(c);
+    // Each row's characters once: (key, character) pairs made distinct.
+    QStringList parts{QStringLiteral("SELECT t.%1 AS k, t.%2 AS c, '' AS 字 FROM %3 t").arg(key, cat, rows)};
+    for (const QString &c : cols) {
+        if (engine == DbEngine::Postgres) {
+            parts << QStringLiteral("SELECT t.%1, t.%2, substr(t.%3, i, 1) FROM %4 t, generate_series(1, char_length(t.%3)) i")
+                         .arg(key, cat, c, rows)
+                  << QStringLiteral("SELECT t.%1, t.%2, substr(t.%3, i, 2) FROM %4 t, generate_series(1, char_length(t.%3) - 1) i")
+                         .arg(key, cat, c, rows);
+        } else {
+            const QString places = sqliteCharacterPlaces(QStringLiteral("t.") + c);
+            parts << QStringLiteral("SELECT t.%1, t.%2, substr(t.%3, j.key + 1, 1) FROM %4 t, %5 j").arg(key, cat, c, rows, places)
+                  << QStringLiteral("SELECT t.%1, t.%2, substr(t.%3, j.key + 1, 2) FROM %4 t, %5 j WHERE j.key < length(t.%3) - 1")
+                         .arg(key, cat, c, rows, places);
+        }
+    }
+    return QStringLiteral("SELECT 字, coalesce(c, '') AS 类别, CASE WHEN c IS NULL THEN 1 ELSE 0 END AS 无类别, count(*) AS n "
+                          "FROM (%1) p WHERE 字 IS NOT NULL GROUP BY 字, coalesce(c, ''), CASE WHEN c IS NULL THEN 1 ELSE 0 END")
+        .arg(parts.join(QStringLiteral(" UNION ")));
+}
+
+// The counts of letters COLS by CAT into TABLE from the table's rows, into
+// an empty TABLE.
+QString letterCountsFill(const Table &t, DbEngine engine)
+{
+    return QStringLiteral("INSERT INTO %1 (字, 类别, 无类别, 件数) SELECT 字, 类别, 无类别, n FROM (%2) g")
+        .arg(asciiLower(t.letterTable), groupedLetters(t, engine, asciiLower(t.name)));
+}
+
+// SQLite: the characters and pairs of neighbouring characters of the
+// trigger's row `row` (new or old) as rows of one column 字, each once,
+// with '' for the row itself.
+QString rowLetters(const QStringList &cols, const QString &row)
+{
+    QStringList parts{QStringLiteral("SELECT '' AS 字")};
+    for (const QString &c : cols) {
+        const QString v = row + QLatin1Char('.') + c;
+        parts << QStringLiteral("SELECT substr(%1, key + 1, 1) FROM %2").arg(v, sqliteCharacterPlaces(v))
+              << QStringLiteral("SELECT substr(%1, key + 1, 2) FROM %2 WHERE key < length(%1) - 1").arg(v, sqliteCharacterPlaces(v));
+    }
+    return parts.join(QStringLiteral(" UNION "));
+}
+
+// letters COLS by CAT into TABLE: TABLE counts, per category, the rows that
+// hold each character, and each pair of neighbouring characters, of the
+// columns, kept by triggers in the writing
+// transaction; a category's count rows go when it has no row left.
+QStringList letterCountsDdl(const Table &t, DbEngine engine)
+{
+    if (t.letterColumns.isEmpty())
+        return {};
+    const QString table = asciiLower(t.name);
+    const QString counts = asciiLower(t.letterTable);
+    const QString cat = asciiLower(t.letterCategory);
+    QStringList cols;
+    for (const QString &c : t.letterColumns)
+        cols << asciiLower(c);
+    const auto add = [&](const QString &row) {
+        return QStringLiteral("INSERT INTO %1 (字, 类别, 无类别, 件数) SELECT 字, coalesce(%2.%3, ''), "
+                              "CASE WHEN %2.%3 IS NULL THEN 1 ELSE 0 END, 1 FROM (%4) l WHERE 字 IS NOT NULL ORDER BY 字 "
+                              "ON CONFLICT (字, 类别, 无类别) DO UPDATE SET 件数 = %1.件数 + 1;")
+            .arg(counts, row, cat, rowLetters(cols, row));
+    };
+    const auto take = [&](const QString &row) {
+        const QString same = QStringLiteral("类别 = coalesce(%1.%2, '') AND 无类别 = CASE WHEN %1.%2 IS NULL THEN 1 ELSE 0 END")
+                                 .arg(row, cat);
+        return QStringLiteral("UPDATE %1 SET 件数 = 件数 - 1 WHERE %2 AND 字 = ''; "
+                              "UPDATE %1 SET 件数 = 件数 - 1 WHERE %2 AND 字 <> '' AND 字 IN (%3); DELETE FROM %1 WHERE %2 AND 件数 <= 0;")
+            .arg(counts, same, rowLetters(cols, row));
+    };
+    QStringList watched{cat};
+    watched << cols;
+    const QString fill = letterCountsFill(t, engine);
+    if (engine == DbEngine::Postgres) {
+        // Once per statement over the rows it changed, each count changed
+        // once: a statement of many rows (a category renamed) does not
+        // pile up versions of one count row. (A load of many statements in
+        // one transaction still adds one per statement: such a load counts
+        // once afterwards instead, with the triggers off.) The counts are
+        // locked in key order first ('' first in each category), so two
+        // writers wait for each other rather than deadlock.
+        const QString fn = counts + QStringLiteral("_keep");
+        QString key;
+        for (const Column &c : t.columns)
+            if (c.key || c.kind == Kind::Counter)
+                key = asciiLower(c.name);
+        QStringList same{QStringLiteral("b.%1 = a.%1").arg(key)};
+        for (const QString &c : watched)
+            same << QStringLiteral("b.%1 IS NOT DISTINCT FROM a.%1").arg(c);
+        // The rows of one side whose counted values the other side lacks.
+        const auto changed = [&](const QString &side, const QString &other) {
+            return QStringLiteral("(SELECT a.* FROM %1 a WHERE NOT EXISTS (SELECT 1 FROM %2 b WHERE %3))")
+                .arg(side, other, same.join(QStringLiteral(" AND ")));
+        };
+        const auto addRows = [&](const QString &rows) {
+            return QStringLiteral("INSERT INTO %1 (字, 类别, 无类别, 件数) SELECT 字, 类别, 无类别, n FROM (%2) g "
+                                  "ORDER BY 类别, 无类别, 字 ON CONFLICT (字, 类别, 无类别) DO UPDATE SET 件数 = %1.件数 + excluded.件数;")
+                .arg(counts, groupedLetters(t, engine, rows));
+        };
+        const auto takeRows = [&](const QString &rows) {
+            const QString g = groupedLetters(t, engine, rows);
+            const QString match = QStringLiteral("k.字 = d.字 AND k.类别 = d.类别 AND k.无类别 = d.无类别");
+            return QStringLiteral("PERFORM 1 FROM %1 k JOIN (%2) d ON %3 ORDER BY k.类别, k.无类别, k.字 FOR UPDATE OF k;\n"
+                                  "        UPDATE %1 k SET 件数 = k.件数 - d.n FROM (%2) d WHERE %3;\n"
+                                  "        DELETE FROM %1 k WHERE k.件数 <= 0;")
+                .arg(counts, g, match);
+        };
+        return {
+            QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger AS $$\n"
+                           "BEGIN\n"
+                           "    IF TG_OP = 'INSERT' THEN\n        %2\n"
+                           "    ELSIF TG_OP = 'DELETE' THEN\n        %3\n"
+                           "    ELSIF EXISTS %4 OR EXISTS %5 THEN\n        %6\n        %7\n"
+                           "    END IF;\n"
+                           "    RETURN NULL;\n"
+                           "END\n"
+                           "$$ LANGUAGE plpgsql")
+                .arg(fn, addRows(QStringLiteral("new_rows")), takeRows(QStringLiteral("old_rows")),
+                     changed(QStringLiteral("old_rows"), QStringLiteral("new_rows")),
+                     changed(QStringLiteral("new_rows"), QStringLiteral("old_rows")),
+                     takeRows(changed(QStringLiteral("old_rows"), QStringLiteral("new_rows"))),
+                     addRows(changed(QStringLiteral("new_rows"), QStringLiteral("old_rows")))),
+            QStringLiteral("CREATE TRIGGER %1_ai AFTER INSERT ON %2 REFERENCING NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+                .arg(counts, table, fn),
+            QStringLiteral("CREATE TRIGGER %1_ad AFTER DELETE ON %2 REFERENCING OLD TABLE AS old_rows FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+                .arg(counts, table, fn),
+            QStringLiteral("CREATE TRIGGER %1_au AFTER UPDATE ON %2 REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+                .arg(counts, table, fn),
+            fill,
+        };
+    }
+    return {
+        QStringLiteral("CREATE TRIGGER %1_ai AFTER INSERT ON %2 BEGIN %3 END").arg(counts, table, add(QStringLiteral("new"))),
+        QStringLiteral("CREATE TRIGGER %1_ad AFTER DELETE ON %2 BEGIN %3 END").arg(counts, table, take(QStringLiteral("old"))),
+        QStringLiteral("CREATE TRIGGER %1_au AFTER UPDATE OF %3 ON %2 BEGIN %4 %5 END")
+            .arg(counts, table, watched.join(QStringLiteral(", ")), take(QStringLiteral("old")), add(QStringLiteral("new"))),
+        fill,
+    };
+}
+
 // PostgreSQL's counterparts of what SQLite does by itself: year(), month()
 // and day() (SQLite gets them from the connection), and keys that the
 // database numbers while the program may also give them (SQLite's INTEGER
@@ -629,7 +807,7 @@ QStringList ddl(DbEngine engine, Target target)
     if (target == Target::Main) {
         for (const Table &t : src.tables)
             if (t.inMain)
-                out << searchIndexDdl(t, engine);
+                out << searchIndexDdl(t, engine) << letterCountsDdl(t, engine);
     }
     if (target == Target::Main)
         for (const View &v : src.views)
@@ -666,6 +844,33 @@ QStringList systemRows(DbEngine engine, Target target)
         }
     }
     return out;
+}
+
+int recountLetters(Db &db)
+{
+    const Source &src = source();
+    Transaction tx(db);
+    int rows = 0;
+    for (const Table &t : src.tables) {
+        if (t.letterColumns.isEmpty() || !t.inMain)
+            continue;
+        const Table *counts = src.table(t.letterTable);
+        if (!counts)
+            throw std::runtime_error(QStringLiteral("tavk.schema: no table %1").arg(t.letterTable).toStdString());
+        const QString name = asciiLower(counts->name);
+        if (db.tableExists(name)) {
+            db.exec(QStringLiteral("DELETE FROM ") + name);
+            db.exec(letterCountsFill(t, db.engine()));
+        } else {
+            // A file made before the counts were kept: the table and its
+            // triggers, which fill it.
+            for (const QString &s : tableDdl(*counts, db.engine()) + letterCountsDdl(t, db.engine()))
+                db.exec(s);
+        }
+        rows += db.scalar(QStringLiteral("SELECT count(*) FROM ") + name).toInt();
+    }
+    tx.commit();
+    return rows;
 }
 
 void create(Db &db, Target target)

@@ -16,5 +16,10 @@ QStringList ddl(DbEngine engine, Target target);
 QStringList systemRows(DbEngine engine, Target target);
 // Runs ddl() and systemRows() on an empty database in one transaction.
 void create(Db &db, Target target);
+// Counts the characters of the tables that keep them by category ("letters"
+// in tavk.schema) again from their rows, making the count tables and their
+// triggers where the database lacks them; one transaction. Returns the
+// count rows.
+int recountLetters(Db &db);
 
 }  // namespace tavk::schema

@@ -618,13 +618,21 @@ int appendUnseenProducts(DbRows &rows, DbRows &piece, QSet<int> &seen)
 // only the rows that match. Pieces follow one another in the walk, so their
 // hits, each piece sorted, come in list order. Pieces grow as the walk goes
 // on, so skipping the rows walked before stays a fraction of the walk.
+// Given the categories that may hold hits (productBlocks), the walk passes
+// only through those, one after the other.
 struct ProductWalk {
     DbParamList params;
-    qint64 offset = 0;
+    qint64 offset = 0;  // within the category walked, or the catalogue
     qint64 step = 0;
+    qint64 firstStep = 0;
+    qint64 walked = 0;  // rows walked in all
     qint64 total = -1;  // rows of the catalogue, counted when first needed
     qint64 countFrom = 0;  // not counted before the walk has come this far
     bool done = false;
+    bool byBlocks = false;
+    QVector<ProductBlock> blocks;
+    int at = 0;         // the category walked (byBlocks)
+    bool nullsFirst = true;  // the engine lists a null category first
     QSet<int> seen;     // a product added meanwhile shifts the walk
 
     static constexpr qint64 kLargestStep = 32768;
@@ -639,14 +647,62 @@ struct ProductWalk {
         return text;
     }
 
+    // The hits among rows :s+1 to :s+:w of category :c (none: of the
+    // products without one) in list order.
+    static QString blockRows(bool none)
+    {
+        return QStringLiteral("select 商品编号 from (select 商品编号,品名,条码助记,停用 from 商品资料 where ") +
+               (none ? QStringLiteral("类别 is null") : QStringLiteral("类别=:c")) +
+               QStringLiteral(" order by 品名,商品编号 limit :w offset :s) t where ") + foundLike() + QStringLiteral(" and 停用=0");
+    }
+
+    // The select of the hits walked so far, with its parameters beside
+    // params: those of the categories walked through, and of the rows
+    // walked of the category it is in.
+    QString walkedSql(DbParamList &p) const
+    {
+        if (!byBlocks) {
+            p.append({QStringLiteral("w"), offset});
+            p.append({QStringLiteral("s"), 0});
+            return sql();
+        }
+        QStringList passed;
+        for (int i = 0; i < at && i < blocks.size(); ++i) {
+            if (blocks[i].none) {
+                passed << QStringLiteral("类别 is null");
+            } else {
+                passed << QStringLiteral("类别=:p%1").arg(i);
+                p.append({QStringLiteral("p%1").arg(i), blocks[i].category});
+            }
+        }
+        QStringList parts;
+        if (!passed.isEmpty())
+            parts << foundColumns() + QStringLiteral("(") + passed.join(QStringLiteral(" or ")) + QStringLiteral(") and ") +
+                         foundLike() + QStringLiteral(" and 停用=0");
+        if (at < blocks.size()) {
+            const ProductBlock &b = blocks[at];
+            if (!b.none)
+                p.append({QStringLiteral("c"), b.category});
+            p.append({QStringLiteral("w"), offset});
+            p.append({QStringLiteral("s"), 0});
+            parts << foundColumns() + QStringLiteral("商品编号 in (") + blockRows(b.none) + QLatin1Char(')');
+        }
+        if (parts.isEmpty())
+            parts << foundColumns() + QStringLiteral("1=0");
+        return parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 类别,品名,商品编号");
+    }
+
     // Adds the next piece's hits to rows; returns how many.
     int next(Db &db, DbRows &rows)
     {
+        if (byBlocks)
+            return nextInBlocks(db, rows);
         DbParamList p = params;
         p.append({QStringLiteral("w"), step});
         p.append({QStringLiteral("s"), offset});
         DbRows piece = db.select(sql(), p);
         offset += step;
+        walked += step;
         step = std::min(step * 2, kLargestStep);
         const int added = appendUnseenProducts(rows, piece, seen);
         if (total < 0 && offset > countFrom && (added == 0 || piece.rows.size() < step))
@@ -654,6 +710,34 @@ struct ProductWalk {
         if (total >= 0 && offset >= total)
             done = true;
         return added;
+    }
+
+    int nextInBlocks(Db &db, DbRows &rows)
+    {
+        if (at >= blocks.size()) {
+            done = true;
+            return 0;
+        }
+        const ProductBlock &b = blocks[at];
+        DbParamList p = params;
+        if (!b.none)
+            p.append({QStringLiteral("c"), b.category});
+        p.append({QStringLiteral("w"), step});
+        p.append({QStringLiteral("s"), offset});
+        DbRows piece = db.select(foundColumns() + QStringLiteral("商品编号 in (") + blockRows(b.none) +
+                                     QStringLiteral(") order by 类别,品名,商品编号"),
+                                 p);
+        walked += std::min(step, std::max<qint64>(b.rows - offset, 0));
+        offset += step;
+        step = std::min(step * 2, kLargestStep);
+        if (offset >= b.rows) {
+            // The next category from its start, in pieces growing again.
+            ++at;
+            offset = 0;
+            step = firstStep;
+        }
+        done = at >= blocks.size();
+        return appendUnseenProducts(rows, piece, seen);
     }
 };
 
@@ -737,6 +821,64 @@ ProductIndexTerms productIndexTerms(Db &db, const QString &text)
     out.usable = true;
     out.none = terms.isEmpty();
     out.match = terms.join(QStringLiteral(" OR "));
+    return out;
+}
+
+ProductBlocks productBlocks(Db &db, const QString &text)
+{
+    ProductBlocks out;
+    static const QString counts = QStringLiteral("商品资料_类别字");
+    if (text.isEmpty())
+        return out;
+    const bool kept = db.isSqlite()
+                          ? db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name=:a"),
+                                      {{QStringLiteral("a"), counts}}).toInt() > 0
+                          : db.scalar(QStringLiteral("select case when to_regclass(:a) is null then 0 else 1 end"),
+                                      {{QStringLiteral("a"), counts}}).toInt() > 0;
+    if (!kept)
+        return out;
+    out.known = true;
+    // Every category holding a hit holds each pair of neighbouring
+    // characters of the text (its one character, when it has one), or of
+    // its Latin capitals, which the mnemonic is also searched in; a few of
+    // them narrow enough.
+    const int kLetters = 4;
+    QStringList variants{text};
+    if (latinCapitals(text) != text)
+        variants << latinCapitals(text);
+    DbParamList params;
+    QStringList tests;
+    for (const QString &v : std::as_const(variants)) {
+        const QList<uint> points = v.toUcs4();
+        QStringList letters;
+        for (qsizetype i = 0; i + 1 < points.size() || (i == 0 && points.size() == 1); ++i) {
+            const QString letter = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i),
+                                                     std::min<qsizetype>(2, points.size() - i));
+            if (!letters.contains(letter) && letters.size() < kLetters)
+                letters << letter;
+        }
+        QStringList names;
+        for (const QString &l : std::as_const(letters)) {
+            names << QStringLiteral(":l%1").arg(params.size());
+            params.append({names.last().mid(1), l});
+        }
+        tests << QStringLiteral("(select count(*) from 商品资料_类别字 h where h.类别=s.类别 and h.无类别=s.无类别 and h.字 in (") +
+                     names.join(QLatin1Char(',')) + QStringLiteral("))=%1").arg(letters.size());
+    }
+    // The categories in the list's order, which puts a null category first
+    // on SQLite and last on PostgreSQL.
+    const DbRows r = db.select(QStringLiteral("select s.类别,s.无类别,s.件数 from 商品资料_类别字 s where s.字='' and (") +
+                                   tests.join(QStringLiteral(" or ")) + QStringLiteral(") order by s.无类别") +
+                                   (db.isSqlite() ? QStringLiteral(" desc") : QString()) + QStringLiteral(",s.类别"),
+                               params);
+    for (const QVariantList &row : r.rows) {
+        ProductBlock b;
+        b.none = row.value(1).toInt() != 0;
+        if (!b.none)
+            b.category = row.value(0).toString();
+        b.rows = row.value(2).toLongLong();
+        out.list.append(b);
+    }
     return out;
 }
 
@@ -843,19 +985,26 @@ bool DataModule::FindProducts(const QString &text)
     if (Q_foundpro->isEmpty()) {
         // Typed text: any fragment of the mnemonic (also as capitals) or the
         // name. On SQLite a fragment of few hits is read whole through the
-        // FTS5 trigram table; one of many hits by walking the catalogue in
-        // list order, which meets the first screenful early when they are
-        // spread, else a page at a time from the table's candidates in list
-        // order. PostgreSQL reads pages in list order the same way (its
-        // pg_trgm index serves LIKE). The rest is read as the list is
-        // scrolled.
+        // FTS5 trigram table; one of many hits by walking, in list order,
+        // the categories that hold its characters, which meets the first
+        // screenful early however far on they crowd, else a page at a time
+        // from the table's candidates in list order. PostgreSQL walks the
+        // same way for one or two characters and reads pages in list order
+        // for more (its pg_trgm index serves LIKE). The rest is read as the
+        // list is scrolled.
         DbParamList params = {{QStringLiteral("b"), containsPattern(text)}, {QStringLiteral("m"), mnemonicPattern(text)}};
         // How the hits are read: whole in one select, by walking the
         // catalogue in list order, or a page at a time in list order.
         enum class Way { Whole, Walk, Pages } way = Way::Walk;
         QString narrowed;  // Whole: the rows' condition
         QString keys;      // Pages: the select of the hits' keys in list order
-        if (db.isSqlite()) {
+        // The categories that may hold hits: a walk passes through those
+        // alone, which meets hits crowded far on in the list at once.
+        const ProductBlocks blocks = productBlocks(db, text);
+        if (blocks.known && blocks.list.isEmpty()) {
+            way = Way::Whole;
+            narrowed = QStringLiteral("1=0");
+        } else if (db.isSqlite()) {
             const ProductIndexTerms index = productIndexTerms(db, text);
             if (index.usable && index.none) {
                 way = Way::Whole;
@@ -873,8 +1022,9 @@ bool DataModule::FindProducts(const QString &text)
             }
         } else {
             // PostgreSQL: a fragment of three characters or more is narrowed
-            // by the pg_trgm index and its candidates sorted. For a shorter
-            // one the first walkRows rows of the list order are looked at:
+            // by the pg_trgm index and its candidates sorted. A shorter one
+            // is walked through its categories (above). Without their
+            // counts, the first walkRows rows of the list order are looked at:
             // holding a page of hits, the hits are read by walking the list
             // order's index; else the table is scanned and the hits sorted
             // (类别||'': walking the index there reads every row it passes
@@ -883,7 +1033,11 @@ bool DataModule::FindProducts(const QString &text)
             way = Way::Pages;
             const QString listed = QStringLiteral("select 商品编号 from 商品资料 where ") + foundLike() + QStringLiteral(" and 停用=0 order by ");
             keys = listed + QStringLiteral("类别||'',品名,商品编号");
-            if (text.toUcs4().size() < 3) {
+            if (text.toUcs4().size() < 3 && blocks.known) {
+                // Walked through the categories holding its characters;
+                // the pages of sorted hits when its first rows hold too few.
+                way = Way::Walk;
+            } else if (text.toUcs4().size() < 3) {
                 DbParamList window = params;
                 window.append({QStringLiteral("v"), std::max(1, limits.walkRows)});
                 const qint64 early =
@@ -902,7 +1056,12 @@ bool DataModule::FindProducts(const QString &text)
             if (way == Way::Walk) {
                 auto state = std::make_shared<ProductWalk>();
                 state->params = params;
-                state->step = std::max(1, limits.firstWalk);
+                state->step = state->firstStep = std::max(1, limits.firstWalk);
+                if (blocks.known) {
+                    state->byBlocks = true;
+                    state->blocks = blocks.list;
+                    state->nullsFirst = db.isSqlite();
+                }
                 // Counting the catalogue costs more than the walk's first
                 // rows: not before they are walked when the index's
                 // candidates can follow.
@@ -915,7 +1074,7 @@ bool DataModule::FindProducts(const QString &text)
                 do
                     hits += state->next(db, rows);
                 while (!state->done && hits < limits.firstRows &&
-                       (state->offset < limits.walkRows || (hits == 0 && keys.isEmpty())));
+                       (state->walked < limits.walkRows || (hits == 0 && keys.isEmpty())));
                 if (hits < limits.firstRows && !state->done && !keys.isEmpty()) {
                     way = Way::Pages;
                 } else {
@@ -924,11 +1083,10 @@ bool DataModule::FindProducts(const QString &text)
                     Q_foundpro->close();
                     Q_foundpro->setSql(QString());
                     Q_foundpro->clearParams();
-                    Q_foundpro->setSql(ProductWalk::sql());
-                    for (const auto &p : std::as_const(params))
+                    DbParamList walkedParams = params;
+                    Q_foundpro->setSql(state->walkedSql(walkedParams));
+                    for (const auto &p : std::as_const(walkedParams))
                         Q_foundpro->setParam(p.first, p.second);
-                    Q_foundpro->setParam(QStringLiteral("w"), state->offset);
-                    Q_foundpro->setParam(QStringLiteral("s"), 0);
                     Q_foundpro->openWithRows(std::move(rows));
                     if (!state->done) {
                         const int more = std::max(1, limits.moreRows);

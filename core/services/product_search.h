@@ -7,6 +7,8 @@
 #include "platform/db.h"
 
 #include <QString>
+#include <QVariant>
+#include <QVector>
 #include <functional>
 
 namespace tavk {
@@ -14,10 +16,11 @@ namespace tavk {
 class DataSet;
 
 // A fragment of few hits is read whole through the search index. One of
-// many hits is first looked for by walking the catalogue in list order,
-// which meets the first screenful early when the hits are spread; when the
-// first walkRows rows hold too few (the hits crowd further on), its hits
-// are taken in list order from the index's candidates a page at a time.
+// many hits is first looked for by walking in list order the categories
+// that hold its characters, which meets the first screenful early when the
+// hits are spread or crowd into some categories; when the first walkRows
+// rows walked hold too few, its hits are taken in list order from the
+// index's candidates a page at a time.
 struct ProductSearchLimits {
     int firstRows = 100;   // hits read at once
     int moreRows = 1000;   // hits added each time the list reads on (at least)
@@ -42,6 +45,24 @@ struct ProductIndexTerms {
     qint64 estimate = 0;  // at most this many products hold it
 };
 ProductIndexTerms productIndexTerms(Db &db, const QString &text);
+
+// The products of one category (none: of those without one), a piece of
+// the list order.
+struct ProductBlock {
+    QVariant category;
+    bool none = false;
+    qint64 rows = 0;  // products in it
+};
+
+// The categories that may hold a product whose name or mnemonic holds text
+// (those holding each pair of its neighbouring characters, or its one
+// character, kept in 商品资料_类别字), in list order; known is false where
+// the database keeps no such counts.
+struct ProductBlocks {
+    bool known = false;
+    QVector<ProductBlock> list;
+};
+ProductBlocks productBlocks(Db &db, const QString &text);
 
 // "商品编号 in (the index's candidates)", bound as :q.
 QString productCandidates();

@@ -300,6 +300,159 @@ private Q_SLOTS:
         QCOMPARE(ids(f.dm.Q_foundpro, "商品编号"), expected);
     }
 
+    // Hits crowded into a few categories far on in the list, some hits
+    // disabled, a category with both characters of a fragment apart and
+    // one left null: listed as a plain reading of the rule lists them,
+    // first page and all, however small the pieces.
+    void findProductsCrowdedFarOnListsEveryHitInOrder_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *t : {"茶", "红茶", "红", "茶红", "酒", "HC", "hc", "c", "kg", "镜", "绿酒", "K"})
+            QTest::newRow(t) << QString::fromUtf8(t);
+    }
+    void findProductsCrowdedFarOnListsEveryHitInOrder()
+    {
+        QFETCH(QString, text);
+        DataModuleFixture f;
+        Db &db = *f.db;
+        QList<Product> products;
+        int id = 0;
+        // Twenty categories of plain goods, then the tea and the wine.
+        for (int c = 0; c < 20; ++c)
+            for (int i = 0; i < 30; ++i) {
+                ++id;
+                products.append({id, QStringLiteral("杂货%1号 %2kg").arg(c).arg(i % 7), QStringLiteral("70%1").arg(id),
+                                 QStringLiteral("ZH%1").arg(i), QStringLiteral("A%1类").arg(c, 2, 10, QLatin1Char('0')), 0, id});
+            }
+        const QStringList teas = {"红茶", "绿茶", "茶红枣", "红枣", "白茶"};
+        for (int i = 0; i < 60; ++i) {
+            ++id;
+            products.append({id, teas[i % teas.size()] + QString::number(i % 4), QStringLiteral("71%1").arg(id),
+                             i % 3 == 0 ? QStringLiteral("HC") : QStringLiteral("LC"), i % 2 ? QStringLiteral("T茶") : QStringLiteral("T饮"),
+                             i % 9 == 0 ? 1 : 0, id});
+        }
+        // 绿 and 酒 both in this category, never side by side.
+        for (int i = 0; i < 40; ++i) {
+            ++id;
+            products.append({id, (i % 2 ? QStringLiteral("绿瓶") : QStringLiteral("米酒")) + QString::number(i), QStringLiteral("72%1").arg(id),
+                             QStringLiteral("JJ"), QStringLiteral("W酒"), 0, id});
+        }
+        for (int i = 0; i < 12; ++i) {
+            ++id;
+            products.append({id, QStringLiteral("散装红茶%1").arg(i), QStringLiteral("73%1").arg(id), QStringLiteral("SZHC"), QString(), 0, id});
+        }
+        {
+            Transaction tx(db);
+            for (const Product &p : products)
+                addProduct(db, p);
+            tx.commit();
+        }
+        QSet<int> matching;
+        for (const Product &p : products)
+            if (p.stopped == 0 && (p.name.contains(text) || p.mnemonic.contains(text) || p.mnemonic.contains(text.toUpper())))
+                matching.insert(p.id);
+        QList<int> expected;
+        for (int key : column(db, "select 商品编号 from 商品资料 where 停用=0 order by 类别||'',品名,商品编号"))
+            if (matching.contains(key))
+                expected << key;
+
+        SearchLimits small;
+        small.limits.denseHits = -1;
+        small.limits.firstRows = 4;
+        small.limits.moreRows = 5;
+        small.limits.firstWalk = 3;
+        small.limits.walkRows = 1000;
+        QVERIFY(f.dm.FindProducts(text));
+        DataSet *found = f.dm.Q_foundpro;
+        QCOMPARE(ids(found, "商品编号"), expected.mid(0, found->recordCount()));
+        if (expected.size() > 8)
+            QVERIFY(found->recordCount() < expected.size());
+        // What the list holds so far is what its own select reads again.
+        QList<int> again;
+        for (const QVariantList &r : db.select(found->sql(), found->params()).rows)
+            again << r[0].toInt();
+        QCOMPARE(again, expected.mid(0, found->recordCount()));
+        readAllRows(*found);
+        QCOMPARE(ids(found, "商品编号"), expected);
+    }
+
+    // The per-category character counts follow every write of the product
+    // table and equal a recount from the products; a file made before
+    // them gets them, and their triggers, from the recount.
+    void letterCountsFollowWrites()
+    {
+        DataModuleFixture f;
+        Db &db = *f.db;
+        auto kept = [&] {
+            QStringList rows;
+            for (const QVariantList &r : db.select("select 字,类别,无类别,件数 from 商品资料_类别字 order by 字,类别,无类别").rows)
+                rows << QStringLiteral("%1|%2|%3|%4").arg(r[0].toString(), r[1].toString()).arg(r[2].toInt()).arg(r[3].toInt());
+            return rows;
+        };
+        // Counted here from the products: each one once per character and
+        // pair of neighbouring characters of its name and mnemonic, and
+        // once under ''.
+        auto counted = [&] {
+            QMap<QString, int> n;
+            for (const QVariantList &r : db.select("select 品名,条码助记,类别 from 商品资料").rows) {
+                QSet<QString> letters{QString()};
+                for (const QString &v : {r[0].toString(), r[1].toString()}) {
+                    const QList<uint> points = v.toUcs4();
+                    for (qsizetype i = 0; i < points.size(); ++i)
+                        for (qsizetype len = 1; len <= 2 && i + len <= points.size(); ++len)
+                            letters.insert(QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i), len));
+                }
+                for (const QString &l : letters)
+                    ++n[QStringLiteral("%1|%2|%3").arg(l, r[2].toString()).arg(r[2].isNull() ? 1 : 0)];
+            }
+            QStringList rows;
+            for (auto it = n.cbegin(); it != n.cend(); ++it)
+                rows << it.key() + QStringLiteral("|%1").arg(it.value());
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        };
+        auto sorted = [](QStringList l) {
+            std::sort(l.begin(), l.end());
+            return l;
+        };
+        addProduct(db, {1, "红茶茶", "8001", "HC", "饮料", 0, 0});
+        addProduct(db, {2, "绿茶", "8002", "LC", "饮料", 0, 0});
+        addProduct(db, {3, "茶杯𠀋", "8003", "CB", QString(), 0, 0});
+        addProduct(db, {4, "茶", "8004", QString(), "", 0, 0});
+        QCOMPARE(sorted(kept()), counted());
+        db.exec("update 商品资料 set 现有库存=3");
+        db.exec("update 商品资料 set 类别='杂货' where 商品编号=2");
+        db.exec("update 商品资料 set 品名='白茶',条码助记='BC' where 商品编号=1");
+        db.exec("update 商品资料 set 类别=null where 商品编号=4");
+        db.exec("update 商品资料 set 报价=3 where 商品编号=3");
+        db.exec("delete from 商品资料 where 商品编号=2");
+        QCOMPARE(sorted(kept()), counted());
+        QCOMPARE(countOf(db, "select count(*) from 商品资料_类别字 where 类别='杂货'"), 0);
+        // Many rows in one statement: a category renamed, keys and names
+        // changed together.
+        addProduct(db, {6, "红茶", "8006", "HC", "饮料", 0, 0});
+        db.exec("update 商品资料 set 类别='茶叶' where 类别='饮料'");
+        db.exec("update 商品资料 set 商品编号=商品编号+100,品名=品名||'包' where 商品编号 in (3,6)");
+        QCOMPARE(sorted(kept()), counted());
+        db.exec("delete from 商品资料 where 商品编号>100");
+        QCOMPARE(sorted(kept()), counted());
+        const QStringList before = kept();
+        QCOMPARE(schema::recountLetters(db), before.size());
+        QCOMPARE(kept(), before);
+
+        // A file without the counts: the search reads as before, and the
+        // recount makes them.
+        for (const char *trigger : {"商品资料_类别字_ai", "商品资料_类别字_ad", "商品资料_类别字_au"})
+            db.exec(QStringLiteral("drop trigger ") + QString::fromUtf8(trigger) + (db.isSqlite() ? QString() : QStringLiteral(" on 商品资料")));
+        db.exec("drop table 商品资料_类别字");
+        QVERIFY(f.dm.FindProducts("茶"));
+        QCOMPARE(ids(f.dm.Q_foundpro, "商品编号"), column(db, "select 商品编号 from 商品资料 order by 类别||'',品名,商品编号"));
+        schema::recountLetters(db);
+        QCOMPARE(kept(), before);
+        addProduct(db, {5, "花茶", "8005", "HC", "饮料", 0, 0});
+        QCOMPARE(sorted(kept()), counted());
+    }
+
     void findProductsWithEmptyTextChangesNothing()
     {
         DataModuleFixture f;
