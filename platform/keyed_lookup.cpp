@@ -92,6 +92,24 @@ QStringList keyedSearch(const KeyedList &list, const QString &likePattern, int c
     return names;
 }
 
+QStringList distinctValues(Db &db, const QString &table, const QString &column, bool walkIndex, NullValue null)
+{
+    // min() and > compare as the order by sorts (the column's collation),
+    // and skip nulls as the caller does.
+    const QString sql =
+        walkIndex ? QStringLiteral("with recursive v(x) as (select min(%2) from %1 union all "
+                                   "select (select min(%2) from %1 where %2 > v.x) from v where v.x is not null) "
+                                   "select x from v where x is not null")
+                  : QStringLiteral("select distinct %2 from %1 where %2 is not null order by %2");
+    QStringList values;
+    for (const QVariantList &row : db.select(sql.arg(table, column)).rows)
+        values << row.value(0).toString();
+    if (null == NullValue::AsEmptyText &&
+        !db.select(QStringLiteral("select 1 from %1 where %2 is null limit 1").arg(table, column)).isEmpty())
+        values.insert(db.isPostgres() ? values.size() : 0, QString());
+    return values;
+}
+
 // ---------------------------------------------------------------- the combo
 
 namespace {

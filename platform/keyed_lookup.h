@@ -34,4 +34,14 @@ QVector<QPair<QVariant, QVariant>> keyedWindow(const KeyedList &list, int offset
 // order, at most count.
 QStringList keyedSearch(const KeyedList &list, const QString &likePattern, int count);
 
+// The column's values, each once, in the column's order (what "select
+// distinct c from t order by c" gives). walkIndex: an index leads with the
+// column and its values are few beside the rows: the index is walked from
+// one value to the next, a seek each, instead of every row being read.
+// A null is left out, or with NullValue::AsEmptyText given as an empty
+// text where that select puts it (first on SQLite, last on PostgreSQL).
+enum class NullValue { Skip, AsEmptyText };
+QStringList distinctValues(Db &db, const QString &table, const QString &column, bool walkIndex,
+                           NullValue null = NullValue::Skip);
+
 }  // namespace tavk
