@@ -244,12 +244,19 @@ private:
         // Adding names changes neither the typed text nor the choice.
         const QSignalBlocker block(m_box);
         const QString text = m_box->currentText();
-        const int current = m_box->currentIndex();
-        for (const auto &row : rows)
+        int current = m_box->currentIndex();
+        for (const auto &row : rows) {
             // A keyed row put in before its window came (a stored choice
-            // further down) is not listed twice.
-            if (!row.second.isValid() || m_box->findData(row.second) < 0)
-                m_box->addItem(row.first, row.second);
+            // further down) moves to its place in the list's order.
+            const int early = row.second.isValid() ? m_box->findData(row.second) : -1;
+            if (early >= 0)
+                m_box->removeItem(early);
+            m_box->addItem(row.first, row.second);
+            if (early >= 0 && current == early)
+                current = m_box->count() - 1;
+            else if (early >= 0 && current > early)
+                --current;
+        }
         m_box->setCurrentIndex(current);
         if (m_box->isEditable())
             m_box->setEditText(text);
