@@ -324,10 +324,19 @@ private Q_SLOTS:
             db.exec("insert into 商品资料 (商品编号,品名,类别) values (:a,:b,:c)",
                     {{"a", i + 1}, {"b", QString("品%1").arg(i)}, {"c", values[i]}});
         QStringList withNull, withoutNull;
-        for (const QVariantList &row : db.select("select distinct 类别 from 商品资料 order by 类别").rows) {
+        const DbRows whole = db.select("select distinct 类别 from 商品资料 order by 类别");
+        for (const QVariantList &row : whole.rows) {
             withNull << row.value(0).toString();
             if (!row.value(0).isNull())
                 withoutNull << row.value(0).toString();
+        }
+        // The walk's select for a dataset: the same rows, the null one kept.
+        const DbRows walked = db.select(indexedDistinctSelect(db, "商品资料", "类别"));
+        QCOMPARE(walked.columnIndex("类别"), 0);
+        QCOMPARE(walked.size(), whole.size());
+        for (int i = 0; i < whole.size(); ++i) {
+            QCOMPARE(walked.rows[i].value(0).isNull(), whole.rows[i].value(0).isNull());
+            QCOMPARE(walked.rows[i].value(0).toString(), whole.rows[i].value(0).toString());
         }
         for (const bool walk : {true, false}) {
             QCOMPARE(distinctValues(db, "商品资料", "类别", walk), withoutNull);
