@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -181,6 +182,12 @@ private Q_SLOTS:
         w.cb_find->showPopup();
         QVERIFY(w.cb_find->findText("粮油") >= 0);
         w.cb_find->hidePopup();
+        // Taking the focus to be typed into reads them too (completion
+        // offers the items).
+        QCOMPARE(w.cb_lb->count(), 0);
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(w.cb_lb, &focusIn);
+        QVERIFY(w.cb_lb->findText("粮油") >= 0);
         QVERIFY(w.R_name->isChecked());
         QVERIFY(w.R_related->isChecked());
     }
