@@ -377,6 +377,22 @@ int main(int argc, char **argv)
                    screen.FormShow();
                }),
                1000);
+        {
+            // Each box reads its offers (its column's distinct values) as
+            // it first drops down or takes the focus.
+            ProductCatalogueScreen screen;
+            screen.FormShow();
+            for (FirstUseCombo *box : {screen.cb_find, screen.cb_dw, screen.cb_sdw, screen.cb_bx}) {
+                const double ms = medianOf(3, [&] {
+                    screen.loadOffers();
+                    screen.readOffers(box);
+                });
+                report(QStringLiteral("product catalogue offers of %1 at its first use (%2 offered)")
+                           .arg(box->objectName())
+                           .arg(box->count()),
+                       ms, 0);
+            }
+        }
         const QString fragment = QStringLiteral("牛肉");
         {
             // Typing a new product's name lists the products like it.

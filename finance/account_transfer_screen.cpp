@@ -8,6 +8,7 @@
 #include "finance/account_transfer.h"
 #include "platform/dataset.h"
 #include "platform/desktop.h"
+#include "platform/keyed_combo.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -45,6 +46,21 @@ const QString kTransferListSql = QStringLiteral(
 
 constexpr int kActiveRole = Qt::UserRole + 1;
 
+// The handler list offers the employees at work, read a window at a time
+// in the list's order; a transfer's handler outside the rows read (further
+// down, or no longer at work) is put in by its key.
+KeyedList handlerList()
+{
+    KeyedList l;
+    l.db = []() -> Db * { return DM() ? &DM()->main() : nullptr; };
+    l.table = QStringLiteral("雇员资料");
+    l.keyField = QStringLiteral("编号");
+    l.displayField = QStringLiteral("名字");
+    l.orderBy = QStringLiteral("shopid,名字");
+    l.where = QStringLiteral("标志<>0 and coalesce(离职,0)=0");
+    return l;
+}
+
 // While the handler list is down it offers the employees at work only; the
 // names of the others still show on the transfers they handled.
 void offerActiveOnly(QComboBox *box, bool on)
@@ -52,8 +68,30 @@ void offerActiveOnly(QComboBox *box, bool on)
     auto *view = qobject_cast<QListView *>(box->view());
     if (!view)
         return;
-    for (int i = 0; i < box->count(); ++i)
-        view->setRowHidden(i, on && !box->itemData(i, kActiveRole).toBool());
+    for (int i = 0; i < box->count(); ++i) {
+        const QVariant atWork = box->itemData(i, kActiveRole);
+        view->setRowHidden(i, on && atWork.isValid() && !atWork.toBool());
+    }
+}
+
+// Shows the transfer's handler: the item with its key, else one put in for
+// it by its key (none when no employee has it).
+void selectHandler(QComboBox *box, const QVariant &id)
+{
+    int i = id.isNull() ? -1 : box->findData(id.toInt());
+    if (i < 0 && !id.isNull() && DM()) {
+        const DbRows r = DM()->main().select(QStringLiteral("select 名字,标志,离职 from 雇员资料 where 编号=:a"),
+                                             {{QStringLiteral("a"), id.toInt()}});
+        if (!r.isEmpty()) {
+            const QSignalBlocker block(box);
+            box->addItem(r.value(0, QStringLiteral("名字")).toString(), id.toInt());
+            i = box->count() - 1;
+            // One no longer at work is not offered while the list is down.
+            if (r.value(0, QStringLiteral("标志")).toInt() == 0 || r.value(0, QStringLiteral("离职")).toInt() != 0)
+                box->setItemData(i, false, kActiveRole);
+        }
+    }
+    box->setCurrentIndex(i);
 }
 
 void selectTransferChoice(QComboBox *box, const QVariant &id)
@@ -201,16 +239,8 @@ void AccountTransferScreen::fillChoices()
         for (int i = 0; i < banks.size(); ++i)
             c->addItem(banks.value(i, QStringLiteral("账户名称")).toString(), banks.value(i, QStringLiteral("账户编号")).toInt());
     }
-    const DbRows staff = DM()->main().select(
-        QStringLiteral("select 编号,名字,标志,离职 from 雇员资料 order by shopid,名字"));
     e_handler->clear();
-    for (int i = 0; i < staff.size(); ++i) {
-        e_handler->addItem(staff.value(i, QStringLiteral("名字")).toString(), staff.value(i, QStringLiteral("编号")).toInt());
-        e_handler->setItemData(i,
-                               staff.value(i, QStringLiteral("标志")).toInt() != 0 &&
-                                   staff.value(i, QStringLiteral("离职")).toInt() == 0,
-                               kActiveRole);
-    }
+    offerKeysInWindows(e_handler, handlerList());
 }
 
 void AccountTransferScreen::openList(const QString &sql, const DbParamList &params)
@@ -231,7 +261,7 @@ void AccountTransferScreen::showCurrent()
     e_date->setDate(any ? q1->fieldByName(QStringLiteral("转账日期")).asDate() : session().gToday);
     selectTransferChoice(e_from, any ? q1->value(QStringLiteral("转出账户")) : QVariant());
     selectTransferChoice(e_to, any ? q1->value(QStringLiteral("转入账户")) : QVariant());
-    selectTransferChoice(e_handler, any ? q1->value(QStringLiteral("经手人")) : QVariant());
+    selectHandler(e_handler, any ? q1->value(QStringLiteral("经手人")) : QVariant());
     e_amount->setText(any ? Money::fromVariant(q1->value(QStringLiteral("金额"))).toString(2) : QString());
     e_remark->setText(any ? q1->value(QStringLiteral("备注")).toString() : QString());
     MainWindow::ShowAuditStamp(skpic, e_no->text());

@@ -73,13 +73,15 @@ QVector<QPair<QVariant, QVariant>> keyedWindow(const KeyedList &list, int offset
     return rows;
 }
 
-QStringList keyedSearch(const KeyedList &list, const QString &likePattern, int count)
+QStringList keyedSearch(const KeyedList &list, const QString &likePattern, int count, Qt::CaseSensitivity cs)
 {
     QStringList names;
     Db *db = list.db ? list.db() : nullptr;
     if (!db || count <= 0)
         return names;
-    QString sql = QStringLiteral("select %1 from %2 where lower(%1) like lower(:search_text) escape '!'").arg(list.displayField, list.table);
+    QString sql = (cs == Qt::CaseSensitive ? QStringLiteral("select %1 from %2 where %1 like :search_text escape '!'")
+                                           : QStringLiteral("select %1 from %2 where lower(%1) like lower(:search_text) escape '!'"))
+                      .arg(list.displayField, list.table);
     if (!list.where.isEmpty())
         sql += QStringLiteral(" and (") + list.where + QLatin1Char(')');
     sql += QStringLiteral(" order by ") + (list.orderBy.isEmpty() ? QString() : list.orderBy + QLatin1Char(',')) +
@@ -90,6 +92,29 @@ QStringList keyedSearch(const KeyedList &list, const QString &likePattern, int c
     for (const QVariantList &row : db->select(sql, params).rows)
         names << values::toText(row.value(0));
     return names;
+}
+
+QString indexedDistinctSelect(const Db &db, const QString &table, const QString &column)
+{
+    // min() and > compare as the order by sorts (the column's collation);
+    // the null, which they skip, is looked up apart and put where the
+    // engine's order by puts it.
+    return QStringLiteral("with recursive v(x) as (select min(%2) from %1 union all "
+                          "select (select min(%2) from %1 where %2 > v.x) from v where v.x is not null) "
+                          "select x as %2 from (select 1 as k, x from v where x is not null union all "
+                          "select %3, null where exists (select 1 from %1 where %2 is null)) w order by k, x")
+        .arg(table, column, db.isPostgres() ? QStringLiteral("2") : QStringLiteral("0"));
+}
+
+QStringList distinctValues(Db &db, const QString &table, const QString &column, bool walkIndex, NullValue null)
+{
+    const QString sql = walkIndex ? indexedDistinctSelect(db, table, column)
+                                  : QStringLiteral("select distinct %2 from %1 order by %2").arg(table, column);
+    QStringList values;
+    for (const QVariantList &row : db.select(sql).rows)
+        if (null == NullValue::AsEmptyText || !row.value(0).isNull())
+            values << row.value(0).toString();
+    return values;
 }
 
 // ---------------------------------------------------------------- the combo
@@ -226,12 +251,19 @@ private:
         // Adding names changes neither the typed text nor the choice.
         const QSignalBlocker block(m_box);
         const QString text = m_box->currentText();
-        const int current = m_box->currentIndex();
-        for (const auto &row : rows)
+        int current = m_box->currentIndex();
+        for (const auto &row : rows) {
             // A keyed row put in before its window came (a stored choice
-            // further down) is not listed twice.
-            if (!row.second.isValid() || m_box->findData(row.second) < 0)
-                m_box->addItem(row.first, row.second);
+            // further down) moves to its place in the list's order.
+            const int early = row.second.isValid() ? m_box->findData(row.second) : -1;
+            if (early >= 0)
+                m_box->removeItem(early);
+            m_box->addItem(row.first, row.second);
+            if (early >= 0 && current == early)
+                current = m_box->count() - 1;
+            else if (early >= 0 && current > early)
+                --current;
+        }
         m_box->setCurrentIndex(current);
         if (m_box->isEditable())
             m_box->setEditText(text);

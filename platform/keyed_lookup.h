@@ -30,8 +30,23 @@ QHash<QString, QVariant> keyedNames(const KeyedList &list, const QVariantList &k
 QVector<QPair<QVariant, QVariant>> keyedWindow(const KeyedList &list, int offset, int count);
 
 // The display fields of the offered rows whose display field matches a LIKE
-// pattern (written with escape '!'; Latin letters in either case), in list
-// order, at most count.
-QStringList keyedSearch(const KeyedList &list, const QString &likePattern, int count);
+// pattern (written with escape '!'; Latin letters in either case unless cs
+// says otherwise), in list order, at most count.
+QStringList keyedSearch(const KeyedList &list, const QString &likePattern, int count,
+                        Qt::CaseSensitivity cs = Qt::CaseInsensitive);
+
+// The column's values, each once, in the column's order (what "select
+// distinct c from t order by c" gives). walkIndex: an index leads with the
+// column and its values are few beside the rows: the index is walked from
+// one value to the next, a seek each, instead of every row being read.
+// A null is left out, or with NullValue::AsEmptyText given as an empty
+// text where that select puts it (first on SQLite, last on PostgreSQL).
+enum class NullValue { Skip, AsEmptyText };
+QStringList distinctValues(Db &db, const QString &table, const QString &column, bool walkIndex,
+                           NullValue null = NullValue::Skip);
+// The select of the index walk, for a dataset: the rows of "select
+// distinct c from t order by c" in its order, the null one included, in a
+// column named c.
+QString indexedDistinctSelect(const Db &db, const QString &table, const QString &column);
 
 }  // namespace tavk

@@ -16,6 +16,8 @@
 #include "platform/desktop.h"
 #include "platform/guarded_application.h"
 #include "platform/field_links.h"
+#include "platform/first_use_combo.h"
+#include "platform/keyed_lookup.h"
 #include "platform/more_rows.h"
 
 #include <QCheckBox>
@@ -67,9 +69,9 @@ const TextLimit kTextLimits[] = {
 
 int charCount(const QString &s) { return int(s.toUcs4().size()); }
 
-QComboBox *freeCombo(QWidget *parent, const char *name)
+FirstUseCombo *freeCombo(QWidget *parent, const char *name)
 {
-    auto *c = named<QComboBox>(parent, name);
+    auto *c = named<FirstUseCombo>(parent, name);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     return c;
@@ -339,6 +341,8 @@ void ProductCatalogueScreen::buildUi()
                        GridColumn::text(QStringLiteral("条形码"), 110)});
 
     buildListUi(bar);
+    for (FirstUseCombo *box : {cb_find, cb_lb, cb_dw, cb_sdw, cb_bx})
+        box->setOnUse([this, box] { readOffers(box); });
 
     C_auto->setChecked(session().gAutoMnemonic != 0);
 }
@@ -374,23 +378,53 @@ void ProductCatalogueScreen::openList()
 
 void ProductCatalogueScreen::loadOffers()
 {
-    const struct {
-        QComboBox *combo;
-        const char *column;
-    } offers[] = {{cb_find, "类别"}, {cb_lb, "类别"}, {cb_dw, "单位"}, {cb_sdw, "散单位"}, {cb_bx, "保修备注"}};
-    for (const auto &o : offers) {
-        const QString column = QString::fromUtf8(o.column);
-        const DbRows rows = DM()->main().select(QStringLiteral("select distinct %1 from 商品资料 order by %1").arg(column));
-        o.combo->blockSignals(true);
-        o.combo->clear();
-        for (const QVariantList &r : rows.rows)
-            if (!r.value(0).isNull())
-                o.combo->addItem(r.value(0).toString());
-        o.combo->setCurrentIndex(-1);
-        o.combo->blockSignals(false);
+    // Each box reads its offers when it is first used (offerColumn), a
+    // whole catalogue's distinct values being too slow to read at opening.
+    m_offersRead.clear();
+}
+
+QString ProductCatalogueScreen::offerColumn(const QComboBox *box) const
+{
+    if (box == cb_find || box == cb_lb)
+        return QStringLiteral("类别");
+    if (box == cb_dw)
+        return QStringLiteral("单位");
+    if (box == cb_sdw)
+        return QStringLiteral("散单位");
+    if (box == cb_bx)
+        return QStringLiteral("保修备注");
+    return {};
+}
+
+void ProductCatalogueScreen::readOffers(QComboBox *box)
+{
+    const QString column = offerColumn(box);
+    if (column.isEmpty() || m_offersRead.contains(box))
+        return;
+    QStringList values;
+    try {
+        // 类别 leads an index: walked value by value.
+        values = distinctValues(DM()->main(), QStringLiteral("商品资料"), column, column == QStringLiteral("类别"));
+    } catch (const std::exception &e) {
+        // The box still takes typing; its offers are read again after the
+        // next save (not at once: the message takes the focus and gives
+        // it back).
+        m_offersRead.insert(box);
+        showFailure(QStringLiteral("读取下拉选项失败："), e);
+        return;
     }
-    // Refilling the lists changed what the boxes show.
-    reloadLinks();
+    m_offersRead.insert(box);
+    // Filling the list is not a user's choice, and what the box shows
+    // (the current product's value, or what was typed) stays.
+    const QSignalBlocker block(box);
+    const QString shown = box->currentText();
+    const int cursor = box->lineEdit() ? box->lineEdit()->cursorPosition() : 0;
+    box->clear();
+    box->addItems(values);
+    box->setCurrentIndex(-1);
+    box->setEditText(shown);
+    if (box->lineEdit())
+        box->lineEdit()->setCursorPosition(cursor);
 }
 
 // ---- states ----------------------------------------------------------------

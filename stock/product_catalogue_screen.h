@@ -16,10 +16,12 @@
 // prints.
 #pragma once
 
+#include "platform/first_use_combo.h"
 #include "platform/money.h"
 
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -61,13 +63,15 @@ public:
     int editState() const { return m_editState; }
     bool isEditing() const { return m_editState == 1 || m_editState == 2; }
 
-    // Opens the list and loads the offers of the free-text boxes (runs once,
-    // at the first show).
+    // Opens the list (runs once, at the first show).
     void FormShow();
     // The newest 50 active products, as the screen opens with.
     void openList();
-    // Category, unit, loose-unit and quality-note offers.
+    // The category, unit, loose-unit and quality-note offers (the distinct
+    // values of their column) are read again at each box's next use.
     void loadOffers();
+    // A box's offers, read when it drops down or takes the focus.
+    void readOffers(QComboBox *box);
 
     // Button bar.
     void AddButtonClick();     // "新增" / "确定"
@@ -135,7 +139,7 @@ public:
     QRadioButton *R_name = nullptr;    // "商品名称或助记条码"
     QRadioButton *R_memo = nullptr;    // "备注查询"
     QRadioButton *R_spec = nullptr;    // "规格或编号"
-    QComboBox *cb_find = nullptr;      // "商品类别查询"
+    FirstUseCombo *cb_find = nullptr;      // "商品类别查询"
     QCheckBox *C_all = nullptr;        // "全部商品(包括停用)"
     QCheckBox *C_quote = nullptr;      // "只显示报价"
     QRadioButton *R_negative = nullptr;  // "负数库存"
@@ -200,9 +204,9 @@ public:
     QPushButton *MnemonicButton = nullptr;
     QCheckBox *C_auto = nullptr;   // "自动"
     QLineEdit *e_gg = nullptr;     // 规格
-    QComboBox *cb_lb = nullptr;    // 类别
+    FirstUseCombo *cb_lb = nullptr;    // 类别
     QLineEdit *e_cd = nullptr;     // 产地
-    QComboBox *cb_dw = nullptr;    // 单位
+    FirstUseCombo *cb_dw = nullptr;    // 单位
     QLineEdit *e_bj = nullptr;     // 报价
     QLineEdit *e_yjj = nullptr;    // 一级价
     QLineEdit *e_vip = nullptr;    // 贵宾价
@@ -210,10 +214,10 @@ public:
     QLineEdit *e_jj = nullptr;     // 进价
     QLineEdit *e_sx = nullptr;     // 上限
     QLineEdit *e_xx = nullptr;     // 下限
-    QComboBox *cb_sdw = nullptr;   // 散单位
+    FirstUseCombo *cb_sdw = nullptr;   // 散单位
     QLineEdit *e_sbl = nullptr;    // 散比例
     QLineEdit *e_jsl = nullptr;    // 件数量
-    QComboBox *cb_bx = nullptr;    // 保修备注
+    FirstUseCombo *cb_bx = nullptr;    // 保修备注
     QPlainTextEdit *m_bz = nullptr;  // 备注
     QList<QWidget *> m_detailInputs;  // the boxes that take typing while editing
     QLineEdit *e_tm = nullptr;     // 条形码
@@ -289,7 +293,10 @@ private:
     QString text(const QString &field) const;
     bool documentsUse(int productId);
 
+    QString offerColumn(const QComboBox *box) const;
+
     QList<FieldLink *> m_links;
+    QSet<const QComboBox *> m_offersRead;  // boxes whose offers are current
     int m_editState = 0;
     bool m_shown = false;
     bool m_loading = false;  // the list is being read: no second query, no closing

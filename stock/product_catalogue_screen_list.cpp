@@ -134,7 +134,7 @@ void ProductCatalogueScreen::buildListUi(QHBoxLayout *bar)
     searchPanel = named<QWidget>(this, "searchPanel");
     auto *top = new QHBoxLayout(searchPanel);
     top->addWidget(new QLabel(QStringLiteral("商品类别查询"), searchPanel));
-    cb_find = named<QComboBox>(searchPanel, "cb_find");
+    cb_find = named<FirstUseCombo>(searchPanel, "cb_find");
     cb_find->setEditable(true);
     cb_find->setInsertPolicy(QComboBox::NoInsert);
     top->addWidget(cb_find);

@@ -5,6 +5,7 @@
 #include "core/shell/login_dialog.h"
 #include "core/shell/main_window.h"
 #include "core/shell/screen_registry.h"
+#include "platform/keyed_lookup.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 
@@ -109,11 +110,12 @@ void ProductDetailQueryScreen::FormShow()
     g1->setGroupPanelHint(session().gGroupPanelHint);
     try {
         DM()->OpenSQL(q1, QStringLiteral("select * from 商品资料 order by 商品编号 desc limit 50"));
-        const DbRows r = DM()->main().select(QStringLiteral("select distinct 类别 from 商品资料 order by 类别"));
+        // The categories through their index, not the whole catalogue.
+        const QStringList categories =
+            distinctValues(DM()->main(), QStringLiteral("商品资料"), QStringLiteral("类别"), true, NullValue::AsEmptyText);
         const QSignalBlocker block(E1);
         E1->clear();
-        for (const auto &row : r.rows)
-            E1->addItem(row[0].toString());
+        E1->addItems(categories);
         E1->setCurrentIndex(-1);
         E1->setEditText(QString());
     } catch (const std::exception &e) {

@@ -1,6 +1,7 @@
 #include "stock/product_master_tools.h"
 
 #include "core/services/operation_log.h"
+#include "platform/keyed_lookup.h"
 
 namespace tavk {
 
@@ -27,6 +28,12 @@ const FreeTextKind &freeTextKind(int mode)
         QStringLiteral("修改商品类别"),
         QStringLiteral("商品类别修改成功!")};
     return mode == 1 ? region : category;
+}
+
+QString freeTextListSql(const Db &db, int mode)
+{
+    const FreeTextKind &kind = freeTextKind(mode);
+    return kind.mode == 2 ? indexedDistinctSelect(db, QStringLiteral("商品资料"), QStringLiteral("类别")) : kind.listSql;
 }
 
 int renameFreeText(Db &db, int mode, const QString &from, const QString &to)

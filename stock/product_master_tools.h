@@ -31,6 +31,9 @@ struct FreeTextKind {
 
 // The kind of a mode; mode 2 for anything but 1.
 const FreeTextKind &freeTextKind(int mode);
+// The select of the mode's list on db: the rows of its listSql, in its
+// order; the categories walked through their index.
+QString freeTextListSql(const Db &db, int mode);
 
 // Renames from to to on every row of the mode's table, with its log line,
 // in one transaction. Renaming to a text other rows already carry merges

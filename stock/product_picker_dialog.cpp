@@ -4,6 +4,7 @@
 #include "core/shell/login_dialog.h"
 #include "core/shell/main_window.h"
 #include "core/shell/screen_registry.h"
+#include "platform/keyed_lookup.h"
 #include "platform/form_kit.h"
 #include "core/services/session.h"
 #include "platform/data_grid.h"
@@ -245,7 +246,8 @@ void ProductPickerDialog::FormShow()
 
     showPurchasePrice(m_mode && m_mode->purchasePriceShown);
     try {
-        DM()->OpenSQL(Q1, QStringLiteral("select distinct 类别 from 商品资料  order by 类别"));
+        // The categories through their index, not the whole catalogue.
+        DM()->OpenSQL(Q1, indexedDistinctSelect(DM()->main(), QStringLiteral("商品资料"), QStringLiteral("类别")));
         Q1->first();
         loadCategory();
     } catch (const DbError &e) {

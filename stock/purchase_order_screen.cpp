@@ -220,11 +220,8 @@ void PurchaseOrderScreen::showEvent(QShowEvent *e)
         if (s.gOpenByNo != 10)
             showDocument(QString());
     } else if (DM()) {
-        QStringList names;
-        const DbRows r = DM()->main().select(QStringLiteral("select 名称 from 供货商资料  order by 名称"));
-        for (int i = 0; i < r.size(); ++i)
-            names << r.value(i, QStringLiteral("名称")).toString();
-        SearchBox->setCompleter(new QCompleter(names, SearchBox));
+        // Supplier names read as they are typed, not the whole list.
+        DM()->CompleteSupplierNames(SearchBox);
     }
     SearchBox->setText(s.gToday.toString(QStringLiteral("yyyyMM")));
     showSupplier();

@@ -78,7 +78,7 @@ void RegionRenameDialog::FormShow()
 void RegionRenameDialog::openList()
 {
     q1->close();
-    DM()->OpenSQL(q1, freeTextKind(m_mode).listSql);
+    DM()->OpenSQL(q1, freeTextListSql(DM()->main(), m_mode));
 }
 
 void RegionRenameDialog::rowClicked()

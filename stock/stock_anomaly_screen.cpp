@@ -4,6 +4,7 @@
 #include "core/services/session.h"
 #include "core/shell/document_opener.h"
 #include "core/shell/main_window.h"
+#include "platform/keyed_lookup.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/desktop.h"
@@ -163,12 +164,13 @@ void StockAnomalyScreen::kindChosen()
     if (com1->currentIndex() != 1)
         return;
     try {
-        const DbRows r = DM()->main().select(QStringLiteral("select distinct 类别 from 商品资料 order by 类别"));
+        // The categories through their index, not the whole catalogue.
+        const QStringList categories =
+            distinctValues(DM()->main(), QStringLiteral("商品资料"), QStringLiteral("类别"), true, NullValue::AsEmptyText);
         const QString typed = f1->currentText();
         const QSignalBlocker block(f1);
         f1->clear();
-        for (const auto &row : r.rows)
-            f1->addItem(row[0].toString());
+        f1->addItems(categories);
         f1->setCurrentIndex(-1);
         f1->setEditText(typed);
     } catch (const std::exception &e) {

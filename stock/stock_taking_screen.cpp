@@ -3,6 +3,7 @@
 #include "core/services/data_module.h"
 #include "core/shell/login_dialog.h"
 #include "core/shell/main_window.h"
+#include "platform/keyed_lookup.h"
 #include "platform/form_kit.h"
 #include "core/services/session.h"
 #include "platform/data_grid.h"
@@ -203,9 +204,9 @@ StockTakingScreen::StockTakingScreen(QWidget *parent)
             for (int i = 0; i < w.size(); ++i)
                 c1->addItem(w.rows[i][0].toString());
             c1->setCurrentIndex(-1);
-            const DbRows c = dm->main().select(QStringLiteral("select distinct 类别 from 商品资料 order by 类别"));
-            for (int i = 0; i < c.size(); ++i)
-                c2->addItem(c.rows[i][0].toString());
+            // The categories through their index, not the whole catalogue.
+            c2->addItems(distinctValues(dm->main(), QStringLiteral("商品资料"), QStringLiteral("类别"), true,
+                                        NullValue::AsEmptyText));
             c2->setCurrentIndex(-1);
         } catch (const std::exception &) {
             // Shown empty; generation then asks for a warehouse.

@@ -433,24 +433,44 @@ KeyedComboLink *DataModule::BindKeyedCombo(DataSource *source, QComboBox *combo,
     return link;
 }
 
-void DataModule::CompleteCustomerNames(QLineEdit *edit)
+namespace {
+
+// The edit's completer proposes the first 100 names of the list, in its
+// order, that match what is typed, read as the user types: containing it
+// in either case, or starting with it as typed.
+void completeNamesAsTyped(QLineEdit *edit, const std::function<KeyedList()> &list, bool startingWith)
 {
     auto *names = new QStringListModel(edit);
     auto *c = new QCompleter(names, edit);
-    c->setCaseSensitivity(Qt::CaseInsensitive);
-    c->setFilterMode(Qt::MatchContains);
+    c->setCaseSensitivity(startingWith ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    if (!startingWith)
+        c->setFilterMode(Qt::MatchContains);
     edit->setCompleter(c);
-    connect(edit, &QLineEdit::textEdited, c, [this, names, c](const QString &text) {
+    QObject::connect(edit, &QLineEdit::textEdited, c, [list, startingWith, names, c](const QString &text) {
         QStringList found;
         try {
-            if (!text.trimmed().isEmpty())
-                found = keyedSearch(customerList(), containsPattern(text.trimmed()), 100);
+            const QString typed = startingWith ? text : text.trimmed();
+            if (!typed.trimmed().isEmpty())
+                found = startingWith ? keyedSearch(list(), containsPattern(typed).mid(1), 100, Qt::CaseSensitive)
+                                     : keyedSearch(list(), containsPattern(typed), 100);
         } catch (const std::exception &) {
             // No proposals; the search itself still runs.
         }
         names->setStringList(found);
         c->complete();
     });
+}
+
+}  // namespace
+
+void DataModule::CompleteCustomerNames(QLineEdit *edit)
+{
+    completeNamesAsTyped(edit, [this] { return customerList(); }, false);
+}
+
+void DataModule::CompleteSupplierNames(QLineEdit *edit)
+{
+    completeNamesAsTyped(edit, [this] { return supplierList(); }, true);
 }
 
 void DataModule::OfferCustomerNames(QComboBox *box)

@@ -189,6 +189,8 @@ public:
     // The edit completes customer names containing what is typed (the first
     // 100 in list order), read as the user types.
     void CompleteCustomerNames(QLineEdit *edit);
+    // The same for supplier names starting with what is typed, in its case.
+    void CompleteSupplierNames(QLineEdit *edit);
     // An editable search box of customer names: its list offers the names
     // a window at a time; typing completes the first name, in list order,
     // that starts with the text (as a box holding every name did).

@@ -300,6 +300,49 @@ private Q_SLOTS:
             QCOMPARE(names->stringList(), expected);
         }
     }
+
+    // A column's distinct values, walked through its index or read whole,
+    // are those of "select distinct ... order by" in its order: nulls left
+    // out, or one empty text where that select puts the null.
+    void distinctValuesAsTheWholeColumn_data()
+    {
+        QTest::addColumn<QVariantList>("values");
+        const QVariant null;
+        QTest::newRow("texts, case, spaces, digits") << QVariantList{"酒水", "零食", "", "abc", "ABC", "a b", "abc ", "10",
+                                                                      "9", "零食", "酒水", "a_%", "Z", "Ω"};
+        QTest::newRow("with nulls") << QVariantList{null, "酒水", "", null, "零食", "酒水"};
+        QTest::newRow("only nulls") << QVariantList{null, null};
+        QTest::newRow("one value") << QVariantList{"零食", "零食", "零食"};
+        QTest::newRow("none") << QVariantList{};
+    }
+    void distinctValuesAsTheWholeColumn()
+    {
+        QFETCH(QVariantList, values);
+        KeyedListsFixture f;
+        Db &db = *f.db;
+        for (int i = 0; i < values.size(); ++i)
+            db.exec("insert into 商品资料 (商品编号,品名,类别) values (:a,:b,:c)",
+                    {{"a", i + 1}, {"b", QString("品%1").arg(i)}, {"c", values[i]}});
+        QStringList withNull, withoutNull;
+        const DbRows whole = db.select("select distinct 类别 from 商品资料 order by 类别");
+        for (const QVariantList &row : whole.rows) {
+            withNull << row.value(0).toString();
+            if (!row.value(0).isNull())
+                withoutNull << row.value(0).toString();
+        }
+        // The walk's select for a dataset: the same rows, the null one kept.
+        const DbRows walked = db.select(indexedDistinctSelect(db, "商品资料", "类别"));
+        QCOMPARE(walked.columnIndex("类别"), 0);
+        QCOMPARE(walked.size(), whole.size());
+        for (int i = 0; i < whole.size(); ++i) {
+            QCOMPARE(walked.rows[i].value(0).isNull(), whole.rows[i].value(0).isNull());
+            QCOMPARE(walked.rows[i].value(0).toString(), whole.rows[i].value(0).toString());
+        }
+        for (const bool walk : {true, false}) {
+            QCOMPARE(distinctValues(db, "商品资料", "类别", walk), withoutNull);
+            QCOMPARE(distinctValues(db, "商品资料", "类别", walk, NullValue::AsEmptyText), withNull);
+        }
+    }
 };
 
 TAVK_DB_TEST_CLASS(KeyedListsTest)

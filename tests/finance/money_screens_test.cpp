@@ -15,6 +15,7 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/grouped_rows_model.h"
+#include "platform/keyed_combo.h"
 #include "tests/common/document_fixture.h"
 #include "platform/print_device_fake.h"
 #include "tests/common/modal_dialog.h"
@@ -152,14 +153,23 @@ private Q_SLOTS:
     }
 
     // The handler list offers the employees at work while it is down; one
-    // who has left is still listed, so old transfers show his name.
+    // who has left is not offered, yet a transfer he handled shows his name
+    // and keeps him when it is modified.
     void transferHandlerListOffersStaffAtWork()
     {
         MoneyScreensFixture f;
         f.db->exec("insert into 雇员资料 (编号,名字,标志,离职) values (6,'王五',1,1)");
+        AccountTransfer t;
+        t.date = QDate(2026, 12, 13);
+        t.fromAccount = 1;
+        t.toAccount = 3;
+        t.handlerId = 6;
+        t.amount = test::M("5");
+        const QString no = saveAccountTransfer(*f.db, t);
         auto w = shownMoneyScreen<AccountTransferScreen>();
         auto *view = qobject_cast<QListView *>(w->e_handler->view());
         QVERIFY(view);
+        QCOMPARE(w->e_handler->currentText(), QString("王五"));
         const int left = w->e_handler->findData(6), atWork = w->e_handler->findData(5);
         QVERIFY(left >= 0 && atWork >= 0);
         w->e_handler->showPopup();
@@ -167,6 +177,62 @@ private Q_SLOTS:
         QVERIFY(!view->isRowHidden(atWork));
         w->e_handler->hidePopup();
         QTRY_VERIFY_WITH_TIMEOUT(!view->isRowHidden(left), 5000);
+
+        w->b2->click();
+        w->e_amount->setText("7");
+        f.desk.messages().expectQuestion("是否修改转账业务", true).expectInformation("转账单修改成功");
+        w->b1->click();
+        QCOMPARE(f.count("select 经手人 from 财_转账业务 where 单号=:a", {{"a", no}}), 6);
+        QCOMPARE(f.money("select 金额 from 财_转账业务 where 单号=:a", {{"a", no}}), test::M("7"));
+        QCOMPARE(w->e_handler->currentText(), QString("王五"));
+        w->close();
+    }
+
+    // The handler list reads the employees at work a window at a time: a
+    // transfer handled by one beyond the first window shows his name; read
+    // on to his place, the list holds him once, there, still chosen, in
+    // the list's order (branch, then name).
+    void transferHandlerBeyondTheFirstWindow()
+    {
+        MoneyScreensFixture f;
+        const int staff = KeyedComboLink::kWindow + 50;
+        for (int i = 0; i < staff; ++i)
+            f.db->exec("insert into 雇员资料 (编号,名字,标志,离职,shopid) values (:a,:b,1,0,:c)",
+                       {{"a", 100 + i}, {"b", QString("员工%1").arg(i, 3, 10, QChar('0'))}, {"c", i < 10 ? 2 : 1}});
+        // 员工229: beyond the first window of branch 1's names.
+        f.db->exec("insert into 财_转账业务 (单号,转出账户,转入账户,金额,经手人,shopid) values ('Z03202612131001',1,3,5,329,1)");
+        auto w = shownMoneyScreen<AccountTransferScreen>();
+        QCOMPARE(w->e_handler->currentText(), QString("员工229"));
+        QCOMPARE(w->e_handler->currentData().toInt(), 329);
+        QCOMPARE(w->e_handler->count(), KeyedComboLink::kWindow + 1);
+
+        // Scrolled to the end of what it holds, the list reads on.
+        w->e_handler->showPopup();
+        while (w->e_handler->count() < staff + 1) {
+            const int before = w->e_handler->count();
+            Q_EMIT w->e_handler->highlighted(before - 1);
+            QVERIFY(w->e_handler->count() > before);
+        }
+        w->e_handler->hidePopup();
+        QStringList names;
+        for (int i = 0; i < w->e_handler->count(); ++i)
+            names << w->e_handler->itemText(i);
+        QStringList expected;
+        for (const QVariantList &row : f.db->select("select 名字 from 雇员资料 order by shopid,名字").rows)
+            expected << row.value(0).toString();
+        QCOMPARE(names, expected);
+        QCOMPARE(w->e_handler->currentData().toInt(), 329);
+        QCOMPARE(w->e_handler->currentText(), QString("员工229"));
+
+        // Picked for a new transfer, the one found beyond the window is saved.
+        w->b1->click();
+        test::chooseCombo(w->e_from, 1);
+        test::chooseCombo(w->e_to, 3);
+        test::chooseCombo(w->e_handler, 340);
+        w->e_amount->setText("9");
+        f.desk.messages().expectQuestion("是否新增转账业务", true).expectInformation("转账单新增成功");
+        w->b1->click();
+        QCOMPARE(f.count("select 经手人 from 财_转账业务 where 金额=9"), 340);
         w->close();
     }
 

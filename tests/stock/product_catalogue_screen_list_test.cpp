@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -176,9 +177,102 @@ private Q_SLOTS:
         w.show();
         QCOMPARE(listed(w.Qpro), QList<int>({15, 8, 7, 6, 5, 3, 2, 1}));
         QCOMPARE(w.listFilterText(), QString("停用=0"));
+        // The offers wait for their box's first use.
+        QCOMPARE(w.cb_find->count(), 0);
+        w.cb_find->showPopup();
         QVERIFY(w.cb_find->findText("粮油") >= 0);
+        w.cb_find->hidePopup();
+        // Taking the focus to be typed into reads them too (completion
+        // offers the items).
+        QCOMPARE(w.cb_lb->count(), 0);
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(w.cb_lb, &focusIn);
+        QVERIFY(w.cb_lb->findText("粮油") >= 0);
         QVERIFY(w.R_name->isChecked());
         QVERIFY(w.R_related->isChecked());
+    }
+
+    // Each box's offers, read as it first drops down or takes the focus,
+    // are its column's distinct values but null in the column's order, as
+    // the whole catalogue read at opening gave them; what the box shows
+    // (the current product's value, a typed text) stays.
+    void offersAtFirstUse_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariantList>("values");
+        const QVariant null;
+        const QVariantList texts = {"酒水", "零食", null, "", "abc", "ABC", "a b", "abc ", "10", "9", "零食", "酒水", null,
+                                    "a_%", "Z"};
+        QTest::newRow("search category") << "cb_find" << "类别" << texts;
+        QTest::newRow("category") << "cb_lb" << "类别" << texts;
+        QTest::newRow("unit") << "cb_dw" << "单位" << texts;
+        QTest::newRow("loose unit") << "cb_sdw" << "散单位" << texts;
+        QTest::newRow("quality note") << "cb_bx" << "保修备注" << texts;
+        QTest::newRow("one category") << "cb_find" << "类别" << QVariantList{"零食", "零食"};
+        QTest::newRow("no loose units") << "cb_sdw" << "散单位" << QVariantList{null, null};
+    }
+    void offersAtFirstUse()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QVariantList, values);
+        test::TestDesktop desk;
+        test::DocumentDb f;
+        session().gAutoMnemonic = 1;
+        for (int i = 0; i < values.size(); ++i) {
+            f.db->exec("insert into 商品资料 (商品编号,品名,类别,单位) values (:a,:b,'类','个')",
+                       {{"a", i + 1}, {"b", QString("品%1").arg(i)}});
+            f.db->exec(QString("update 商品资料 set %1=:c where 商品编号=:a").arg(column), {{"a", i + 1}, {"c", values[i]}});
+        }
+        // The offers as the whole catalogue read gave them.
+        auto wholeRead = [&] {
+            QStringList values;
+            for (const QVariantList &row : f.db->select(QString("select distinct %1 from 商品资料 order by %1").arg(column)).rows)
+                if (!row.value(0).isNull())
+                    values << row.value(0).toString();
+            return values;
+        };
+        auto offered = [](QComboBox *box) {
+            QStringList items;
+            for (int i = 0; i < box->count(); ++i)
+                items << box->itemText(i);
+            return items;
+        };
+
+        ProductCatalogueScreen w;
+        w.show();
+        auto *combo = w.findChild<QComboBox *>(box);
+        QVERIFY(combo);
+        const QString shown = combo->currentText();
+        QCOMPARE(combo->count(), 0);
+        combo->showPopup();
+        combo->hidePopup();
+        QCOMPARE(offered(combo), wholeRead());
+        QCOMPARE(combo->currentText(), shown);
+
+        // Typed into while adding: the typed text stays as the offers are
+        // read again after a save.
+        if (box == "cb_find")
+            return;
+        w.AddButtonClick();
+        typeText(w.e_name, "新品");
+        typeText(w.cb_lb->lineEdit(), "新类");
+        typeText(w.cb_dw->lineEdit(), "新单位");
+        typeText(w.e_bj, "9.5");
+        typeText(w.e_jj, "6");
+        typeText(combo->lineEdit(), "新值");
+        combo->showPopup();
+        combo->hidePopup();
+        QCOMPARE(combo->currentText(), QString("新值"));
+        desk.messages().expectQuestion("是否新增商品资料!", true);
+        w.AddButtonClick();
+        QVERIFY2(w.editState() == 0, qPrintable(desk.messages().shownTexts().join("|")));
+        const QStringList afterSave = wholeRead();
+        QVERIFY(offered(combo) != afterSave);
+        combo->showPopup();
+        combo->hidePopup();
+        QCOMPARE(offered(combo), afterSave);
     }
 
     void searches_data()

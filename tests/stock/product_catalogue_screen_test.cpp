@@ -127,6 +127,8 @@ private Q_SLOTS:
         QCOMPARE(f.count("select count(*) from 操作流程 where 操作流程='新增商品资料'"), 1);
         // The list was read again with the new product current.
         QCOMPARE(w.Qpro->value("商品编号").toInt(), 3);
+        w.cb_dw->showPopup();
+        w.cb_dw->hidePopup();
         QVERIFY(w.cb_dw->findText("包") >= 0);
 
         // Modify the unit and price: the same main-unit row follows.

@@ -108,6 +108,8 @@ private Q_SLOTS:
         auto w = test::shown<RegionRenameDialog>();
         QCOMPARE(w->windowTitle(), QString("商品类别管理"));
         QCOMPARE(sortedTexts(w->q1, "类别"), (QStringList{"五金", "工具", "电料"}));
+        // In the order of the whole catalogue's distinct read.
+        QCOMPARE(listTexts(w->q1, "类别"), f.distinct("select distinct 类别 from 商品资料 order by 类别"));
         // A click on a row puts its text into the old-text box and the new one.
         w->q1->locate("类别", QString("工具"));
         w->Edit1->setText(w->q1->value("类别").toString());

@@ -239,6 +239,31 @@ private Q_SLOTS:
         QCOMPARE(dlg->Q2->value("商品编号").toInt(), 20);
     }
 
+    // A product without a category: the category list has a row for it,
+    // where the whole catalogue's distinct read puts it, listing it.
+    void productWithoutCategory()
+    {
+        ProductPickerDialogFixture f;
+        test::TestDesktop desk;
+        f.db->exec("insert into 商品资料 (商品编号,品名,单位,停用) values (40,'无类商品','个',0)");
+        auto dlg = openPicker(2, 1);
+        const DbRows whole = f.db->select("select distinct 类别 from 商品资料 order by 类别");
+        QCOMPARE(dlg->Q1->recordCount(), whole.size());
+        int nullRow = -1;
+        for (int i = 0; i < whole.size(); ++i) {
+            QCOMPARE(dlg->Q1->valueAt(i, dlg->Q1->fieldIndex("类别")).toString(), whole.rows[i].value(0).toString());
+            if (whole.rows[i].value(0).isNull())
+                nullRow = i;
+        }
+        QVERIFY(nullRow >= 0);
+        QVERIFY(dlg->Q1->valueAt(nullRow, dlg->Q1->fieldIndex("类别")).isNull());
+        dlg->Q1->first();
+        for (int i = 0; i < nullRow; ++i)
+            dlg->Q1->next();
+        QCOMPARE(dlg->Q2->recordCount(), 1);
+        QCOMPARE(dlg->Q2->value("商品编号").toInt(), 40);
+    }
+
     // In 互联网 mode typing does not search; "查询" does.
     void internetModeSearchesOnRequest()
     {

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QTest>
 
@@ -142,6 +143,41 @@ private Q_SLOTS:
         PurchaseOrderScreen w;
         w.show();
         QCOMPARE(w.headerQuery()->recordCount(), 0);
+    }
+
+    // The search box proposes the supplier names starting with what is
+    // typed, in its case and in name order, read as it is typed.
+    void searchBoxProposesSupplierNames()
+    {
+        test::TestDesktop desk;
+        PurchaseFixture f;
+        const char *names[] = {"Supply B", "Supply A", "supply c", "大华五金", "大明文具", "宏达", "S_p!"};
+        for (int i = 0; i < 7; ++i)
+            f.db->exec("insert into 供货商资料 (编号,名称,停用) values (:a,:b,0)", {{"a", 700 + i}, {"b", names[i]}});
+        PurchaseOrderScreen w;
+        w.show();
+        QCompleter *c = w.SearchBox->completer();
+        QVERIFY(c);
+        struct Case {
+            const char *typed;
+            QStringList proposed;
+        };
+        const QList<Case> cases = {
+            {"Sup", {"Supply A", "Supply B"}},
+            {"sup", {"supply c"}},
+            {"大", {"大华五金", "大明文具"}},
+            {"S_", {"S_p!"}},
+            {"S_p!", {"S_p!"}},
+            {"无", {}},
+        };
+        for (const Case &k : cases) {
+            w.SearchBox->setText(QString::fromUtf8(k.typed));
+            Q_EMIT w.SearchBox->textEdited(w.SearchBox->text());
+            QStringList proposed;
+            for (int i = 0; i < c->model()->rowCount(); ++i)
+                proposed << c->model()->index(i, 0).data().toString();
+            QCOMPARE(proposed, k.proposed);
+        }
     }
 };
 
