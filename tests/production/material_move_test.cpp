@@ -10,6 +10,7 @@
 #include "platform/print_device_fake.h"
 #include "production/assembly_screen.h"
 #include "production/material_move_screen.h"
+#include "tests/common/printing_main_window.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/common/movement_kinds_check.h"
@@ -33,12 +34,8 @@ namespace {
 // The one print job a click makes, captured.
 PrintJob materialMovePrint(const std::function<void()> &print)
 {
-    MainWindow *before = Mainfrm();
-    MainWindow mainfrm;
-    setMainfrm(&mainfrm);
-    auto noMain = qScopeGuard([before] { setMainfrm(before); });
-    auto device = std::make_shared<FakePrintDevice>();
-    mainfrm.setPrintDevice(device);
+    test::PrintingMainWindow printing;
+    auto device = printing.device;
     print();
     return device->jobs.size() == 1 ? device->jobs[0].job : PrintJob{};
 }

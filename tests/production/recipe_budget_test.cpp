@@ -9,6 +9,7 @@
 #include "production/production_order_screen.h"
 #include "production/recipe_rules.h"
 #include "production/recipe_screen.h"
+#include "tests/common/printing_main_window.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/shipped_templates.h"
 #include "tests/common/test_values.h"
@@ -82,12 +83,8 @@ struct RecipeBudgetFixture : test::DocumentDb {
 // The one print job a click makes, captured.
 PrintJob recipeBudgetPrint(const std::function<void()> &print)
 {
-    MainWindow *before = Mainfrm();
-    MainWindow mainfrm;
-    setMainfrm(&mainfrm);
-    auto noMain = qScopeGuard([before] { setMainfrm(before); });
-    auto device = std::make_shared<FakePrintDevice>();
-    mainfrm.setPrintDevice(device);
+    test::PrintingMainWindow printing;
+    auto device = printing.device;
     print();
     return device->jobs.size() == 1 ? device->jobs[0].job : PrintJob{};
 }

@@ -9,6 +9,7 @@
 #include "service/repair_job_book.h"
 #include "service/repair_job_dialog.h"
 #include "platform/data_grid.h"
+#include "tests/common/printing_main_window.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/seed_rows.h"
 #include "tests/common/shipped_templates.h"
@@ -397,12 +398,8 @@ private Q_SLOTS:
         const QString no = f.savedJob();
         QString bill;
         RepairJobBook(*f.db).savePartsBill(no, bill, 1, {{1, M("2"), M("40"), M("25"), "保修1年"}}, true, "张三");
-        MainWindow *before = Mainfrm();
-        MainWindow mainfrm;
-        setMainfrm(&mainfrm);
-        auto noMain = qScopeGuard([before] { setMainfrm(before); });
-        auto device = std::make_shared<FakePrintDevice>();
-        mainfrm.setPrintDevice(device);
+        test::PrintingMainWindow printing;
+        auto device = printing.device;
         RepairJobDialogFixture::modes(3, 0, 0);
         RepairJobDialog d;
         d.setJob(no);

@@ -13,6 +13,7 @@
 #include "service/repair_job_book.h"
 #include "service/repair_job_dialog.h"
 #include "service/repair_job_list_screen.h"
+#include "tests/common/printing_main_window.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/common/seed_rows.h"
@@ -404,12 +405,8 @@ private Q_SLOTS:
         const QString withBill = f.job(12, "华南科技", "李工", QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
         QString bill;
         RepairJobBook(*f.db).savePartsBill(withBill, bill, 1, {{1, M("2"), M("40"), M("25"), "保修1年"}}, true, "张三");
-        MainWindow *before = Mainfrm();
-        MainWindow mainfrm;
-        setMainfrm(&mainfrm);
-        auto noMain = qScopeGuard([before] { setMainfrm(before); });
-        auto device = std::make_shared<FakePrintDevice>();
-        mainfrm.setPrintDevice(device);
+        test::PrintingMainWindow printing;
+        auto device = printing.device;
         auto list = openRepairList();
         QVERIFY(list->q1->locate("报障单号", plain));
         list->printJob(2);
@@ -537,12 +534,8 @@ private Q_SLOTS:
 
         // The customer's slip and the follow-up list print through their
         // shipped templates.
-        MainWindow *before = Mainfrm();
-        MainWindow mainfrm;
-        setMainfrm(&mainfrm);
-        auto noMain = qScopeGuard([before] { setMainfrm(before); });
-        auto device = std::make_shared<FakePrintDevice>();
-        mainfrm.setPrintDevice(device);
+        test::PrintingMainWindow printing;
+        auto device = printing.device;
         s.printClick();
         f.db->exec("insert into Quenda_业务跟进(业务单号,业务日期,跟进原因,跟进说明,客户名称,完成) "
                    "values ('W03202612131001','2026-12-13','维护业务','原因:花屏','华南科技',0)");

@@ -16,6 +16,7 @@
 #include "stock/stock_screens.h"
 #include "stock/transfer_screen.h"
 #include "stock/warehousing_receipt_screen.h"
+#include "tests/common/printing_main_window.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/movement_kinds_check.h"
 #include "tests/common/shipped_templates.h"
@@ -152,12 +153,8 @@ struct StockDocumentsFixture : test::DocumentDb {
 QHash<QString, QString> printedStockDocument(const std::function<void()> &print, const QString &templateName,
                                              const QString &dataset, int rows)
 {
-    MainWindow *before = Mainfrm();
-    MainWindow mainfrm;
-    setMainfrm(&mainfrm);
-    auto noMain = qScopeGuard([before] { setMainfrm(before); });
-    auto device = std::make_shared<FakePrintDevice>();
-    mainfrm.setPrintDevice(device);
+    test::PrintingMainWindow printing;
+    auto device = printing.device;
     print();
     QHash<QString, QString> vars;
     if (device->jobs.size() != 1)

@@ -15,6 +15,7 @@
 #include "stock/collector_import_screen.h"
 #include "stock/stock_taking.h"
 #include "stock/stock_taking_screen.h"
+#include "tests/common/printing_main_window.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/movement_kinds_check.h"
 #include "tests/common/shipped_templates.h"
@@ -644,12 +645,9 @@ private Q_SLOTS:
         browsingLinePieces() = {5, 3};
         auto restore = qScopeGuard([kept] { browsingLinePieces() = kept; });
 
-        MainWindow *before = Mainfrm();
-        MainWindow mainfrm;
-        setMainfrm(&mainfrm);
-        auto noMain = qScopeGuard([before] { setMainfrm(before); });
-        auto device = std::make_shared<FakePrintDevice>();
-        mainfrm.setPrintDevice(device);
+        test::PrintingMainWindow printing;
+        MainWindow &mainfrm = printing.window;
+        auto device = printing.device;
         StockTakingScreen w;
         w.show();
         auto showsEveryLinesTotals = [&] {
@@ -710,12 +708,8 @@ private Q_SLOTS:
         StockTakingFixture f;
         const QString no = generateStockTakingSheet(*f.db, {1, "", StockFilter::All}, f.actor());
         f.db->exec("update 仓库盘点主表 set 点算员工=5 where 盘点单号=:a", {{"a", no}});
-        MainWindow *before = Mainfrm();
-        MainWindow mainfrm;
-        setMainfrm(&mainfrm);
-        auto noMain = qScopeGuard([before] { setMainfrm(before); });
-        auto device = std::make_shared<FakePrintDevice>();
-        mainfrm.setPrintDevice(device);
+        test::PrintingMainWindow printing;
+        auto device = printing.device;
         StockTakingScreen w;
         w.show();
         w.showDocument(no);
