@@ -79,6 +79,29 @@ struct SearchLimits {
     ~SearchLimits() { limits = saved; }
 };
 
+// Adds the products in one transaction and gives the hits of text as a
+// plain reading of the rule: active, the text in the name or the mnemonic
+// (also in capitals), in the database's own order of category, name and
+// key.
+QList<int> addProductsExpectingHits(Db &db, const QList<Product> &products, const QString &text)
+{
+    {
+        Transaction tx(db);
+        for (const Product &p : products)
+            addProduct(db, p);
+        tx.commit();
+    }
+    QSet<int> matching;
+    for (const Product &p : products)
+        if (p.stopped == 0 && (p.name.contains(text) || p.mnemonic.contains(text) || p.mnemonic.contains(text.toUpper())))
+            matching.insert(p.id);
+    QList<int> expected;
+    for (int id : column(db, "select 商品编号 from 商品资料 where 停用=0 order by 类别||'',品名,商品编号"))
+        if (matching.contains(id))
+            expected << id;
+    return expected;
+}
+
 }  // namespace
 
 class DataModuleTest : public QObject {
@@ -214,23 +237,7 @@ private Q_SLOTS:
             products.append({id, name, QStringLiteral("69%1").arg(id, 5, 10, QLatin1Char('0')), mnemonic, category,
                              id % 11 == 0 ? 1 : 0, id});
         }
-        {
-            Transaction tx(db);
-            for (const Product &p : products)
-                addProduct(db, p);
-            tx.commit();
-        }
-        // The hits as a plain reading of the rule: active, the text in the
-        // name or the mnemonic (also in capitals), in the database's own
-        // order of category, name and key.
-        QSet<int> matching;
-        for (const Product &p : products)
-            if (p.stopped == 0 && (p.name.contains(text) || p.mnemonic.contains(text) || p.mnemonic.contains(text.toUpper())))
-                matching.insert(p.id);
-        QList<int> expected;
-        for (int id : column(db, "select 商品编号 from 商品资料 where 停用=0 order by 类别||'',品名,商品编号"))
-            if (matching.contains(id))
-                expected << id;
+        const QList<int> expected = addProductsExpectingHits(db, products, text);
 
         if (way.contains(QLatin1String("without")))
             db.exec("drop index ix_商品资料_商品编号_类别_品名_条码助记_停用");
@@ -341,20 +348,7 @@ private Q_SLOTS:
             ++id;
             products.append({id, QStringLiteral("散装红茶%1").arg(i), QStringLiteral("73%1").arg(id), QStringLiteral("SZHC"), QString(), 0, id});
         }
-        {
-            Transaction tx(db);
-            for (const Product &p : products)
-                addProduct(db, p);
-            tx.commit();
-        }
-        QSet<int> matching;
-        for (const Product &p : products)
-            if (p.stopped == 0 && (p.name.contains(text) || p.mnemonic.contains(text) || p.mnemonic.contains(text.toUpper())))
-                matching.insert(p.id);
-        QList<int> expected;
-        for (int key : column(db, "select 商品编号 from 商品资料 where 停用=0 order by 类别||'',品名,商品编号"))
-            if (matching.contains(key))
-                expected << key;
+        const QList<int> expected = addProductsExpectingHits(db, products, text);
 
         SearchLimits small;
         small.limits.denseHits = -1;
