@@ -652,7 +652,6 @@ struct ProductWalk {
     bool byBlocks = false;
     QVector<ProductBlock> blocks;
     int at = 0;         // the category walked (byBlocks)
-    bool nullsFirst = true;  // the engine lists a null category first
     QSet<int> seen;     // a product added meanwhile shifts the walk
 
     static constexpr qint64 kLargestStep = 32768;
@@ -1080,7 +1079,6 @@ bool DataModule::FindProducts(const QString &text)
                 if (blocks.known) {
                     state->byBlocks = true;
                     state->blocks = blocks.list;
-                    state->nullsFirst = db.isSqlite();
                 }
                 // Counting the catalogue costs more than the walk's first
                 // rows: not before they are walked when the index's
