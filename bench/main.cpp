@@ -364,11 +364,14 @@ int main(int argc, char **argv)
         }
         if (want("catalogue", false)) {
 
-        report(QStringLiteral("open Q_Product (%1 rows)").arg(products), medianOf(3, [&] {
+        // No screen opens the whole product list any more (the login, the
+        // bills and the pickers read the rows they show); its cost stays
+        // here as the figure of what they used to wait for.
+        report(QStringLiteral("whole product list Q_Product, opened by no screen (%1 rows)").arg(products), medianOf(3, [&] {
                    dm.Q_Product->close();
                    dm.EnsureOpen(dm.Q_Product);
                }),
-               1000);
+               0);
 
         // The product catalogue as it opens: its list and the offers of its
         // category, unit, loose-unit and quality-note boxes.
