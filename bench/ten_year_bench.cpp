@@ -524,8 +524,13 @@ int runTenYearBench(const QStringList &args)
             timeProductSummary(db);
         if (want("receivables"))
             timeReceivables(db);
-        tenYearNote(QStringLiteral("program peak memory (VmHWM since the last report's start) %1, now %2")
-                        .arg(megabytes(statusKb("VmHWM")), megabytes(statusKb("VmRSS"))));
+        // The resident pages count the data file's pages the readers map
+        // (the page cache's, given back under pressure) beside the
+        // program's own memory: both are printed.
+        tenYearNote(QStringLiteral("program peak memory (VmHWM since the last report's start) %1, now %2: "
+                                   "%3 of the data file mapped, %4 the program's own, heap in use %5")
+                        .arg(megabytes(statusKb("VmHWM")), megabytes(statusKb("VmRSS")), megabytes(statusKb("RssFile")),
+                             megabytes(statusKb("RssAnon")), megabytes(heapBytes() / 1024)));
         setDM(nullptr);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "tavk-bench: %s\n", e.what());
