@@ -403,8 +403,12 @@ void ProductCatalogueScreen::readOffers(QComboBox *box)
         return;
     QStringList values;
     try {
-        // 类别 leads an index: walked value by value.
-        values = distinctValues(DM()->main(), QStringLiteral("商品资料"), column, column == QStringLiteral("类别"));
+        // 类别 leads an index: walked value by value; so are the others
+        // where the file has their index (tavk-initdb --add-indexes).
+        Db &db = DM()->main();
+        const QString table = QStringLiteral("商品资料");
+        values = distinctValues(db, table, column,
+                                column == QStringLiteral("类别") || columnLeadsIndex(db, table, column));
     } catch (const std::exception &e) {
         // The box still takes typing; its offers are read again after the
         // next save (not at once: the message takes the focus and gives
