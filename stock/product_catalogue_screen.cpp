@@ -626,7 +626,7 @@ void ProductCatalogueScreen::nameChanged(const QString &name)
     DbParamList params = {{QStringLiteral("t"), name}, {QStringLiteral("b"), containsPattern(name)}};
     const QString keys = productNameKeys(
         db, name,
-        QStringLiteral("(商品编号 in (select 商品编号 from 商品资料 where 条形码=:t) or 条码助记 like :b escape '!' or 品名 like :b escape '!')"),
+        QLatin1Char('(') + productBarcodeTerm() + QStringLiteral(" or 条码助记 like :b escape '!' or 品名 like :b escape '!')"),
         params, firstHits, false);
     Qhit->setDb(DM()->Connection1);
     openInPages(Qhit, []() -> Db & { return DM()->main(); },

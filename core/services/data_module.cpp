@@ -985,13 +985,22 @@ QString walkedNameKeys(Db &db, const QString &text, const QString &test, DbParam
 
 }  // namespace
 
+QString productBarcodeTerm()
+{
+    return QStringLiteral("商品编号 in (select 商品编号 from 商品资料 where 条形码=:t)");
+}
+
 QString productNameKeys(Db &db, const QString &text, const QString &test, DbParamList &params, int first, bool capitals)
 {
     if (!db.isSqlite()) {
         const QString walked = walkedNameKeys(db, text, test, params, first, capitals);
         if (!walked.isEmpty())
             return walked;
-        return QStringLiteral("select 商品编号 from 商品资料 where ") + test + QStringLiteral(" order by 类别||'',品名,商品编号");
+        // The key's subquery, one of the terms, would keep the indexes from
+        // serving them together: the table would be scanned.
+        QString sorted = test;
+        sorted.replace(productBarcodeTerm(), QStringLiteral("条形码=:t"));
+        return QStringLiteral("select 商品编号 from 商品资料 where ") + sorted + QStringLiteral(" order by 类别||'',品名,商品编号");
     }
     const ProductIndexTerms index = productIndexTerms(db, text);
     if (index.usable && index.estimate <= productSearchLimits().listCandidates) {

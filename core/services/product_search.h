@@ -94,10 +94,16 @@ void openInPages(DataSet *ds, const std::function<Db &()> &db, const QString &ro
 // keep only the first page and stop reading on.
 void reopenInPages(DataSet *ds, const std::function<Db &()> &db, int first, int more);
 
+// The term of a name test that takes the product bearing :t as its barcode
+// (by key, so that SQLite and a walk test every term on the list order's
+// covering index).
+QString productBarcodeTerm();
+
 // The keys of the products that pass `test`, in list order (类别, 品名,
 // 商品编号), as "select 商品编号 ... order by ..." for openInPages. `test`
-// holds only for products whose 条形码 is :t or whose name or mnemonic
-// holds text (capitals: or whose mnemonic holds its Latin capitals). On
+// holds only for products whose 条形码 is :t (productBarcodeTerm(), which
+// PostgreSQL's sort reads as 条形码=:t, so that the barcode's index and the
+// pg_trgm index serve it together) or whose name or mnemonic holds text (capitals: or whose mnemonic holds its Latin capitals). On
 // SQLite the trigram index's candidates (and the barcode's products) are
 // put in order while they are not too many (:q bound into params), else the
 // list order's covering index is walked. PostgreSQL walks, for a text of one
