@@ -939,7 +939,8 @@ namespace {
 // product without a category holds the text (nulls sort last, outside such
 // a walk), or a product bearing the text as its barcode lies outside those
 // categories.
-QString walkedNameKeys(Db &db, const QString &text, const QString &test, DbParamList &params, int first, bool capitals)
+QString walkedNameKeys(Db &db, const QString &text, const QString &test, const QString &sortedTest, DbParamList &params,
+                       int first, bool capitals)
 {
     if (text.toUcs4().size() > 2)
         return {};
@@ -979,8 +980,18 @@ QString walkedNameKeys(Db &db, const QString &text, const QString &test, DbParam
         params.append({name, category});
         marks << QLatin1Char(':') + name;
     }
-    return QStringLiteral("select 商品编号 from 商品资料 where 类别 in (") + marks.join(QLatin1Char(',')) +
-           QStringLiteral(") and (") + test + QStringLiteral(") order by 类别,品名,商品编号");
+    // Only the first page is walked: walking on passes every row of those
+    // categories, which costs more than sorting the hits where the table's
+    // pages are not yet known to be visible to all (each row walked is then
+    // read from the table). The pages after it (and a page read again from
+    // the start for more rows) sort the hits as before. One of the two parts
+    // runs, as :s and :w tell; the keys are ordered again.
+    const QString walked = QStringLiteral(":s=0 and :w<=%1").arg(first);
+    return QStringLiteral("select 商品编号 from ((select 商品编号,类别,品名 from 商品资料 where 类别 in (") +
+           marks.join(QLatin1Char(',')) + QStringLiteral(") and (") + test + QStringLiteral(") and ") + walked +
+           QStringLiteral(" order by 类别,品名,商品编号 limit :w) union all (select 商品编号,类别,品名 from 商品资料 where (") +
+           sortedTest + QStringLiteral(") and not (") + walked +
+           QStringLiteral(") order by 类别||'',品名,商品编号 limit cast(:w as integer)+cast(:s as integer))) k order by 类别,品名,商品编号");
 }
 
 }  // namespace
@@ -993,13 +1004,13 @@ QString productBarcodeTerm()
 QString productNameKeys(Db &db, const QString &text, const QString &test, DbParamList &params, int first, bool capitals)
 {
     if (!db.isSqlite()) {
-        const QString walked = walkedNameKeys(db, text, test, params, first, capitals);
-        if (!walked.isEmpty())
-            return walked;
-        // The key's subquery, one of the terms, would keep the indexes from
-        // serving them together: the table would be scanned.
+        // Sorted, the key's subquery, one of the terms, would keep the
+        // indexes from serving them together: the table would be scanned.
         QString sorted = test;
         sorted.replace(productBarcodeTerm(), QStringLiteral("条形码=:t"));
+        const QString walked = walkedNameKeys(db, text, test, sorted, params, first, capitals);
+        if (!walked.isEmpty())
+            return walked;
         return QStringLiteral("select 商品编号 from 商品资料 where ") + sorted + QStringLiteral(" order by 类别||'',品名,商品编号");
     }
     const ProductIndexTerms index = productIndexTerms(db, text);

@@ -108,8 +108,9 @@ QString productBarcodeTerm();
 // put in order while they are not too many (:q bound into params), else the
 // list order's covering index is walked. PostgreSQL walks, for a text of one
 // or two characters, the categories that hold it (productBlocks) in list
-// order on that index when the first `first` keys lie within listWalkRows
-// rows walked; else it sorts the rows passing the test.
+// order on that index for the first page (`first` keys) when it lies within
+// listWalkRows rows walked, and sorts the hits for the pages after it;
+// else it sorts the rows passing the test.
 QString productNameKeys(Db &db, const QString &text, const QString &test, DbParamList &params, int first,
                         bool capitals);
 

@@ -162,7 +162,7 @@ void addNamedProducts(Db &db)
     for (int id = 100; id < 400; ++id)
         db.exec("insert into 商品资料 (商品编号,品名,类别,停用,条码助记,条形码,备注,关联商品) values (:a,:b,:c,:d,:e,:f,:g,:h)",
             {{"a", id}, {"b", QStringLiteral("批量%1").arg(id % 37)},
-             {"c", id % 23 == 0 ? QVariant() : QVariant(id == 151 ? QStringLiteral("其它") : QStringLiteral("类%1").arg(id % 7))},
+             {"c", id % 37 == 1 && id % 2 == 0 ? QVariant() : QVariant(id == 151 ? QStringLiteral("其它") : QStringLiteral("类%1").arg(id % 7))},
              {"d", id % 10 == 0 ? 1 : 0}, {"e", QStringLiteral("PL%1").arg(id % 5)},
              {"f", id == 150 ? QStringLiteral("批量1") : id == 151 ? QStringLiteral("量5") : id == 152 ? QStringLiteral("框子") : id == 153 ? QStringLiteral("量6") : QStringLiteral("69%1").arg(id)},
              {"g", id % 3 == 0 ? QStringLiteral("批次") : QString()}, {"h", id % 50 == 0 ? id - 1 : 0}});
@@ -485,12 +485,14 @@ private Q_SLOTS:
         QTest::newRow("one character, in a category") << "" << "name" << "类3" << "1" << 30000 << name + listOrder;
         QTest::newRow("mnemonic in small letters") << "" << "name" << "" << "pl" << 30000 << name + listOrder;
         QTest::newRow("mnemonic in small letters, sorted") << "" << "name" << "" << "pl" << 0 << name + listOrder;
-        QTest::newRow("two characters in several categories") << "" << "name" << "" << "量6" << 30000 << name + listOrder;
-        QTest::newRow("two characters, sorted") << "" << "name" << "" << "量6" << 0 << name + listOrder;
+        QTest::newRow("two characters in several categories") << "" << "name" << "" << "量2" << 30000 << name + listOrder;
+        QTest::newRow("two characters, sorted") << "" << "name" << "" << "量2" << 0 << name + listOrder;
+        QTest::newRow("a barcode among them") << "" << "name" << "" << "量6" << 30000 << name + listOrder;
+        QTest::newRow("mnemonic's capitals in several categories") << "" << "name" << "" << "l3" << 30000 << name + listOrder;
         QTest::newRow("two characters, some without a category") << "" << "name" << "" << "量1" << 30000 << name + listOrder;
         QTest::newRow("one character everywhere") << "" << "name" << "" << "量" << 30000 << name + listOrder;
         QTest::newRow("two characters, a barcode elsewhere") << "" << "name" << "" << "量5" << 30000 << name + listOrder;
-        QTest::newRow("two characters, in a category") << "" << "name" << "类" << "量5" << 30000 << name + listOrder;
+        QTest::newRow("two characters, in some categories") << "" << "name" << "类" << "量2" << 30000 << name + listOrder;
         QTest::newRow("a barcode no name holds") << "" << "name" << "" << "框子" << 30000 << name + listOrder;
         QTest::newRow("barcode and its fragments") << "" << "name" << "" << "6902" << 30000 << name + listOrder;
         QTest::newRow("text nowhere") << "" << "name" << "" << "镜框" << 30000 << name + listOrder;
@@ -567,8 +569,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("walkRows");  // listWalkRows (0: the hits sorted)
-        QTest::newRow("two characters in several categories") << "量6" << 30000;
-        QTest::newRow("two characters, sorted") << "量6" << 0;
+        QTest::newRow("two characters in several categories") << "量2" << 30000;
+        QTest::newRow("two characters, sorted") << "量2" << 0;
+        QTest::newRow("a barcode among them") << "量6" << 30000;
         QTest::newRow("some without a category") << "量1" << 30000;
         QTest::newRow("one character, several pages") << "量" << 30000;
         QTest::newRow("a barcode outside the categories") << "量5" << 30000;
