@@ -132,7 +132,7 @@ double receiptSaveMs(Db &db, int products, int runs, Floor &floor, double *floor
 
 void usage()
 {
-    std::printf("tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--customers K] [--reports-only] [--only PARTS] [--pg KEYWORDS]\n"
+    std::printf("tavk-bench [--products N] [--bills B] [--walk-in W] [--movements M] [--ledger L] [--cashflow C] [--customers K] [--reports-only] [--only PARTS] [--pg KEYWORDS] [--keep] [--reuse DB]\n"
                 "  Makes a fresh database with N synthetic products (default 1000000), B sales\n"
                 "  bills (default N/20) of which W belong to the walk-in customer (default\n"
                 "  2B/5), M bill lines and movement rows (default N), L open-bill rows\n"
@@ -143,6 +143,9 @@ void usage()
                 "  --pg runs on a fresh database of that PostgreSQL server (libpq keywords),\n"
                 "  dropped afterwards; without it on a temporary SQLite file.\n"
                 "  --reports-only times only the report screens.\n"
+                "  --keep leaves the database made (its name or file is printed); --reuse DB\n"
+                "  times on such a database (a database of the --pg server, or a SQLite file)\n"
+                "  instead of making one; give the --products it was made with.\n"
                 "  --only times only the parts named, comma-separated, of: search, catalogue,\n"
                 "  login, receipt, salesbill, stockdoc, return, stocktaking, settlement, cashbook,\n"
                 "  navigation, pos, reports, linereports (the line reports alone),\n"
@@ -174,7 +177,8 @@ int main(int argc, char **argv)
         return bench::runTenYearBench(app.arguments());
     int products = 1000000, bills = -1, walkIn = -1, movements = -1, ledger = -1, cashFlow = -1, customers = 0;
     QString pg;
-    bool reportsOnly = false;
+    bool reportsOnly = false, keep = false;
+    QString reuse;
     QStringList only;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -193,6 +197,10 @@ int main(int argc, char **argv)
                 usage();
                 return 2;
             }
+        } else if (args[i] == QLatin1String("--keep")) {
+            keep = true;
+        } else if (args[i] == QLatin1String("--reuse") && i + 1 < args.size()) {
+            reuse = args[++i];
         } else if (args[i] == QLatin1String("--reports-only")) {
             reportsOnly = true;
         } else if (args[i] == QLatin1String("--only") && i + 1 < args.size()) {
@@ -224,18 +232,29 @@ int main(int argc, char **argv)
         DataModule dm;
         setDM(&dm);
         if (pg.isEmpty()) {
-            dm.Connection1 = Db::open(QStringLiteral("Connection1"), DbParams::sqlite(dir.path() + QStringLiteral("/bench.db")));
+            const QString file = reuse.isEmpty() ? dir.path() + QStringLiteral("/bench.db") : reuse;
+            if (keep)
+                dir.setAutoRemove(false);
+            if (keep || !reuse.isEmpty())
+                std::printf("database: %s\n", qPrintable(file));
+            dm.Connection1 = Db::open(QStringLiteral("Connection1"), DbParams::sqlite(file));
         } else {
             server = DbParams::fromPgKeywords(pg);
             if (server.database.isEmpty())
                 server.database = QStringLiteral("postgres");
-            benchDb = QStringLiteral("tavk_bench_%1").arg(QCoreApplication::applicationPid());
-            {
+            DbParams p = server;
+            if (reuse.isEmpty()) {
+                benchDb = QStringLiteral("tavk_bench_%1").arg(QCoreApplication::applicationPid());
                 auto admin = Db::open(QStringLiteral("bench_admin"), server);
                 admin->execScript(QStringLiteral("CREATE DATABASE ") + benchDb + QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0;"));
+                p.database = benchDb;
+            } else {
+                p.database = reuse;
             }
-            DbParams p = server;
-            p.database = benchDb;
+            if (keep || !reuse.isEmpty())
+                std::printf("database: %s\n", qPrintable(p.database));
+            if (keep)
+                benchDb.clear();
             dm.Connection1 = Db::open(QStringLiteral("Connection1"), p);
         }
         Db &db = *dm.Connection1;
@@ -244,27 +263,29 @@ int main(int argc, char **argv)
 
         QElapsedTimer t;
         t.start();
-        schema::create(db, schema::Target::Main);
-        bench::generateProducts(db, products);
-        report(QStringLiteral("generate %1 products").arg(products), t.nsecsElapsed() / 1e6, 0);
-        t.restart();
-        bench::generateSales(db, products, bills, walkIn, movements);
-        {
-            // The lines were written past the writers: count their kept
-            // figures as the rebuild command does.
-            QElapsedTimer k;
-            k.start();
-            const int rows = rebuildSalesFigures(db);
-            report(QStringLiteral("count the kept sales figures (%1 rows)").arg(rows), k.nsecsElapsed() / 1e6, 0);
+        if (reuse.isEmpty()) {
+            schema::create(db, schema::Target::Main);
+            bench::generateProducts(db, products);
+            report(QStringLiteral("generate %1 products").arg(products), t.nsecsElapsed() / 1e6, 0);
+            t.restart();
+            bench::generateSales(db, products, bills, walkIn, movements);
+            {
+                // The lines were written past the writers: count their kept
+                // figures as the rebuild command does.
+                QElapsedTimer k;
+                k.start();
+                const int rows = rebuildSalesFigures(db);
+                report(QStringLiteral("count the kept sales figures (%1 rows)").arg(rows), k.nsecsElapsed() / 1e6, 0);
+            }
+            // Statistics, as after any import; a shop's file has long been
+            // checkpointed, so the timings should not read a fresh log.
+            db.execScript(QStringLiteral("ANALYZE;"));
+            if (db.isSqlite())
+                db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+            report(QStringLiteral("generate %1 sales bills (%2 of the walk-in customer), %3 lines and movements")
+                       .arg(bills).arg(walkIn).arg(movements),
+                   t.nsecsElapsed() / 1e6, 0);
         }
-        // Statistics, as after any import; a shop's file has long been
-        // checkpointed, so the timings should not read a fresh log.
-        db.execScript(QStringLiteral("ANALYZE;"));
-        if (db.isSqlite())
-            db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
-        report(QStringLiteral("generate %1 sales bills (%2 of the walk-in customer), %3 lines and movements")
-                   .arg(bills).arg(walkIn).arg(movements),
-               t.nsecsElapsed() / 1e6, 0);
         // A part runs when --only names it, or when no --only is given (the
         // reports alone with --reports-only).
         auto want = [&](const char *part, bool report) {

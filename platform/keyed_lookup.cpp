@@ -106,6 +106,19 @@ QString indexedDistinctSelect(const Db &db, const QString &table, const QString 
         .arg(table, column, db.isPostgres() ? QStringLiteral("2") : QStringLiteral("0"));
 }
 
+bool columnLeadsIndex(Db &db, const QString &table, const QString &column)
+{
+    const DbParamList params = {{QStringLiteral("t"), table}, {QStringLiteral("c"), column}};
+    if (db.isSqlite())
+        return db.scalar(QStringLiteral("select count(*) from pragma_index_list(:t) l, pragma_index_info(l.name) i "
+                                        "where l.partial=0 and i.seqno=0 and i.name=:c"),
+                         params).toInt() > 0;
+    return db.scalar(QStringLiteral("select count(*) from pg_index x join pg_attribute a on a.attrelid=x.indrelid "
+                                    "and a.attnum=x.indkey[0] where x.indrelid=to_regclass(:t) and a.attname=:c "
+                                    "and x.indpred is null and x.indexprs is null"),
+                     params).toInt() > 0;
+}
+
 QStringList distinctValues(Db &db, const QString &table, const QString &column, bool walkIndex, NullValue null)
 {
     const QString sql = walkIndex ? indexedDistinctSelect(db, table, column)

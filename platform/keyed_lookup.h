@@ -44,6 +44,9 @@ QStringList keyedSearch(const KeyedList &list, const QString &likePattern, int c
 enum class NullValue { Skip, AsEmptyText };
 QStringList distinctValues(Db &db, const QString &table, const QString &column, bool walkIndex,
                            NullValue null = NullValue::Skip);
+// Whether a whole (not partial) index of the table leads with the column,
+// so that distinctValues may walk it.
+bool columnLeadsIndex(Db &db, const QString &table, const QString &column);
 // The select of the index walk, for a dataset: the rows of "select
 // distinct c from t order by c" in its order, the null one included, in a
 // column named c.

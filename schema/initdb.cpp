@@ -6,6 +6,7 @@
 //   tavk-initdb --print-ddl sqlite|pg main|local
 //   tavk-initdb --rebuild-sales-figures (--main FILE | --pg --host H [--port P] --user U [--password-file F] --catalog C)
 //   tavk-initdb --recount-letters (--main FILE | --pg ...)
+//   tavk-initdb --add-indexes (--main FILE | --pg ...)
 //   tavk-initdb --set-local FILE [--mode 单机|局域网|互联网] [--host H [--port P]] [--user U]
 //               [--password-file F] [--catalog C] [--title T] [--help-url U]
 //
@@ -27,6 +28,9 @@
 // --recount-letters counts again, per category, which characters the
 // products' names and mnemonics hold (what the name search walks by),
 // making the count table when the data was made before it.
+//
+// --add-indexes makes the plain indexes of the schema that an existing data
+// file or catalog made by an earlier version lacks.
 
 #include "core/services/sales_figures.h"
 #include "platform/db.h"
@@ -58,6 +62,7 @@ const char *const kUsage =
              "  tavk-initdb --rebuild-sales-figures (--main 文件 | --pg --host 主机 [--port 端口] --user 用户\n"
              "              [--password-file 文件] --catalog 数据库)\n"
              "  tavk-initdb --recount-letters (--main 文件 | --pg ...)\n"
+             "  tavk-initdb --add-indexes (--main 文件 | --pg ...)\n"
              "  tavk-initdb --set-local 本地文件 [--mode 单机|局域网|互联网] [--host 主机 [--port 端口]] [--user 用户]\n"
              "              [--password-file 文件] [--catalog 数据库] [--title 标题] [--help-url 帮助地址]\n"
              "PostgreSQL 密码取自 --password-file 指定的文件或环境变量 TAVK_PG_PASSWORD；\n"
@@ -314,12 +319,20 @@ int printDdl(const QString &engineWord, const QString &targetWord)
 
 // Makes the kept figures' tables (and their indexes) the database lacks,
 // then recounts them from the lines, in one transaction.
-int rebuildKeptFigures(const DbParams &params, bool letters)
+enum class Rebuild { SalesFigures, Letters, Indexes };
+
+int rebuildKeptFigures(const DbParams &params, Rebuild what)
 {
+    const bool letters = what == Rebuild::Letters;
     try {
         auto db = Db::open(QStringLiteral("initdb_rebuild"), params);
         if (!db->tableExists(QStringLiteral("销售明细")))
             return fail(QStringLiteral("这不是主数据文件（没有 销售明细）"));
+        if (what == Rebuild::Indexes) {
+            const QStringList made = schema::addMissingIndexes(*db);
+            QTextStream(stdout) << "已建立索引: " << made.size() << " 个" << (made.isEmpty() ? QString() : QStringLiteral("（") + made.join(QStringLiteral("、")) + QStringLiteral("）")) << "\n";
+            return 0;
+        }
         if (letters) {
             const int rows = schema::recountLetters(*db);
             QTextStream(stdout) << "已重算商品资料_类别字: " << rows << " 行\n";
@@ -341,7 +354,10 @@ int rebuildKeptFigures(const DbParams &params, bool letters)
         tr.commit();
         QTextStream(stdout) << "已重算" << salesFiguresTables().first() << ": " << rows << " 行\n";
     } catch (const std::exception &e) {
-        return fail(QString(letters ? QStringLiteral("重算商品资料_类别字失败: ") : QStringLiteral("重算销售汇总失败: ")) + QString::fromUtf8(e.what()));
+        return fail(QString(what == Rebuild::Indexes ? QStringLiteral("建立索引失败: ")
+                            : letters                 ? QStringLiteral("重算商品资料_类别字失败: ")
+                                                      : QStringLiteral("重算销售汇总失败: ")) +
+                    QString::fromUtf8(e.what()));
     }
     return 0;
 }
@@ -356,7 +372,8 @@ int main(int argc, char **argv)
 
     QString mainFile, localFile, host, user, passwordFile, catalog, settingsFile, mode, title, helpUrl;
     int port = 5432;
-    bool force = false, pg = false, portGiven = false, rebuild = false, letters = false;
+    bool force = false, pg = false, portGiven = false, rebuild = false;
+    Rebuild what = Rebuild::SalesFigures;
     QStringList given;  // the options named, for the --set-local checks
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -376,7 +393,11 @@ int main(int argc, char **argv)
         } else if (a == QLatin1String("--rebuild-sales-figures")) {
             rebuild = true;
         } else if (a == QLatin1String("--recount-letters")) {
-            rebuild = letters = true;
+            rebuild = true;
+            what = Rebuild::Letters;
+        } else if (a == QLatin1String("--add-indexes")) {
+            rebuild = true;
+            what = Rebuild::Indexes;
         } else if (a == QLatin1String("--force")) {
             force = true;
         } else if (a == QLatin1String("--pg")) {
@@ -460,7 +481,7 @@ int main(int argc, char **argv)
             const QFileInfo info(mainFile);
             if (!info.exists() || !info.isFile())
                 return fail(QStringLiteral("主数据文件不存在: ") + mainFile);
-            return rebuildKeptFigures(DbParams::sqlite(mainFile), letters);
+            return rebuildKeptFigures(DbParams::sqlite(mainFile), what);
         }
         if (host.isEmpty() || user.isEmpty() || catalog.isEmpty())
             return usage();
@@ -476,7 +497,7 @@ int main(int argc, char **argv)
         p.database = foldCatalogName(catalog);
         if (p.database.isEmpty())
             return fail(catalogRuleRefusal(catalog));
-        return rebuildKeptFigures(p, letters);
+        return rebuildKeptFigures(p, what);
     }
 
     if (pg) {

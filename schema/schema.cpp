@@ -873,6 +873,31 @@ int recountLetters(Db &db)
     return rows;
 }
 
+QStringList addMissingIndexes(Db &db)
+{
+    // Unique indexes could refuse the rows already there, and the search
+    // indexes need more than one statement: only plain ones are made.
+    static const QRegularExpression plain(QStringLiteral("^CREATE INDEX (\\S+) ON (\\S+) \\("));
+    Transaction tx(db);
+    QStringList made;
+    for (const QString &s : ddl(db.engine(), Target::Main)) {
+        const QRegularExpressionMatch m = plain.match(s);
+        if (!m.hasMatch() || !db.tableExists(m.captured(2)))
+            continue;
+        const DbParamList name = {{QStringLiteral("a"), m.captured(1)}};
+        const bool present =
+            db.isSqlite()
+                ? db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=:a"), name).toInt() > 0
+                : db.scalar(QStringLiteral("SELECT CASE WHEN to_regclass(:a) IS NULL THEN 0 ELSE 1 END"), name).toInt() > 0;
+        if (present)
+            continue;
+        db.exec(s);
+        made << m.captured(1);
+    }
+    tx.commit();
+    return made;
+}
+
 void create(Db &db, Target target)
 {
     Transaction tx(db);

@@ -21,5 +21,9 @@ void create(Db &db, Target target);
 // triggers where the database lacks them; one transaction. Returns the
 // count rows.
 int recountLetters(Db &db);
+// Makes the plain indexes of the main database's tables that the database
+// lacks (a file made before they were added); one transaction. Returns the
+// names of the indexes made.
+QStringList addMissingIndexes(Db &db);
 
 }  // namespace tavk::schema

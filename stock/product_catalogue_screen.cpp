@@ -403,8 +403,12 @@ void ProductCatalogueScreen::readOffers(QComboBox *box)
         return;
     QStringList values;
     try {
-        // 类别 leads an index: walked value by value.
-        values = distinctValues(DM()->main(), QStringLiteral("商品资料"), column, column == QStringLiteral("类别"));
+        // 类别 leads an index: walked value by value; so are the others
+        // where the file has their index (tavk-initdb --add-indexes).
+        Db &db = DM()->main();
+        const QString table = QStringLiteral("商品资料");
+        values = distinctValues(db, table, column,
+                                column == QStringLiteral("类别") || columnLeadsIndex(db, table, column));
     } catch (const std::exception &e) {
         // The box still takes typing; its offers are read again after the
         // next save (not at once: the message takes the focus and gives
@@ -617,17 +621,18 @@ void ProductCatalogueScreen::nameChanged(const QString &name)
         return;
     }
     // Read a page at a time in list order, as the list search does.
+    constexpr int firstHits = 100, moreHits = 1000;
     Db &db = DM()->main();
     DbParamList params = {{QStringLiteral("t"), name}, {QStringLiteral("b"), containsPattern(name)}};
     const QString keys = productNameKeys(
         db, name,
-        QStringLiteral("(商品编号 in (select 商品编号 from 商品资料 where 条形码=:t) or 条码助记 like :b escape '!' or 品名 like :b escape '!')"),
-        params);
+        QLatin1Char('(') + productBarcodeTerm() + QStringLiteral(" or 条码助记 like :b escape '!' or 品名 like :b escape '!')"),
+        params, firstHits, false);
     Qhit->setDb(DM()->Connection1);
     openInPages(Qhit, []() -> Db & { return DM()->main(); },
                 productPagedRows(QStringLiteral("商品编号,品名,类别,规格,产地,停用,进价,平均价,报价,贵宾价,一级价,单位,散单位,散比例,现有库存"),
                                  keys, db.isSqlite() ? QStringLiteral("类别,品名,商品编号") : QStringLiteral("类别||'',品名,商品编号")),
-                params, 100, 1000);
+                params, firstHits, moreHits);
     G_hit->setVisible(!Qhit->isEmpty());
 }
 

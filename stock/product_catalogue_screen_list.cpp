@@ -419,10 +419,10 @@ void ProductCatalogueScreen::FindButtonClick()
         // on the list order's covering index.
         params.append({QStringLiteral("t"), t});
         params.append({QStringLiteral("m"), mnemonicPattern(t)});
-        const QString test = where + QStringLiteral(
-            " and (商品编号 in (select 商品编号 from 商品资料 where 条形码=:t) or 品名 like :p escape '!' "
-            "or 条码助记 like :p escape '!' or 条码助记 like :m escape '!')");
-        sql = productPagedRows(QStringLiteral("*"), productNameKeys(DM()->main(), t, test, params), listOrder);
+        const QString test = where + QStringLiteral(" and (") + productBarcodeTerm() +
+                             QStringLiteral(" or 品名 like :p escape '!' or 条码助记 like :p escape '!' or 条码助记 like :m escape '!')");
+        sql = productPagedRows(QStringLiteral("*"), productNameKeys(DM()->main(), t, test, params, productSearchLimits().listFirstRows, true),
+                               listOrder);
     }
     reloadList(sql, params);
 }

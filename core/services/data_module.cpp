@@ -843,7 +843,7 @@ ProductIndexTerms productIndexTerms(Db &db, const QString &text)
     return out;
 }
 
-ProductBlocks productBlocks(Db &db, const QString &text)
+ProductBlocks productBlocks(Db &db, const QString &text, bool capitals)
 {
     ProductBlocks out;
     static const QString counts = QStringLiteral("商品资料_类别字");
@@ -863,7 +863,7 @@ ProductBlocks productBlocks(Db &db, const QString &text)
     // them narrow enough.
     const int kLetters = 4;
     QStringList variants{text};
-    if (latinCapitals(text) != text)
+    if (capitals && latinCapitals(text) != text)
         variants << latinCapitals(text);
     DbParamList params;
     QStringList tests;
@@ -884,9 +884,21 @@ ProductBlocks productBlocks(Db &db, const QString &text)
         tests << QStringLiteral("(select count(*) from 商品资料_类别字 h where h.类别=s.类别 and h.无类别=s.无类别 and h.字 in (") +
                      names.join(QLatin1Char(',')) + QStringLiteral("))=%1").arg(letters.size());
     }
+    // A text of one or two characters is itself counted: how many products
+    // of the category hold it.
+    QString holding = QStringLiteral(",-1");
+    if (text.toUcs4().size() <= 2) {
+        QStringList names;
+        for (const QString &v : std::as_const(variants)) {
+            names << QStringLiteral(":h%1").arg(names.size());
+            params.append({names.last().mid(1), v});
+        }
+        holding = QStringLiteral(",(select coalesce(sum(h.件数),0) from 商品资料_类别字 h where h.类别=s.类别 and h.无类别=s.无类别 "
+                                 "and h.字 in (") + names.join(QLatin1Char(',')) + QStringLiteral("))");
+    }
     // The categories in the list's order, which puts a null category first
     // on SQLite and last on PostgreSQL.
-    const DbRows r = db.select(QStringLiteral("select s.类别,s.无类别,s.件数 from 商品资料_类别字 s where s.字='' and (") +
+    const DbRows r = db.select(QStringLiteral("select s.类别,s.无类别,s.件数") + holding + QStringLiteral(" from 商品资料_类别字 s where s.字='' and (") +
                                    tests.join(QStringLiteral(" or ")) + QStringLiteral(") order by s.无类别") +
                                    (db.isSqlite() ? QStringLiteral(" desc") : QString()) + QStringLiteral(",s.类别"),
                                params);
@@ -896,6 +908,7 @@ ProductBlocks productBlocks(Db &db, const QString &text)
         if (!b.none)
             b.category = row.value(0).toString();
         b.rows = row.value(2).toLongLong();
+        b.holding = row.value(3).toLongLong();
         out.list.append(b);
     }
     return out;
@@ -916,10 +929,90 @@ QString narrowProductIndex(Db &db)
     return QStringLiteral(" indexed by ") + narrow;
 }
 
-QString productNameKeys(Db &db, const QString &text, const QString &test, DbParamList &params)
+namespace {
+
+// PostgreSQL: the keys of a text of one or two characters (its pg_trgm index
+// does not serve those), when the categories holding it give the first keys
+// within few rows walked: those categories' rows in list order on the index
+// (类别, 品名, 商品编号, ...), tested there (类别 in (...) on the index's first
+// column keeps its order). Empty when the hits are to be sorted instead: a
+// product without a category holds the text (nulls sort last, outside such
+// a walk), or a product bearing the text as its barcode lies outside those
+// categories.
+QString walkedNameKeys(Db &db, const QString &text, const QString &test, const QString &sortedTest, DbParamList &params,
+                       int first, bool capitals)
 {
-    if (!db.isSqlite())
-        return QStringLiteral("select 商品编号 from 商品资料 where ") + test + QStringLiteral(" order by 类别||'',品名,商品编号");
+    if (text.toUcs4().size() > 2)
+        return {};
+    const ProductBlocks blocks = productBlocks(db, text, capitals);
+    if (!blocks.known)
+        return {};
+    // The walk reads the categories in list order until the first keys are
+    // found.
+    QStringList named;
+    qint64 walk = 0, found = 0;
+    for (const ProductBlock &b : std::as_const(blocks.list)) {
+        if (b.holding <= 0)
+            continue;
+        if (b.none)
+            return {};
+        if (found < first)
+            walk += found + b.holding >= first ? b.rows * (first - found) / b.holding : b.rows;
+        found += b.holding;
+        named << b.category.toString();
+    }
+    if (walk > productSearchLimits().listWalkRows)
+        return {};
+    if (named.isEmpty())  // no name or mnemonic holds it: the barcode's products alone
+        return QStringLiteral("select 商品编号 from 商品资料 where 条形码=:t and (") + test +
+               QStringLiteral(") order by 类别,品名,商品编号");
+    QVariant barcode;
+    for (const auto &p : std::as_const(params))
+        if (p.first == QLatin1String("t"))
+            barcode = p.second;
+    for (const QVariantList &row : db.select(QStringLiteral("select 类别 from 商品资料 where 条形码=:t"),
+                                             {{QStringLiteral("t"), barcode}}).rows)
+        if (row.value(0).isNull() || !named.contains(row.value(0).toString()))
+            return {};
+    QStringList marks;
+    for (const QString &category : std::as_const(named)) {
+        const QString name = QStringLiteral("k%1").arg(marks.size());
+        params.append({name, category});
+        marks << QLatin1Char(':') + name;
+    }
+    // Only the first page is walked: walking on passes every row of those
+    // categories, which costs more than sorting the hits where the table's
+    // pages are not yet known to be visible to all (each row walked is then
+    // read from the table). The pages after it (and a page read again from
+    // the start for more rows) sort the hits as before. One of the two parts
+    // runs, as :s and :w tell; the keys are ordered again.
+    const QString walked = QStringLiteral(":s=0 and :w<=%1").arg(first);
+    return QStringLiteral("select 商品编号 from ((select 商品编号,类别,品名 from 商品资料 where 类别 in (") +
+           marks.join(QLatin1Char(',')) + QStringLiteral(") and (") + test + QStringLiteral(") and ") + walked +
+           QStringLiteral(" order by 类别,品名,商品编号 limit :w) union all (select 商品编号,类别,品名 from 商品资料 where (") +
+           sortedTest + QStringLiteral(") and not (") + walked +
+           QStringLiteral(") order by 类别||'',品名,商品编号 limit cast(:w as integer)+cast(:s as integer))) k order by 类别,品名,商品编号");
+}
+
+}  // namespace
+
+QString productBarcodeTerm()
+{
+    return QStringLiteral("商品编号 in (select 商品编号 from 商品资料 where 条形码=:t)");
+}
+
+QString productNameKeys(Db &db, const QString &text, const QString &test, DbParamList &params, int first, bool capitals)
+{
+    if (!db.isSqlite()) {
+        // Sorted, the key's subquery, one of the terms, would keep the
+        // indexes from serving them together: the table would be scanned.
+        QString sorted = test;
+        sorted.replace(productBarcodeTerm(), QStringLiteral("条形码=:t"));
+        const QString walked = walkedNameKeys(db, text, test, sorted, params, first, capitals);
+        if (!walked.isEmpty())
+            return walked;
+        return QStringLiteral("select 商品编号 from 商品资料 where ") + sorted + QStringLiteral(" order by 类别||'',品名,商品编号");
+    }
     const ProductIndexTerms index = productIndexTerms(db, text);
     if (index.usable && index.estimate <= productSearchLimits().listCandidates) {
         // A phrase no value holds when the index has no term for the text.

@@ -30,6 +30,10 @@ struct ProductSearchLimits {
     int walkRows = 6000;   // the walk's first read stops here
     int listCandidates = 30000;  // the catalogue's list orders at most this many candidates
     int listFirstRows = 500;     // the catalogue's list: rows read at once
+    // PostgreSQL: the catalogue's lists of a text of one or two characters
+    // walk the categories holding it when their first rows lie within this
+    // many rows walked (an estimate); else the hits are sorted.
+    int listWalkRows = 20000;
     int listMoreRows = 2000;     // and added each time it reads on (at least)
 };
 
@@ -52,17 +56,22 @@ struct ProductBlock {
     QVariant category;
     bool none = false;
     qint64 rows = 0;  // products in it
+    // For a text of one or two characters: the products holding it (or,
+    // with capitals, its Latin capitals) in their name or mnemonic, at most;
+    // -1 for a longer text.
+    qint64 holding = -1;
 };
 
 // The categories that may hold a product whose name or mnemonic holds text
 // (those holding each pair of its neighbouring characters, or its one
 // character, kept in 商品资料_类别字), in list order; known is false where
-// the database keeps no such counts.
+// the database keeps no such counts. capitals: the mnemonic is also searched
+// in the text's Latin capitals.
 struct ProductBlocks {
     bool known = false;
     QVector<ProductBlock> list;
 };
-ProductBlocks productBlocks(Db &db, const QString &text);
+ProductBlocks productBlocks(Db &db, const QString &text, bool capitals = true);
 
 // "商品编号 in (the index's candidates)", bound as :q.
 QString productCandidates();
@@ -85,14 +94,25 @@ void openInPages(DataSet *ds, const std::function<Db &()> &db, const QString &ro
 // keep only the first page and stop reading on.
 void reopenInPages(DataSet *ds, const std::function<Db &()> &db, int first, int more);
 
+// The term of a name test that takes the product bearing :t as its barcode
+// (by key, so that SQLite and a walk test every term on the list order's
+// covering index).
+QString productBarcodeTerm();
+
 // The keys of the products that pass `test`, in list order (类别, 品名,
 // 商品编号), as "select 商品编号 ... order by ..." for openInPages. `test`
-// holds only for products whose 条形码 is :t or whose name or mnemonic
-// holds text. On SQLite the trigram index's candidates (and the barcode's
-// products) are put in order while they are not too many (:q bound into
-// params), else the list order's covering index is walked; PostgreSQL
-// sorts the rows passing the test.
-QString productNameKeys(Db &db, const QString &text, const QString &test, DbParamList &params);
+// holds only for products whose 条形码 is :t (productBarcodeTerm(), which
+// PostgreSQL's sort reads as 条形码=:t, so that the barcode's index and the
+// pg_trgm index serve it together) or whose name or mnemonic holds text (capitals: or whose mnemonic holds its Latin capitals). On
+// SQLite the trigram index's candidates (and the barcode's products) are
+// put in order while they are not too many (:q bound into params), else the
+// list order's covering index is walked. PostgreSQL walks, for a text of one
+// or two characters, the categories that hold it (productBlocks) in list
+// order on that index for the first page (`first` keys) when it lies within
+// listWalkRows rows walked, and sorts the hits for the pages after it;
+// else it sorts the rows passing the test.
+QString productNameKeys(Db &db, const QString &text, const QString &test, DbParamList &params, int first,
+                        bool capitals);
 
 // A select of the columns of the rows whose keys a page of `keys` (ordered
 // by `order`) holds, in that order.

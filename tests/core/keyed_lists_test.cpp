@@ -343,6 +343,22 @@ private Q_SLOTS:
             QCOMPARE(distinctValues(db, "商品资料", "类别", walk, NullValue::AsEmptyText), withNull);
         }
     }
+
+    // A column may be walked only where a whole index leads with it.
+    void columnLeadsIndexAsTheSchemaMadeIt()
+    {
+        KeyedListsFixture f;
+        Db &db = *f.db;
+        db.exec("create index 测试_部分 on 商品资料 (规格) where 停用=0");
+        const QList<std::pair<QString, bool>> columns = {
+            {"类别", true}, {"品名", true}, {"单位", true}, {"散单位", true}, {"保修备注", true},
+            {"规格", false}, {"产地", false}, {"停用", false}};
+        for (const auto &[column, leads] : columns)
+            QVERIFY2(columnLeadsIndex(db, "商品资料", column) == leads, qPrintable(column));
+        db.exec("drop index ix_商品资料_单位");
+        QVERIFY(!columnLeadsIndex(db, "商品资料", "单位"));
+        QVERIFY(!columnLeadsIndex(db, "没有的表", "单位"));
+    }
 };
 
 TAVK_DB_TEST_CLASS(KeyedListsTest)

@@ -126,6 +126,27 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(missing));
     }
 
+    // A data file made before an index was added gets it from --add-indexes.
+    void addsTheIndexesAnEarlierFileLacks()
+    {
+        const QString mainFile = test::tempDir() + QStringLiteral("/initdb%1/tavk.db").arg(uniqueNumber());
+        QCOMPARE(runInitdb({QStringLiteral("--main"), mainFile}).code, 0);
+        const QString index = QStringLiteral("ix_商品资料_散单位");
+        const QString present = QStringLiteral("select count(*) from sqlite_master where type='index' and name=:a");
+        {
+            auto db = Db::open(QStringLiteral("initdb_indexes"), DbParams::sqlite(mainFile));
+            db->exec(QStringLiteral("drop index ") + index);
+        }
+        Run r = runInitdb({QStringLiteral("--add-indexes"), QStringLiteral("--main"), mainFile});
+        QVERIFY2(r.code == 0 && r.output.contains(QStringLiteral("已建立索引: 1 个（") + index), qPrintable(r.output));
+        {
+            auto db = Db::open(QStringLiteral("initdb_indexes"), DbParams::sqlite(mainFile));
+            QCOMPARE(db->scalar(present, {{QStringLiteral("a"), index}}).toInt(), 1);
+        }
+        r = runInitdb({QStringLiteral("--add-indexes"), QStringLiteral("--main"), mainFile});
+        QVERIFY2(r.code == 0 && r.output.contains(QStringLiteral("已建立索引: 0 个")), qPrintable(r.output));
+    }
+
     void printsDdlForEachEngine()
     {
         Run r = runInitdb({QStringLiteral("--print-ddl"), QStringLiteral("pg"), QStringLiteral("main")});

@@ -426,6 +426,30 @@ private Q_SLOTS:
         QVERIFY(m_db->scalar(QStringLiteral("select 编号 from 工资项目表 where 项目='迟到'")).toInt() > 3);
     }
 
+    // A file made before some indexes were added gets them, with its rows
+    // kept; run again it makes none.
+    void missingIndexesAreMade()
+    {
+        Db &db = *m_db;
+        db.exec(QStringLiteral("insert into 商品资料 (商品编号, 品名, 单位) values (1, 'a', '个'), (2, 'b', '个')"));
+        const QStringList dropped = {QStringLiteral("ix_商品资料_单位"), QStringLiteral("ix_商品资料_保修备注")};
+        for (const QString &name : dropped)
+            db.exec(QStringLiteral("drop index ") + name);
+        QStringList made = schema::addMissingIndexes(db);
+        made.sort();
+        QStringList expected = dropped;
+        expected.sort();
+        QCOMPARE(made, expected);
+        for (const QString &name : dropped)
+            QCOMPARE(db.scalar(db.isSqlite() ? QStringLiteral("select count(*) from sqlite_master where type='index' and name=:a")
+                                             : QStringLiteral("select count(*) from pg_class where oid=to_regclass(:a)"),
+                               {{QStringLiteral("a"), name}})
+                         .toInt(),
+                     1);
+        QCOMPARE(schema::addMissingIndexes(db), QStringList());
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from 商品资料 where 单位='个'")).toInt(), 2);
+    }
+
     void dateFunctions()
     {
         m_db->exec(QStringLiteral("insert into 商品流通表 (单号, 日期) values ('a', :d)"),

@@ -151,6 +151,24 @@ QString writeFile(const QString &name, const QByteArray &bytes)
     return path;
 }
 
+// 300 products named 批量0 to 批量36: names shared by several products (the
+// key decides), categories missing on some, disabled ones, one product's
+// barcode inside another's name, two-character barcodes of products in a
+// category whose names hold them and in one whose names do not, and one
+// that no name holds.
+void addNamedProducts(Db &db)
+{
+    Transaction tx(db);
+    for (int id = 100; id < 400; ++id)
+        db.exec("insert into 商品资料 (商品编号,品名,类别,停用,条码助记,条形码,备注,关联商品) values (:a,:b,:c,:d,:e,:f,:g,:h)",
+            {{"a", id}, {"b", QStringLiteral("批量%1").arg(id % 37)},
+             {"c", id % 37 == 1 && id % 2 == 0 ? QVariant() : QVariant(id == 151 ? QStringLiteral("其它") : QStringLiteral("类%1").arg(id % 7))},
+             {"d", id % 10 == 0 ? 1 : 0}, {"e", QStringLiteral("PL%1").arg(id % 5)},
+             {"f", id == 150 ? QStringLiteral("批量1") : id == 151 ? QStringLiteral("量5") : id == 152 ? QStringLiteral("框子") : id == 153 ? QStringLiteral("量6") : QStringLiteral("69%1").arg(id)},
+             {"g", id % 3 == 0 ? QStringLiteral("批次") : QString()}, {"h", id % 50 == 0 ? id - 1 : 0}});
+    tx.commit();
+}
+
 // The catalogue's lists read in small pages while it lives (7 rows, then
 // 11), so a few dozen products take several; the limits come back after.
 struct SmallListPages {
@@ -194,32 +212,39 @@ private Q_SLOTS:
 
     // Each box's offers, read as it first drops down or takes the focus,
     // are its column's distinct values but null in the column's order, as
-    // the whole catalogue read at opening gave them; what the box shows
-    // (the current product's value, a typed text) stays.
+    // the whole catalogue read at opening gave them, walked through the
+    // column's index or, in a file made without it, read whole; what the box
+    // shows (the current product's value, a typed text) stays.
     void offersAtFirstUse_data()
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<bool>("indexed");
         const QVariant null;
         const QVariantList texts = {"酒水", "零食", null, "", "abc", "ABC", "a b", "abc ", "10", "9", "零食", "酒水", null,
                                     "a_%", "Z"};
-        QTest::newRow("search category") << "cb_find" << "类别" << texts;
-        QTest::newRow("category") << "cb_lb" << "类别" << texts;
-        QTest::newRow("unit") << "cb_dw" << "单位" << texts;
-        QTest::newRow("loose unit") << "cb_sdw" << "散单位" << texts;
-        QTest::newRow("quality note") << "cb_bx" << "保修备注" << texts;
-        QTest::newRow("one category") << "cb_find" << "类别" << QVariantList{"零食", "零食"};
-        QTest::newRow("no loose units") << "cb_sdw" << "散单位" << QVariantList{null, null};
+        QTest::newRow("search category") << "cb_find" << "类别" << texts << true;
+        QTest::newRow("category") << "cb_lb" << "类别" << texts << true;
+        QTest::newRow("unit") << "cb_dw" << "单位" << texts << true;
+        QTest::newRow("loose unit") << "cb_sdw" << "散单位" << texts << true;
+        QTest::newRow("quality note") << "cb_bx" << "保修备注" << texts << true;
+        QTest::newRow("unit, file without its index") << "cb_dw" << "单位" << texts << false;
+        QTest::newRow("quality note, file without its index") << "cb_bx" << "保修备注" << texts << false;
+        QTest::newRow("one category") << "cb_find" << "类别" << QVariantList{"零食", "零食"} << true;
+        QTest::newRow("no loose units") << "cb_sdw" << "散单位" << QVariantList{null, null} << true;
     }
     void offersAtFirstUse()
     {
         QFETCH(QString, box);
         QFETCH(QString, column);
         QFETCH(QVariantList, values);
+        QFETCH(bool, indexed);
         test::TestDesktop desk;
         test::DocumentDb f;
         session().gAutoMnemonic = 1;
+        if (!indexed)
+            f.db->exec("drop index ix_商品资料_" + column);
         for (int i = 0; i < values.size(); ++i) {
             f.db->exec("insert into 商品资料 (商品编号,品名,类别,单位) values (:a,:b,'类','个')",
                        {{"a", i + 1}, {"b", QString("品%1").arg(i)}});
@@ -434,14 +459,17 @@ private Q_SLOTS:
     // once, the next as the grid is scrolled to its end; read to its end it
     // holds the rows of the whole select, in the same order, whichever way
     // its pages are found (the search index's candidates, the list order
-    // walked, the hits sorted), the filter boxes applying to every row.
+    // walked, the categories holding a short text walked and merged, the
+    // hits sorted), the filter boxes applying to every row.
     void listsReadInPagesGiveTheWholeSelect_data()
     {
         QTest::addColumn<QString>("button");  // a query panel button, or "" for the search box
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("candidates");  // the list's limit of index candidates
+        // The list's limit of index candidates and of rows walked through
+        // the categories holding a short text (0: neither is used).
+        QTest::addColumn<int>("candidates");
         QTest::addColumn<QString>("whole");   // the whole select's condition and order
         // The search box's lists hold only products of a category like the
         // category box's text (empty: any category, none missing).
@@ -456,6 +484,16 @@ private Q_SLOTS:
         QTest::newRow("name, list order walked") << "" << "name" << "" << "批量1" << 0 << name + listOrder;
         QTest::newRow("one character, in a category") << "" << "name" << "类3" << "1" << 30000 << name + listOrder;
         QTest::newRow("mnemonic in small letters") << "" << "name" << "" << "pl" << 30000 << name + listOrder;
+        QTest::newRow("mnemonic in small letters, sorted") << "" << "name" << "" << "pl" << 0 << name + listOrder;
+        QTest::newRow("two characters in several categories") << "" << "name" << "" << "量2" << 30000 << name + listOrder;
+        QTest::newRow("two characters, sorted") << "" << "name" << "" << "量2" << 0 << name + listOrder;
+        QTest::newRow("a barcode among them") << "" << "name" << "" << "量6" << 30000 << name + listOrder;
+        QTest::newRow("mnemonic's capitals in several categories") << "" << "name" << "" << "l3" << 30000 << name + listOrder;
+        QTest::newRow("two characters, some without a category") << "" << "name" << "" << "量1" << 30000 << name + listOrder;
+        QTest::newRow("one character everywhere") << "" << "name" << "" << "量" << 30000 << name + listOrder;
+        QTest::newRow("two characters, a barcode elsewhere") << "" << "name" << "" << "量5" << 30000 << name + listOrder;
+        QTest::newRow("two characters, in some categories") << "" << "name" << "类" << "量2" << 30000 << name + listOrder;
+        QTest::newRow("a barcode no name holds") << "" << "name" << "" << "框子" << 30000 << name + listOrder;
         QTest::newRow("barcode and its fragments") << "" << "name" << "" << "6902" << 30000 << name + listOrder;
         QTest::newRow("text nowhere") << "" << "name" << "" << "镜框" << 30000 << name + listOrder;
         QTest::newRow("note") << "" << "memo" << "" << "批" << 30000
@@ -473,20 +511,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         ProductCatalogueScreenListFixture f;
         Db &db = *f.db;
-        {
-            // Names shared by several products (the key decides), categories
-            // missing on some, disabled ones, one product's barcode inside
-            // another's name.
-            Transaction tx(db);
-            for (int id = 100; id < 400; ++id)
-                db.exec("insert into 商品资料 (商品编号,品名,类别,停用,条码助记,条形码,备注,关联商品) values (:a,:b,:c,:d,:e,:f,:g,:h)",
-                        {{"a", id}, {"b", QStringLiteral("批量%1").arg(id % 37)},
-                         {"c", id % 23 == 0 ? QVariant() : QVariant(QStringLiteral("类%1").arg(id % 7))},
-                         {"d", id % 10 == 0 ? 1 : 0}, {"e", QStringLiteral("PL%1").arg(id % 5)},
-                         {"f", id == 150 ? QStringLiteral("批量1") : QStringLiteral("69%1").arg(id)},
-                         {"g", id % 3 == 0 ? QStringLiteral("批次") : QString()}, {"h", id % 50 == 0 ? id - 1 : 0}});
-            tx.commit();
-        }
+        addNamedProducts(db);
         const DbParamList params = {
             {"t", text}, {"p", containsPattern(text)}, {"m", mnemonicPattern(text)}, {"c", containsPattern(category)}};
         QList<int> expected;
@@ -495,6 +520,7 @@ private Q_SLOTS:
 
         const SmallListPages pages;
         productSearchLimits().listCandidates = candidates;
+        productSearchLimits().listWalkRows = candidates;
 
         ProductCatalogueScreen w;
         w.resize(900, 500);
@@ -533,6 +559,54 @@ private Q_SLOTS:
         for (int id : expected)
             active += db.scalar("select count(*) from 商品资料 where 商品编号=:a and 停用=0", {{"a", id}}).toInt();
         QCOMPARE(list->recordCount(), active);
+    }
+
+    // Typing a new product's name lists the products like it (barcode
+    // equal, name or mnemonic holding it as typed, disabled ones too) a page
+    // at a time; read to its end the hit list holds the rows of the whole
+    // select in the same order, whichever way its pages are found.
+    void nameHitsGiveTheWholeSelect_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("walkRows");  // listWalkRows (0: the hits sorted)
+        QTest::newRow("two characters in several categories") << "量2" << 30000;
+        QTest::newRow("two characters, sorted") << "量2" << 0;
+        QTest::newRow("a barcode among them") << "量6" << 30000;
+        QTest::newRow("some without a category") << "量1" << 30000;
+        QTest::newRow("one character, several pages") << "量" << 30000;
+        QTest::newRow("a barcode outside the categories") << "量5" << 30000;
+        QTest::newRow("a barcode no name holds") << "框子" << 30000;
+        QTest::newRow("mnemonic as typed") << "PL" << 30000;
+        QTest::newRow("small letters hold no mnemonic") << "pl" << 30000;
+        QTest::newRow("three characters") << "批量1" << 30000;
+        QTest::newRow("text nowhere") << "镜框" << 30000;
+    }
+    void nameHitsGiveTheWholeSelect()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, walkRows);
+        test::TestDesktop desk;
+        ProductCatalogueScreenListFixture f;
+        Db &db = *f.db;
+        addNamedProducts(db);
+        QList<int> expected;
+        for (const QVariantList &r : db.select("select 商品编号 from 商品资料 where 条形码=:t or 条码助记 like :b escape '!' "
+                                               "or 品名 like :b escape '!' order by 类别,品名,商品编号",
+                                               {{"t", text}, {"b", containsPattern(text)}})
+                                         .rows)
+            expected << r[0].toInt();
+        const ProductSearchLimits saved = productSearchLimits();
+        productSearchLimits().listWalkRows = walkRows;
+        ProductCatalogueScreen w;
+        w.show();
+        w.AddButtonClick();
+        typeText(w.e_name, text);
+        productSearchLimits() = saved;
+        QCOMPARE(listed(w.Qhit), expected.mid(0, w.Qhit->recordCount()));
+        QCOMPARE(w.G_hit->isVisibleTo(&w), !expected.isEmpty());
+        readAllRows(*w.Qhit);
+        QCOMPARE(listed(w.Qhit), expected);
+        w.ModifyButtonClick();
     }
 
     // An action on every listed product reads the list to its end first.
