@@ -522,6 +522,7 @@ void ReportScreen::b1Click()
             run.ticks << c->isChecked();
         run.shopId = session().gReportShopId;
         run.machineNo = session().gMachineNo;
+        m_rebuiltTotals.reset();
         if (m_spec.sessionWorkTable)
             rebuildOnSession(run);
         else
@@ -686,7 +687,10 @@ void ReportScreen::b1Click()
                     ds.appendRows(std::move(rows));
                 return m_moreToRead;
             });
-            if (m_session) {
+            if (m_session && m_rebuiltTotals) {
+                early = std::move(m_rebuiltTotals);
+                m_rebuiltTotals.reset();
+            } else if (m_session) {
                 status->setText(QStringLiteral("正在合计……"));
                 const DbParamList params = q1->params();
                 m_session->runAndWait(
@@ -735,7 +739,13 @@ void ReportScreen::rebuildOnSession(const ReportRun &run)
         m_sessionOf = db.get();
     }
     const StillReading reading(m_loading);
-    m_session->runAndWait([&](Db &own) { m_spec.rebuild(own, run); });
+    std::optional<ResultTotals> totals;
+    m_session->runAndWait([&](Db &own) {
+        m_spec.rebuild(own, run);
+        if (m_spec.rebuiltTotals)
+            totals = m_spec.rebuiltTotals(own, run);
+    });
+    m_rebuiltTotals = std::move(totals);
 }
 
 qint64 ReportScreen::resultRows() const
