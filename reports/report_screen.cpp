@@ -522,7 +522,7 @@ void ReportScreen::b1Click()
             run.ticks << c->isChecked();
         run.shopId = session().gReportShopId;
         run.machineNo = session().gMachineNo;
-        m_rebuiltTotals.reset();
+        m_rebuiltRun.reset();
         if (m_spec.sessionWorkTable)
             rebuildOnSession(run);
         else
@@ -687,14 +687,15 @@ void ReportScreen::b1Click()
                     ds.appendRows(std::move(rows));
                 return m_moreToRead;
             });
-            if (m_session && m_rebuiltTotals) {
-                early = std::move(m_rebuiltTotals);
-                m_rebuiltTotals.reset();
-            } else if (m_session) {
+            if (m_session) {
                 status->setText(QStringLiteral("正在合计……"));
                 const DbParamList params = q1->params();
-                m_session->runAndWait(
-                    [&](Db &own) { early = readReportTotalsHere(own, sql, params, m_spec, resultColumns); });
+                m_session->runAndWait([&](Db &own) {
+                    if (m_rebuiltRun)
+                        early = m_spec.rebuiltTotals(own, *m_rebuiltRun);
+                    if (!early)
+                        early = readReportTotalsHere(own, sql, params, m_spec, resultColumns);
+                });
             }
             m_whole = early ? std::move(early)
                             : readReportTotals(DM()->Connection1, totalsSql, q1->params(), m_spec, resultColumns,
@@ -739,13 +740,9 @@ void ReportScreen::rebuildOnSession(const ReportRun &run)
         m_sessionOf = db.get();
     }
     const StillReading reading(m_loading);
-    std::optional<ResultTotals> totals;
-    m_session->runAndWait([&](Db &own) {
-        m_spec.rebuild(own, run);
-        if (m_spec.rebuiltTotals)
-            totals = m_spec.rebuiltTotals(own, run);
-    });
-    m_rebuiltTotals = std::move(totals);
+    m_session->runAndWait([&](Db &own) { m_spec.rebuild(own, run); });
+    if (m_spec.rebuiltTotals)
+        m_rebuiltRun = run;
 }
 
 qint64 ReportScreen::resultRows() const

@@ -288,10 +288,10 @@ struct ReportSpec {
     // reads on.
     bool sessionWorkTable = false;
     // With sessionWorkTable: the whole list's figures (its rows and the sums
-    // its footer and totals boxes show), read on the session right after the
-    // rebuild where the report adds its work table up in fewer steps than
-    // the pass over the list's select would; nullopt leaves that pass to
-    // the screen. The list's select must show every row of the table.
+    // its footer and totals boxes show) over the work table the run left,
+    // read on the session in place of the pass over the list's select where
+    // the report adds its table up in fewer steps; nullopt leaves that pass
+    // to the screen. The list's select must show every row of the table.
     std::function<std::optional<ResultTotals>(Db &, const ReportRun &)> rebuiltTotals = {};
     ReportRightsTick rightsTick = {};
     // The select, branch column and tail read instead on SQLite, where a
