@@ -522,6 +522,7 @@ void ReportScreen::b1Click()
             run.ticks << c->isChecked();
         run.shopId = session().gReportShopId;
         run.machineNo = session().gMachineNo;
+        m_rebuiltRun.reset();
         if (m_spec.sessionWorkTable)
             rebuildOnSession(run);
         else
@@ -689,8 +690,12 @@ void ReportScreen::b1Click()
             if (m_session) {
                 status->setText(QStringLiteral("正在合计……"));
                 const DbParamList params = q1->params();
-                m_session->runAndWait(
-                    [&](Db &own) { early = readReportTotalsHere(own, sql, params, m_spec, resultColumns); });
+                m_session->runAndWait([&](Db &own) {
+                    if (m_rebuiltRun)
+                        early = m_spec.rebuiltTotals(own, *m_rebuiltRun);
+                    if (!early)
+                        early = readReportTotalsHere(own, sql, params, m_spec, resultColumns);
+                });
             }
             m_whole = early ? std::move(early)
                             : readReportTotals(DM()->Connection1, totalsSql, q1->params(), m_spec, resultColumns,
@@ -736,6 +741,8 @@ void ReportScreen::rebuildOnSession(const ReportRun &run)
     }
     const StillReading reading(m_loading);
     m_session->runAndWait([&](Db &own) { m_spec.rebuild(own, run); });
+    if (m_spec.rebuiltTotals)
+        m_rebuiltRun = run;
 }
 
 qint64 ReportScreen::resultRows() const

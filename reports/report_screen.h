@@ -147,6 +147,9 @@ private:
     // which reads on it, so it goes after the pager.
     std::shared_ptr<ReaderSession> m_session;
     const Db *m_sessionOf = nullptr;
+    // The run the session's work table was last rebuilt for, where the
+    // report adds that table up itself (ReportSpec::rebuiltTotals).
+    std::optional<ReportRun> m_rebuiltRun;
     // Reads on where the list stops (while rows remain unread).
     std::unique_ptr<PagedSelect> m_pager;
     bool m_moreToRead = false;

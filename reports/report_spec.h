@@ -287,6 +287,12 @@ struct ReportSpec {
     // reader session of its own, which keeps the table while the screen
     // reads on.
     bool sessionWorkTable = false;
+    // With sessionWorkTable: the whole list's figures (its rows and the sums
+    // its footer and totals boxes show) over the work table the run left,
+    // read on the session in place of the pass over the list's select where
+    // the report adds its table up in fewer steps; nullopt leaves that pass
+    // to the screen. The list's select must show every row of the table.
+    std::function<std::optional<ResultTotals>(Db &, const ReportRun &)> rebuiltTotals = {};
     ReportRightsTick rightsTick = {};
     // The select, branch column and tail read instead on SQLite, where a
     // report's best form differs from PostgreSQL's (empty: the same text on

@@ -2,6 +2,7 @@
 // one list (through the work table 退货销售明细), what each sales bill has
 // collected, the sales order lists and the POS reports.
 #include "core/services/data_module.h"
+#include "platform/dataset_values.h"
 #include "platform/db.h"
 #include "reports/report_spec.h"
 #include "reports/sales_report_specs2.h"
@@ -196,6 +197,7 @@ ReportSpec combinedSalesReport()
     s.stateChoices = {{"全部数据", ""}, {"已结清款项", ""}, {"未结清款项", ""}};
     s.rebuild = rebuildCombinedSales;
     s.sessionWorkTable = true;
+    s.rebuiltTotals = combinedSalesTotals;
     s.queryAtShow = false;
     // The names of a row by its ids; a repair job's own customer and
     // technician names as it keeps them. Each name is looked up by its key
@@ -628,12 +630,14 @@ QString combinedRows(const ReportRun &run, bool orderKeys, DbParamList &params)
 void rebuildCombinedSales(Db &db, const ReportRun &run)
 {
     if (db.isPostgres()) {
-        // The rows are written as they come, in no order, and numbered so:
-        // the list reads them in its order (the day, then sales, returns
-        // and repair parts, then each source's lines as entered) through an
-        // index built after them, which sorts only those keys instead of
-        // every row. The old table goes in the same transaction: a failing
-        // source rolls back to the last list.
+        // The rows are written as they come, in no order: the list reads
+        // them in its order (the day, then sales, returns and repair parts,
+        // then each source's lines as entered) through an index built after
+        // them, which sorts only those keys instead of every row. A row's
+        // number is its source and line (unique within a source's lines):
+        // numbering the rows as they pass would hold every row once more.
+        // The old table goes in the same transaction: a failing source
+        // rolls back to the last list.
         DbParamList params;
         const QString rows = combinedRows(run, true, params);
         const bool had = db.scalar(QStringLiteral("select count(*) from pg_class where oid=to_regclass('pg_temp.退货销售明细')")).toInt() != 0;
@@ -643,12 +647,15 @@ void rebuildCombinedSales(Db &db, const ReportRun &run)
         db.exec(QStringLiteral("create temp table 退货销售明细 ") + combinedWorkTableColumns(true));
         if (!rows.isEmpty())
             db.exec(QStringLiteral("insert into pg_temp.退货销售明细(自动编号,%1,来源,来源行) "
-                                   "select row_number() over (),%1,来源,来源行 from (%2) u")
+                                   "select cast(来源行 as bigint)*4+来源,%1,来源,来源行 from (%2) u")
                         .arg(QString::fromUtf8(kCombinedColumns), rows),
                     params);
         db.exec(QStringLiteral("create index on pg_temp.退货销售明细(业务日期,来源,来源行)"));
         // The server gathers no figures of a temporary table by itself; the
-        // list's plan needs those of the column it picks its rows by.
+        // list's plan needs those of the column it picks its rows by, which
+        // holds one value: a small sample tells it (the usual one reads
+        // tens of thousands of rows).
+        db.exec(QStringLiteral("set local default_statistics_target=10"));
         db.exec(QStringLiteral("analyze pg_temp.退货销售明细(机号)"));
         tr.commit();
         return;
@@ -679,6 +686,50 @@ void rebuildCombinedSales(Db &db, const ReportRun &run)
     }
     db.exec(QStringLiteral("drop table if exists temp.退货销售明细"));
     db.exec(QStringLiteral("alter table temp.退货销售明细_新 rename to 退货销售明细"));
+}
+
+std::optional<ResultTotals> combinedSalesTotals(Db &db, const ReportRun &run)
+{
+    if (!db.isPostgres())
+        return std::nullopt;
+    // Each row's figures as the list's calculations make them (empty
+    // values 0, each product rounded to four places; the discount left as
+    // it is where the row pays in full), then added up: 利润 and 员工利润
+    // are differences of rows' figures, so their sums are the differences
+    // of the sums. 批发价 is the product's first price level, as the list
+    // joins it.
+    const DbRows r = db.select(
+        QStringLiteral(
+            "select count(*) as 行数,sum(数量) as 数量,count(数量) as 数量数,sum(业务金额) as 业务金额,"
+            "sum(总成本) as 总成本,sum(业务金额)-sum(总成本) as 利润,sum(业务金额)-sum(批发金额) as 员工利润 "
+            "from (select w.数量,case when w.折扣=100 then round(coalesce(w.数量,0)*coalesce(w.价格,0),4) "
+            "else round(round(coalesce(w.数量,0)*coalesce(w.价格,0),4)*(100-round(coalesce(100-w.折扣,0),4))/100,4) "
+            "end as 业务金额,round(coalesce(w.成本,0)*coalesce(w.数量,0),4) as 总成本,"
+            "round(coalesce(w.数量,0)*coalesce(p.一级价,0),4) as 批发金额 "
+            "from 退货销售明细 w left join 商品资料 p on p.商品编号=w.商品编号 where w.机号=:ws) x"),
+        {{QStringLiteral("ws"), run.machineNo}});
+    if (r.rows.isEmpty())
+        return std::nullopt;
+    const QVariantList &row = r.rows.first();
+    ResultTotals totals;
+    totals.rows = row.value(0).toLongLong();
+    const auto figure = [&](const char *field, int at, bool any) {
+        ColumnTotal t;
+        t.sum = values::toNumber(row.value(at)).value_or(Money());
+        t.any = any;
+        totals.columns.insert(QString::fromUtf8(field), t);
+    };
+    const bool some = totals.rows > 0;
+    figure("数量", 1, row.value(2).toLongLong() > 0);
+    figure("业务金额", 3, some);
+    figure("总成本", 4, some);
+    figure("利润", 5, some);
+    figure("员工利润", 6, some);
+    ColumnTotal lines;
+    lines.sum = Money::fromRaw(totals.rows * Money::Scale);
+    lines.any = some;
+    totals.columns.insert(QStringLiteral("业务行"), lines);
+    return totals;
 }
 
 void addSalesReportSpecs2(QList<ReportSpec> &list)

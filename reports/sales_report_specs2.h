@@ -24,4 +24,10 @@ QList<ReportStatement> combinedSalesSelects(const ReportRun &run);
 // touched, and a failing source leaves the last rows whole.
 void rebuildCombinedSales(Db &db, const ReportRun &run);
 
+// On PostgreSQL, the figures of the list over db's work table as the last
+// rebuild left it: its rows and the sums of its footer and totals boxes,
+// each row worked out once by the server. nullopt on SQLite, whose screen
+// adds the rows up as it reads them.
+std::optional<ResultTotals> combinedSalesTotals(Db &db, const ReportRun &run);
+
 }  // namespace tavk

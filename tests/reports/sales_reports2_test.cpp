@@ -29,6 +29,7 @@
 #include "platform/print_device_fake.h"
 #include "reports/report_screen.h"
 #include "reports/report_spec.h"
+#include "reports/report_totals.h"
 #include "reports/sales_report_specs2.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/shipped_templates.h"
@@ -490,6 +491,52 @@ private Q_SLOTS:
         scr->readAllReportRows();
         QCOMPARE(scr->q1->recordCount(), 705);
         QCOMPARE(SalesReports2Fixture::column(*scr, "业务单号", false).count("X5"), 700);
+    }
+
+    // The figures the rebuild adds its table up to are the list's own: those
+    // of the pass over its rows, and of its rows added up as read. A discount
+    // with a fraction, quantities and prices whose products round, a line of
+    // an unknown product (no first price level) and one without a quantity
+    // are among them. SQLite leaves the pass to the screen.
+    void combinedRebuiltTotals()
+    {
+        SalesReports2Fixture f;
+        f.bill("X4", "2026-12-06 09:00:00", 12, 7, "12.5", "60", "0");
+        f.line("X4", 102, "1.25", "3.3333", "1.1111");
+        f.line("X4", 101, "0.33", "99.9999", "70.0049");
+        f.line("X4", 999, "3", "0.0015", "0.0005");
+        f.db->exec("insert into 销售退货明细(单号,商品编号,数量,商品价格,进价) values ('T1',101,null,99,70)");
+        f.db->exec("update 商品资料 set 一级价=7.7777 where 商品编号=102");
+        ReportRun run;
+        run.first = QDate(2026, 12, 1);
+        run.last = QDate(2026, 12, 13);
+        run.machineNo = 3;
+        rebuildCombinedSales(*f.db, run);
+        const std::optional<ResultTotals> rebuilt = combinedSalesTotals(*f.db, run);
+        if (f.db->isSqlite()) {
+            QVERIFY(!rebuilt);
+            return;
+        }
+        QVERIFY(rebuilt);
+        const ReportSpec *spec = findReportSpec("TYxsndhzfrm");
+        QVERIFY(spec);
+        const QString sql = spec->sql + " " + spec->tail;
+        const DbParamList params{{"ws", 3}};
+        const QStringList columns = f.db->select(sql + " limit 1", params).columns;
+        QVERIFY(!columns.isEmpty());
+        auto figures = [](const ResultTotals &t) {
+            QStringList out{QString::number(t.rows)};
+            QStringList fields = t.columns.keys();
+            fields.sort();
+            for (const QString &field : std::as_const(fields))
+                out << field + "=" + t.columns.value(field).sum.toPlainString() +
+                           (t.columns.value(field).any ? "" : " (none)");
+            return out;
+        };
+        const QStringList got = figures(*rebuilt);
+        QCOMPARE(got, figures(readReportTotalsHere(*f.db, sql, params, *spec, columns)));
+        QCOMPARE(got, figures(readReportTotalsHere(*f.db, sql, params, *spec, {})));
+        QCOMPARE(got.first(), QStringLiteral("9"));
     }
 
     // The list's order: by the day, at the same moment sales before returns
