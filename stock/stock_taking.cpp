@@ -71,18 +71,16 @@ void setLinesBookedStock(Db &main, const QVector<QPair<QVariant, Money>> &lines)
     }
 }
 
-// Σ数量 of a sheet's lines: PostgreSQL adds its exact decimals up itself;
-// SQLite keeps a fraction as a float, so its lines are added up here.
+// Σ数量 of a sheet's lines, added up by the database in whole units of
+// Money's last place: SQLite keeps a fraction as a float, and each line is
+// rounded back to its four places first, as Money reads it.
 Money sheetQuantity(Db &main, const QString &no)
 {
-    const DbParamList params{{QStringLiteral("n"), no}};
-    if (main.isPostgres())
-        return Money::fromVariant(
-            main.scalar(QStringLiteral("select coalesce(sum(数量),0) as n from 仓库盘点明细 where 单号=:n"), params));
-    Money sum;
-    for (const QVariantList &r : main.select(QStringLiteral("select 数量 from 仓库盘点明细 where 单号=:n"), params).rows)
-        sum += Money::fromVariant(r[0]);
-    return sum;
+    const QVariant raw = main.scalar(QStringLiteral("select coalesce(sum(cast(round(数量*%1) as bigint)),0) as n "
+                                                    "from 仓库盘点明细 where 单号=:n")
+                                         .arg(Money::Scale),
+                                     {{QStringLiteral("n"), no}});
+    return Money::fromRaw(raw.toLongLong());
 }
 
 }  // namespace

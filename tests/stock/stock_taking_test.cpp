@@ -161,8 +161,9 @@ private Q_SLOTS:
                        {{"a", 10 + id}, {"b", id}});
             postStockMovements(*f.db, {{"OPEN", id, 2, QDate(2026, 12, 1), Money(4), Money(), "期初", Money()}});
         }
-        // Fractions a float would not add up exactly (0.1 + 0.2 in 二号库).
-        postStockMovements(*f.db, {{"FRAC", 7, 2, QDate(2026, 12, 1), *Money::parse("0.1"), Money(), "期初", Money()},
+        // Fractions a float keeps inexactly (4.0013 in 二号库 is a float just
+        // below it, 4.2 one that adds up with 4.0013 to no decimal).
+        postStockMovements(*f.db, {{"FRAC", 7, 2, QDate(2026, 12, 1), *Money::parse("0.0013"), Money(), "期初", Money()},
                                    {"FRAC", 8, 2, QDate(2026, 12, 1), *Money::parse("0.2"), Money(), "期初", Money()}});
         struct Case {
             int warehouse;
