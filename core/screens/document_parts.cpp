@@ -140,11 +140,13 @@ DbRows LineProductCache::readLines(const QString &lineTable, const QString &numb
         // gives the lines in order, where the counter's own would walk
         // every document's lines before this one's.
         order = QStringLiteral(" order by d.") + numberColumn + QStringLiteral(",d.") + counterColumn;
-        if (piece) {
+        if (piece && DM()->main().isPostgres()) {
             // The piece is taken from the line table alone and only its
             // lines are joined: a sheet just written is one the server's
             // statistics don't know yet, and joining every line of it
-            // before the limit cost more than the piece itself.
+            // before the limit cost more than the piece itself. (SQLite
+            // walks the index with each line's lookups as it goes; the
+            // outer sort would only cost there.)
             QString pick = QStringLiteral("select * from ") + lineTable + QStringLiteral(" where ") + numberColumn +
                            QStringLiteral("=:a");
             if (!after.isNull()) {
@@ -155,6 +157,13 @@ DbRows LineProductCache::readLines(const QString &lineTable, const QString &numb
             params.append({QStringLiteral("n"), limit});
             lines = QLatin1Char('(') + pick + QStringLiteral(") d");
             where.clear();
+        } else if (piece) {
+            if (!after.isNull()) {
+                where += QStringLiteral(" and d.") + counterColumn + QStringLiteral(">:k");
+                params.append({QStringLiteral("k"), after});
+            }
+            order += QStringLiteral(" limit :n");
+            params.append({QStringLiteral("n"), limit});
         }
     }
     DbRows r = DM()->main().select(
