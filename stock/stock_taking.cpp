@@ -71,9 +71,22 @@ void setLinesBookedStock(Db &main, const QVector<QPair<QVariant, Money>> &lines)
     }
 }
 
+// Σ数量 of a sheet's lines, added up by the database in whole units of
+// Money's last place: SQLite keeps a fraction as a float, and each line is
+// rounded back to its four places first, as Money reads it.
+Money sheetQuantity(Db &main, const QString &no)
+{
+    const QVariant raw = main.scalar(QStringLiteral("select coalesce(sum(cast(round(数量*%1) as bigint)),0) as n "
+                                                    "from 仓库盘点明细 where 单号=:n")
+                                         .arg(Money::Scale),
+                                     {{QStringLiteral("n"), no}});
+    return Money::fromRaw(raw.toLongLong());
+}
+
 }  // namespace
 
-QString generateStockTakingSheet(Db &main, const SheetRequest &request, const StockTakingActor &actor)
+QString generateStockTakingSheet(Db &main, const SheetRequest &request, const StockTakingActor &actor,
+                                 SheetTotals *written)
 {
     Transaction tx(main);
     const QString no = insertSheetHeader(main, request.warehouseId, actor, false);
@@ -104,7 +117,9 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
     // stands once in a warehouse, so the last two never decide the order;
     // SQLite sorts a second time for an order that is only a prefix).
     sql += QStringLiteral(" group by p.类别,p.品名,m.商品编号,m.数量,p.平均价 order by p.类别,p.品名,m.商品编号,m.数量,p.平均价");
-    main.exec(sql, params);
+    const int lines = main.exec(sql, params);
+    if (written)
+        *written = {lines, sheetQuantity(main, no), Money()};
     logStockTaking(main, actor, QStringLiteral("生成盘点单-") + no);
     tx.commit();
     return no;

@@ -39,12 +39,23 @@ struct SheetRequest {
 // The business code of a sheet's audit row (the audit guard needs one).
 inline constexpr int kStockTakingAuditCode = ledger::audit::StockTaking;
 
+// What the lines of a sheet add up to: how many, the sum of their counted
+// 数量 and of their 差价 ((数量 − 现存数量) × 平均价, line by line).
+struct SheetTotals {
+    int lines = 0;
+    Money quantity;
+    Money difference;
+};
+
 // A new sheet: the header (盘点仓库, shopid of the warehouse, 更新 0), one
 // line per stock row of the warehouse whose product is active, has a
 // default unit and matches the category and the filter, counted as booked,
 // in the order of 类别 and 品名; its audit row and log line. One
-// transaction: a failure leaves nothing. Returns the number.
-QString generateStockTakingSheet(Db &main, const SheetRequest &request, const StockTakingActor &actor);
+// transaction: a failure leaves nothing. Returns the number; `written`,
+// when given, gets the totals of the lines as written (差价 0: every line
+// is counted as booked), so the screen need not read them back.
+QString generateStockTakingSheet(Db &main, const SheetRequest &request, const StockTakingActor &actor,
+                                 SheetTotals *written = nullptr);
 
 enum class SheetUpdate { Updated, AlreadyUpdated, NoLines, NotFound };
 

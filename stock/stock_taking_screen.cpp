@@ -450,6 +450,7 @@ void StockTakingScreen::RzToolButton1Click()
                                 QStringLiteral("】【") + c4->currentText() + QStringLiteral("】")))
         return;
     QString no;
+    SheetTotals written;
     try {
         Db &main = DM()->main();
         const QVariant id = main.scalar(QStringLiteral("select 仓库编号 from 仓库资料 where 仓库名字=:a"),
@@ -459,12 +460,13 @@ void StockTakingScreen::RzToolButton1Click()
             c1->setFocus();
             return;
         }
-        no = generateStockTakingSheet(main, {id.toInt(), category, StockFilter(qMax(0, c4->currentIndex()))}, actor());
+        no = generateStockTakingSheet(main, {id.toInt(), category, StockFilter(qMax(0, c4->currentIndex()))}, actor(),
+                                      &written);
     } catch (const std::exception &e) {
         desktop().messages().error(QStringLiteral("温馨提示 "), QStringLiteral("操作失败\n") + errorMessage(e));
         return;
     }
-    showDocument(no);
+    showWrittenDocument(no, written.difference, written.quantity, written.lines);
 }
 
 void StockTakingScreen::gxpicClick()

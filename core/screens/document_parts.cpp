@@ -133,27 +133,45 @@ DbRows LineProductCache::readLines(const QString &lineTable, const QString &numb
     // A line's product and unit are one key lookup each; the lines come in
     // the order they were entered, as the line table alone gives them.
     DbParamList params{{QStringLiteral("a"), no}};
-    QString tail;
+    QString lines = lineTable + QStringLiteral(" d"), where = QStringLiteral(" where d.") + numberColumn + QStringLiteral("=:a"),
+            order;
     if (!counterColumn.isEmpty()) {
-        if (piece && !after.isNull()) {
-            tail = QStringLiteral(" and d.") + counterColumn + QStringLiteral(">:k");
-            params.append({QStringLiteral("k"), after});
-        }
         // The document's number first: its index of (number, counter) then
         // gives the lines in order, where the counter's own would walk
         // every document's lines before this one's.
-        tail += QStringLiteral(" order by d.") + numberColumn + QStringLiteral(",d.") + counterColumn;
-        if (piece) {
-            tail += QStringLiteral(" limit :n");
+        order = QStringLiteral(" order by d.") + numberColumn + QStringLiteral(",d.") + counterColumn;
+        if (piece && DM()->main().isPostgres()) {
+            // The piece is taken from the line table alone and only its
+            // lines are joined: a sheet just written is one the server's
+            // statistics don't know yet, and joining every line of it
+            // before the limit cost more than the piece itself. (SQLite
+            // walks the index with each line's lookups as it goes; the
+            // outer sort would only cost there.)
+            QString pick = QStringLiteral("select * from ") + lineTable + QStringLiteral(" where ") + numberColumn +
+                           QStringLiteral("=:a");
+            if (!after.isNull()) {
+                pick += QStringLiteral(" and ") + counterColumn + QStringLiteral(">:k");
+                params.append({QStringLiteral("k"), after});
+            }
+            pick += QStringLiteral(" order by ") + numberColumn + QLatin1Char(',') + counterColumn + QStringLiteral(" limit :n");
+            params.append({QStringLiteral("n"), limit});
+            lines = QLatin1Char('(') + pick + QStringLiteral(") d");
+            where.clear();
+        } else if (piece) {
+            if (!after.isNull()) {
+                where += QStringLiteral(" and d.") + counterColumn + QStringLiteral(">:k");
+                params.append({QStringLiteral("k"), after});
+            }
+            order += QStringLiteral(" limit :n");
             params.append({QStringLiteral("n"), limit});
         }
     }
     DbRows r = DM()->main().select(
         QStringLiteral("select d.*,p.商品编号,") + columns.join(QLatin1Char(',')) + QStringLiteral(",u.编号,u.单位 from ") +
-            lineTable +
-            QStringLiteral(" d left join 商品资料 p on p.商品编号=d.商品编号 "
-                           "left join 商品价格 u on u.编号=d.单位编号 where d.") +
-            numberColumn + QStringLiteral("=:a") + tail,
+            lines +
+            QStringLiteral(" left join 商品资料 p on p.商品编号=d.商品编号 "
+                           "left join 商品价格 u on u.编号=d.单位编号") +
+            where + order,
         params);
     const int lineColumns = int(r.columns.size()) - n - 3;
     m_products.reserve(r.size());

@@ -273,6 +273,7 @@ void StockDocumentScreen::openBrowsingLines(DataSet &lines, const QString &no)
     // others as the grid is scrolled to their end (and all of them for a
     // print); the totals meanwhile are those of every line.
     m_browsedTotals.reset();
+    const std::optional<BrowsedTotals> written = std::exchange(m_writtenTotals, std::nullopt);
     const QString counter = spec().lineCounterColumn;
     const BrowsingLinePieces pieces = browsingLinePieces();
     const int first = counter.isEmpty() || !linesInPieces() ? 0 : std::max(1, pieces.first);
@@ -297,7 +298,12 @@ void StockDocumentScreen::openBrowsingLines(DataSet &lines, const QString &no)
     lines.openWithRows(std::move(rows));
     if (!more)
         return;
-    readBrowsedTotals(no, lineColumns);
+    if (written && written->no == no) {
+        m_browsedTotals = written;
+        showBrowsedTotals();
+    } else {
+        readBrowsedTotals(no, lineColumns);
+    }
     recomputeTotals();
     // Each piece twice the last, up to four times the first of them.
     auto piece = std::make_shared<int>(std::max(1, pieces.more));
@@ -341,11 +347,23 @@ void StockDocumentScreen::readBrowsedTotals(const QString &no, const QStringList
         m_browsedTotals.reset();
         return;
     }
+    showBrowsedTotals();
+}
+
+void StockDocumentScreen::showBrowsedTotals()
+{
     ResultTotals whole;
     whole.rows = m_browsedTotals->lines;
     whole.columns[QStringLiteral("数量")].add(m_browsedTotals->quantity);
     whole.columns[linesTotalColumn().toLower()].add(m_browsedTotals->total);
     lineGrid->model()->setWholeTotals(whole);
+}
+
+void StockDocumentScreen::showWrittenDocument(const QString &no, const Money &total, const Money &quantity, int lines)
+{
+    m_writtenTotals = BrowsedTotals{no, total, quantity, lines};
+    showDocument(no);
+    m_writtenTotals.reset();
 }
 
 ProductEntry StockDocumentScreen::entry() const { return {e_proname, e_type, e_cd, e_quantity, e_unit, e_price}; }

@@ -163,6 +163,10 @@ protected:
     void addBarButton(QWidget *button, bool beforeSearch);
     void say(const QString &text) const;
     void recomputeTotals();
+    // Shows the document its writer just wrote (a generated sheet) with
+    // the totals of its lines as written, instead of reading every line
+    // again for them.
+    void showWrittenDocument(const QString &no, const Money &total, const Money &quantity, int lines);
     // The header's total from the lines, then, for a document being
     // modified, the day of the change and who made it (the operator's id or
     // name, as the table keeps it; no date where the table has no 输入日期).
@@ -189,6 +193,8 @@ private:
     // Reads the totals of a document whose lines are read in pieces from
     // its line table alone, once as it is shown.
     void readBrowsedTotals(const QString &no, const QStringList &lineColumns);
+    // The grid's footer shows m_browsedTotals.
+    void showBrowsedTotals();
 
     int m_entryUnitId = 0;
     bool m_firstShow = true;
@@ -201,6 +207,7 @@ private:
         int lines = 0;
     };
     std::optional<BrowsedTotals> m_browsedTotals;
+    std::optional<BrowsedTotals> m_writtenTotals;
     LineProductCache m_lineProducts{"品名,类别,条形码,条码库存", true};
     QHash<int, Money> m_serialCounts;
     QHash<int, Money> m_ratios;  // unit row → 比例, per save

@@ -101,6 +101,18 @@ struct StockTakingFixture : test::DocumentDb {
         db->exec("update 仓库盘点明细 set 数量=:q where 单号=:a and 商品编号=:p",
                  {{"q", Money::parse(counted)->toVariant()}, {"a", no}, {"p", product}});
     }
+    // The sheet's lines added up here, in Money: their count, Σ数量, Σ差价.
+    SheetTotals recount(const QString &no)
+    {
+        SheetTotals t;
+        const DbRows r = db->select("select 数量,现存数量,平均价 from 仓库盘点明细 where 单号=:a", {{"a", no}});
+        for (const QVariantList &row : r.rows) {
+            ++t.lines;
+            t.quantity += Money::fromVariant(row[0]);
+            t.difference += (Money::fromVariant(row[0]) - Money::fromVariant(row[1])) * Money::fromVariant(row[2]);
+        }
+        return t;
+    }
     // The stock of every stock row equals the sum of its movement rows.
     bool stockIsItsMovements()
     {
@@ -149,6 +161,10 @@ private Q_SLOTS:
                        {{"a", 10 + id}, {"b", id}});
             postStockMovements(*f.db, {{"OPEN", id, 2, QDate(2026, 12, 1), Money(4), Money(), "期初", Money()}});
         }
+        // Fractions a float keeps inexactly (4.0013 in 二号库 is a float just
+        // below it, 4.2 one that adds up with 4.0013 to no decimal).
+        postStockMovements(*f.db, {{"FRAC", 7, 2, QDate(2026, 12, 1), *Money::parse("0.0013"), Money(), "期初", Money()},
+                                   {"FRAC", 8, 2, QDate(2026, 12, 1), *Money::parse("0.2"), Money(), "期初", Money()}});
         struct Case {
             int warehouse;
             QString category;
@@ -166,9 +182,15 @@ private Q_SLOTS:
             {1, "%", StockFilter::All, {}},  // typed text, not a pattern
         };
         for (const Case &c : cases) {
-            const QString no = generateStockTakingSheet(*f.db, {c.warehouse, c.category, c.filter}, f.actor());
+            SheetTotals written{-1, Money(-1), Money(-1)};
+            const QString no = generateStockTakingSheet(*f.db, {c.warehouse, c.category, c.filter}, f.actor(), &written);
             QVERIFY(no.startsWith("G03"));
             QCOMPARE(f.sheetProducts(no), c.products);
+            // The totals the write hands back are those of the lines stored.
+            const SheetTotals stored = f.recount(no);
+            QCOMPARE(written.lines, stored.lines);
+            QCOMPARE(written.quantity, stored.quantity);
+            QCOMPARE(written.difference, stored.difference);
             QCOMPARE(f.count("select count(*) from 仓库盘点明细 where 单号=:a and 数量<>现存数量", {{"a", no}}), 0);
             QCOMPARE(f.count("select 更新 from 仓库盘点主表 where 盘点单号=:a", {{"a", no}}), 0);
             QCOMPARE(f.count("select count(*) from 财_审核 where 单号=:a and 审核=0", {{"a", no}}), 1);
@@ -699,6 +721,29 @@ private Q_SLOTS:
         QCOMPARE(linesInOrder(), order);
         showsEveryLinesTotals();
         w.ModifyButtonClick();  // 取消
+
+        // Generated on the screen, a sheet shows the totals its write handed
+        // back, those of every line; shown again later, those of its lines
+        // as they then stand.
+        auto showsStoredTotals = [&](const QString &sheet) {
+            const SheetTotals stored = f.recount(sheet);
+            QVERIFY(stored.lines > 5);
+            QCOMPARE(w.lineQuery()->recordCount(), 5);
+            QCOMPARE(w.lineGrid->footerText(0), QString::number(stored.lines));
+            QCOMPARE(Money::parse(w.lineGrid->footerText(3)).value_or(Money()), stored.quantity);
+            QCOMPARE(Money::parse(w.lineGrid->footerText(7)).value_or(Money()), stored.difference.rounded(2));
+            QVERIFY(mainfrm.s2()->text().endsWith(QString::number(stored.lines)));
+            QVERIFY(mainfrm.s3()->text().endsWith(stored.quantity.toPlainString()));
+        };
+        w.c1->setCurrentIndex(w.c1->findText("默认仓库"));
+        desk.messages().expectQuestion("是否生成盘点单", true);
+        w.RzToolButton1Click();
+        const QString made = w.currentNumber();
+        QVERIFY(made != no);
+        showsStoredTotals(made);
+        f.db->exec("update 仓库盘点明细 set 数量=数量+0.5 where 单号=:a", {{"a", made}});
+        w.showDocument(made);
+        showsStoredTotals(made);
     }
 
     // The sheet's print hands the shipped template what it names.
