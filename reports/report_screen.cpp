@@ -661,7 +661,8 @@ void ReportScreen::b1Click()
             // are read beside the first piece (on a connection of their own)
             // instead of after it. The columns they need come from the select
             // with "limit 0", which computes nothing.
-            if (g1->groupFields().isEmpty() && groupsRows(sql)) {
+            const bool groupsAsItReads = m_spec.postgresGroupsAsItReads && DM()->Connection1->isPostgres();
+            if (g1->groupFields().isEmpty() && groupsRows(sql) && !groupsAsItReads) {
                 const QStringList columns = resultColumnsOf(sql, q1->params());
                 if (!columns.isEmpty())
                     early = readReportTotals(DM()->Connection1, totalsSql, q1->params(), m_spec, columns,

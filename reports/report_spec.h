@@ -287,6 +287,11 @@ struct ReportSpec {
     // reader session of its own, which keeps the table while the screen
     // reads on.
     bool sessionWorkTable = false;
+    // On PostgreSQL the list's select gives its first groups as it reads
+    // (its plan walks an index in the list's order and groups a key at a
+    // time): its first rows are shown at once and added up afterwards, where
+    // a grouping select otherwise has its totals read beside its first piece.
+    bool postgresGroupsAsItReads = false;
     // With sessionWorkTable: the whole list's figures (its rows and the sums
     // its footer and totals boxes show) over the work table the run left,
     // read on the session in place of the pass over the list's select where

@@ -440,6 +440,7 @@ ReportSpec posProductReport()
             "join 商品资料 t on t.商品编号=m.商品编号 where n.销售日期 >= :a and n.销售日期 < :b";
     s.branchColumn = "n.shopid";
     s.tail = "group by m.商品编号,t.品名,t.单位,t.类别 order by t.类别,m.商品编号";
+    s.postgresGroupsAsItReads = true;
     // PostgreSQL's cursor starts the select above in category order, a
     // product at a time, so its first rows come at once. SQLite sorts the
     // whole result either way: there the range's lines are added up per
