@@ -546,7 +546,7 @@ void ReportScreen::b1Click()
         q1->setParam(QStringLiteral("today"), session().gToday);
     // The select with the boxes' clauses; the list's, and on PostgreSQL
     // the totals' own where the report has one.
-    const auto composed = [&](const QString &base, const QString &afterFirst) {
+    const auto composed = [&](const QString &base, const QString &afterFirst, const QString &tail) {
         QString sql = base;
         if (!m_spec.optionalDateColumn.isEmpty())
             sql.replace(QStringLiteral("{date}"), c1->isChecked() ? QStringLiteral("(%1 >= :a and %1 < :b)")
@@ -556,27 +556,34 @@ void ReportScreen::b1Click()
             sql.replace(QStringLiteral("{date}"), dateChoice && !dateChoice->sql.isEmpty()
                                                       ? QStringLiteral("(%1 >= :a and %1 < :b)").arg(dateChoice->sql)
                                                       : QStringLiteral("1=1"));
+        // The report's clauses go where the select says "{clauses}" (at each
+        // place), else at its end.
+        QString clauses;
         if (session().gReportShopId != 0 && !m_spec.branchColumn.isEmpty()) {
-            sql += m_spec.branchColumn.contains(QLatin1String("{test}"))
+            clauses += m_spec.branchColumn.contains(QLatin1String("{test}"))
                        ? QStringLiteral(" and ") +
                              QString(m_spec.branchColumn).replace(QLatin1String("{test}"), QLatin1String("= :shop"))
                        : QStringLiteral(" and %1 = :shop").arg(m_spec.branchColumn);
             q1->setParam(QStringLiteral("shop"), session().gReportShopId);
         }
         if (com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size())
-            sql += reportClause(m_spec.filters1[com1->currentIndex()], f1->currentText().trimmed(), QStringLiteral("f1"), q1);
+            clauses += reportClause(m_spec.filters1[com1->currentIndex()], f1->currentText().trimmed(), QStringLiteral("f1"), q1);
         if (!afterFirst.isEmpty())
-            sql += QLatin1Char(' ') + afterFirst;
+            clauses += QLatin1Char(' ') + afterFirst;
         if (com2->currentIndex() >= 0 && com2->currentIndex() < m_spec.filters2.size())
-            sql += reportClause(m_spec.filters2[com2->currentIndex()], f2->currentText().trimmed(), QStringLiteral("f2"), q1);
+            clauses += reportClause(m_spec.filters2[com2->currentIndex()], f2->currentText().trimmed(), QStringLiteral("f2"), q1);
         if (com3->currentIndex() >= 0 && com3->currentIndex() < m_spec.filters3.size())
-            sql += reportClause(m_spec.filters3[com3->currentIndex()], f3->currentText().trimmed(), QStringLiteral("f3"), q1);
+            clauses += reportClause(m_spec.filters3[com3->currentIndex()], f3->currentText().trimmed(), QStringLiteral("f3"), q1);
         for (int i = 0; i < stateButtons.size(); ++i)
             if (stateButtons[i]->isChecked())
-                sql += m_spec.stateChoices[i].sql;
+                clauses += m_spec.stateChoices[i].sql;
         for (int i = 0; i < checkBoxes.size(); ++i)
-            sql += checkBoxes[i]->isChecked() ? m_spec.checks[i].ticked : m_spec.checks[i].unticked;
-        sql += QLatin1Char(' ') + m_spec.tail;
+            clauses += checkBoxes[i]->isChecked() ? m_spec.checks[i].ticked : m_spec.checks[i].unticked;
+        if (sql.contains(QLatin1String("{clauses}")))
+            sql.replace(QStringLiteral("{clauses}"), clauses);
+        else
+            sql += clauses;
+        sql += QLatin1Char(' ') + tail;
         if (!m_spec.source.isEmpty()) {
             QString source = m_spec.source;
             if (com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size()) {
@@ -589,23 +596,28 @@ void ReportScreen::b1Click()
         sql.replace(QStringLiteral("{dateColumn}"), dateChoice ? dateChoice->sql : QString());
         return sql;
     };
-    QString sql = composed(m_spec.sql, m_spec.afterFirst);
-    QString totalsSql;
+    QString sql = composed(m_spec.sql, m_spec.afterFirst, m_spec.tail);
+    QString totalsSql, figuresSql;
     if (!m_spec.postgresTotals.sql.isEmpty() && DM()->Connection1->isPostgres())
-        totalsSql = composed(m_spec.postgresTotals.sql, m_spec.postgresTotals.afterFirst);
+        totalsSql = composed(m_spec.postgresTotals.sql, m_spec.postgresTotals.afterFirst, m_spec.tail);
+    if (!m_spec.postgresFigures.sql.isEmpty() && DM()->Connection1->isPostgres())
+        figuresSql = composed(m_spec.postgresFigures.sql, m_spec.postgresFigures.afterFirst, m_spec.postgresFigures.tail);
     applyHiddenColumns();
     if (m_opening && !m_spec.showSql.isEmpty()) {
         // The first list: the select of its own, with nothing of the filters.
         sql = withShopClauses(m_spec.showSql);
         totalsSql.clear();
+        figuresSql.clear();
         q1->clearParams();
     }
     if (unbounded)
         sql += QStringLiteral(" limit 500");
     else if (m_spec.unboundedLimit > 0 && dateChoice && dateChoice->sql.isEmpty() && f1->currentText().trimmed().isEmpty())
         sql += QStringLiteral(" limit %1").arg(m_spec.unboundedLimit);
-    if (totalsSql.isEmpty() || endsInLimit(sql))
+    if (totalsSql.isEmpty() || endsInLimit(sql)) {
         totalsSql = sql;  // a limited list is added up as it is read
+        figuresSql.clear();
+    }
     m_lastSql = sql;
     q1->setDb(DM()->Connection1);
     q1->setSql(sql);
@@ -642,6 +654,15 @@ void ReportScreen::b1Click()
         m_readParams = q1->params();
         m_rowsRead = 0;
         DbRows first;
+        // The whole list's figures: the report's one-row figures select
+        // where it has one, else a pass adding up the rows of the list's.
+        const auto wholeFigures = [&](const QStringList &columns) {
+            if (!figuresSql.isEmpty())
+                return readReportFigures(DM()->Connection1, figuresSql, q1->params(), m_spec);
+            return readReportTotals(DM()->Connection1, totalsSql, q1->params(), m_spec, columns, [this](qint64 read) {
+                status->setText(QStringLiteral("正在合计，已读取 %1 行……").arg(read));
+            });
+        };
         if (m_session) {
             // The work table is the session's own, where one select runs at
             // a time: the first rows are read on their own and shown, then
@@ -663,12 +684,9 @@ void ReportScreen::b1Click()
             // with "limit 0", which computes nothing.
             const bool groupsAsItReads = m_spec.postgresGroupsAsItReads && DM()->Connection1->isPostgres();
             if (g1->groupFields().isEmpty() && groupsRows(sql) && !groupsAsItReads) {
-                const QStringList columns = resultColumnsOf(sql, q1->params());
-                if (!columns.isEmpty())
-                    early = readReportTotals(DM()->Connection1, totalsSql, q1->params(), m_spec, columns,
-                                             [this](qint64 read) {
-                                                 status->setText(QStringLiteral("正在合计，已读取 %1 行……").arg(read));
-                                             });
+                const QStringList columns = figuresSql.isEmpty() ? resultColumnsOf(sql, q1->params()) : QStringList();
+                if (!columns.isEmpty() || !figuresSql.isEmpty())
+                    early = wholeFigures(columns);
             }
             first = readOnePieceMore(m_pager, DM()->Connection1, sql, q1->params(), m_rowsRead, kReportPieceRows);
             m_moreToRead = m_pager != nullptr;
@@ -698,12 +716,7 @@ void ReportScreen::b1Click()
                         early = readReportTotalsHere(own, sql, params, m_spec, resultColumns);
                 });
             }
-            m_whole = early ? std::move(early)
-                            : readReportTotals(DM()->Connection1, totalsSql, q1->params(), m_spec, resultColumns,
-                                               [this](qint64 read) {
-                                                   status->setText(
-                                                       QStringLiteral("正在合计，已读取 %1 行……").arg(read));
-                                               });
+            m_whole = early ? std::move(early) : wholeFigures(resultColumns);
             g1->model()->setWholeTotals(m_whole);
         }
     } catch (...) {

@@ -313,6 +313,16 @@ struct ReportSpec {
     // list's: the same rows and columns in any order, cheaper to read whole
     // where the list's form is made for its first rows.
     EngineForm postgresTotals = {};
+    // On PostgreSQL, a select (sql, afterFirst and tail; the report's
+    // clauses are added as to the list's, or where it says "{clauses}",
+    // at each place) that gives the footer's and the
+    // totals boxes' figures in one row, read in place of any pass over the
+    // list's rows: "行数" the list's row count, and per summed field a
+    // column of its name holding the list's sum (null where no row has a
+    // value). For a list that groups, whose sums are sums over the lines
+    // and whose row count is the count of its keys: the lines are added up
+    // without grouping them.
+    EngineForm postgresFigures = {};
     // The list at show (queryAtShow above): showSql (with
     // {shopWhere}/{shopAnd}) replaces the first "查询" when given.
     QString showSql = {};

@@ -460,6 +460,20 @@ ReportSpec posProductReport()
                     "where n.销售日期 >= :a and n.销售日期 < :b group by m.商品编号,n.shopid) g "
                     "join 商品资料 t on t.商品编号=g.商品编号 where 1=1",
                     "g.shopid", "group by t.商品编号,t.品名,t.单位,t.类别 order by t.类别,t.商品编号"};
+    // The footer's figures without grouping the lines per product: the
+    // sums of the lines (a product's sums carry no rounding of their own,
+    // the money columns holding four places), the profit their difference,
+    // and the rows the products with a line of the range. Each part is read
+    // by parallel workers, where the grouping sorts the lines' sums by
+    // product on one.
+    s.postgresFigures = {"select c.行数,s.* from (select count(*) as 行数 from 商品资料 t where exists "
+                         "(select 1 from 销售POS明细 m join 销售POS主表 n on n.销售单号=m.单号 "
+                         "where m.商品编号=t.商品编号 and n.销售日期 >= :a and n.销售日期 < :b{clauses})) c,"
+                         "(select sum(m.数量) as 销售总量,sum(m.进货金额) as 总进价,sum(m.销售金额) as 总销售金额,"
+                         "coalesce(sum(m.销售金额),0)-coalesce(sum(m.进货金额),0) as 销售利润 "
+                         "from 销售POS明细 m join 销售POS主表 n on n.销售单号=m.单号 "
+                         "join 商品资料 t on t.商品编号=m.商品编号 "
+                         "where n.销售日期 >= :a and n.销售日期 < :b{clauses}) s"};
     s.typesFrom = "销售POS明细";
     s.calcs = {{"销售利润", ReportCalcKind::Minus, "总销售金额", "总进价"}};
     s.columns = {GridColumn::text("商品编号", 60),

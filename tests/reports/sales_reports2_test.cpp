@@ -26,6 +26,7 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/dataset_model.h"
+#include "platform/number_format.h"
 #include "platform/print_device_fake.h"
 #include "reports/report_screen.h"
 #include "reports/report_spec.h"
@@ -891,6 +892,81 @@ private Q_SLOTS:
             QCOMPARE(scr->q1->fieldByName("平均销售价格").asMoney().toPlainString(), QString(c.average));
             QCOMPARE(scr->q1->fieldByName("进货平均价").asMoney().toPlainString(), QString("8"));
             QCOMPARE(scr->totalText("v1"), QString(c.box1));
+        }
+    }
+
+    // Over more products than the list's first piece the footer and the
+    // totals boxes are the whole list's: on PostgreSQL worked out from the
+    // lines without grouping them per product. They equal the grouped list
+    // added up row by row, to the last of the four places, with amounts that
+    // round, an empty cost, a product without a category, a line of an
+    // unknown product (left out), over every branch and over one, with and
+    // without a category typed.
+    void posProductFigures()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        f.pos("P4", "2026-12-12 12:00:00", 12, 2, 4, "0");
+        f.db->exec("update 销售POS主表 set shopid=2 where 销售单号='P4'");
+        QVector<QVariantList> products, lines;
+        for (int i = 0; i < 620; ++i) {
+            const int id = 2000 + i;
+            products << QVariantList{id, QStringLiteral("批量%1").arg(i),
+                                     i == 7 ? QVariant() : QVariant(QStringLiteral("批量")), QStringLiteral("个")};
+            const auto amount = [](qint64 raw) { return Money::fromRaw(raw).toVariant(); };
+            lines << QVariantList{"P1", id, Money::fromRaw(12500 + i * 100).toVariant(), amount(33333),
+                                  amount(11111), amount(41666 + i * 7), i % 11 == 0 ? QVariant() : amount(13889 + i)};
+            lines << QVariantList{"P3", id, Money::fromRaw(-2500).toVariant(), amount(33333), amount(11111),
+                                  amount(-8333), amount(-2778)};
+            if (i % 10 != 0)
+                lines << QVariantList{"P4", id, Money::fromRaw(10000).toVariant(), amount(99999), amount(70049),
+                                      amount(99999 + i), amount(70049)};
+        }
+        lines << QVariantList{"P1", 999, Money(1).toVariant(), Money(5).toVariant(), Money(1).toVariant(), Money(5).toVariant(), Money(1).toVariant()};
+        f.db->insertRows("商品资料", {"商品编号", "品名", "类别", "单位"}, products);
+        f.db->insertRows("销售POS明细", {"单号", "商品编号", "数量", "商品价格", "进价", "销售金额", "进货金额"}, lines);
+        auto scr = f.open("TXposprotjfrm");
+        struct Case {
+            int shop;
+            const char *category;
+            int rows;  // 笔记本, 鼠标 and the products of the range's bills
+        };
+        for (const Case &c : {Case{0, "", 622}, Case{0, "批量", 619}, Case{2, "批量", 557}}) {
+            session().gReportShopId = c.shop;
+            scr->f1->setEditText(QString::fromUtf8(c.category));
+            scr->b1Click();
+            QVERIFY(scr->q1->recordCount() < scr->resultRows());
+            const ResultTotals grouped =
+                readReportTotalsHere(*f.db, scr->lastSql(), scr->q1->params(), scr->spec(), {});
+            QCOMPARE(scr->resultRows(), grouped.rows);
+            QCOMPARE(grouped.rows, c.rows);
+            QStringList shown, recounted;
+            for (int c = 0; c < scr->spec().columns.size(); ++c) {
+                const GridColumn &col = scr->spec().columns[c];
+                if (col.footer == FooterKind::None)
+                    continue;
+                const QString mask = col.footerMask.isEmpty() ? col.mask : col.footerMask;
+                shown << scr->g1->model()->footerText(c);
+                recounted << formatNumber(col.footer == FooterKind::Count ? Money(int(grouped.rows))
+                                                                          : grouped.columns.value(col.field.toLower()).sum,
+                                          mask);
+            }
+            QCOMPARE(shown, recounted);
+            for (const ReportTotal &t : scr->spec().totals)
+                QCOMPARE(scr->totalText(t.box), formatNumber(grouped.columns.value(t.column.toLower()).sum, t.mask));
+            if (!f.db->isPostgres())
+                continue;
+            // The figures as read, to the last place.
+            QString figuresSql = scr->spec().postgresFigures.sql;
+            figuresSql.replace("{clauses}", QString(c.shop ? " and n.shopid = :shop" : "") +
+                                                (*c.category ? " and t.类别 like :f1 escape '!'" : ""));
+            const ResultTotals figures = reportFiguresOf(f.db->select(figuresSql, scr->q1->params()), scr->spec());
+            QCOMPARE(figures.rows, grouped.rows);
+            for (const char *name : {"销售总量", "总进价", "总销售金额", "销售利润"}) {
+                const QString field = QString::fromUtf8(name);
+                QCOMPARE(figures.columns.value(field).sum.toPlainString(), grouped.columns.value(field).sum.toPlainString());
+                QCOMPARE(figures.columns.value(field).any, grouped.columns.value(field).any);
+            }
         }
     }
 
