@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -40,6 +41,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace tavk {
 
@@ -131,6 +135,91 @@ QString reportClause(const ReportFilter &filter, const QString &text, const QStr
 }
 
 }  // namespace
+
+// A rebuild's figures read from its sources on a reader of their own, in
+// the snapshot the rebuild names: the reader waits for the name, the
+// rebuild goes on once the reader has taken the snapshot up (or given up),
+// and the screen takes the figures once it has shown the first rows.
+struct ReportScreen::RunFigures {
+    std::mutex lock;
+    std::condition_variable changed;
+    QString snapshot;
+    bool named = false;     // the rebuild named its snapshot, or ended without
+    bool takenUp = false;   // the reader took it up, or gave up
+    bool ended = false;
+    std::optional<DbRows> rows;
+    std::function<void()> wake;
+    ReaderTask task;
+
+    // The rebuild's side: the name, then the wait for the reader.
+    void name(const QString &id)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        if (named)
+            return;
+        snapshot = id;
+        named = true;
+        changed.notify_all();
+        changed.wait(g, [this] { return takenUp; });
+    }
+    void giveUp()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        takenUp = true;
+        changed.notify_all();
+    }
+    // The reader's side.
+    void read(const std::shared_ptr<Db> &db, const ReportStatement &figures)
+    {
+        QString id;
+        {
+            std::unique_lock<std::mutex> g(lock);
+            changed.wait(g, [this] { return named; });
+            id = snapshot;
+        }
+        // The server's name of a snapshot: hexadecimal groups and dashes.
+        static const QRegularExpression snapshotName(QStringLiteral("^[0-9A-Fa-f-]+$"));
+        if (db && snapshotName.match(id).hasMatch()) {
+            try {
+                Transaction tr(*db);
+                db->exec(QStringLiteral("set transaction isolation level repeatable read"));
+                db->exec(QStringLiteral("set transaction snapshot '%1'").arg(id));
+                giveUp();
+                DbRows got = db->select(figures.sql, figures.params);
+                tr.commit();
+                std::lock_guard<std::mutex> g(lock);
+                rows = std::move(got);
+            } catch (...) {
+                // Read after the rebuild instead.
+            }
+        }
+        giveUp();
+        std::lock_guard<std::mutex> g(lock);
+        ended = true;
+        if (wake)
+            wake();
+    }
+    // The screen's side: the rows once the reader has ended, the window
+    // painting meanwhile.
+    std::optional<DbRows> take()
+    {
+        QEventLoop loop;
+        QObject waker;
+        bool waiting = false;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            waiting = !ended;
+            if (waiting)
+                wake = [&waker, &loop] { QMetaObject::invokeMethod(&waker, [&loop] { loop.quit(); }, Qt::QueuedConnection); };
+        }
+        if (waiting)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        task.join();
+        std::lock_guard<std::mutex> g(lock);
+        wake = {};
+        return std::move(rows);
+    }
+};
 
 void ReportScreen::openRowScreen()
 {
@@ -706,7 +795,13 @@ void ReportScreen::b1Click()
                     ds.appendRows(std::move(rows));
                 return m_moreToRead;
             });
-            if (m_session) {
+            if (m_runFigures) {
+                status->setText(QStringLiteral("正在合计……"));
+                if (std::optional<DbRows> figures = m_runFigures->take())
+                    early = reportFiguresOf(*figures, m_spec);
+                m_runFigures.reset();
+            }
+            if (m_session && !early) {
                 status->setText(QStringLiteral("正在合计……"));
                 const DbParamList params = q1->params();
                 m_session->runAndWait([&](Db &own) {
@@ -754,7 +849,30 @@ void ReportScreen::rebuildOnSession(const ReportRun &run)
         m_sessionOf = db.get();
     }
     const StillReading reading(m_loading);
-    m_session->runAndWait([&](Db &own) { m_spec.rebuild(own, run); });
+    m_runFigures.reset();
+    ReportRun own = run;
+    std::optional<ReportStatement> figures;
+    if (m_spec.postgresRunFigures && db->isPostgres())
+        figures = m_spec.postgresRunFigures(run);
+    std::shared_ptr<RunFigures> beside;
+    if (figures) {
+        beside = std::make_shared<RunFigures>();
+        own.snapshotTaken = [beside](const QString &id) { beside->name(id); };
+        beside->task = startOnReader(db->params(), [beside, statement = *figures](const std::shared_ptr<Db> &reader) {
+            beside->read(reader, statement);
+        });
+    }
+    try {
+        m_session->runAndWait([&](Db &session) { m_spec.rebuild(session, own); });
+    } catch (...) {
+        if (beside)
+            beside->name({});  // the reader stops waiting; its figures go unused
+        throw;
+    }
+    if (beside) {
+        beside->name({});  // where the rebuild named none
+        m_runFigures = beside;
+    }
     if (m_spec.rebuiltTotals)
         m_rebuiltRun = run;
 }

@@ -142,6 +142,18 @@ struct ReportRun {
     QList<bool> ticks;
     int shopId = 0;
     int machineNo = 0;
+    // Told by a PostgreSQL rebuild, inside its transaction and before it
+    // reads anything, the name of the snapshot its reads see (exported
+    // for the session's life of that transaction), so that a reader beside
+    // it reads the same data; it returns once that reader has taken the
+    // snapshot up or given up.
+    std::function<void(const QString &snapshot)> snapshotTaken = {};
+};
+
+// One statement with its bound values.
+struct ReportStatement {
+    QString sql;
+    DbParamList params;
 };
 // A tick box of the tool bar that shows what only some operators may see:
 // ticking it asks the right, and a refused right unticks it again. Its
@@ -298,6 +310,13 @@ struct ReportSpec {
     // the report adds its table up in fewer steps; nullopt leaves that pass
     // to the screen. The list's select must show every row of the table.
     std::function<std::optional<ResultTotals>(Db &, const ReportRun &)> rebuiltTotals = {};
+    // With sessionWorkTable, on PostgreSQL: the figures select of a run
+    // (one row, as postgresFigures gives it) over what the rebuild reads,
+    // not its table. It runs on a reader of its own while the rebuild
+    // runs, in the rebuild's snapshot (ReportRun::snapshotTaken); where it
+    // cannot (no snapshot taken up, a failure) the totals are read after
+    // the rebuild as without it. nullopt: nothing to add up.
+    std::function<std::optional<ReportStatement>(const ReportRun &)> postgresRunFigures = {};
     ReportRightsTick rightsTick = {};
     // The select, branch column and tail read instead on SQLite, where a
     // report's best form differs from PostgreSQL's (empty: the same text on

@@ -5,6 +5,7 @@
 #include "platform/dataset_values.h"
 #include "platform/db.h"
 #include "reports/report_spec.h"
+#include "reports/report_totals.h"
 #include "reports/sales_report_specs2.h"
 
 namespace tavk {
@@ -198,6 +199,7 @@ ReportSpec combinedSalesReport()
     s.rebuild = rebuildCombinedSales;
     s.sessionWorkTable = true;
     s.rebuiltTotals = combinedSalesTotals;
+    s.postgresRunFigures = combinedSalesSourceFigures;
     s.queryAtShow = false;
     // The names of a row by its ids; a repair job's own customer and
     // technician names as it keeps them. Each name is looked up by its key
@@ -657,6 +659,12 @@ void rebuildCombinedSales(Db &db, const ReportRun &run)
         const QString rows = combinedRows(run, true, params);
         const bool had = db.scalar(QStringLiteral("select count(*) from pg_class where oid=to_regclass('pg_temp.退货销售明细')")).toInt() != 0;
         Transaction tr(db);
+        if (run.snapshotTaken) {
+            // The reads see one snapshot, which a reader beside this one
+            // takes up to add the same rows up.
+            db.exec(QStringLiteral("set transaction isolation level repeatable read"));
+            run.snapshotTaken(db.scalar(QStringLiteral("select pg_export_snapshot()")).toString());
+        }
         if (had)
             db.exec(QStringLiteral("drop table pg_temp.退货销售明细"));
         db.exec(QStringLiteral("create temp table 退货销售明细 ") + combinedWorkTableColumns(true));
@@ -703,48 +711,54 @@ void rebuildCombinedSales(Db &db, const ReportRun &run)
     db.exec(QStringLiteral("alter table temp.退货销售明细_新 rename to 退货销售明细"));
 }
 
+namespace {
+
+// The list's figures over rows of the work table's columns (数量, 价格,
+// 折扣, 成本, 商品编号) in one row: each row's figures as the list's
+// calculations make them (empty values 0, each product rounded to four
+// places; the discount left as it is where the row pays in full), then
+// added up: 利润 and 员工利润 are differences of rows' figures, so their
+// sums are the differences of the sums. 批发价 is the product's first price
+// level, as the list joins it.
+QString combinedFigures(const QString &rows)
+{
+    return QStringLiteral(
+               "select count(*) as 行数,count(*) as 业务行,sum(数量) as 数量,sum(业务金额) as 业务金额,"
+               "sum(总成本) as 总成本,sum(业务金额)-sum(总成本) as 利润,sum(业务金额)-sum(批发金额) as 员工利润 "
+               "from (select w.数量,case when w.折扣=100 then round(coalesce(w.数量,0)*coalesce(w.价格,0),4) "
+               "else round(round(coalesce(w.数量,0)*coalesce(w.价格,0),4)*(100-round(coalesce(100-w.折扣,0),4))/100,4) "
+               "end as 业务金额,round(coalesce(w.成本,0)*coalesce(w.数量,0),4) as 总成本,"
+               "round(coalesce(w.数量,0)*coalesce(p.一级价,0),4) as 批发金额 "
+               "from (%1) w left join 商品资料 p on p.商品编号=w.商品编号) x")
+        .arg(rows);
+}
+
+}  // namespace
+
 std::optional<ResultTotals> combinedSalesTotals(Db &db, const ReportRun &run)
 {
     if (!db.isPostgres())
         return std::nullopt;
-    // Each row's figures as the list's calculations make them (empty
-    // values 0, each product rounded to four places; the discount left as
-    // it is where the row pays in full), then added up: 利润 and 员工利润
-    // are differences of rows' figures, so their sums are the differences
-    // of the sums. 批发价 is the product's first price level, as the list
-    // joins it.
-    const DbRows r = db.select(
-        QStringLiteral(
-            "select count(*) as 行数,sum(数量) as 数量,count(数量) as 数量数,sum(业务金额) as 业务金额,"
-            "sum(总成本) as 总成本,sum(业务金额)-sum(总成本) as 利润,sum(业务金额)-sum(批发金额) as 员工利润 "
-            "from (select w.数量,case when w.折扣=100 then round(coalesce(w.数量,0)*coalesce(w.价格,0),4) "
-            "else round(round(coalesce(w.数量,0)*coalesce(w.价格,0),4)*(100-round(coalesce(100-w.折扣,0),4))/100,4) "
-            "end as 业务金额,round(coalesce(w.成本,0)*coalesce(w.数量,0),4) as 总成本,"
-            "round(coalesce(w.数量,0)*coalesce(p.一级价,0),4) as 批发金额 "
-            "from 退货销售明细 w left join 商品资料 p on p.商品编号=w.商品编号 where w.机号=:ws) x"),
-        {{QStringLiteral("ws"), run.machineNo}});
-    if (r.rows.isEmpty())
+    static const ReportSpec spec = combinedSalesReport();
+    return reportFiguresOf(
+        db.select(combinedFigures(QStringLiteral("select 数量,价格,折扣,成本,商品编号 from 退货销售明细 where 机号=:ws")),
+                  {{QStringLiteral("ws"), run.machineNo}}),
+        spec);
+}
+
+std::optional<ReportStatement> combinedSalesSourceFigures(const ReportRun &run)
+{
+    // The sources' values as the work table's columns take them (a
+    // bill's discount becomes a whole percentage there).
+    DbParamList params;
+    const QString rows = combinedRows(run, false, params);
+    if (rows.isEmpty())
         return std::nullopt;
-    const QVariantList &row = r.rows.first();
-    ResultTotals totals;
-    totals.rows = row.value(0).toLongLong();
-    const auto figure = [&](const char *field, int at, bool any) {
-        ColumnTotal t;
-        t.sum = values::toNumber(row.value(at)).value_or(Money());
-        t.any = any;
-        totals.columns.insert(QString::fromUtf8(field), t);
-    };
-    const bool some = totals.rows > 0;
-    figure("数量", 1, row.value(2).toLongLong() > 0);
-    figure("业务金额", 3, some);
-    figure("总成本", 4, some);
-    figure("利润", 5, some);
-    figure("员工利润", 6, some);
-    ColumnTotal lines;
-    lines.sum = Money::fromRaw(totals.rows * Money::Scale);
-    lines.any = some;
-    totals.columns.insert(QStringLiteral("业务行"), lines);
-    return totals;
+    return ReportStatement{combinedFigures(QStringLiteral("select cast(数量 as numeric(18,4)) as 数量,"
+                                                          "cast(价格 as numeric(19,4)) as 价格,cast(折扣 as integer) as 折扣,"
+                                                          "cast(成本 as numeric(18,4)) as 成本,商品编号 from (%1) u")
+                                               .arg(rows)),
+                           params};
 }
 
 void addSalesReportSpecs2(QList<ReportSpec> &list)

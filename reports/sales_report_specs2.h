@@ -7,12 +7,6 @@
 
 namespace tavk {
 
-// One insert ... select with its bound values.
-struct ReportStatement {
-    QString sql;
-    DbParamList params;
-};
-
 // The selects of a run, one per ticked source (sales, returns, repair
 // parts): the range, the boxes' texts, the settled state and the branch
 // applied in each.
@@ -29,5 +23,9 @@ void rebuildCombinedSales(Db &db, const ReportRun &run);
 // each row worked out once by the server. nullopt on SQLite, whose screen
 // adds the rows up as it reads them.
 std::optional<ResultTotals> combinedSalesTotals(Db &db, const ReportRun &run);
+
+// The same figures read straight from the run's sources (PostgreSQL), in
+// the work table's column types; nullopt when no source is ticked.
+std::optional<ReportStatement> combinedSalesSourceFigures(const ReportRun &run);
 
 }  // namespace tavk

@@ -26,6 +26,7 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/dataset_model.h"
+#include "platform/dataset_values.h"
 #include "platform/number_format.h"
 #include "platform/print_device_fake.h"
 #include "reports/report_screen.h"
@@ -538,6 +539,45 @@ private Q_SLOTS:
         QCOMPARE(got, figures(readReportTotalsHere(*f.db, sql, params, *spec, columns)));
         QCOMPARE(got, figures(readReportTotalsHere(*f.db, sql, params, *spec, {})));
         QCOMPARE(got.first(), QStringLiteral("9"));
+        // Read straight from the sources (beside the rebuild), the bill's
+        // 87.5% charged as the table's whole 88%: the same figures.
+        const std::optional<ReportStatement> fromSources = combinedSalesSourceFigures(run);
+        QVERIFY(fromSources);
+        QCOMPARE(figures(reportFiguresOf(f.db->select(fromSources->sql, fromSources->params), *spec)), got);
+        run.ticks = {false, false, false};
+        QVERIFY(!combinedSalesSourceFigures(run));
+    }
+
+    // A list longer than its first piece shows the whole list's footer and
+    // totals (on PostgreSQL read from the sources beside the rebuild): they
+    // equal the rows read to the end added up, across a sale entered after
+    // the query, which neither the rows nor the totals show.
+    void combinedWholeListTotals()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        f.bill("X5", "2026-12-07 09:00:00", 12, 8, "12.5", "0", "0");
+        QVector<QVariantList> lines;
+        for (int i = 0; i < 620; ++i)
+            lines << QVariantList{"X5", i % 2 ? 101 : 102, Money::fromRaw(12500 + i * 100).toVariant(),
+                                  Money::fromRaw(33333 + i).toVariant(), Money::fromRaw(11111 + i * 3).toVariant()};
+        f.db->insertRows("销售明细", {"单号", "商品编号", "数量", "商品价格", "进价"}, lines);
+        auto scr = f.open("TYxsndhzfrm");
+        scr->b1Click();
+        QVERIFY(scr->q1->recordCount() < scr->resultRows());
+        QCOMPARE(scr->resultRows(), qint64(625));
+        const QStringList boxes = SalesReports2Fixture::totals(*scr, {"m2", "m1", "m3", "m4", "m5"});
+        f.line("X5", 101, "1", "1000", "1");
+        scr->readAllReportRows();
+        QCOMPARE(scr->q1->recordCount(), 625);
+        QStringList recount;
+        for (const ReportTotal &t : scr->spec().totals) {
+            Money sum;
+            for (int r = 0; r < scr->q1->recordCount(); ++r)
+                sum += values::toNumber(scr->q1->valueAt(r, scr->q1->fieldIndex(t.column))).value_or(Money());
+            recount << formatNumber(sum, t.mask);
+        }
+        QCOMPARE(boxes, recount);
     }
 
     // The list's order: by the day, at the same moment sales before returns
