@@ -703,10 +703,10 @@ void ReportScreen::b1Click()
         sql += QStringLiteral(" limit 500");
     else if (m_spec.unboundedLimit > 0 && dateChoice && dateChoice->sql.isEmpty() && f1->currentText().trimmed().isEmpty())
         sql += QStringLiteral(" limit %1").arg(m_spec.unboundedLimit);
-    if (totalsSql.isEmpty() || endsInLimit(sql)) {
+    if (totalsSql.isEmpty() || endsInLimit(sql))
         totalsSql = sql;  // a limited list is added up as it is read
+    if (endsInLimit(sql))
         figuresSql.clear();
-    }
     m_lastSql = sql;
     q1->setDb(DM()->Connection1);
     q1->setSql(sql);
