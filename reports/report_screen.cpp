@@ -758,9 +758,22 @@ void ReportScreen::b1Click()
             // the whole list is added up, and the rest is read on from there
             // as the list is scrolled.
             const DbParamList params = q1->params();
-            m_session->runAndWait([&](Db &own) {
-                first = own.select(sql + QStringLiteral(" limit %1").arg(kReportFirstRows), params);
-            });
+            const bool ownFirst = !m_spec.postgresFirstRows.isEmpty() && DM()->Connection1->isPostgres();
+            const QString firstSql = ownFirst ? QString(m_spec.postgresFirstRows)
+                                                    .replace(QLatin1String("{first}"), QString::number(kReportFirstRows))
+                                              : sql + QStringLiteral(" limit %1").arg(kReportFirstRows);
+            m_session->runAndWait([&](Db &own) { first = own.select(firstSql, params); });
+            if (m_spec.afterFirstRows) {
+                // Queued on the session: the later pieces wait for it there.
+                m_afterFirst = m_session->run([job = m_spec.afterFirstRows](const std::shared_ptr<Db> &own) {
+                    try {
+                        if (own)
+                            job(*own);
+                    } catch (...) {
+                        // The later pieces are read without it.
+                    }
+                });
+            }
             m_rowsRead = first.size();
             m_moreToRead = first.size() >= kReportFirstRows;
         } else {

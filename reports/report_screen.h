@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/form_kit.h"
+#include "platform/reader_lanes.h"
 #include "reports/report_spec.h"
 
 #include <memory>
@@ -154,6 +155,8 @@ private:
     // (ReportSpec::postgresRunFigures), while they are awaited.
     struct RunFigures;
     std::shared_ptr<RunFigures> m_runFigures;
+    // The session's job after the first rows (ReportSpec::afterFirstRows).
+    ReaderTask m_afterFirst;
     // Reads on where the list stops (while rows remain unread).
     std::unique_ptr<PagedSelect> m_pager;
     bool m_moreToRead = false;

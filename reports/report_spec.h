@@ -317,6 +317,15 @@ struct ReportSpec {
     // cannot (no snapshot taken up, a failure) the totals are read after
     // the rebuild as without it. nullopt: nothing to add up.
     std::function<std::optional<ReportStatement>(const ReportRun &)> postgresRunFigures = {};
+    // With sessionWorkTable, on PostgreSQL: the select of the list's first
+    // rows ({first} their number), the same rows in the same order as the
+    // list's select gives first, where that one needs what afterFirstRows
+    // makes; empty: the list's select.
+    QString postgresFirstRows = {};
+    // With sessionWorkTable: run on the session once the first rows are
+    // read, before any later piece (an index the later pieces read
+    // through); its failure leaves them slower, not wrong.
+    std::function<void(Db &)> afterFirstRows = {};
     ReportRightsTick rightsTick = {};
     // The select, branch column and tail read instead on SQLite, where a
     // report's best form differs from PostgreSQL's (empty: the same text on

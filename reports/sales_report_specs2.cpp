@@ -200,6 +200,22 @@ ReportSpec combinedSalesReport()
     s.sessionWorkTable = true;
     s.rebuiltTotals = combinedSalesTotals;
     s.postgresRunFigures = combinedSalesSourceFigures;
+    // On PostgreSQL the rebuild leaves the table without its index: the
+    // first rows are the table's first in the list's order (one pass that
+    // keeps the least {first}), their names looked up for those alone, and
+    // the index the later pieces read through is built after them.
+    s.postgresFirstRows = "select w.自动编号,w.类型,w.业务单号,w.业务日期,w.客户编号,"
+                          "case when w.类型='维修销售' then w.客户名称 else "
+                          "(select c.名称 from Quenda_客户资料 c where c.编号=w.客户编号) end as 客户名称,w.商品编号,"
+                          "p.类别 as 商品类别,p.品名 as 商品名称,w.仓库编号,"
+                          "(select k.仓库名字 from 仓库资料 k where k.仓库编号=w.仓库编号) as 仓库名称,w.业务员编号,"
+                          "case when w.类型='维修销售' then w.业务员 else "
+                          "(select e.名字 from 雇员资料 e where e.编号=w.业务员编号) end as 业务员,w.数量,"
+                          "coalesce((select u.单位 from 商品价格 u where u.编号=w.单位编号),p.单位) as 单位,w.价格,w.折扣,"
+                          "w.成本,100-w.折扣 as 折减,p.一级价 as 批发价,1 as 业务行 "
+                          "from (select * from 退货销售明细 where 机号=:ws order by 业务日期,来源,来源行 limit {first}) w "
+                          "left join 商品资料 p on p.商品编号=w.商品编号 order by w.业务日期,w.来源,w.来源行";
+    s.afterFirstRows = indexCombinedSales;
     s.queryAtShow = false;
     // The names of a row by its ids; a repair job's own customer and
     // technician names as it keeps them. Each name is looked up by its key
@@ -673,13 +689,6 @@ void rebuildCombinedSales(Db &db, const ReportRun &run)
                                    "select cast(来源行 as bigint)*4+来源,%1,来源,来源行 from (%2) u")
                         .arg(QString::fromUtf8(kCombinedColumns), rows),
                     params);
-        db.exec(QStringLiteral("create index on pg_temp.退货销售明细(业务日期,来源,来源行)"));
-        // The server gathers no figures of a temporary table by itself; the
-        // list's plan needs those of the column it picks its rows by, which
-        // holds one value: a small sample tells it (the usual one reads
-        // tens of thousands of rows).
-        db.exec(QStringLiteral("set local default_statistics_target=10"));
-        db.exec(QStringLiteral("analyze pg_temp.退货销售明细(机号)"));
         tr.commit();
         return;
     }
@@ -734,6 +743,21 @@ QString combinedFigures(const QString &rows)
 }
 
 }  // namespace
+
+void indexCombinedSales(Db &db)
+{
+    if (!db.isPostgres())
+        return;
+    Transaction tr(db);
+    db.exec(QStringLiteral("create index on pg_temp.退货销售明细(业务日期,来源,来源行)"));
+    // The server gathers no figures of a temporary table by itself; the
+    // list's plan needs those of the column it picks its rows by, which
+    // holds one value: a small sample tells it (the usual one reads tens of
+    // thousands of rows).
+    db.exec(QStringLiteral("set local default_statistics_target=10"));
+    db.exec(QStringLiteral("analyze pg_temp.退货销售明细(机号)"));
+    tr.commit();
+}
 
 std::optional<ResultTotals> combinedSalesTotals(Db &db, const ReportRun &run)
 {

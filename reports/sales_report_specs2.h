@@ -18,6 +18,11 @@ QList<ReportStatement> combinedSalesSelects(const ReportRun &run);
 // touched, and a failing source leaves the last rows whole.
 void rebuildCombinedSales(Db &db, const ReportRun &run);
 
+// On PostgreSQL, the work table's index in the list's order, which the
+// list's pieces after its first read through (built once the first rows
+// are shown).
+void indexCombinedSales(Db &db);
+
 // On PostgreSQL, the figures of the list over db's work table as the last
 // rebuild left it: its rows and the sums of its footer and totals boxes,
 // each row worked out once by the server. nullopt on SQLite, whose screen

@@ -570,6 +570,19 @@ private Q_SLOTS:
         f.line("X5", 101, "1", "1000", "1");
         scr->readAllReportRows();
         QCOMPARE(scr->q1->recordCount(), 625);
+        // The pieces after the first go on in the list's order: by the day,
+        // then the source and its line (PostgreSQL numbers a row line × 4 +
+        // source; SQLite numbers the rows in the list's order).
+        QStringList order;
+        for (int r = 0; r < scr->q1->recordCount(); ++r) {
+            const qint64 no = scr->q1->valueAt(r, scr->q1->fieldIndex("自动编号")).toLongLong();
+            order << scr->q1->valueAt(r, scr->q1->fieldIndex("业务日期")).toDateTime().toString(Qt::ISODate) +
+                         QString::asprintf(" %d %012lld", f.db->isPostgres() ? int(no % 4) : 0,
+                                           f.db->isPostgres() ? no / 4 : no);
+        }
+        QStringList sorted = order;
+        sorted.sort();
+        QCOMPARE(order, sorted);
         QStringList recount;
         for (const ReportTotal &t : scr->spec().totals) {
             Money sum;
