@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -40,6 +41,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace tavk {
 
@@ -131,6 +135,91 @@ QString reportClause(const ReportFilter &filter, const QString &text, const QStr
 }
 
 }  // namespace
+
+// A rebuild's figures read from its sources on a reader of their own, in
+// the snapshot the rebuild names: the reader waits for the name, the
+// rebuild goes on once the reader has taken the snapshot up (or given up),
+// and the screen takes the figures once it has shown the first rows.
+struct ReportScreen::RunFigures {
+    std::mutex lock;
+    std::condition_variable changed;
+    QString snapshot;
+    bool named = false;     // the rebuild named its snapshot, or ended without
+    bool takenUp = false;   // the reader took it up, or gave up
+    bool ended = false;
+    std::optional<DbRows> rows;
+    std::function<void()> wake;
+    ReaderTask task;
+
+    // The rebuild's side: the name, then the wait for the reader.
+    void name(const QString &id)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        if (named)
+            return;
+        snapshot = id;
+        named = true;
+        changed.notify_all();
+        changed.wait(g, [this] { return takenUp; });
+    }
+    void giveUp()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        takenUp = true;
+        changed.notify_all();
+    }
+    // The reader's side.
+    void read(const std::shared_ptr<Db> &db, const ReportStatement &figures)
+    {
+        QString id;
+        {
+            std::unique_lock<std::mutex> g(lock);
+            changed.wait(g, [this] { return named; });
+            id = snapshot;
+        }
+        // The server's name of a snapshot: hexadecimal groups and dashes.
+        static const QRegularExpression snapshotName(QStringLiteral("^[0-9A-Fa-f-]+$"));
+        if (db && snapshotName.match(id).hasMatch()) {
+            try {
+                Transaction tr(*db);
+                db->exec(QStringLiteral("set transaction isolation level repeatable read"));
+                db->exec(QStringLiteral("set transaction snapshot '%1'").arg(id));
+                giveUp();
+                DbRows got = db->select(figures.sql, figures.params);
+                tr.commit();
+                std::lock_guard<std::mutex> g(lock);
+                rows = std::move(got);
+            } catch (...) {
+                // Read after the rebuild instead.
+            }
+        }
+        giveUp();
+        std::lock_guard<std::mutex> g(lock);
+        ended = true;
+        if (wake)
+            wake();
+    }
+    // The screen's side: the rows once the reader has ended, the window
+    // painting meanwhile.
+    std::optional<DbRows> take()
+    {
+        QEventLoop loop;
+        QObject waker;
+        bool waiting = false;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            waiting = !ended;
+            if (waiting)
+                wake = [&waker, &loop] { QMetaObject::invokeMethod(&waker, [&loop] { loop.quit(); }, Qt::QueuedConnection); };
+        }
+        if (waiting)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        task.join();
+        std::lock_guard<std::mutex> g(lock);
+        wake = {};
+        return std::move(rows);
+    }
+};
 
 void ReportScreen::openRowScreen()
 {
@@ -546,7 +635,7 @@ void ReportScreen::b1Click()
         q1->setParam(QStringLiteral("today"), session().gToday);
     // The select with the boxes' clauses; the list's, and on PostgreSQL
     // the totals' own where the report has one.
-    const auto composed = [&](const QString &base, const QString &afterFirst) {
+    const auto composed = [&](const QString &base, const QString &afterFirst, const QString &tail) {
         QString sql = base;
         if (!m_spec.optionalDateColumn.isEmpty())
             sql.replace(QStringLiteral("{date}"), c1->isChecked() ? QStringLiteral("(%1 >= :a and %1 < :b)")
@@ -556,27 +645,34 @@ void ReportScreen::b1Click()
             sql.replace(QStringLiteral("{date}"), dateChoice && !dateChoice->sql.isEmpty()
                                                       ? QStringLiteral("(%1 >= :a and %1 < :b)").arg(dateChoice->sql)
                                                       : QStringLiteral("1=1"));
+        // The report's clauses go where the select says "{clauses}" (at each
+        // place), else at its end.
+        QString clauses;
         if (session().gReportShopId != 0 && !m_spec.branchColumn.isEmpty()) {
-            sql += m_spec.branchColumn.contains(QLatin1String("{test}"))
+            clauses += m_spec.branchColumn.contains(QLatin1String("{test}"))
                        ? QStringLiteral(" and ") +
                              QString(m_spec.branchColumn).replace(QLatin1String("{test}"), QLatin1String("= :shop"))
                        : QStringLiteral(" and %1 = :shop").arg(m_spec.branchColumn);
             q1->setParam(QStringLiteral("shop"), session().gReportShopId);
         }
         if (com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size())
-            sql += reportClause(m_spec.filters1[com1->currentIndex()], f1->currentText().trimmed(), QStringLiteral("f1"), q1);
+            clauses += reportClause(m_spec.filters1[com1->currentIndex()], f1->currentText().trimmed(), QStringLiteral("f1"), q1);
         if (!afterFirst.isEmpty())
-            sql += QLatin1Char(' ') + afterFirst;
+            clauses += QLatin1Char(' ') + afterFirst;
         if (com2->currentIndex() >= 0 && com2->currentIndex() < m_spec.filters2.size())
-            sql += reportClause(m_spec.filters2[com2->currentIndex()], f2->currentText().trimmed(), QStringLiteral("f2"), q1);
+            clauses += reportClause(m_spec.filters2[com2->currentIndex()], f2->currentText().trimmed(), QStringLiteral("f2"), q1);
         if (com3->currentIndex() >= 0 && com3->currentIndex() < m_spec.filters3.size())
-            sql += reportClause(m_spec.filters3[com3->currentIndex()], f3->currentText().trimmed(), QStringLiteral("f3"), q1);
+            clauses += reportClause(m_spec.filters3[com3->currentIndex()], f3->currentText().trimmed(), QStringLiteral("f3"), q1);
         for (int i = 0; i < stateButtons.size(); ++i)
             if (stateButtons[i]->isChecked())
-                sql += m_spec.stateChoices[i].sql;
+                clauses += m_spec.stateChoices[i].sql;
         for (int i = 0; i < checkBoxes.size(); ++i)
-            sql += checkBoxes[i]->isChecked() ? m_spec.checks[i].ticked : m_spec.checks[i].unticked;
-        sql += QLatin1Char(' ') + m_spec.tail;
+            clauses += checkBoxes[i]->isChecked() ? m_spec.checks[i].ticked : m_spec.checks[i].unticked;
+        if (sql.contains(QLatin1String("{clauses}")))
+            sql.replace(QStringLiteral("{clauses}"), clauses);
+        else
+            sql += clauses;
+        sql += QLatin1Char(' ') + tail;
         if (!m_spec.source.isEmpty()) {
             QString source = m_spec.source;
             if (com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size()) {
@@ -589,15 +685,18 @@ void ReportScreen::b1Click()
         sql.replace(QStringLiteral("{dateColumn}"), dateChoice ? dateChoice->sql : QString());
         return sql;
     };
-    QString sql = composed(m_spec.sql, m_spec.afterFirst);
-    QString totalsSql;
+    QString sql = composed(m_spec.sql, m_spec.afterFirst, m_spec.tail);
+    QString totalsSql, figuresSql;
     if (!m_spec.postgresTotals.sql.isEmpty() && DM()->Connection1->isPostgres())
-        totalsSql = composed(m_spec.postgresTotals.sql, m_spec.postgresTotals.afterFirst);
+        totalsSql = composed(m_spec.postgresTotals.sql, m_spec.postgresTotals.afterFirst, m_spec.tail);
+    if (!m_spec.postgresFigures.sql.isEmpty() && DM()->Connection1->isPostgres())
+        figuresSql = composed(m_spec.postgresFigures.sql, m_spec.postgresFigures.afterFirst, m_spec.postgresFigures.tail);
     applyHiddenColumns();
     if (m_opening && !m_spec.showSql.isEmpty()) {
         // The first list: the select of its own, with nothing of the filters.
         sql = withShopClauses(m_spec.showSql);
         totalsSql.clear();
+        figuresSql.clear();
         q1->clearParams();
     }
     if (unbounded)
@@ -606,6 +705,8 @@ void ReportScreen::b1Click()
         sql += QStringLiteral(" limit %1").arg(m_spec.unboundedLimit);
     if (totalsSql.isEmpty() || endsInLimit(sql))
         totalsSql = sql;  // a limited list is added up as it is read
+    if (endsInLimit(sql))
+        figuresSql.clear();
     m_lastSql = sql;
     q1->setDb(DM()->Connection1);
     q1->setSql(sql);
@@ -642,15 +743,37 @@ void ReportScreen::b1Click()
         m_readParams = q1->params();
         m_rowsRead = 0;
         DbRows first;
+        // The whole list's figures: the report's one-row figures select
+        // where it has one, else a pass adding up the rows of the list's.
+        const auto wholeFigures = [&](const QStringList &columns) {
+            if (!figuresSql.isEmpty())
+                return readReportFigures(DM()->Connection1, figuresSql, q1->params(), m_spec);
+            return readReportTotals(DM()->Connection1, totalsSql, q1->params(), m_spec, columns, [this](qint64 read) {
+                status->setText(QStringLiteral("正在合计，已读取 %1 行……").arg(read));
+            });
+        };
         if (m_session) {
             // The work table is the session's own, where one select runs at
             // a time: the first rows are read on their own and shown, then
             // the whole list is added up, and the rest is read on from there
             // as the list is scrolled.
             const DbParamList params = q1->params();
-            m_session->runAndWait([&](Db &own) {
-                first = own.select(sql + QStringLiteral(" limit %1").arg(kReportFirstRows), params);
-            });
+            const bool ownFirst = !m_spec.postgresFirstRows.isEmpty() && DM()->Connection1->isPostgres();
+            const QString firstSql = ownFirst ? QString(m_spec.postgresFirstRows)
+                                                    .replace(QLatin1String("{first}"), QString::number(kReportFirstRows))
+                                              : sql + QStringLiteral(" limit %1").arg(kReportFirstRows);
+            m_session->runAndWait([&](Db &own) { first = own.select(firstSql, params); });
+            if (m_spec.afterFirstRows) {
+                // Queued on the session: the later pieces wait for it there.
+                m_afterFirst = m_session->run([job = m_spec.afterFirstRows](const std::shared_ptr<Db> &own) {
+                    try {
+                        if (own)
+                            job(*own);
+                    } catch (...) {
+                        // The later pieces are read without it.
+                    }
+                });
+            }
             m_rowsRead = first.size();
             m_moreToRead = first.size() >= kReportFirstRows;
         } else {
@@ -663,12 +786,9 @@ void ReportScreen::b1Click()
             // with "limit 0", which computes nothing.
             const bool groupsAsItReads = m_spec.postgresGroupsAsItReads && DM()->Connection1->isPostgres();
             if (g1->groupFields().isEmpty() && groupsRows(sql) && !groupsAsItReads) {
-                const QStringList columns = resultColumnsOf(sql, q1->params());
-                if (!columns.isEmpty())
-                    early = readReportTotals(DM()->Connection1, totalsSql, q1->params(), m_spec, columns,
-                                             [this](qint64 read) {
-                                                 status->setText(QStringLiteral("正在合计，已读取 %1 行……").arg(read));
-                                             });
+                const QStringList columns = figuresSql.isEmpty() ? resultColumnsOf(sql, q1->params()) : QStringList();
+                if (!columns.isEmpty() || !figuresSql.isEmpty())
+                    early = wholeFigures(columns);
             }
             first = readOnePieceMore(m_pager, DM()->Connection1, sql, q1->params(), m_rowsRead, kReportPieceRows);
             m_moreToRead = m_pager != nullptr;
@@ -688,7 +808,13 @@ void ReportScreen::b1Click()
                     ds.appendRows(std::move(rows));
                 return m_moreToRead;
             });
-            if (m_session) {
+            if (m_runFigures) {
+                status->setText(QStringLiteral("正在合计……"));
+                if (std::optional<DbRows> figures = m_runFigures->take())
+                    early = reportFiguresOf(*figures, m_spec);
+                m_runFigures.reset();
+            }
+            if (m_session && !early) {
                 status->setText(QStringLiteral("正在合计……"));
                 const DbParamList params = q1->params();
                 m_session->runAndWait([&](Db &own) {
@@ -698,12 +824,7 @@ void ReportScreen::b1Click()
                         early = readReportTotalsHere(own, sql, params, m_spec, resultColumns);
                 });
             }
-            m_whole = early ? std::move(early)
-                            : readReportTotals(DM()->Connection1, totalsSql, q1->params(), m_spec, resultColumns,
-                                               [this](qint64 read) {
-                                                   status->setText(
-                                                       QStringLiteral("正在合计，已读取 %1 行……").arg(read));
-                                               });
+            m_whole = early ? std::move(early) : wholeFigures(resultColumns);
             g1->model()->setWholeTotals(m_whole);
         }
     } catch (...) {
@@ -741,7 +862,30 @@ void ReportScreen::rebuildOnSession(const ReportRun &run)
         m_sessionOf = db.get();
     }
     const StillReading reading(m_loading);
-    m_session->runAndWait([&](Db &own) { m_spec.rebuild(own, run); });
+    m_runFigures.reset();
+    ReportRun own = run;
+    std::optional<ReportStatement> figures;
+    if (m_spec.postgresRunFigures && db->isPostgres())
+        figures = m_spec.postgresRunFigures(run);
+    std::shared_ptr<RunFigures> beside;
+    if (figures) {
+        beside = std::make_shared<RunFigures>();
+        own.snapshotTaken = [beside](const QString &id) { beside->name(id); };
+        beside->task = startOnReader(db->params(), [beside, statement = *figures](const std::shared_ptr<Db> &reader) {
+            beside->read(reader, statement);
+        });
+    }
+    try {
+        m_session->runAndWait([&](Db &session) { m_spec.rebuild(session, own); });
+    } catch (...) {
+        if (beside)
+            beside->name({});  // the reader stops waiting; its figures go unused
+        throw;
+    }
+    if (beside) {
+        beside->name({});  // where the rebuild named none
+        m_runFigures = beside;
+    }
     if (m_spec.rebuiltTotals)
         m_rebuiltRun = run;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/form_kit.h"
+#include "platform/reader_lanes.h"
 #include "reports/report_spec.h"
 
 #include <memory>
@@ -150,6 +151,12 @@ private:
     // The run the session's work table was last rebuilt for, where the
     // report adds that table up itself (ReportSpec::rebuiltTotals).
     std::optional<ReportRun> m_rebuiltRun;
+    // The figures of the last rebuild read beside it from its sources
+    // (ReportSpec::postgresRunFigures), while they are awaited.
+    struct RunFigures;
+    std::shared_ptr<RunFigures> m_runFigures;
+    // The session's job after the first rows (ReportSpec::afterFirstRows).
+    ReaderTask m_afterFirst;
     // Reads on where the list stops (while rows remain unread).
     std::unique_ptr<PagedSelect> m_pager;
     bool m_moreToRead = false;

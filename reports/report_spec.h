@@ -142,6 +142,18 @@ struct ReportRun {
     QList<bool> ticks;
     int shopId = 0;
     int machineNo = 0;
+    // Told by a PostgreSQL rebuild, inside its transaction and before it
+    // reads anything, the name of the snapshot its reads see (exported
+    // for the session's life of that transaction), so that a reader beside
+    // it reads the same data; it returns once that reader has taken the
+    // snapshot up or given up.
+    std::function<void(const QString &snapshot)> snapshotTaken = {};
+};
+
+// One statement with its bound values.
+struct ReportStatement {
+    QString sql;
+    DbParamList params;
 };
 // A tick box of the tool bar that shows what only some operators may see:
 // ticking it asks the right, and a refused right unticks it again. Its
@@ -298,6 +310,22 @@ struct ReportSpec {
     // the report adds its table up in fewer steps; nullopt leaves that pass
     // to the screen. The list's select must show every row of the table.
     std::function<std::optional<ResultTotals>(Db &, const ReportRun &)> rebuiltTotals = {};
+    // With sessionWorkTable, on PostgreSQL: the figures select of a run
+    // (one row, as postgresFigures gives it) over what the rebuild reads,
+    // not its table. It runs on a reader of its own while the rebuild
+    // runs, in the rebuild's snapshot (ReportRun::snapshotTaken); where it
+    // cannot (no snapshot taken up, a failure) the totals are read after
+    // the rebuild as without it. nullopt: nothing to add up.
+    std::function<std::optional<ReportStatement>(const ReportRun &)> postgresRunFigures = {};
+    // With sessionWorkTable, on PostgreSQL: the select of the list's first
+    // rows ({first} their number), the same rows in the same order as the
+    // list's select gives first, where that one needs what afterFirstRows
+    // makes; empty: the list's select.
+    QString postgresFirstRows = {};
+    // With sessionWorkTable: run on the session once the first rows are
+    // read, before any later piece (an index the later pieces read
+    // through); its failure leaves them slower, not wrong.
+    std::function<void(Db &)> afterFirstRows = {};
     ReportRightsTick rightsTick = {};
     // The select, branch column and tail read instead on SQLite, where a
     // report's best form differs from PostgreSQL's (empty: the same text on
@@ -313,6 +341,16 @@ struct ReportSpec {
     // list's: the same rows and columns in any order, cheaper to read whole
     // where the list's form is made for its first rows.
     EngineForm postgresTotals = {};
+    // On PostgreSQL, a select (sql, afterFirst and tail; the report's
+    // clauses are added as to the list's, or where it says "{clauses}",
+    // at each place) that gives the footer's and the
+    // totals boxes' figures in one row, read in place of any pass over the
+    // list's rows: "行数" the list's row count, and per summed field a
+    // column of its name holding the list's sum (null where no row has a
+    // value). For a list that groups, whose sums are sums over the lines
+    // and whose row count is the count of its keys: the lines are added up
+    // without grouping them.
+    EngineForm postgresFigures = {};
     // The list at show (queryAtShow above): showSql (with
     // {shopWhere}/{shopAnd}) replaces the first "查询" when given.
     QString showSql = {};

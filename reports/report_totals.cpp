@@ -481,6 +481,46 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
                              sql, params, spec, resultColumns, progress);
 }
 
+ResultTotals reportFiguresOf(const DbRows &figures, const ReportSpec &spec)
+{
+    ResultTotals totals;
+    if (figures.rows.isEmpty())
+        return totals;
+    const QVariantList &row = figures.rows.first();
+    QHash<QString, int> at;
+    for (int i = 0; i < figures.columns.size(); ++i)
+        at.insert(figures.columns[i].toLower(), i);
+    totals.rows = row.value(at.value(QStringLiteral("行数"), -1)).toLongLong();
+    QStringList fields;
+    for (const GridColumn &c : spec.columns)
+        if (c.footer == FooterKind::Sum)
+            fields << c.field.toLower();
+    for (const ReportTotal &t : spec.totals)
+        fields << t.column.toLower();
+    fields.removeDuplicates();
+    for (const QString &field : std::as_const(fields)) {
+        const int i = at.value(field, -1);
+        if (i < 0)
+            continue;
+        ColumnTotal t;
+        const std::optional<Money> sum = row.value(i).isNull() ? std::nullopt : values::toNumber(row.value(i));
+        t.sum = sum.value_or(Money());
+        t.any = totals.rows > 0 && sum.has_value();
+        totals.columns.insert(field, t);
+    }
+    return totals;
+}
+
+ResultTotals readReportFigures(const DbPtr &db, const QString &sql, const DbParamList &params, const ReportSpec &spec)
+{
+    DbRows figures;
+    BackgroundSelect::addUp(db, sql, params, [&figures](DbRows &&got) {
+        if (figures.rows.isEmpty())
+            figures = std::move(got);
+    }, 500);
+    return reportFiguresOf(figures, spec);
+}
+
 ResultTotals readReportTotalsHere(Db &db, const QString &sql, const DbParamList &params, const ReportSpec &spec,
                                   const QStringList &resultColumns)
 {

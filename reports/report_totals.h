@@ -39,4 +39,11 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
 ResultTotals readReportTotalsHere(Db &db, const QString &sql, const DbParamList &params, const ReportSpec &spec,
                                   const QStringList &resultColumns);
 
+// The whole list's figures from the one row a report's figures select
+// gives (ReportSpec::postgresFigures): "行数" the row count, each summed
+// field its sum under its own name (null: no row has a value).
+ResultTotals reportFiguresOf(const DbRows &figures, const ReportSpec &spec);
+// That select read on a connection of its own (the window keeps painting).
+ResultTotals readReportFigures(const DbPtr &db, const QString &sql, const DbParamList &params, const ReportSpec &spec);
+
 }  // namespace tavk

@@ -5,6 +5,7 @@
 #include "platform/dataset_values.h"
 #include "platform/db.h"
 #include "reports/report_spec.h"
+#include "reports/report_totals.h"
 #include "reports/sales_report_specs2.h"
 
 namespace tavk {
@@ -198,6 +199,7 @@ ReportSpec combinedSalesReport()
     s.rebuild = rebuildCombinedSales;
     s.sessionWorkTable = true;
     s.rebuiltTotals = combinedSalesTotals;
+    s.postgresRunFigures = combinedSalesSourceFigures;
     s.queryAtShow = false;
     // The names of a row by its ids; a repair job's own customer and
     // technician names as it keeps them. Each name is looked up by its key
@@ -218,6 +220,16 @@ ReportSpec combinedSalesReport()
     // has an index of those keys; SQLite numbered its rows in that order.
     s.tail = "order by w.业务日期,w.来源,w.来源行";
     s.sqliteForm = {s.sql, {}, "order by w.自动编号"};
+    // On PostgreSQL the rebuild leaves the table without its index: the
+    // first rows are the table's first in the list's order (one pass that
+    // keeps the least {first}), their names looked up for those alone, and
+    // the index the later pieces read through is built after them.
+    s.postgresFirstRows = QString(s.sql).replace(
+                              QStringLiteral("from 退货销售明细 w left join 商品资料 p on p.商品编号=w.商品编号 where w.机号=:ws"),
+                              QStringLiteral("from (select * from 退货销售明细 where 机号=:ws order by 业务日期,来源,来源行 "
+                                             "limit {first}) w left join 商品资料 p on p.商品编号=w.商品编号 ")) +
+                          s.tail;
+    s.afterFirstRows = indexCombinedSales;
     s.typesFrom = "退货销售明细";
     s.calcs = {{"原价金额", ReportCalcKind::Times, "数量", "价格"},
                {"业务金额", ReportCalcKind::Discounted, "原价金额", "折减"},
@@ -460,6 +472,20 @@ ReportSpec posProductReport()
                     "where n.销售日期 >= :a and n.销售日期 < :b group by m.商品编号,n.shopid) g "
                     "join 商品资料 t on t.商品编号=g.商品编号 where 1=1",
                     "g.shopid", "group by t.商品编号,t.品名,t.单位,t.类别 order by t.类别,t.商品编号"};
+    // The footer's figures without grouping the lines per product: the
+    // sums of the lines (a product's sums carry no rounding of their own,
+    // the money columns holding four places), the profit their difference,
+    // and the rows the products with a line of the range. Each part is read
+    // by parallel workers, where the grouping sorts the lines' sums by
+    // product on one.
+    s.postgresFigures = {"select c.行数,s.* from (select count(*) as 行数 from 商品资料 t where exists "
+                         "(select 1 from 销售POS明细 m join 销售POS主表 n on n.销售单号=m.单号 "
+                         "where m.商品编号=t.商品编号 and n.销售日期 >= :a and n.销售日期 < :b{clauses})) c,"
+                         "(select sum(m.数量) as 销售总量,sum(m.进货金额) as 总进价,sum(m.销售金额) as 总销售金额,"
+                         "coalesce(sum(m.销售金额),0)-coalesce(sum(m.进货金额),0) as 销售利润 "
+                         "from 销售POS明细 m join 销售POS主表 n on n.销售单号=m.单号 "
+                         "join 商品资料 t on t.商品编号=m.商品编号 "
+                         "where n.销售日期 >= :a and n.销售日期 < :b{clauses}) s"};
     s.typesFrom = "销售POS明细";
     s.calcs = {{"销售利润", ReportCalcKind::Minus, "总销售金额", "总进价"}};
     s.columns = {GridColumn::text("商品编号", 60),
@@ -643,6 +669,12 @@ void rebuildCombinedSales(Db &db, const ReportRun &run)
         const QString rows = combinedRows(run, true, params);
         const bool had = db.scalar(QStringLiteral("select count(*) from pg_class where oid=to_regclass('pg_temp.退货销售明细')")).toInt() != 0;
         Transaction tr(db);
+        if (run.snapshotTaken) {
+            // The reads see one snapshot, which a reader beside this one
+            // takes up to add the same rows up.
+            db.exec(QStringLiteral("set transaction isolation level repeatable read"));
+            run.snapshotTaken(db.scalar(QStringLiteral("select pg_export_snapshot()")).toString());
+        }
         if (had)
             db.exec(QStringLiteral("drop table pg_temp.退货销售明细"));
         db.exec(QStringLiteral("create temp table 退货销售明细 ") + combinedWorkTableColumns(true));
@@ -651,13 +683,6 @@ void rebuildCombinedSales(Db &db, const ReportRun &run)
                                    "select cast(来源行 as bigint)*4+来源,%1,来源,来源行 from (%2) u")
                         .arg(QString::fromUtf8(kCombinedColumns), rows),
                     params);
-        db.exec(QStringLiteral("create index on pg_temp.退货销售明细(业务日期,来源,来源行)"));
-        // The server gathers no figures of a temporary table by itself; the
-        // list's plan needs those of the column it picks its rows by, which
-        // holds one value: a small sample tells it (the usual one reads
-        // tens of thousands of rows).
-        db.exec(QStringLiteral("set local default_statistics_target=10"));
-        db.exec(QStringLiteral("analyze pg_temp.退货销售明细(机号)"));
         tr.commit();
         return;
     }
@@ -689,48 +714,69 @@ void rebuildCombinedSales(Db &db, const ReportRun &run)
     db.exec(QStringLiteral("alter table temp.退货销售明细_新 rename to 退货销售明细"));
 }
 
+namespace {
+
+// The list's figures over rows of the work table's columns (数量, 价格,
+// 折扣, 成本, 商品编号) in one row: each row's figures as the list's
+// calculations make them (empty values 0, each product rounded to four
+// places; the discount left as it is where the row pays in full), then
+// added up: 利润 and 员工利润 are differences of rows' figures, so their
+// sums are the differences of the sums. 批发价 is the product's first price
+// level, as the list joins it.
+QString combinedFigures(const QString &rows)
+{
+    return QStringLiteral(
+               "select count(*) as 行数,count(*) as 业务行,sum(数量) as 数量,sum(业务金额) as 业务金额,"
+               "sum(总成本) as 总成本,sum(业务金额)-sum(总成本) as 利润,sum(业务金额)-sum(批发金额) as 员工利润 "
+               "from (select w.数量,case when w.折扣=100 then round(coalesce(w.数量,0)*coalesce(w.价格,0),4) "
+               "else round(round(coalesce(w.数量,0)*coalesce(w.价格,0),4)*(100-round(coalesce(100-w.折扣,0),4))/100,4) "
+               "end as 业务金额,round(coalesce(w.成本,0)*coalesce(w.数量,0),4) as 总成本,"
+               "round(coalesce(w.数量,0)*coalesce(p.一级价,0),4) as 批发金额 "
+               "from (%1) w left join 商品资料 p on p.商品编号=w.商品编号) x")
+        .arg(rows);
+}
+
+}  // namespace
+
+void indexCombinedSales(Db &db)
+{
+    if (!db.isPostgres())
+        return;
+    Transaction tr(db);
+    db.exec(QStringLiteral("create index on pg_temp.退货销售明细(业务日期,来源,来源行)"));
+    // The server gathers no figures of a temporary table by itself; the
+    // list's plan needs those of the column it picks its rows by, which
+    // holds one value: a small sample tells it (the usual one reads tens of
+    // thousands of rows).
+    db.exec(QStringLiteral("set local default_statistics_target=10"));
+    db.exec(QStringLiteral("analyze pg_temp.退货销售明细(机号)"));
+    tr.commit();
+}
+
 std::optional<ResultTotals> combinedSalesTotals(Db &db, const ReportRun &run)
 {
     if (!db.isPostgres())
         return std::nullopt;
-    // Each row's figures as the list's calculations make them (empty
-    // values 0, each product rounded to four places; the discount left as
-    // it is where the row pays in full), then added up: 利润 and 员工利润
-    // are differences of rows' figures, so their sums are the differences
-    // of the sums. 批发价 is the product's first price level, as the list
-    // joins it.
-    const DbRows r = db.select(
-        QStringLiteral(
-            "select count(*) as 行数,sum(数量) as 数量,count(数量) as 数量数,sum(业务金额) as 业务金额,"
-            "sum(总成本) as 总成本,sum(业务金额)-sum(总成本) as 利润,sum(业务金额)-sum(批发金额) as 员工利润 "
-            "from (select w.数量,case when w.折扣=100 then round(coalesce(w.数量,0)*coalesce(w.价格,0),4) "
-            "else round(round(coalesce(w.数量,0)*coalesce(w.价格,0),4)*(100-round(coalesce(100-w.折扣,0),4))/100,4) "
-            "end as 业务金额,round(coalesce(w.成本,0)*coalesce(w.数量,0),4) as 总成本,"
-            "round(coalesce(w.数量,0)*coalesce(p.一级价,0),4) as 批发金额 "
-            "from 退货销售明细 w left join 商品资料 p on p.商品编号=w.商品编号 where w.机号=:ws) x"),
-        {{QStringLiteral("ws"), run.machineNo}});
-    if (r.rows.isEmpty())
+    static const ReportSpec spec = combinedSalesReport();
+    return reportFiguresOf(
+        db.select(combinedFigures(QStringLiteral("select 数量,价格,折扣,成本,商品编号 from 退货销售明细 where 机号=:ws")),
+                  {{QStringLiteral("ws"), run.machineNo}}),
+        spec);
+}
+
+std::optional<ReportStatement> combinedSalesSourceFigures(const ReportRun &run)
+{
+    // The sources' values as the work table's columns take them (a
+    // bill's discount becomes a whole percentage there).
+    DbParamList params;
+    const QString rows = combinedRows(run, false, params);
+    if (rows.isEmpty())
         return std::nullopt;
-    const QVariantList &row = r.rows.first();
-    ResultTotals totals;
-    totals.rows = row.value(0).toLongLong();
-    const auto figure = [&](const char *field, int at, bool any) {
-        ColumnTotal t;
-        t.sum = values::toNumber(row.value(at)).value_or(Money());
-        t.any = any;
-        totals.columns.insert(QString::fromUtf8(field), t);
-    };
-    const bool some = totals.rows > 0;
-    figure("数量", 1, row.value(2).toLongLong() > 0);
-    figure("业务金额", 3, some);
-    figure("总成本", 4, some);
-    figure("利润", 5, some);
-    figure("员工利润", 6, some);
-    ColumnTotal lines;
-    lines.sum = Money::fromRaw(totals.rows * Money::Scale);
-    lines.any = some;
-    totals.columns.insert(QStringLiteral("业务行"), lines);
-    return totals;
+    return ReportStatement{combinedFigures(QStringLiteral("select cast(数量 as numeric(18,4)) as 数量,"
+                                                          "cast(价格 as numeric(19,4)) as 价格,cast(折扣 as integer) as 折扣,"
+                                                          "cast(成本 as numeric(18,4)) as 成本,商品编号 from (%1) u")
+                                               .arg(rows)),
+                           params};
 }
 
 void addSalesReportSpecs2(QList<ReportSpec> &list)

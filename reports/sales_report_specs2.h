@@ -7,12 +7,6 @@
 
 namespace tavk {
 
-// One insert ... select with its bound values.
-struct ReportStatement {
-    QString sql;
-    DbParamList params;
-};
-
 // The selects of a run, one per ticked source (sales, returns, repair
 // parts): the range, the boxes' texts, the settled state and the branch
 // applied in each.
@@ -24,10 +18,19 @@ QList<ReportStatement> combinedSalesSelects(const ReportRun &run);
 // touched, and a failing source leaves the last rows whole.
 void rebuildCombinedSales(Db &db, const ReportRun &run);
 
+// On PostgreSQL, the work table's index in the list's order, which the
+// list's pieces after its first read through (built once the first rows
+// are shown).
+void indexCombinedSales(Db &db);
+
 // On PostgreSQL, the figures of the list over db's work table as the last
 // rebuild left it: its rows and the sums of its footer and totals boxes,
 // each row worked out once by the server. nullopt on SQLite, whose screen
 // adds the rows up as it reads them.
 std::optional<ResultTotals> combinedSalesTotals(Db &db, const ReportRun &run);
+
+// The same figures read straight from the run's sources (PostgreSQL), in
+// the work table's column types; nullopt when no source is ticked.
+std::optional<ReportStatement> combinedSalesSourceFigures(const ReportRun &run);
 
 }  // namespace tavk

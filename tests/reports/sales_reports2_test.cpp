@@ -26,6 +26,8 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/dataset_model.h"
+#include "platform/dataset_values.h"
+#include "platform/number_format.h"
 #include "platform/print_device_fake.h"
 #include "reports/report_screen.h"
 #include "reports/report_spec.h"
@@ -537,6 +539,58 @@ private Q_SLOTS:
         QCOMPARE(got, figures(readReportTotalsHere(*f.db, sql, params, *spec, columns)));
         QCOMPARE(got, figures(readReportTotalsHere(*f.db, sql, params, *spec, {})));
         QCOMPARE(got.first(), QStringLiteral("9"));
+        // Read straight from the sources (beside the rebuild), the bill's
+        // 87.5% charged as the table's whole 88%: the same figures.
+        const std::optional<ReportStatement> fromSources = combinedSalesSourceFigures(run);
+        QVERIFY(fromSources);
+        QCOMPARE(figures(reportFiguresOf(f.db->select(fromSources->sql, fromSources->params), *spec)), got);
+        run.ticks = {false, false, false};
+        QVERIFY(!combinedSalesSourceFigures(run));
+    }
+
+    // A list longer than its first piece shows the whole list's footer and
+    // totals (on PostgreSQL read from the sources beside the rebuild): they
+    // equal the rows read to the end added up, across a sale entered after
+    // the query, which neither the rows nor the totals show.
+    void combinedWholeListTotals()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        f.bill("X5", "2026-12-07 09:00:00", 12, 8, "12.5", "0", "0");
+        QVector<QVariantList> lines;
+        for (int i = 0; i < 620; ++i)
+            lines << QVariantList{"X5", i % 2 ? 101 : 102, Money::fromRaw(12500 + i * 100).toVariant(),
+                                  Money::fromRaw(33333 + i).toVariant(), Money::fromRaw(11111 + i * 3).toVariant()};
+        f.db->insertRows("销售明细", {"单号", "商品编号", "数量", "商品价格", "进价"}, lines);
+        auto scr = f.open("TYxsndhzfrm");
+        scr->b1Click();
+        QVERIFY(scr->q1->recordCount() < scr->resultRows());
+        QCOMPARE(scr->resultRows(), qint64(625));
+        const QStringList boxes = SalesReports2Fixture::totals(*scr, {"m2", "m1", "m3", "m4", "m5"});
+        f.line("X5", 101, "1", "1000", "1");
+        scr->readAllReportRows();
+        QCOMPARE(scr->q1->recordCount(), 625);
+        // The pieces after the first go on in the list's order: by the day,
+        // then the source and its line (PostgreSQL numbers a row line × 4 +
+        // source; SQLite numbers the rows in the list's order).
+        QStringList order;
+        for (int r = 0; r < scr->q1->recordCount(); ++r) {
+            const qint64 no = scr->q1->valueAt(r, scr->q1->fieldIndex("自动编号")).toLongLong();
+            order << scr->q1->valueAt(r, scr->q1->fieldIndex("业务日期")).toDateTime().toString(Qt::ISODate) +
+                         QString::asprintf(" %d %012lld", f.db->isPostgres() ? int(no % 4) : 0,
+                                           f.db->isPostgres() ? no / 4 : no);
+        }
+        QStringList sorted = order;
+        sorted.sort();
+        QCOMPARE(order, sorted);
+        QStringList recount;
+        for (const ReportTotal &t : scr->spec().totals) {
+            Money sum;
+            for (int r = 0; r < scr->q1->recordCount(); ++r)
+                sum += values::toNumber(scr->q1->valueAt(r, scr->q1->fieldIndex(t.column))).value_or(Money());
+            recount << formatNumber(sum, t.mask);
+        }
+        QCOMPARE(boxes, recount);
     }
 
     // The list's order: by the day, at the same moment sales before returns
@@ -891,6 +945,81 @@ private Q_SLOTS:
             QCOMPARE(scr->q1->fieldByName("平均销售价格").asMoney().toPlainString(), QString(c.average));
             QCOMPARE(scr->q1->fieldByName("进货平均价").asMoney().toPlainString(), QString("8"));
             QCOMPARE(scr->totalText("v1"), QString(c.box1));
+        }
+    }
+
+    // Over more products than the list's first piece the footer and the
+    // totals boxes are the whole list's: on PostgreSQL worked out from the
+    // lines without grouping them per product. They equal the grouped list
+    // added up row by row, to the last of the four places, with amounts that
+    // round, an empty cost, a product without a category, a line of an
+    // unknown product (left out), over every branch and over one, with and
+    // without a category typed.
+    void posProductFigures()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        f.pos("P4", "2026-12-12 12:00:00", 12, 2, 4, "0");
+        f.db->exec("update 销售POS主表 set shopid=2 where 销售单号='P4'");
+        QVector<QVariantList> products, lines;
+        for (int i = 0; i < 620; ++i) {
+            const int id = 2000 + i;
+            products << QVariantList{id, QStringLiteral("批量%1").arg(i),
+                                     i == 7 ? QVariant() : QVariant(QStringLiteral("批量")), QStringLiteral("个")};
+            const auto amount = [](qint64 raw) { return Money::fromRaw(raw).toVariant(); };
+            lines << QVariantList{"P1", id, Money::fromRaw(12500 + i * 100).toVariant(), amount(33333),
+                                  amount(11111), amount(41666 + i * 7), i % 11 == 0 ? QVariant() : amount(13889 + i)};
+            lines << QVariantList{"P3", id, Money::fromRaw(-2500).toVariant(), amount(33333), amount(11111),
+                                  amount(-8333), amount(-2778)};
+            if (i % 10 != 0)
+                lines << QVariantList{"P4", id, Money::fromRaw(10000).toVariant(), amount(99999), amount(70049),
+                                      amount(99999 + i), amount(70049)};
+        }
+        lines << QVariantList{"P1", 999, Money(1).toVariant(), Money(5).toVariant(), Money(1).toVariant(), Money(5).toVariant(), Money(1).toVariant()};
+        f.db->insertRows("商品资料", {"商品编号", "品名", "类别", "单位"}, products);
+        f.db->insertRows("销售POS明细", {"单号", "商品编号", "数量", "商品价格", "进价", "销售金额", "进货金额"}, lines);
+        auto scr = f.open("TXposprotjfrm");
+        struct Case {
+            int shop;
+            const char *category;
+            int rows;  // 笔记本, 鼠标 and the products of the range's bills
+        };
+        for (const Case &c : {Case{0, "", 622}, Case{0, "批量", 619}, Case{2, "批量", 557}}) {
+            session().gReportShopId = c.shop;
+            scr->f1->setEditText(QString::fromUtf8(c.category));
+            scr->b1Click();
+            QVERIFY(scr->q1->recordCount() < scr->resultRows());
+            const ResultTotals grouped =
+                readReportTotalsHere(*f.db, scr->lastSql(), scr->q1->params(), scr->spec(), {});
+            QCOMPARE(scr->resultRows(), grouped.rows);
+            QCOMPARE(grouped.rows, c.rows);
+            QStringList shown, recounted;
+            for (int c = 0; c < scr->spec().columns.size(); ++c) {
+                const GridColumn &col = scr->spec().columns[c];
+                if (col.footer == FooterKind::None)
+                    continue;
+                const QString mask = col.footerMask.isEmpty() ? col.mask : col.footerMask;
+                shown << scr->g1->model()->footerText(c);
+                recounted << formatNumber(col.footer == FooterKind::Count ? Money(int(grouped.rows))
+                                                                          : grouped.columns.value(col.field.toLower()).sum,
+                                          mask);
+            }
+            QCOMPARE(shown, recounted);
+            for (const ReportTotal &t : scr->spec().totals)
+                QCOMPARE(scr->totalText(t.box), formatNumber(grouped.columns.value(t.column.toLower()).sum, t.mask));
+            if (!f.db->isPostgres())
+                continue;
+            // The figures as read, to the last place.
+            QString figuresSql = scr->spec().postgresFigures.sql;
+            figuresSql.replace("{clauses}", QString(c.shop ? " and n.shopid = :shop" : "") +
+                                                (*c.category ? " and t.类别 like :f1 escape '!'" : ""));
+            const ResultTotals figures = reportFiguresOf(f.db->select(figuresSql, scr->q1->params()), scr->spec());
+            QCOMPARE(figures.rows, grouped.rows);
+            for (const char *name : {"销售总量", "总进价", "总销售金额", "销售利润"}) {
+                const QString field = QString::fromUtf8(name);
+                QCOMPARE(figures.columns.value(field).sum.toPlainString(), grouped.columns.value(field).sum.toPlainString());
+                QCOMPARE(figures.columns.value(field).any, grouped.columns.value(field).any);
+            }
         }
     }
 
