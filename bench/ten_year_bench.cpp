@@ -358,14 +358,15 @@ void timeLineReports(Db &db, int lines, int wholeRowsCap)
 }
 
 // The product sales summary over every date, as "查询" shows it: the first
-// rows on the grid and the last row in; one run where the kept figures are
-// many (each takes long), three otherwise.
+// rows on the grid and the last row in; three runs after a first one that
+// warms the caches up, or that one alone where it takes long (the
+// customer's lines). Beside it the select read bare on the same connection,
+// in its order and without it (what the totals pass groups and joins).
 void timeProductSummary(Db &db)
 {
     FakeDesktop desktop;
     const int lines = count(db, QStringLiteral("销售明细"));
     const int kept = count(db, QStringLiteral("商品销售日汇总"));
-    const int runs = kept > 2000000 ? 1 : 3;
     for (const auto &c : {std::pair<const char *, QString>{"all bills", QString()},
                           std::pair<const char *, QString>{"all bills of customer 客户2 (the lines)", QStringLiteral("客户2")}}) {
         ReportScreen screen(*findReportSpec(QStringLiteral("TYspxshzfrm")));
@@ -378,17 +379,35 @@ void timeProductSummary(Db &db)
         screen.f1->setEditText(c.second);
         FirstRowsClock clock(screen);
         QVector<double> first, whole;
-        for (int run = 0; run < runs; ++run) {
+        for (int run = 0; run < 4; ++run) {
             clock.start();
             screen.b1Click();
             screen.g1->view()->viewport()->repaint();
-            whole << clock.elapsedMs();
-            first << clock.firstShown();
+            if (run == 0 && clock.elapsedMs() > 5000) {
+                whole << clock.elapsedMs();
+                first << clock.firstShown();
+                break;
+            }
+            if (run > 0) {
+                whole << clock.elapsedMs();
+                first << clock.firstShown();
+            }
         }
         const QString name = QStringLiteral("product summary %1 over %2 sales lines (%3 kept rows; %4 rows)")
                                  .arg(QString::fromUtf8(c.first)).arg(lines).arg(kept).arg(screen.resultRows());
         tenYearLine(name + QStringLiteral(": first rows"), median(first), 1000);
         tenYearLine(name + QStringLiteral(": all rows"), median(whole), 2000);
+        if (first.size() > 1) {
+            Floor floor(db);
+            const QString sql = screen.lastSql();
+            const double ordered = medianOf(3, [&] { floor.select(sql, screen.q1->params()); });
+            const qsizetype orderAt = sql.lastIndexOf(QStringLiteral(" order by "));
+            const double unordered =
+                orderAt < 0 ? 0 : medianOf(3, [&] { floor.select(sql.left(orderAt), screen.q1->params()); });
+            tenYearNote(name + QStringLiteral(": its bare select %1 ms, without its order by %2 ms")
+                                   .arg(ordered, 0, 'f', 1)
+                                   .arg(unordered, 0, 'f', 1));
+        }
     }
 }
 

@@ -44,9 +44,10 @@ const QString kCatalogueAskTitle = QStringLiteral("询问!");
 
 // Every table whose rows are document lines (or records a document made)
 // naming a product by 商品编号: a product any of them names has been used
-// and can't be deleted. The scratch-only work tables are not listed.
+// and can't be deleted. The scratch-only work tables are not listed, nor
+// the stock-taking lines (usedOnOpenSheet).
 const char *const kDocumentTables[] = {
-    "进货订单明细", "进货明细",     "进货退货明细",     "仓库盘点明细",    "产品报损溢明细",  "仓库调拨明细",
+    "进货订单明细", "进货明细",     "进货退货明细",                       "产品报损溢明细",  "仓库调拨明细",
     "仓库进仓明细", "产品拆分明细", "产品组装明细",     "仓库领料明细",    "仓库退料明细",    "成品配方",
     "成品配方明细", "成品计算明细", "生产管理明细",     "销售订单明细",    "销售明细",        "企业销售明细",
     "销售退货明细", "销售POS明细",  "POS退货明细",      "POS折扣销售明细", "POS折扣销售利润表", "加工回收明细",
@@ -1016,6 +1017,24 @@ void ProductCatalogueScreen::syncMainUnitRow(Db &main, int productId, const QStr
 
 // ---- delete ----------------------------------------------------------------
 
+namespace {
+
+// Whether a stock-taking sheet not yet updated names the product. An
+// updated sheet wrote a movement row for each of its lines, which the
+// delete's check of 商品流通表 finds; the lines are not indexed by product
+// (a generated sheet writes a warehouse's worth of them in category order),
+// so only the open sheets' lines are read, through their number (asked
+// per open sheet: as a join SQLite scans every line instead).
+bool usedOnOpenSheet(Db &db, int productId)
+{
+    return !db.select(QStringLiteral("select h.盘点单号 from 仓库盘点主表 h where h.更新=0 and exists "
+                                     "(select 1 from 仓库盘点明细 d where d.单号=h.盘点单号 and d.商品编号=:a) limit 1"),
+                      {{QStringLiteral("a"), productId}})
+                .isEmpty();
+}
+
+}  // namespace
+
 bool ProductCatalogueScreen::documentsUse(int productId)
 {
     Db &db = DM()->main();
@@ -1024,7 +1043,7 @@ bool ProductCatalogueScreen::documentsUse(int productId)
         if (!db.select(sql, {{QStringLiteral("a"), productId}}).isEmpty())
             return true;
     }
-    return false;
+    return usedOnOpenSheet(db, productId);
 }
 
 void ProductCatalogueScreen::DeleteButtonClick()

@@ -259,8 +259,19 @@ private Q_SLOTS:
                                            << "本条记录已产生数据,不能更改或删除!";
         QTest::newRow("POS line") << "insert into 销售POS明细 (单号,商品编号,数量) values ('P1',1,1)"
                                   << "本条记录已产生数据,不能更改或删除!";
-        QTest::newRow("stock-taking line") << "insert into 仓库盘点明细 (单号,商品编号) values ('Y1',1)"
-                                           << "本条记录已产生数据,不能更改或删除!";
+        QTest::newRow("line of a sheet not updated")
+            << "insert into 仓库盘点主表 (盘点单号,盘点仓库,更新) values ('G1',1,0);\n"
+               "insert into 仓库盘点明细 (单号,商品编号) values ('G1',2),('G1',1)"
+            << "本条记录已产生数据,不能更改或删除!";
+        QTest::newRow("line of an updated sheet, its movement row")
+            << "insert into 仓库盘点主表 (盘点单号,盘点仓库,更新) values ('G1',1,1);\n"
+               "insert into 仓库盘点明细 (单号,商品编号) values ('G1',1);\n"
+               "insert into 商品流通表 (单号,商品编号,进出仓,进数量,出数量,类型) values ('G1',1,1,5,5,'仓库盘点')"
+            << "本条记录已产生数据,不能更改或删除!";
+        QTest::newRow("another product on an open sheet")
+            << "insert into 仓库盘点主表 (盘点单号,盘点仓库,更新) values ('G1',1,0);\n"
+               "insert into 仓库盘点明细 (单号,商品编号) values ('G1',2)"
+            << "";
         QTest::newRow("recipe line") << "insert into 成品配方明细 (商品编号) values (1)"
                                      << "本条记录已产生数据,不能更改或删除!";
         QTest::newRow("serial number") << "insert into 商品条码库 (条形码,商品编号) values ('SN1',1)"
@@ -273,7 +284,7 @@ private Q_SLOTS:
         test::TestDesktop desk;
         ProductCatalogueScreenFixture f;
         if (!use.isEmpty())
-            f.db->exec(use);
+            f.db->execScript(use);
         ProductCatalogueScreen w;
         w.show();
         QVERIFY(w.Qpro->locate("商品编号", 1));
