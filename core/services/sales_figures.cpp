@@ -1,5 +1,7 @@
 #include "core/services/sales_figures.h"
 
+#include <functional>
+
 namespace tavk {
 
 namespace {
@@ -29,26 +31,35 @@ const SalesFiguresLevel kSalesFiguresLevels[] = {
 
 QString levelTable(const SalesFiguresLevel &level) { return QString::fromUtf8(level.table); }
 
-// The level's period of the date column, with its comma; nothing for the
-// all-time levels.
-QString periodOf(const Db &db, const SalesFiguresLevel &level, const QString &column)
+// The level's key in the order of its unique index (the rows are grouped
+// in that order, so a recount adds to the index in its own order).
+QStringList levelKey(const SalesFiguresLevel &level)
 {
+    QStringList key = level.perCustomer ? QStringList{QStringLiteral("客户编号"), QStringLiteral("日期"), QStringLiteral("商品编号"),
+                                                      QStringLiteral("单位编号"), QStringLiteral("shopid")}
+                                        : QStringList{QStringLiteral("日期"), QStringLiteral("商品编号"), QStringLiteral("单位编号"),
+                                                      QStringLiteral("销售仓库"), QStringLiteral("销售员"), QStringLiteral("shopid")};
     if (!level.sqlitePeriod)
-        return QString();
-    return QString::fromUtf8(db.isPostgres() ? level.postgresPeriod : level.sqlitePeriod).arg(column) + QStringLiteral(", ");
+        key.removeOne(QStringLiteral("日期"));
+    return key;
 }
 
-// The level's key after its period, as its unique index names it.
-QString levelKey(const SalesFiguresLevel &level)
+// The key's parts as the select computes them: the date becomes the
+// level's period of dateColumn; other columns come from column(name).
+QString keyExpressions(const Db &db, const SalesFiguresLevel &level, const QString &dateColumn,
+                       const std::function<QString(const QString &)> &column)
 {
-    return level.perCustomer ? QStringLiteral("客户编号, shopid, 商品编号, 单位编号")
-                             : QStringLiteral("shopid, 销售仓库, 销售员, 商品编号, 单位编号");
+    QStringList out;
+    for (const QString &name : levelKey(level))
+        out << (name == QStringLiteral("日期")
+                    ? QString::fromUtf8(db.isPostgres() ? level.postgresPeriod : level.sqlitePeriod).arg(dateColumn)
+                    : column(name));
+    return out.join(QStringLiteral(", "));
 }
 
 QString insertInto(const SalesFiguresLevel &level)
 {
-    return QStringLiteral("insert into %1 (%2%3, 数量, 金额, 行数) ")
-        .arg(levelTable(level), level.sqlitePeriod ? QStringLiteral("日期, ") : QString(), levelKey(level));
+    return QStringLiteral("insert into %1 (%2, 数量, 金额, 行数) ").arg(levelTable(level), levelKey(level).join(QStringLiteral(", ")));
 }
 
 // The lines grouped as the level keeps them, each figure times sign and
@@ -58,25 +69,28 @@ QString insertInto(const SalesFiguresLevel &level)
 // in no level per customer.
 QString linesGrouped(const Db &db, const SalesFiguresLevel &level, const QString &where, int sign)
 {
-    const QString period = periodOf(db, level, QStringLiteral("h.销售日期"));
-    const QString key = level.perCustomer ? QStringLiteral("h.客户编号, coalesce(h.shopid, 0), ")
-                                          : QStringLiteral("coalesce(h.shopid, 0), coalesce(h.销售仓库, 0), coalesce(h.销售员, 0), ");
-    return QStringLiteral("select %1%4d.商品编号, coalesce(d.单位编号, 0), "
-                          "round(sum(d.数量) * %2, 4), round(sum(d.数量 * d.商品价格) * %2, 6), count(*) * %2 "
+    const QString key = keyExpressions(db, level, QStringLiteral("h.销售日期"), [](const QString &name) {
+        if (name == QStringLiteral("客户编号"))
+            return QStringLiteral("h.客户编号");
+        if (name == QStringLiteral("商品编号"))
+            return QStringLiteral("d.商品编号");
+        if (name == QStringLiteral("单位编号"))
+            return QStringLiteral("coalesce(d.单位编号, 0)");
+        return QStringLiteral("coalesce(h.%1, 0)").arg(name);
+    });
+    return QStringLiteral("select %1, round(sum(d.数量) * %2, 4), round(sum(d.数量 * d.商品价格) * %2, 6), count(*) * %2 "
                           "from 销售明细 d join 销售主表 h on h.销售单号 = d.单号 "
-                          "where h.销售日期 is not null and d.商品编号 is not null %5%3 "
-                          "group by %1%4d.商品编号, coalesce(d.单位编号, 0)")
-        .arg(period, sign < 0 ? QStringLiteral("-1") : QStringLiteral("1"), where, key,
+                          "where h.销售日期 is not null and d.商品编号 is not null %4%3 group by %1")
+        .arg(key, sign < 0 ? QStringLiteral("-1") : QStringLiteral("1"), where,
              level.perCustomer ? QStringLiteral("and h.客户编号 is not null ") : QString());
 }
 
 // The finer level's rows summed into the coarser level's.
 QString finerGrouped(const Db &db, const SalesFiguresLevel &level, const SalesFiguresLevel &finer)
 {
-    const QString period = periodOf(db, level, QStringLiteral("日期"));
-    return QStringLiteral("select %1%3, round(sum(数量), 4), round(sum(金额), 6), "
-                          "sum(行数) from %2 where 行数 <> 0 group by %1%3")
-        .arg(period, levelTable(finer), levelKey(level));
+    const QString key = keyExpressions(db, level, QStringLiteral("日期"), [](const QString &name) { return name; });
+    return QStringLiteral("select %1, round(sum(数量), 4), round(sum(金额), 6), sum(行数) from %2 where 行数 <> 0 group by %1")
+        .arg(key, levelTable(finer));
 }
 
 }  // namespace
@@ -101,11 +115,11 @@ void keepSalesFigures(Db &db, const QString &billNo, int sign)
     for (const SalesFiguresLevel &level : kSalesFiguresLevels) {
         const QString table = levelTable(level);
         db.exec(insertInto(level) + linesGrouped(db, level, QStringLiteral("and d.单号 = :no"), sign) +
-                    QStringLiteral(" on conflict (%1%2) do update set "
-                                   "数量 = round(%3.数量 + excluded.数量, 4), "
-                                   "金额 = round(%3.金额 + excluded.金额, 6), "
-                                   "行数 = %3.行数 + excluded.行数")
-                        .arg(level.sqlitePeriod ? QStringLiteral("日期, ") : QString(), levelKey(level), table),
+                    QStringLiteral(" on conflict (%1) do update set "
+                                   "数量 = round(%2.数量 + excluded.数量, 4), "
+                                   "金额 = round(%2.金额 + excluded.金额, 6), "
+                                   "行数 = %2.行数 + excluded.行数")
+                        .arg(levelKey(level).join(QStringLiteral(", ")), table),
                 {{QStringLiteral("no"), billNo}});
     }
 }
