@@ -129,8 +129,9 @@ QList<ReportSpec> makeReportSpecs()
         // days at its edges. With a customer the figures kept per customer
         // (which know no warehouse or salesperson, never chosen with the
         // customer) and the lines of the edge days; the source itself
-        // narrows every part to the customers, by the pattern bound as :f1.
-        ReportFilter customer = customerFilter("d.客户编号 in (select c.编号 from Quenda_客户资料 c where c.名称 {test})");
+        // narrows every part to the customers, by the pattern bound as :f1,
+        // so the filter's clause only binds it (tested once, not per row).
+        ReportFilter customer = customerFilter("exists (select 1 from Quenda_客户资料 c where c.名称 {test})");
         customer.source = salesFiguresCustomerSource(QStringLiteral("select c.编号 from Quenda_客户资料 c where c.名称 like :f1 escape '!'"));
         s.filters1 = {customer,
                       warehouseFilter("d.销售仓库 in (select w.仓库编号 from 仓库资料 w where w.仓库名字 {test})"),
