@@ -123,8 +123,9 @@ void makeTenYearFile(const QString &file, int products, int bills, int walkIn, i
     {
         auto db = Db::open(QStringLiteral("ten_year_make"), DbParams::sqlite(part));
         // Nothing of a half-made file is worth keeping: no journal, no
-        // waiting for the disk, a large cache for the index sorts.
-        db->execScript(QStringLiteral("PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\nPRAGMA cache_size=-524288;"));
+        // waiting for the disk, a large cache and helper threads for the
+        // index sorts and the kept figures' groupings.
+        db->execScript(QStringLiteral("PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\nPRAGMA cache_size=-524288;\nPRAGMA threads=4;"));
         schema::create(*db, schema::Target::Main);
         const QString countIndexes = QStringLiteral("select count(*) as n from sqlite_master where type='index' and tbl_name in (%1)")
                                          .arg(QStringLiteral("'") + loadedTables().join(QStringLiteral("','")) + QStringLiteral("'"));
