@@ -41,7 +41,9 @@ void runProductSummaryTimings(Db &db)
                            QDate(2025, 3, 14)},
                           {"all bills", 0, QString()},
                           {"all bills of warehouse 1", 1, warehouse},
-                          {"all bills of customer 客户2 (the lines)", 0, QStringLiteral("客户2")}};
+                          {"all bills of customer 客户2", 0, QStringLiteral("客户2")},
+                          {"five years from mid-month of customer 客户2", 0, QStringLiteral("客户2"), QDate(2020, 3, 15),
+                           QDate(2025, 3, 14)}};
     for (const Case &c : cases) {
         if (c.filter == 1 && c.text.isEmpty())
             continue;  // no warehouse row to name
@@ -73,10 +75,12 @@ void runProductSummaryTimings(Db &db)
         QString dayOnly = screen.lastSql();
         dayOnly.replace(salesFiguresSource(), QStringLiteral("商品销售日汇总"))
             .replace(QStringLiteral("d where 1=1"), QStringLiteral("d where d.日期 >= :a and d.日期 < :b"));
-        if (!screen.lastSql().contains(salesFiguresSource())) {  // the customer's lines
+        if (!screen.lastSql().contains(salesFiguresSource())) {  // the customer's figures and edge lines
+            const QString source = findReportSpec(QStringLiteral("TYspxshzfrm"))->filters1.value(0).source;
+            const int read = db.scalar(QStringLiteral("select count(*) as n from ") + source + QStringLiteral(" x"), screen.q1->params()).toInt();
             std::printf("product summary %s over %d sales lines (%d kept day rows; %d rows): first rows median %.1f ms, "
-                        "all rows median %.1f ms (limit 2000 ms), its bare select %.1f ms\n",
-                        c.name, lines, kept, rows, median(first), median(whole), bare);
+                        "all rows median %.1f ms (limit 2000 ms), its bare select %.1f ms reading %d figure rows and lines\n",
+                        c.name, lines, kept, rows, median(first), median(whole), bare, read);
             std::fflush(stdout);
             continue;
         }

@@ -45,11 +45,13 @@ constexpr int kTenYearDays = 2000;
 constexpr int kTenYearOpenDays = 60;
 
 // The tables the load fills: their indexes are made after it, in one pass
-// over the rows each, instead of kept row by row.
+// over the rows each, instead of kept row by row (the kept figures' after
+// they are counted).
 const QStringList &loadedTables()
 {
-    static const QStringList t = {QStringLiteral("销售主表"), QStringLiteral("销售明细"), QStringLiteral("商品流通表"),
-                                  QStringLiteral("财_借贷表"), QStringLiteral("商品销售日汇总")};
+    static const QStringList t = QStringList{QStringLiteral("销售主表"), QStringLiteral("销售明细"), QStringLiteral("商品流通表"),
+                                             QStringLiteral("财_借贷表")} +
+                                 salesFiguresTables();
     return t;
 }
 
@@ -121,8 +123,9 @@ void makeTenYearFile(const QString &file, int products, int bills, int walkIn, i
     {
         auto db = Db::open(QStringLiteral("ten_year_make"), DbParams::sqlite(part));
         // Nothing of a half-made file is worth keeping: no journal, no
-        // waiting for the disk, a large cache for the index sorts.
-        db->execScript(QStringLiteral("PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\nPRAGMA cache_size=-524288;"));
+        // waiting for the disk, a large cache and helper threads for the
+        // index sorts and the kept figures' groupings.
+        db->execScript(QStringLiteral("PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\nPRAGMA cache_size=-524288;\nPRAGMA threads=4;"));
         schema::create(*db, schema::Target::Main);
         const QString countIndexes = QStringLiteral("select count(*) as n from sqlite_master where type='index' and tbl_name in (%1)")
                                          .arg(QStringLiteral("'") + loadedTables().join(QStringLiteral("','")) + QStringLiteral("'"));
@@ -132,7 +135,7 @@ void makeTenYearFile(const QString &file, int products, int bills, int walkIn, i
              db->select(QStringLiteral("select name, sql, tbl_name from sqlite_master where type='index' and sql is not null")).rows) {
             if (!loadedTables().contains(r.value(2).toString()))
                 continue;
-            (r.value(2).toString() == QLatin1String("商品销售日汇总") ? laterIndexes : indexes) << r.value(1).toString();
+            (salesFiguresTables().contains(r.value(2).toString()) ? laterIndexes : indexes) << r.value(1).toString();
             db->execScript(QStringLiteral("drop index \"") + r.value(0).toString() + QStringLiteral("\";"));
         }
         QElapsedTimer t;
@@ -357,26 +360,39 @@ void timeLineReports(Db &db, int lines, int wholeRowsCap)
     screen.q1->close();
 }
 
-// The product sales summary over every date, as "查询" shows it: the first
-// rows on the grid and the last row in; three runs after a first one that
-// warms the caches up, or that one alone where it takes long (the
-// customer's lines). Beside it the select read bare on the same connection,
-// in its order and without it (what the totals pass groups and joins).
+// The product sales summary, as "查询" shows it: the first rows on the grid
+// and the last row in; three runs after a first one that warms the caches
+// up, or that one alone where it takes long. Over every date; of customers:
+// "客户2" names every eleventh or so of the regulars (客户2, 客户20…,
+// 客户2xxxx), whose figures hardly fold, and the walk-in customer 默认客户
+// holds two fifths of the lines, also over years cut by whole months. Beside
+// each the select read bare on the same connection, in its order and
+// without it (what the totals pass groups and joins).
 void timeProductSummary(Db &db)
 {
     FakeDesktop desktop;
     const int lines = count(db, QStringLiteral("销售明细"));
     const int kept = count(db, QStringLiteral("商品销售日汇总"));
-    for (const auto &c : {std::pair<const char *, QString>{"all bills", QString()},
-                          std::pair<const char *, QString>{"all bills of customer 客户2 (the lines)", QStringLiteral("客户2")}}) {
+    const struct {
+        const char *name;
+        QString customer;
+        QDate from = QDate(2019, 1, 1), to = QDate(2026, 12, 31);
+    } cases[] = {{"all bills", QString()},
+                 {"all bills of customer 客户2", QStringLiteral("客户2")},
+                 {"all bills of the walk-in customer 默认客户", QStringLiteral("默认客户")},
+                 {"the walk-in customer 默认客户 from 2021-02-01 to 2023-11-30 (22 months and a year)", QStringLiteral("默认客户"),
+                  QDate(2021, 2, 1), QDate(2023, 11, 30)},
+                 {"the walk-in customer 默认客户 from 2021-02-15 to 2021-12-20 (10 months and 21 days)", QStringLiteral("默认客户"),
+                  QDate(2021, 2, 15), QDate(2021, 12, 20)}};
+    for (const auto &c : cases) {
         ReportScreen screen(*findReportSpec(QStringLiteral("TYspxshzfrm")));
         screen.resize(1200, 700);
         screen.show();
         QApplication::processEvents();
-        screen.dt1->setDate(QDate(2019, 1, 1));
-        screen.dt2->setDate(QDate(2026, 12, 31));
+        screen.dt1->setDate(c.from);
+        screen.dt2->setDate(c.to);
         screen.com1->setCurrentIndex(0);
-        screen.f1->setEditText(c.second);
+        screen.f1->setEditText(c.customer);
         FirstRowsClock clock(screen);
         QVector<double> first, whole;
         for (int run = 0; run < 4; ++run) {
@@ -394,7 +410,7 @@ void timeProductSummary(Db &db)
             }
         }
         const QString name = QStringLiteral("product summary %1 over %2 sales lines (%3 kept rows; %4 rows)")
-                                 .arg(QString::fromUtf8(c.first)).arg(lines).arg(kept).arg(screen.resultRows());
+                                 .arg(QString::fromUtf8(c.name)).arg(lines).arg(kept).arg(screen.resultRows());
         tenYearLine(name + QStringLiteral(": first rows"), median(first), 1000);
         tenYearLine(name + QStringLiteral(": all rows"), median(whole), 2000);
         if (first.size() > 1) {

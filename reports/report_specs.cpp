@@ -126,13 +126,13 @@ QList<ReportSpec> makeReportSpecs()
         // The figures kept per branch, warehouse, salesperson and product
         // are summed, not the lines: over all time when the range holds
         // every sale, else the range's whole years, whole months and the
-        // days at its edges. They know no customer, so the customer filter
-        // reads the range's lines (shaped as the figures) instead.
-        ReportFilter customer = customerFilter("d.客户编号 in (select c.编号 from Quenda_客户资料 c where c.名称 {test})");
-        customer.source = "(select l.商品编号,coalesce(l.单位编号,0) as 单位编号,l.数量,l.数量 * l.商品价格 as 金额,"
-                          "1 as 行数,h.销售日期 as 日期,h.shopid,h.客户编号 "
-                          "from 销售明细 l join 销售主表 h on h.销售单号=l.单号 "
-                          "where h.销售日期 >= :a and h.销售日期 < :b)";
+        // days at its edges. With a customer the figures kept per customer
+        // (which know no warehouse or salesperson, never chosen with the
+        // customer) and the lines of the edge days; the source itself
+        // narrows every part to the customers, by the pattern bound as :f1,
+        // so the filter's clause only binds it (tested once, not per row).
+        ReportFilter customer = customerFilter("exists (select 1 from Quenda_客户资料 c where c.名称 {test})");
+        customer.source = salesFiguresCustomerSource(QStringLiteral("select c.编号 from Quenda_客户资料 c where c.名称 like :f1 escape '!'"));
         s.filters1 = {customer,
                       warehouseFilter("d.销售仓库 in (select w.仓库编号 from 仓库资料 w where w.仓库名字 {test})"),
                       salespersonFilter("d.销售员 in (select e.编号 from 雇员资料 e where e.名字 {test})")};

@@ -485,7 +485,8 @@ ReportSpec posProductReport()
                          "coalesce(sum(m.销售金额),0)-coalesce(sum(m.进货金额),0) as 销售利润 "
                          "from 销售POS明细 m join 销售POS主表 n on n.销售单号=m.单号 "
                          "join 商品资料 t on t.商品编号=m.商品编号 "
-                         "where n.销售日期 >= :a and n.销售日期 < :b{clauses}) s"};
+                         "where n.销售日期 >= :a and n.销售日期 < :b{clauses}) s",
+                         {}, {}};
     s.typesFrom = "销售POS明细";
     s.calcs = {{"销售利润", ReportCalcKind::Minus, "总销售金额", "总进价"}};
     s.columns = {GridColumn::text("商品编号", 60),

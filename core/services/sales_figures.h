@@ -1,5 +1,6 @@
 // The sales lines' figures kept per day (商品销售日汇总), month
-// (商品销售月汇总), year (商品销售年汇总) and over all time (商品销售总汇总):
+// (商品销售月汇总), year (商品销售年汇总) and over all time (商品销售总汇总),
+// and per customer, month (商品客户销售月汇总), year and over all time:
 // what the product sales summary reads instead of every line. Every writer
 // of 销售明细 calls keepSalesFigures inside its own transaction, once with
 // -1 before it deletes or replaces a bill's lines and once with +1 after it
@@ -35,6 +36,13 @@ const QStringList &salesFiguresTables();
 // those, then its days outside those. It takes the parameters
 // salesFiguresSpans gives besides :a and :b.
 QString salesFiguresSource();
+
+// The same for the customers whose ids customerIds selects (a select of
+// one column, with parameters of the caller's), as rows of 商品编号,
+// 单位编号, 数量, 金额, 行数, shopid, 客户编号: the customers' all-time rows,
+// else their whole years and months, then the lines of the days outside
+// those.
+QString salesFiguresCustomerSource(const QString &customerIds);
 
 // The bounds salesFiguresSource reads for the days from..to (both
 // included): :ya/:yb the whole years, :ma/:mb the whole months, each empty

@@ -367,7 +367,16 @@ private Q_SLOTS:
         QTest::newRow("all dates, salesperson 李明") << all1 << all2 << 0 << 2 << "李明" << sp << 0 << none << none;
         QTest::newRow("all dates, branch 2") << all1 << all2 << 2 << 0 << none << none << 0 << none << none;
         QTest::newRow("all dates, category 文具 of branch 1") << all1 << all2 << 1 << 0 << none << none << 0 << "文具" << cat;
-        QTest::newRow("all dates, customer 华兴") << all1 << all2 << 0 << 0 << "华兴" << "n.客户名称 like :f1 escape '!'" << 0 << none << none;
+        // A customer's from the figures kept per customer and the lines of
+        // the edge days.
+        const QString cust = "n.客户名称 like :f1 escape '!'";
+        QTest::newRow("all dates, customer 华兴") << all1 << all2 << 0 << 0 << "华兴" << cust << 0 << none << none;
+        QTest::newRow("months, a year and days, customer 华兴") << QDate(2024, 11, 20) << QDate(2026, 11, 30) << 0 << 0 << "华兴" << cust << 0 << none << none;
+        QTest::newRow("a whole year and a day each side, customer 东方") << QDate(2024, 12, 31) << QDate(2026, 1, 1) << 0 << 0 << "东方" << cust << 0 << none << none;
+        QTest::newRow("across a month's edge, customer 华兴 of branch 2") << QDate(2025, 2, 15) << QDate(2025, 7, 31) << 2 << 0 << "华兴" << cust << 0 << none << none;
+        QTest::newRow("years and months, customers 商 (two of them), 纸品") << QDate(2024, 12, 1) << QDate(2026, 10, 31) << 0 << 0 << "商" << cust << 0 << "纸品" << cat;
+        QTest::newRow("months and days, customer 利'达%") << QDate(2025, 12, 1) << QDate(2026, 12, 13) << 0 << 0 << "利'达%" << cust << 0 << none << none;
+        QTest::newRow("whole months, a customer nobody is") << QDate(2025, 2, 1) << QDate(2025, 3, 31) << 0 << 0 << "无名" << cust << 0 << none << none;
         QTest::newRow("years and months, warehouse 主仓 of branch 1") << QDate(2024, 12, 1) << QDate(2026, 10, 31) << 1 << 1 << "主仓" << wh << 0 << none << none;
         QTest::newRow("years and months, salesperson 王芳, 纸品") << QDate(2024, 12, 1) << QDate(2026, 10, 31) << 0 << 2 << "王芳" << sp << 0 << "纸品" << cat;
     }

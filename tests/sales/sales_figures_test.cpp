@@ -1,8 +1,8 @@
-// The sales figures kept per day, month, year and over all time: after any
-// mix of saves, changes and deletes through the sales bill writer every
-// level equals a recount of the lines, the rebuild command counts the same,
-// and two workstations selling the same product in the same month both
-// count.
+// The sales figures kept per day, month, year and over all time, and per
+// customer, month, year and over all time: after any mix of saves, changes
+// and deletes through the sales bill writer every level equals a recount of
+// the lines, the rebuild command counts the same, and two workstations
+// selling the same product in the same month both count.
 #include "core/services/sales_figures.h"
 #include "core/services/session.h"
 #include "sales/sales_bill_writer.h"
@@ -23,7 +23,7 @@ using test::M;
 namespace {
 
 // Two products sold by the piece, a third also by the box of 12 (unit 30),
-// two warehouses and a customer; stock may go negative, so no stock is
+// two warehouses and two customers; stock may go negative, so no stock is
 // needed.
 struct SalesFiguresFixture : test::DocumentDb {
     test::TestDesktop desk;
@@ -32,7 +32,7 @@ struct SalesFiguresFixture : test::DocumentDb {
     {
         session().gAllowNegativeStock = 1;
         Db &d = *db;
-        test::insertRows<test::CustomerRow>(d, {{.id = 101, .name = "老王商店", .card = 0}});
+        test::insertRows<test::CustomerRow>(d, {{.id = 101, .name = "老王商店", .card = 0}, {.id = 102, .name = "小李超市", .card = 0}});
         test::insertRows<test::WarehouseRow>(d, {{.id = 2, .name = "门店仓"}});  // warehouse 1 is a system row
         using test::ProductRow;
         test::insertRows<ProductRow>(
@@ -43,13 +43,13 @@ struct SalesFiguresFixture : test::DocumentDb {
                            {.id = 30, .unit = "箱", .price = M("20"), .ratio = Money(12), .main = false}}}});
     }
 
-    static SalesBillHeader header(const QString &no, const char *day, int warehouse, int salesperson)
+    static SalesBillHeader header(const QString &no, const char *day, int warehouse, int salesperson, int customer = 101)
     {
         SalesBillHeader h;
         h.no = no;
         h.entryDate = QString::fromLatin1(day);
         h.saleDate = QString::fromLatin1(day);
-        h.customerId = 101;
+        h.customerId = customer;
         h.warehouseId = warehouse;
         h.salespersonId = salesperson;
         h.issuedBy = QStringLiteral("张三");
@@ -78,15 +78,24 @@ QDate figuresDay(const QVariant &v)
 
 // level period | branch | warehouse | salesperson | product | unit →
 // quantity, amount, lines; the level is 日, 月, 年 or 总 and the period its
-// first day (none for 总).
+// first day (none for 总). The levels per customer (客月, 客年, 客总) have
+// the customer in the warehouse's place and no salesperson (0).
 using SalesFigures = QMap<QString, QString>;
 
-const char *const kFiguresLevels[] = {"日", "月", "年", "总"};
-const char *const kFiguresTables[] = {"商品销售日汇总", "商品销售月汇总", "商品销售年汇总", "商品销售总汇总"};
+const struct {
+    const char *name;
+    const char *table;
+    int period;  // 0 day, 1 month, 2 year, 3 none
+    bool perCustomer;
+} kFiguresLevels[] = {
+    {"日", "商品销售日汇总", 0, false},     {"月", "商品销售月汇总", 1, false},     {"年", "商品销售年汇总", 2, false},
+    {"总", "商品销售总汇总", 3, false},     {"客月", "商品客户销售月汇总", 1, true}, {"客年", "商品客户销售年汇总", 2, true},
+    {"客总", "商品客户销售总汇总", 3, true},
+};
 
 QString figuresPeriod(int level, const QDate &day)
 {
-    switch (level) {
+    switch (kFiguresLevels[level].period) {
     case 0: return day.toString(Qt::ISODate);
     case 1: return QDate(day.year(), day.month(), 1).toString(Qt::ISODate);
     case 2: return QDate(day.year(), 1, 1).toString(Qt::ISODate);
@@ -94,14 +103,15 @@ QString figuresPeriod(int level, const QDate &day)
     }
 }
 
-QString figuresKey(int level, const QVariant &day, const QVariant &shop, const QVariant &warehouse, const QVariant &salesperson,
+// who: the warehouse, or the customer for a level per customer.
+QString figuresKey(int level, const QVariant &day, const QVariant &shop, const QVariant &who, const QVariant &salesperson,
                    const QVariant &product, const QVariant &unit)
 {
     return QStringLiteral("%1 %2|%3|%4|%5|%6|%7")
-        .arg(QString::fromUtf8(kFiguresLevels[level]), figuresPeriod(level, figuresDay(day)))
+        .arg(QString::fromUtf8(kFiguresLevels[level].name), figuresPeriod(level, figuresDay(day)))
         .arg(shop.toInt())
-        .arg(warehouse.toInt())
-        .arg(salesperson.toInt())
+        .arg(who.toInt())
+        .arg(kFiguresLevels[level].perCustomer ? 0 : salesperson.toInt())
         .arg(product.toInt())
         .arg(unit.toInt());
 }
@@ -114,14 +124,18 @@ SalesFigures salesFiguresRecount(Db &db)
         int lines = 0;
     };
     QMap<QString, Sum> sums;
-    const DbRows r = db.select(QStringLiteral("select h.销售日期,h.shopid,h.销售仓库,h.销售员,d.商品编号,d.单位编号,d.数量,d.商品价格 "
-                                              "from 销售明细 d join 销售主表 h on h.销售单号=d.单号"));
+    const DbRows r = db.select(QStringLiteral("select h.销售日期,h.shopid,h.销售仓库,h.销售员,d.商品编号,d.单位编号,d.数量,d.商品价格,"
+                                              "h.客户编号 from 销售明细 d join 销售主表 h on h.销售单号=d.单号"));
     for (const QVariantList &row : r.rows) {
         const bool dated = !row[0].isNull();
         for (int level = 0; level < int(std::size(kFiguresLevels)); ++level) {
+            // A bill without a customer counts in no level per customer.
+            const bool perCustomer = kFiguresLevels[level].perCustomer;
+            if (perCustomer && row[8].isNull())
+                continue;
+            const QString key = figuresKey(level, row[0], row[1], perCustomer ? row[8] : row[2], row[3], row[4], row[5]);
             // A bill without a date counts on no day, and so nowhere.
-            Sum &s = sums[dated ? figuresKey(level, row[0], row[1], row[2], row[3], row[4], row[5])
-                                : QStringLiteral("undated ") + figuresKey(level, row[0], row[1], row[2], row[3], row[4], row[5])];
+            Sum &s = sums[dated ? key : QStringLiteral("undated ") + key];
             const Money q = Money::fromVariant(row[6]);
             s.quantity += q;
             s.amount += q * Money::fromVariant(row[7]);
@@ -139,14 +153,16 @@ SalesFigures salesFiguresRecount(Db &db)
 SalesFigures salesFiguresKept(Db &db)
 {
     SalesFigures out;
-    for (int level = 0; level < int(std::size(kFiguresTables)); ++level) {
-        const DbRows r = db.select(QStringLiteral("select %1,shopid,销售仓库,销售员,商品编号,单位编号,数量,金额,行数 from %2")
-                                       .arg(level == 3 ? QStringLiteral("null") : QStringLiteral("日期"),
-                                            QString::fromUtf8(kFiguresTables[level])));
+    for (int level = 0; level < int(std::size(kFiguresLevels)); ++level) {
+        const bool allTime = kFiguresLevels[level].period == 3;
+        const DbRows r = db.select(QStringLiteral("select %1,shopid,%2,商品编号,单位编号,数量,金额,行数 from %3")
+                                       .arg(allTime ? QStringLiteral("null") : QStringLiteral("日期"),
+                                            kFiguresLevels[level].perCustomer ? QStringLiteral("客户编号,0") : QStringLiteral("销售仓库,销售员"),
+                                            QString::fromUtf8(kFiguresLevels[level].table)));
         for (const QVariantList &row : r.rows) {
             const Money quantity = Money::fromVariant(row[6]), amount = Money::fromVariant(row[7]);
             const int lines = row[8].toInt();
-            const QString key = figuresKey(level, level == 3 ? QVariant(QDate(2000, 1, 1)) : row[0], row[1], row[2], row[3],
+            const QString key = figuresKey(level, allTime ? QVariant(QDate(2000, 1, 1)) : row[0], row[1], row[2], row[3],
                                            row[4], row[5]);
             if (lines == 0) {
                 if (!quantity.isZero() || !amount.isZero())
@@ -175,11 +191,19 @@ const struct {
     const char *name;
     FiguresCase run;
 } kFiguresCases[] = {
-    {"new bills on two days, two warehouses and salespeople, a box unit",
+    {"new bills on two days, two warehouses, salespeople and customers, a box unit",
      [](SFF &, SalesBillWriter &w) {
          salesFiguresSaveA(w);
-         w.save(SFF::header(QStringLiteral("X03202612120001"), "2026-12-12", 2, 6), {SFF::line(1, "3", "10.25"), SFF::line(2, "1.5", "4")});
+         w.save(SFF::header(QStringLiteral("X03202612120001"), "2026-12-12", 2, 6, 102), {SFF::line(1, "3", "10.25"), SFF::line(2, "1.5", "4")});
          salesFiguresSaveC(w);
+     }},
+    {"a change hands a bill to the other customer across a year's edge and back; a delete of one customer's bill",
+     [](SFF &, SalesBillWriter &w) {
+         const QString a = salesFiguresSaveA(w);
+         const QString b = w.save(SFF::header(QStringLiteral("X03202612130003"), "2026-12-13", 1, 5, 102), {SFF::line(1, "2", "10")});
+         w.save(SFF::header(a, "2027-01-02", 1, 5, 102), {SFF::line(1, "4", "10"), SFF::line(3, "1", "20", 30)}, a);
+         w.save(SFF::header(a, "2026-12-30", 1, 5, 101), {SFF::line(1, "1", "10")}, a);
+         w.remove(b);
      }},
     {"a change moves a bill to another day, warehouse and salesperson and drops a line",
      [](SFF &, SalesBillWriter &w) {
@@ -250,12 +274,13 @@ private Q_SLOTS:
         SalesBillWriter writer(db);
         salesFiguresSaveA(writer);
         db.exec("insert into 销售主表 (销售单号,销售日期,客户编号,销售仓库,销售员,shopid) values "
-                "('X-IMPORT','2026-12-13 18:45:00',101,1,5,2),('X-NODATE',null,101,1,5,1)");
+                "('X-IMPORT','2026-12-13 18:45:00',101,1,5,2),('X-NODATE',null,101,1,5,1),"
+                "('X-NOCUST','2026-12-14 09:00:00',null,1,5,1)");
         db.exec("insert into 销售明细 (单号,商品编号,单位编号,数量,商品价格) values "
-                "('X-IMPORT',1,0,3,10),('X-IMPORT',2,null,1,4),('X-NODATE',1,0,9,9),('X-NOBILL',1,0,8,8)");
-        for (const char *table : kFiguresTables)
-            db.exec(QStringLiteral("delete from ") + QString::fromUtf8(table));
-        QCOMPARE(rebuildSalesFigures(db), 4);
+                "('X-IMPORT',1,0,3,10),('X-IMPORT',2,null,1,4),('X-NODATE',1,0,9,9),('X-NOBILL',1,0,8,8),('X-NOCUST',2,0,2,4)");
+        for (const auto &level : kFiguresLevels)
+            db.exec(QStringLiteral("delete from ") + QString::fromUtf8(level.table));
+        QCOMPARE(rebuildSalesFigures(db), 5);
         SalesFigures lines = salesFiguresRecount(db);
         // A bill without a date counts on no day.
         for (auto it = lines.begin(); it != lines.end();)
@@ -263,16 +288,22 @@ private Q_SLOTS:
         QCOMPARE(salesFiguresKept(db), lines);
         QCOMPARE(salesFiguresKept(db).value(QStringLiteral("日 2026-12-13|2|1|5|2|0")), QStringLiteral("1 4 1"));
         QCOMPARE(salesFiguresKept(db).value(QStringLiteral("总 |2|1|5|2|0")), QStringLiteral("1 4 1"));
+        QCOMPARE(salesFiguresKept(db).value(QStringLiteral("客总 |2|101|0|2|0")), QStringLiteral("1 4 1"));
+        // A bill without a customer counts for all customers only.
+        QCOMPARE(salesFiguresKept(db).value(QStringLiteral("总 |1|1|5|2|0")), QStringLiteral("2 8 1"));
+        QVERIFY(!salesFiguresKept(db).contains(QStringLiteral("客总 |1|0|0|2|0")));
         // Taking the imported bill back leaves A's figures only.
         keepSalesFigures(db, QStringLiteral("X-IMPORT"), -1);
-        db.exec("delete from 销售明细 where 单号 in ('X-IMPORT','X-NODATE','X-NOBILL')");
+        keepSalesFigures(db, QStringLiteral("X-NOCUST"), -1);
+        db.exec("delete from 销售明细 where 单号 in ('X-IMPORT','X-NODATE','X-NOBILL','X-NOCUST')");
         QCOMPARE(salesFiguresKept(db), salesFiguresRecount(db));
     }
 
     // A range reads the coarsest rows that lie wholly inside it: one bill a
     // day, each a key of its own day and month (two of June 2025, one of
     // July, one of January 2026, two of March), one key a year and one over
-    // all time.
+    // all time. A customer's reads the same, its days from the lines (one
+    // a bill); another customer's reads nothing.
     void aRangeReadsItsCoarsestRows_data()
     {
         QTest::addColumn<QDate>("from");
@@ -300,14 +331,21 @@ private Q_SLOTS:
         DbParamList params = {{QStringLiteral("a"), from}, {QStringLiteral("b"), to.addDays(1)}};
         for (const auto &[name, day] : salesFiguresSpans(from, to))
             params.append({name, day});
-        const DbRows read = f.db->select(QStringLiteral("select count(*) as n, coalesce(sum(x.行数), 0) as lines from ") +
-                                             salesFiguresSource() + QStringLiteral(" x"),
-                                         params);
-        QCOMPARE(read.value(0, QStringLiteral("n")).toInt(), rows);
-        // ... and those rows hold the range's lines, each once.
-        QCOMPARE(read.value(0, QStringLiteral("lines")).toInt(),
-                 f.count(QStringLiteral("select count(*) from 销售主表 where 销售日期 >= '%1' and 销售日期 < '%2'")
-                             .arg(from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate))));
+        const int rangeLines = f.count(QStringLiteral("select count(*) from 销售主表 where 销售日期 >= '%1' and 销售日期 < '%2'")
+                                           .arg(from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)));
+        const struct {
+            QString source;
+            int rows, lines;
+        } reads[] = {{salesFiguresSource(), rows, rangeLines},
+                     {salesFiguresCustomerSource(QStringLiteral("select 101")), rows, rangeLines},
+                     {salesFiguresCustomerSource(QStringLiteral("select 102")), 0, 0}};
+        for (const auto &r : reads) {
+            const DbRows read = f.db->select(
+                QStringLiteral("select count(*) as n, coalesce(sum(x.行数), 0) as lines from ") + r.source + QStringLiteral(" x"), params);
+            QCOMPARE(read.value(0, QStringLiteral("n")).toInt(), r.rows);
+            // ... and those rows hold the range's lines, each once.
+            QCOMPARE(read.value(0, QStringLiteral("lines")).toInt(), r.lines);
+        }
     }
 
     // Two workstations sell the same product from the same warehouse in the
