@@ -205,7 +205,7 @@ ReportSpec combinedSalesReport()
     // technician names as it keeps them. Each name is looked up by its key
     // only where the row is shown: the pass that adds up the whole list
     // reads the product (its first price level) and nothing else.
-    s.sql = "select w.自动编号,w.类型,w.业务单号,w.业务日期,w.客户编号,"
+    const QString columns = QStringLiteral("select w.自动编号,w.类型,w.业务单号,w.业务日期,w.客户编号,"
             "case when w.类型='维修销售' then w.客户名称 else "
             "(select c.名称 from Quenda_客户资料 c where c.编号=w.客户编号) end as 客户名称,w.商品编号,"
             "p.类别 as 商品类别,p.品名 as 商品名称,w.仓库编号,"
@@ -213,8 +213,9 @@ ReportSpec combinedSalesReport()
             "case when w.类型='维修销售' then w.业务员 else "
             "(select e.名字 from 雇员资料 e where e.编号=w.业务员编号) end as 业务员,w.数量,"
             "coalesce((select u.单位 from 商品价格 u where u.编号=w.单位编号),p.单位) as 单位,w.价格,w.折扣,w.成本,"
-            "100-w.折扣 as 折减,p.一级价 as 批发价,1 as 业务行 "
-            "from 退货销售明细 w left join 商品资料 p on p.商品编号=w.商品编号 where w.机号=:ws";
+            "100-w.折扣 as 折减,p.一级价 as 批发价,1 as 业务行 ");
+    const QString products = QStringLiteral("left join 商品资料 p on p.商品编号=w.商品编号 ");
+    s.sql = columns + QStringLiteral("from 退货销售明细 w ") + products + QStringLiteral("where w.机号=:ws");
     // The list's order: the day, then sales, returns and repair parts,
     // then each source's lines as entered. On PostgreSQL the work table
     // has an index of those keys; SQLite numbered its rows in that order.
@@ -224,11 +225,10 @@ ReportSpec combinedSalesReport()
     // first rows are the table's first in the list's order (one pass that
     // keeps the least {first}), their names looked up for those alone, and
     // the index the later pieces read through is built after them.
-    s.postgresFirstRows = QString(s.sql).replace(
-                              QStringLiteral("from 退货销售明细 w left join 商品资料 p on p.商品编号=w.商品编号 where w.机号=:ws"),
-                              QStringLiteral("from (select * from 退货销售明细 where 机号=:ws order by 业务日期,来源,来源行 "
-                                             "limit {first}) w left join 商品资料 p on p.商品编号=w.商品编号 ")) +
-                          s.tail;
+    s.postgresFirstRows = columns +
+                          QStringLiteral("from (select * from 退货销售明细 where 机号=:ws order by 业务日期,来源,来源行 "
+                                         "limit {first}) w ") +
+                          products + s.tail;
     s.afterFirstRows = indexCombinedSales;
     s.typesFrom = "退货销售明细";
     s.calcs = {{"原价金额", ReportCalcKind::Times, "数量", "价格"},
