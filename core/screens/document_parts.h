@@ -2,6 +2,7 @@
 // boxes and header grid come from the form kit): the product entry line (clear it, fill it from a hit, its keys, submit it).
 #pragma once
 
+#include "platform/db.h"
 #include "platform/form_kit.h"
 #include "platform/money.h"
 
