@@ -6,6 +6,7 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/desktop_fake.h"
+#include "platform/more_rows.h"
 #include "reports/report_screen.h"
 #include "reports/report_spec.h"
 
@@ -140,7 +141,7 @@ void runSalesReport2Timings(Db &db)
                                  ms);
             }
             int rows = 0;
-            QVector<double> firstRows, whole;
+            QVector<double> firstRows, whole, nextPiece;
             for (int run = 0; run <= 3; ++run) {  // the first run warms caches up
                 clock.start();
                 screen.b1Click();
@@ -151,6 +152,13 @@ void runSalesReport2Timings(Db &db)
                     firstRows << clock.firstShown();
                 }
                 rows = screen.resultRows();
+                // The list scrolled past its first rows at once: where a
+                // rebuild runs on behind them, the piece after them waits
+                // for it.
+                if (run > 0 && hasMoreRows(*screen.q1)) {
+                    readMoreRows(*screen.q1);
+                    nextPiece << clock.elapsedMs();
+                }
             }
             salesReport2Line(QStringLiteral("report %1 %2, %3, over %4 sales lines (%5 rows): first rows shown")
                                  .arg(QString::fromLatin1(form), spec->caption, QString::fromUtf8(r.name)).arg(lines).arg(rows),
@@ -158,6 +166,9 @@ void runSalesReport2Timings(Db &db)
             salesReport2Line(QStringLiteral("report %1 %2, %3, over %4 sales lines (%5 rows): all rows in")
                                  .arg(QString::fromLatin1(form), spec->caption, QString::fromUtf8(r.name)).arg(lines).arg(rows),
                              median(whole));
+            if (!nextPiece.isEmpty())
+                std::printf("report %s, %s: the piece after the first rows, scrolled to at once: median %.1f ms\n",
+                            form, r.name, median(nextPiece));
         }
     }
 }

@@ -136,20 +136,30 @@ QString reportClause(const ReportFilter &filter, const QString &text, const QStr
 
 }  // namespace
 
-// A rebuild's figures read from its sources on a reader of their own, in
-// the snapshot the rebuild names: the reader waits for the name, the
-// rebuild goes on once the reader has taken the snapshot up (or given up),
-// and the screen takes the figures once it has shown the first rows.
+// A rebuild's first rows and figures read from its sources on a reader of
+// their own, in the snapshot the rebuild names: the reader waits for the
+// name, the rebuild goes on once the reader has taken the snapshot up (or
+// given up). The first rows are read first and shown while the rebuild
+// runs on; the screen takes the figures once it has shown them. Where the
+// first rows are read here, the rebuild runs on the session while the
+// screen goes on, and its end is noted here: the pieces after the first
+// rows read its table only once it has ended well.
 struct ReportScreen::RunFigures {
     std::mutex lock;
     std::condition_variable changed;
     QString snapshot;
     bool named = false;     // the rebuild named its snapshot, or ended without
     bool takenUp = false;   // the reader took it up, or gave up
+    bool firstEnded = false;
     bool ended = false;
+    std::optional<DbRows> firstRows;
     std::optional<DbRows> rows;
+    bool rebuildEnded = false;
+    std::exception_ptr rebuildError;
+    std::optional<ReportRun> rebuiltRun;
     std::function<void()> wake;
     ReaderTask task;
+    ReaderTask rebuild;
 
     // The rebuild's side: the name, then the wait for the reader.
     void name(const QString &id)
@@ -168,8 +178,17 @@ struct ReportScreen::RunFigures {
         takenUp = true;
         changed.notify_all();
     }
+    void rebuildDone(std::exception_ptr error)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        rebuildEnded = true;
+        rebuildError = std::move(error);
+        if (wake)
+            wake();
+    }
     // The reader's side.
-    void read(const std::shared_ptr<Db> &db, const ReportStatement &figures)
+    void read(const std::shared_ptr<Db> &db, const std::optional<ReportStatement> &first,
+              const std::optional<ReportStatement> &figures)
     {
         QString id;
         {
@@ -185,39 +204,115 @@ struct ReportScreen::RunFigures {
                 db->exec(QStringLiteral("set transaction isolation level repeatable read"));
                 db->exec(QStringLiteral("set transaction snapshot '%1'").arg(id));
                 giveUp();
-                DbRows got = db->select(figures.sql, figures.params);
+                if (first) {
+                    try {
+                        DbRows got = db->select(first->sql, first->params);
+                        std::lock_guard<std::mutex> g(lock);
+                        firstRows = std::move(got);
+                    } catch (...) {
+                        // The table's first rows after the rebuild instead.
+                    }
+                    endFirst();
+                }
+                if (figures) {
+                    DbRows got = db->select(figures->sql, figures->params);
+                    std::lock_guard<std::mutex> g(lock);
+                    rows = std::move(got);
+                }
                 tr.commit();
-                std::lock_guard<std::mutex> g(lock);
-                rows = std::move(got);
             } catch (...) {
                 // Read after the rebuild instead.
             }
         }
         giveUp();
+        endFirst();
         std::lock_guard<std::mutex> g(lock);
         ended = true;
         if (wake)
             wake();
     }
-    // The screen's side: the rows once the reader has ended, the window
-    // painting meanwhile.
-    std::optional<DbRows> take()
+    void endFirst()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (firstEnded)
+            return;
+        firstEnded = true;
+        if (wake)
+            wake();
+    }
+    // The screen's side: waits, the window painting meanwhile, until ready
+    // (asked under the lock) says so.
+    void waitUntil(const std::function<bool()> &ready)
     {
         QEventLoop loop;
         QObject waker;
-        bool waiting = false;
         {
             std::lock_guard<std::mutex> g(lock);
-            waiting = !ended;
-            if (waiting)
-                wake = [&waker, &loop] { QMetaObject::invokeMethod(&waker, [&loop] { loop.quit(); }, Qt::QueuedConnection); };
+            if (ready())
+                return;
+            wake = [&waker, &loop] { QMetaObject::invokeMethod(&waker, [&loop] { loop.quit(); }, Qt::QueuedConnection); };
         }
-        if (waiting)
+        for (;;) {
             loop.exec(QEventLoop::ExcludeUserInputEvents);
+            std::lock_guard<std::mutex> g(lock);
+            if (ready()) {
+                wake = {};
+                return;
+            }
+        }
+    }
+    // The figures once the reader has ended.
+    std::optional<DbRows> take()
+    {
+        waitUntil([this] { return ended; });
         task.join();
         std::lock_guard<std::mutex> g(lock);
-        wake = {};
         return std::move(rows);
+    }
+    // The first rows read from the sources, once read or given up (the
+    // reader gives up at the latest when the rebuild ends without naming
+    // its snapshot).
+    std::optional<DbRows> takeFirst()
+    {
+        waitUntil([this] { return firstEnded; });
+        std::lock_guard<std::mutex> g(lock);
+        return std::move(firstRows);
+    }
+    // Throws the rebuild's error once it has ended.
+    void checkRebuild()
+    {
+        waitUntil([this] { return rebuildEnded; });
+        rebuild.join();
+        std::lock_guard<std::mutex> g(lock);
+        if (rebuildError)
+            std::rethrow_exception(rebuildError);
+    }
+};
+
+// What a session job runs on the server, to be stopped while it runs: a
+// new run's rebuild needs the session that the last run's rebuild or index
+// may still hold, and their work is of no use any more.
+struct ReportScreen::SessionStop {
+    std::mutex lock;
+    std::function<void()> cancel;
+
+    void started(Db &db)
+    {
+        if (!db.isPostgres())
+            return;
+        std::lock_guard<std::mutex> g(lock);
+        cancel = db.canceller();
+    }
+    void ended()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        cancel = {};
+    }
+    void stop()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (cancel)
+            cancel();
     }
 };
 
@@ -242,7 +337,8 @@ QString reportLikePattern(const QString &text)
     return QLatin1Char('%') + pattern + QLatin1Char('%');
 }
 
-ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<QWidget>(parent), m_spec(spec)
+ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent)
+    : FirstShow<QWidget>(parent), m_spec(spec), m_sessionStop(std::make_shared<SessionStop>())
 {
     setObjectName(spec.formName);
     setWindowTitle(spec.caption);
@@ -505,7 +601,11 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent) : FirstShow<
     buildPrintEntries();
 }
 
-ReportScreen::~ReportScreen() = default;
+ReportScreen::~ReportScreen()
+{
+    // A rebuild or index still running for the list goes with it.
+    m_sessionStop->stop();
+}
 
 void ReportScreen::runGuardedReport(const std::function<void()> &action)
 {
@@ -762,16 +862,25 @@ void ReportScreen::b1Click()
             const QString firstSql = ownFirst ? QString(m_spec.postgresFirstRows)
                                                     .replace(QLatin1String("{first}"), QString::number(kReportFirstRows))
                                               : sql + QStringLiteral(" limit %1").arg(kReportFirstRows);
-            m_session->runAndWait([&](Db &own) { first = own.select(firstSql, params); });
+            if (m_sourceFirst) {
+                // Read from the sources beside the rebuild, which goes on.
+                first = std::move(*m_sourceFirst);
+                m_sourceFirst.reset();
+            } else {
+                m_session->runAndWait([&](Db &own) { first = own.select(firstSql, params); });
+            }
             if (m_spec.afterFirstRows) {
                 // Queued on the session: the later pieces wait for it there.
-                m_afterFirst = m_session->run([job = m_spec.afterFirstRows](const std::shared_ptr<Db> &own) {
+                m_afterFirst = m_session->run([job = m_spec.afterFirstRows, stop = m_sessionStop](const std::shared_ptr<Db> &own) {
                     try {
-                        if (own)
+                        if (own) {
+                            stop->started(*own);
                             job(*own);
+                        }
                     } catch (...) {
                         // The later pieces are read without it.
                     }
+                    stop->ended();
                 });
             }
             m_rowsRead = first.size();
@@ -817,6 +926,12 @@ void ReportScreen::b1Click()
             if (m_session && !early) {
                 status->setText(QStringLiteral("正在合计……"));
                 const DbParamList params = q1->params();
+                if (m_rebuilding) {
+                    // The table is added up once its rebuild has ended well.
+                    m_rebuilding->checkRebuild();
+                    m_rebuiltRun = m_rebuilding->rebuiltRun;
+                    m_rebuilding.reset();
+                }
                 m_session->runAndWait([&](Db &own) {
                     if (m_rebuiltRun)
                         early = m_spec.rebuiltTotals(own, *m_rebuiltRun);
@@ -850,6 +965,7 @@ void ReportScreen::rebuildOnSession(const ReportRun &run)
     // shown stay; should the rebuild fail, its rollback keeps the table's
     // rows and scrolling reads on from where the list stopped.
     m_pager.reset();
+    m_sourceFirst.reset();
     const DbPtr &db = DM()->Connection1;
     if (!canOpenReaderConnection(db->params())) {
         // No second connection (an in-memory database): all on db itself.
@@ -862,18 +978,64 @@ void ReportScreen::rebuildOnSession(const ReportRun &run)
         m_sessionOf = db.get();
     }
     const StillReading reading(m_loading);
+    // The last run's rebuild, or the index after it, is stopped where it
+    // still runs (the session runs one job at a time); its outcome no
+    // longer matters.
+    m_sessionStop->stop();
+    if (m_rebuilding) {
+        m_rebuilding->waitUntil([r = m_rebuilding.get()] { return r->rebuildEnded; });
+        m_rebuilding.reset();
+    }
     m_runFigures.reset();
     ReportRun own = run;
-    std::optional<ReportStatement> figures;
+    std::optional<ReportStatement> figures, first;
     if (m_spec.postgresRunFigures && db->isPostgres())
         figures = m_spec.postgresRunFigures(run);
+    if (m_spec.postgresRunFirstRows && db->isPostgres()) {
+        first = m_spec.postgresRunFirstRows(run);
+        if (first)
+            first->sql.replace(QLatin1String("{first}"), QString::number(kReportFirstRows));
+    }
     std::shared_ptr<RunFigures> beside;
-    if (figures) {
+    if (figures || first) {
         beside = std::make_shared<RunFigures>();
         own.snapshotTaken = [beside](const QString &id) { beside->name(id); };
-        beside->task = startOnReader(db->params(), [beside, statement = *figures](const std::shared_ptr<Db> &reader) {
-            beside->read(reader, statement);
+        beside->task = startOnReader(db->params(), [beside, first, figures](const std::shared_ptr<Db> &reader) {
+            beside->read(reader, first, figures);
         });
+    }
+    if (first) {
+        // The rebuild runs on while the first rows read beside it show.
+        beside->rebuild = m_session->run([beside, own, rebuild = m_spec.rebuild,
+                                          stop = m_sessionStop](const std::shared_ptr<Db> &session) {
+            std::exception_ptr error;
+            try {
+                if (!session)
+                    throw DbError(QStringLiteral("无法打开读取数据的连接"), {}, DbError::Kind::CannotConnect);
+                stop->started(*session);
+                rebuild(*session, own);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            stop->ended();
+            beside->name({});  // where the rebuild named none: the reader stops waiting
+            beside->rebuildDone(error);
+        });
+        if (figures)
+            m_runFigures = beside;
+        if (m_spec.rebuiltTotals)
+            beside->rebuiltRun = run;
+        m_rebuilding = beside;
+        m_sourceFirst = beside->takeFirst();
+        if (!m_sourceFirst) {
+            // The table's first rows, once it is full; where the rebuild
+            // failed, the last list stays and reads on.
+            m_rebuilding.reset();
+            beside->checkRebuild();
+            if (m_spec.rebuiltTotals)
+                m_rebuiltRun = run;
+        }
+        return;
     }
     try {
         m_session->runAndWait([&](Db &session) { m_spec.rebuild(session, own); });
@@ -899,6 +1061,18 @@ qint64 ReportScreen::resultRows() const
 
 DbRows ReportScreen::nextReportPiece()
 {
+    if (m_rebuilding) {
+        // The pieces after the first rows read the rebuilt table: never the
+        // last run's rows where the rebuild failed.
+        try {
+            m_rebuilding->checkRebuild();
+        } catch (...) {
+            m_moreToRead = false;
+            m_pager.reset();
+            throw;
+        }
+        m_rebuilding.reset();
+    }
     DbRows rows =
         readOnePieceMore(m_pager, DM()->Connection1, m_readSql, m_readParams, m_rowsRead, kReportPieceRows, m_session);
     if (!m_pager) {

@@ -155,6 +155,13 @@ private:
     // (ReportSpec::postgresRunFigures), while they are awaited.
     struct RunFigures;
     std::shared_ptr<RunFigures> m_runFigures;
+    // A rebuild still running on the session while the list shows the
+    // first rows read beside it (ReportSpec::postgresRunFirstRows), and
+    // those rows until the list takes them.
+    std::shared_ptr<RunFigures> m_rebuilding;
+    struct SessionStop;
+    std::shared_ptr<SessionStop> m_sessionStop;
+    std::optional<DbRows> m_sourceFirst;
     // The session's job after the first rows (ReportSpec::afterFirstRows).
     ReaderTask m_afterFirst;
     // Reads on where the list stops (while rows remain unread).

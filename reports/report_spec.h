@@ -318,6 +318,15 @@ struct ReportSpec {
     // the rebuild as without it. nullopt: nothing to add up.
     std::function<std::optional<ReportStatement>(const ReportRun &)> postgresRunFigures = {};
     // With sessionWorkTable, on PostgreSQL: the select of the list's first
+    // rows ({first} their number) over what the rebuild reads, not its
+    // table: the same rows, columns and values in the same order as the
+    // list's select gives first. It is read beside the rebuild in its
+    // snapshot (before postgresRunFigures, on the same reader), and the
+    // rows show while the rebuild runs on; the pieces after them read the
+    // table once the rebuild has ended well. nullopt, or a failure, leaves
+    // the first rows to the table (postgresFirstRows below).
+    std::function<std::optional<ReportStatement>(const ReportRun &)> postgresRunFirstRows = {};
+    // With sessionWorkTable, on PostgreSQL: the select of the list's first
     // rows ({first} their number), the same rows in the same order as the
     // list's select gives first, where that one needs what afterFirstRows
     // makes; empty: the list's select.

@@ -179,6 +179,27 @@ QList<ReportStatement> combinedSalesSources(const ReportRun &run, bool orderKeys
     return out;
 }
 
+// The combined list's columns over rows w of the work table's columns:
+// the names of a row by its ids; a repair job's own customer and
+// technician names as it keeps them. Each name is looked up by its key
+// only where the row is shown: the pass that adds up the whole list reads
+// the product (its first price level) and nothing else.
+const char *const kCombinedListColumns =
+    "select w.自动编号,w.类型,w.业务单号,w.业务日期,w.客户编号,"
+    "case when w.类型='维修销售' then w.客户名称 else "
+    "(select c.名称 from Quenda_客户资料 c where c.编号=w.客户编号) end as 客户名称,w.商品编号,"
+    "p.类别 as 商品类别,p.品名 as 商品名称,w.仓库编号,"
+    "(select k.仓库名字 from 仓库资料 k where k.仓库编号=w.仓库编号) as 仓库名称,w.业务员编号,"
+    "case when w.类型='维修销售' then w.业务员 else "
+    "(select e.名字 from 雇员资料 e where e.编号=w.业务员编号) end as 业务员,w.数量,"
+    "coalesce((select u.单位 from 商品价格 u where u.编号=w.单位编号),p.单位) as 单位,w.价格,w.折扣,w.成本,"
+    "100-w.折扣 as 折减,p.一级价 as 批发价,1 as 业务行 ";
+const char *const kCombinedListProducts = "left join 商品资料 p on p.商品编号=w.商品编号 ";
+// The list's order: the day, then sales, returns and repair parts, then
+// each source's lines as entered. On PostgreSQL the work table has an
+// index of those keys; SQLite numbered its rows in that order.
+const char *const kCombinedListOrder = "order by w.业务日期,w.来源,w.来源行";
+
 ReportSpec combinedSalesReport()
 {
     ReportSpec s;
@@ -201,34 +222,22 @@ ReportSpec combinedSalesReport()
     s.rebuiltTotals = combinedSalesTotals;
     s.postgresRunFigures = combinedSalesSourceFigures;
     s.queryAtShow = false;
-    // The names of a row by its ids; a repair job's own customer and
-    // technician names as it keeps them. Each name is looked up by its key
-    // only where the row is shown: the pass that adds up the whole list
-    // reads the product (its first price level) and nothing else.
-    const QString columns = QStringLiteral("select w.自动编号,w.类型,w.业务单号,w.业务日期,w.客户编号,"
-            "case when w.类型='维修销售' then w.客户名称 else "
-            "(select c.名称 from Quenda_客户资料 c where c.编号=w.客户编号) end as 客户名称,w.商品编号,"
-            "p.类别 as 商品类别,p.品名 as 商品名称,w.仓库编号,"
-            "(select k.仓库名字 from 仓库资料 k where k.仓库编号=w.仓库编号) as 仓库名称,w.业务员编号,"
-            "case when w.类型='维修销售' then w.业务员 else "
-            "(select e.名字 from 雇员资料 e where e.编号=w.业务员编号) end as 业务员,w.数量,"
-            "coalesce((select u.单位 from 商品价格 u where u.编号=w.单位编号),p.单位) as 单位,w.价格,w.折扣,w.成本,"
-            "100-w.折扣 as 折减,p.一级价 as 批发价,1 as 业务行 ");
-    const QString products = QStringLiteral("left join 商品资料 p on p.商品编号=w.商品编号 ");
-    s.sql = columns + QStringLiteral("from 退货销售明细 w ") + products + QStringLiteral("where w.机号=:ws");
-    // The list's order: the day, then sales, returns and repair parts,
-    // then each source's lines as entered. On PostgreSQL the work table
-    // has an index of those keys; SQLite numbered its rows in that order.
-    s.tail = "order by w.业务日期,w.来源,w.来源行";
+    s.sql = QString(kCombinedListColumns) + QStringLiteral("from 退货销售明细 w ") + QString(kCombinedListProducts) +
+            QStringLiteral("where w.机号=:ws");
+    s.tail = kCombinedListOrder;
     s.sqliteForm = {s.sql, {}, "order by w.自动编号"};
-    // On PostgreSQL the rebuild leaves the table without its index: the
-    // first rows are the table's first in the list's order (one pass that
-    // keeps the least {first}), their names looked up for those alone, and
-    // the index the later pieces read through is built after them.
-    s.postgresFirstRows = columns +
+    // On PostgreSQL the first rows are read from the sources beside the
+    // rebuild and show while it runs on; the later pieces read the table.
+    s.postgresRunFirstRows = combinedSalesSourceFirstRows;
+    // Where they could not be read there (no snapshot shared), the rebuild
+    // leaves the table without its index: the first rows are the table's
+    // first in the list's order (one pass that keeps the least {first}),
+    // their names looked up for those alone, and the index the later
+    // pieces read through is built after them.
+    s.postgresFirstRows = QString(kCombinedListColumns) +
                           QStringLiteral("from (select * from 退货销售明细 where 机号=:ws order by 业务日期,来源,来源行 "
                                          "limit {first}) w ") +
-                          products + s.tail;
+                          QString(kCombinedListProducts) + s.tail;
     s.afterFirstRows = indexCombinedSales;
     s.typesFrom = "退货销售明细";
     s.calcs = {{"原价金额", ReportCalcKind::Times, "数量", "价格"},
@@ -632,12 +641,14 @@ QString combinedWorkTableColumns(bool pg)
 const char *const kCombinedColumns = "机号,类型,业务单号,业务日期,客户编号,商品编号,仓库编号,业务员编号,数量,单位编号,价格,折扣,成本,客户名称,业务员";
 
 // The ticked sources' selects as one, with the parameters they bind (each
-// name once); empty when no source is ticked.
-QString combinedRows(const ReportRun &run, bool orderKeys, DbParamList &params)
+// name once); empty when no source is ticked. wrap, where given, makes a
+// select of each source's.
+QString combinedRows(const ReportRun &run, bool orderKeys, DbParamList &params,
+                     const std::function<QString(const QString &)> &wrap = {})
 {
     QStringList selects;
     for (const ReportStatement &source : combinedSalesSources(run, orderKeys)) {
-        selects << source.sql;
+        selects << (wrap ? wrap(source.sql) : source.sql);
         for (const auto &value : source.params) {
             bool known = false;
             for (const auto &have : std::as_const(params))
@@ -724,19 +735,30 @@ namespace {
 // added up: 利润 and 员工利润 are differences of rows' figures, so their
 // sums are the differences of the sums. 批发价 is the product's first price
 // level, as the list joins it.
+// Each row's figures as the list's calculations make them (empty values
+// 0, each product rounded to four places; the discount left as it is where
+// the row pays in full), over rows of the work table's columns (数量, 价格,
+// 折扣, 成本, 商品编号): 数量, 业务金额, 总成本 and 批发金额 (批发价 is the
+// product's first price level, as the list joins it).
+QString combinedRowFigures(const QString &rows)
+{
+    return QStringLiteral(
+               "select w.数量,case when w.折扣=100 then round(coalesce(w.数量,0)*coalesce(w.价格,0),4) "
+               "else round(round(coalesce(w.数量,0)*coalesce(w.价格,0),4)*(100-round(coalesce(100-w.折扣,0),4))/100,4) "
+               "end as 业务金额,round(coalesce(w.成本,0)*coalesce(w.数量,0),4) as 总成本,"
+               "round(coalesce(w.数量,0)*coalesce(p.一级价,0),4) as 批发金额 "
+               "from (%1) w left join 商品资料 p on p.商品编号=w.商品编号")
+        .arg(rows);
+}
+
 QString combinedFigures(const QString &rows)
 {
     return QStringLiteral(
                "select count(*) as 行数,count(*) as 业务行,sum(数量) as 数量,sum(业务金额) as 业务金额,"
                "sum(总成本) as 总成本,sum(业务金额)-sum(总成本) as 利润,sum(业务金额)-sum(批发金额) as 员工利润 "
-               "from (select w.数量,case when w.折扣=100 then round(coalesce(w.数量,0)*coalesce(w.价格,0),4) "
-               "else round(round(coalesce(w.数量,0)*coalesce(w.价格,0),4)*(100-round(coalesce(100-w.折扣,0),4))/100,4) "
-               "end as 业务金额,round(coalesce(w.成本,0)*coalesce(w.数量,0),4) as 总成本,"
-               "round(coalesce(w.数量,0)*coalesce(p.一级价,0),4) as 批发金额 "
-               "from (%1) w left join 商品资料 p on p.商品编号=w.商品编号) x")
-        .arg(rows);
+               "from (%1) x")
+        .arg(combinedRowFigures(rows));
 }
-
 }  // namespace
 
 void indexCombinedSales(Db &db)
@@ -768,16 +790,53 @@ std::optional<ResultTotals> combinedSalesTotals(Db &db, const ReportRun &run)
 std::optional<ReportStatement> combinedSalesSourceFigures(const ReportRun &run)
 {
     // The sources' values as the work table's columns take them (a
-    // bill's discount becomes a whole percentage there).
+    // bill's discount becomes a whole percentage there). Each source is
+    // added up on its own, which the server can share among its workers,
+    // and the three sums are added up last.
     DbParamList params;
-    const QString rows = combinedRows(run, false, params);
+    const QString rows = combinedRows(run, false, params, [](const QString &source) {
+        return QStringLiteral("select count(*) as n,sum(数量) as q,sum(业务金额) as a,sum(总成本) as c,sum(批发金额) as k "
+                              "from (%1) x")
+            .arg(combinedRowFigures(QStringLiteral("select cast(数量 as numeric(18,4)) as 数量,"
+                                                   "cast(价格 as numeric(19,4)) as 价格,cast(折扣 as integer) as 折扣,"
+                                                   "cast(成本 as numeric(18,4)) as 成本,商品编号 from (%1) u")
+                                        .arg(source)));
+    });
     if (rows.isEmpty())
         return std::nullopt;
-    return ReportStatement{combinedFigures(QStringLiteral("select cast(数量 as numeric(18,4)) as 数量,"
-                                                          "cast(价格 as numeric(19,4)) as 价格,cast(折扣 as integer) as 折扣,"
-                                                          "cast(成本 as numeric(18,4)) as 成本,商品编号 from (%1) u")
-                                               .arg(rows)),
+    return ReportStatement{QStringLiteral("select cast(sum(n) as bigint) as 行数,cast(sum(n) as bigint) as 业务行,"
+                                          "sum(q) as 数量,sum(a) as 业务金额,sum(c) as 总成本,sum(a)-sum(c) as 利润,"
+                                          "sum(a)-sum(k) as 员工利润 from (%1) s")
+                               .arg(rows),
                            params};
+}
+
+std::optional<ReportStatement> combinedSalesSourceFirstRows(const ReportRun &run)
+{
+    // The list's first rows are among each source's first as many: those
+    // are read through the headers' date index, the lines of a few bills
+    // at a time, and merged. Each value as the work table takes it.
+    DbParamList params;
+    const QString rows = combinedRows(run, true, params, [](const QString &source) {
+        return QStringLiteral("(%1 order by 业务日期,来源行 limit {first})").arg(source);
+    });
+    if (rows.isEmpty())
+        return std::nullopt;
+    return ReportStatement{
+        QString(kCombinedListColumns) +
+            QStringLiteral("from (select cast(来源行 as bigint)*4+来源 as 自动编号,cast(类型 as varchar(8)) as 类型,"
+                           "cast(业务单号 as varchar(15)) as 业务单号,cast(业务日期 as timestamp) as 业务日期,"
+                           "cast(客户编号 as integer) as 客户编号,cast(客户名称 as varchar(50)) as 客户名称,"
+                           "cast(商品编号 as integer) as 商品编号,cast(仓库编号 as integer) as 仓库编号,"
+                           "cast(业务员编号 as integer) as 业务员编号,cast(业务员 as varchar(10)) as 业务员,"
+                           "cast(数量 as numeric(18,4)) as 数量,cast(价格 as numeric(19,4)) as 价格,"
+                           "cast(成本 as numeric(18,4)) as 成本,cast(折扣 as integer) as 折扣,"
+                           "cast(单位编号 as integer) as 单位编号,cast(来源 as integer) as 来源,"
+                           "cast(来源行 as integer) as 来源行 from (%1) u "
+                           "order by 业务日期,来源,来源行 limit {first}) w ")
+                .arg(rows) +
+            QString(kCombinedListProducts) + QString(kCombinedListOrder),
+        params};
 }
 
 void addSalesReportSpecs2(QList<ReportSpec> &list)

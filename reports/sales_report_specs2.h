@@ -33,4 +33,10 @@ std::optional<ResultTotals> combinedSalesTotals(Db &db, const ReportRun &run);
 // the work table's column types; nullopt when no source is ticked.
 std::optional<ReportStatement> combinedSalesSourceFigures(const ReportRun &run);
 
+// The list's first rows ("{first}" their number) read straight from the
+// run's sources (PostgreSQL): the rows, columns and values the list's
+// select gives first over the rebuilt table, in its order; nullopt when no
+// source is ticked.
+std::optional<ReportStatement> combinedSalesSourceFirstRows(const ReportRun &run);
+
 }  // namespace tavk

@@ -593,6 +593,121 @@ private Q_SLOTS:
         QCOMPARE(boxes, recount);
     }
 
+    // Across the edge of the first rows among rows of one moment (two
+    // bills whose lines were entered in turns, a return and repair parts at
+    // the same time) the list shows its first rows (on PostgreSQL read from
+    // the sources while the rebuild runs on) and reads on from the table:
+    // every row once, in the list's order, as the table read whole gives.
+    void combinedFirstRowsThenTheTable()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        const QString moment = "2026-12-03 09:00:00";
+        f.bill("Y1", "2026-12-03 09:00:00", 11, 7, "0", "0", "0");
+        f.bill("Y2", "2026-12-03 09:00:00", 12, 8, "5", "0", "0");
+        QVector<QVariantList> lines;
+        for (int i = 0; i < 600; ++i)
+            lines << QVariantList{i % 2 ? "Y1" : "Y2", i % 3 ? 101 : 102, test::moneyValue("1"),
+                                  Money::fromRaw(100000 + i).toVariant(), test::moneyValue("1")};
+        f.db->insertRows("销售明细", {"单号", "商品编号", "数量", "商品价格", "进价"}, lines);
+        f.db->exec("insert into 销售退货主表(单号,编号,退货日期,仓号,经手人,金额,shopid) values ('T3',12,:d,1,8,0,1)",
+                   {{"d", moment}});
+        f.db->exec("insert into Quenda_维护资料(维护单号,销售单号,完成日期,客户编号,客户名称,维护员ID,维护员,完成,收款,shopid) "
+                   "values ('W4','A4',:d,12,'东方商行',8,'李华',1,1,1)",
+                   {{"d", moment}});
+        f.db->exec("insert into Quenda_销售主表(单号,仓库) values ('A4',1)");
+        QVector<QVariantList> returns, parts;
+        for (int i = 0; i < 100; ++i) {
+            returns << QVariantList{"T3", 101, test::moneyValue("1"), Money::fromRaw(200000 + i).toVariant(),
+                                    test::moneyValue("1")};
+            parts << QVariantList{"A4", 102, test::moneyValue("1"), Money::fromRaw(300000 + i).toVariant(),
+                                  test::moneyValue("1")};
+        }
+        f.db->insertRows("销售退货明细", {"单号", "商品编号", "数量", "商品价格", "进价"}, returns);
+        f.db->insertRows("Quenda_销售明细", {"单号", "商品编号", "数量", "商品价格", "进价"}, parts);
+
+        auto scr = f.open("TYxsndhzfrm");
+        scr->b1Click();
+        QCOMPARE(scr->resultRows(), qint64(805));
+        QVERIFY(scr->q1->recordCount() < 805);
+        scr->readAllReportRows();
+        QStringList got;
+        for (int r = 0; r < scr->q1->recordCount(); ++r)
+            got << scr->q1->valueAt(r, scr->q1->fieldIndex("业务单号")).toString() + " " +
+                       values::toNumber(scr->q1->valueAt(r, scr->q1->fieldIndex("价格"))).value_or(Money()).toPlainString();
+
+        ReportRun run;
+        run.first = QDate(2026, 12, 1);
+        run.last = QDate(2026, 12, 13);
+        run.machineNo = 9;
+        rebuildCombinedSales(*f.db, run);
+        const ReportSpec *spec = findReportSpec("TYxsndhzfrm");
+        QVERIFY(spec);
+        const DbRows whole = f.db->select(
+            "select 业务单号,价格 from (" + spec->sql + " " + (f.db->isSqlite() ? spec->sqliteForm.tail : spec->tail) + ") x",
+            {{"ws", 9}});
+        QStringList expected;
+        for (const QVariantList &row : whole.rows)
+            expected << row[0].toString() + " " + values::toNumber(row[1]).value_or(Money()).toPlainString();
+        QCOMPARE(got.size(), 805);
+        QCOMPARE(got, expected);
+        // The moment's rows: the sales, then the return, then the repair
+        // parts.
+        QCOMPARE(got.mid(2, 600).filter(QRegularExpression("^Y[12] ")).size(), 600);
+        QCOMPARE(got.mid(602, 100).filter(QRegularExpression("^T3 ")).size(), 100);
+        QCOMPARE(got.mid(702, 100).filter(QRegularExpression("^A4 ")).size(), 100);
+    }
+
+    // On PostgreSQL a rebuild that fails after the first rows were read
+    // beside it: the list keeps those rows and its figures, and reading on
+    // fails with the rebuild's error instead of showing the last run's rows.
+    void combinedRebuildFailingAfterItsFirstRows()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        if (!f.db->isPostgres())
+            QSKIP("the first rows are read beside the rebuild on PostgreSQL only");
+        f.bill("X5", "2026-12-11 09:00:00", 12, 8, "0", "700", "0");
+        QVector<QVariantList> lines;
+        for (int i = 0; i < 700; ++i)
+            lines << QVariantList{"X5", 102, test::moneyValue("1"), test::moneyValue("1"), test::moneyValue("1")};
+        f.db->insertRows("销售明细", {"单号", "商品编号", "数量", "商品价格", "进价"}, lines);
+        ReportSpec spec = *findReportSpec("TYxsndhzfrm");
+        bool fail = false;
+        spec.rebuild = [&fail, rebuild = spec.rebuild](Db &db, const ReportRun &run) {
+            if (!fail)
+                return rebuild(db, run);
+            // Names its snapshot as the rebuild does, then fails.
+            Transaction tr(db);
+            db.exec("set transaction isolation level repeatable read");
+            if (run.snapshotTaken)
+                run.snapshotTaken(db.scalar("select pg_export_snapshot()").toString());
+            throw DbError(QStringLiteral("重建失败"));
+        };
+        ReportScreen scr(spec);
+        scr.show();
+        scr.b1Click();
+        QCOMPARE(scr.resultRows(), qint64(705));
+
+        f.bill("X6", "2026-12-04 09:00:00", 12, 8, "0", "600", "0");
+        lines.clear();
+        for (int i = 0; i < 600; ++i)
+            lines << QVariantList{"X6", 101, test::moneyValue("1"), test::moneyValue("2"), test::moneyValue("1")};
+        f.db->insertRows("销售明细", {"单号", "商品编号", "数量", "商品价格", "进价"}, lines);
+        fail = true;
+        try {
+            scr.b1Click();
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+        QCOMPARE(scr.resultRows(), qint64(1305));
+        QCOMPARE(scr.q1->recordCount(), 500);
+        QCOMPARE(SalesReports2Fixture::column(scr, "业务单号", false).mid(2, 3), (QStringList{"X6", "X6", "X6"}));
+        QVERIFY_THROWS_EXCEPTION(DbError, scr.readAllReportRows());
+        QCOMPARE(scr.q1->recordCount(), 500);
+        QVERIFY(!SalesReports2Fixture::column(scr, "业务单号").contains("X5"));
+    }
+
     // The list's order: by the day, at the same moment sales before returns
     // before repair parts, and a bill's lines as entered.
     void combinedListOrder()
@@ -687,6 +802,15 @@ private Q_SLOTS:
             if (got != expected)
                 qWarning() << tag << "\n got" << got << "\n expected" << expected;
             QCOMPARE(got, expected);
+            if (f.db->isPostgres()) {
+                // The first rows read from the sources beside the rebuild
+                // are the list's own over its table, in its order.
+                std::optional<ReportStatement> first = combinedSalesSourceFirstRows(run);
+                QVERIFY(first);
+                first->sql.replace("{first}", "1000");
+                QCOMPARE(workTableRows(*f.db, first->sql, first->params),
+                         workTableRows(*f.db, spec->sql + " " + spec->tail, {{"ws", 3}}));
+            }
         }
         // The added documents are among the rows of the first case.
         ReportRun everything;
