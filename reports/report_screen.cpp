@@ -156,19 +156,27 @@ struct ReportScreen::RunFigures {
     std::optional<DbRows> rows;
     bool rebuildEnded = false;
     std::exception_ptr rebuildError;
+    // SQLite: the figures added up beside the rebuild, the rebuild named
+    // its start (not only its end), and nothing was written to the data
+    // file between the reader's start and the rebuild's end.
+    std::optional<ResultTotals> totals;
+    bool namedByRebuild = false;
+    bool unchanged = false;
+    bool async = false;  // the rebuild runs on while the screen goes on
     std::optional<ReportRun> rebuiltRun;
     std::function<void()> wake;
     ReaderTask task;
     ReaderTask rebuild;
 
     // The rebuild's side: the name, then the wait for the reader.
-    void name(const QString &id)
+    void name(const QString &id, bool byRebuild = false)
     {
         std::unique_lock<std::mutex> g(lock);
         if (named)
             return;
         snapshot = id;
         named = true;
+        namedByRebuild = byRebuild;
         changed.notify_all();
         changed.wait(g, [this] { return takenUp; });
     }
@@ -231,6 +239,45 @@ struct ReportScreen::RunFigures {
         if (wake)
             wake();
     }
+    // The reader's side on SQLite: its reading begins once the rebuild has
+    // named its start, then the figures are added up.
+    void readSqlite(const std::shared_ptr<Db> &db, const std::function<std::optional<ResultTotals>(Db &)> &figures)
+    {
+        bool begin = false;
+        {
+            std::unique_lock<std::mutex> g(lock);
+            changed.wait(g, [this] { return named; });
+            begin = namedByRebuild;
+        }
+        if (db && begin) {
+            // A plain read: the data file stays open to writers meanwhile.
+            bool open = false;
+            try {
+                db->exec(QStringLiteral("begin"));
+                open = true;
+                db->scalar(QStringLiteral("select count(*) from sqlite_master"));  // the reading begins here
+                giveUp();
+                std::optional<ResultTotals> got = figures(*db);
+                open = false;
+                db->exec(QStringLiteral("commit"));
+                std::lock_guard<std::mutex> g(lock);
+                totals = std::move(got);
+            } catch (...) {
+                // Added up after the rebuild instead.
+                if (open) {
+                    try {
+                        db->exec(QStringLiteral("rollback"));
+                    } catch (...) {
+                    }
+                }
+            }
+        }
+        giveUp();
+        std::lock_guard<std::mutex> g(lock);
+        ended = true;
+        if (wake)
+            wake();
+    }
     void endFirst()
     {
         std::lock_guard<std::mutex> g(lock);
@@ -268,6 +315,16 @@ struct ReportScreen::RunFigures {
         task.join();
         std::lock_guard<std::mutex> g(lock);
         return std::move(rows);
+    }
+    // SQLite's figures, where they count.
+    std::optional<ResultTotals> takeTotals()
+    {
+        waitUntil([this] { return ended && (!async || rebuildEnded); });
+        task.join();
+        std::lock_guard<std::mutex> g(lock);
+        if (!unchanged)
+            return std::nullopt;
+        return std::move(totals);
     }
     // The first rows read from the sources, once read or given up (the
     // reader gives up at the latest when the rebuild ends without naming
@@ -919,7 +976,9 @@ void ReportScreen::b1Click()
             });
             if (m_runFigures) {
                 status->setText(QStringLiteral("正在合计……"));
-                if (std::optional<DbRows> figures = m_runFigures->take())
+                if (DM()->Connection1->isSqlite())
+                    early = m_runFigures->takeTotals();
+                else if (std::optional<DbRows> figures = m_runFigures->take())
                     early = reportFiguresOf(*figures, m_spec);
                 m_runFigures.reset();
             }
@@ -999,29 +1058,64 @@ void ReportScreen::rebuildOnSession(const ReportRun &run)
     std::shared_ptr<RunFigures> beside;
     if (figures || first) {
         beside = std::make_shared<RunFigures>();
-        own.snapshotTaken = [beside](const QString &id) { beside->name(id); };
+        own.snapshotTaken = [beside](const QString &id) { beside->name(id, true); };
         beside->task = startOnReader(db->params(), [beside, first, figures](const std::shared_ptr<Db> &reader) {
             beside->read(reader, first, figures);
         });
     }
-    if (first) {
-        // The rebuild runs on while the first rows read beside it show.
-        beside->rebuild = m_session->run([beside, own, rebuild = m_spec.rebuild,
-                                          stop = m_sessionStop](const std::shared_ptr<Db> &session) {
+    const bool sqliteBeside = m_spec.sqliteRunFigures && db->isSqlite();
+    if (sqliteBeside) {
+        beside = std::make_shared<RunFigures>();
+        own.snapshotTaken = [beside](const QString &id) { beside->name(id, true); };
+        beside->task = startOnReader(db->params(), [beside, run, job = m_spec.sqliteRunFigures](const std::shared_ptr<Db> &reader) {
+            beside->readSqlite(reader, [&run, &job](Db &on) { return job(on, run); });
+        });
+    }
+    if (sqliteBeside && !m_spec.sqliteFirstRows.isEmpty()) {
+        // SQLite: the rebuild writes the list's first rows first and reads
+        // them on its own connection, which holds the table.
+        own.firstRowsWritten = [beside, sql = QString(m_spec.sqliteFirstRows)
+                                                  .replace(QLatin1String("{first}"), QString::number(kReportFirstRows)),
+                                ws = run.machineNo](Db &on) {
+            try {
+                DbRows got = on.select(sql, {{QStringLiteral("ws"), ws}});
+                std::lock_guard<std::mutex> g(beside->lock);
+                beside->firstRows = std::move(got);
+            } catch (...) {
+                // The table's first rows once it is full.
+            }
+            beside->endFirst();
+        };
+    }
+    if (first || own.firstRowsWritten) {
+        // The rebuild runs on while the first rows show.
+        beside->async = true;
+        beside->rebuild = m_session->run([beside, own, rebuild = m_spec.rebuild, stop = m_sessionStop,
+                                          sqlite = sqliteBeside](const std::shared_ptr<Db> &session) {
             std::exception_ptr error;
             try {
                 if (!session)
                     throw DbError(QStringLiteral("无法打开读取数据的连接"), {}, DbError::Kind::CannotConnect);
                 stop->started(*session);
+                // SQLite: the figures read beside count only where no other
+                // connection wrote to the data file meanwhile.
+                const QVariant before = sqlite ? session->scalar(QStringLiteral("pragma data_version")) : QVariant();
                 rebuild(*session, own);
+                if (sqlite) {
+                    const QVariant after = session->scalar(QStringLiteral("pragma data_version"));
+                    std::lock_guard<std::mutex> g(beside->lock);
+                    beside->unchanged = before.isValid() && before == after;
+                }
             } catch (...) {
                 error = std::current_exception();
             }
             stop->ended();
             beside->name({});  // where the rebuild named none: the reader stops waiting
+            if (sqlite)
+                beside->endFirst();  // where it wrote none first
             beside->rebuildDone(error);
         });
-        if (figures)
+        if (figures || sqliteBeside)
             m_runFigures = beside;
         if (m_spec.rebuiltTotals)
             beside->rebuiltRun = run;
@@ -1038,7 +1132,19 @@ void ReportScreen::rebuildOnSession(const ReportRun &run)
         return;
     }
     try {
-        m_session->runAndWait([&](Db &session) { m_spec.rebuild(session, own); });
+        m_session->runAndWait([&](Db &session) {
+            if (!sqliteBeside) {
+                m_spec.rebuild(session, own);
+                return;
+            }
+            // The figures read beside count only where no other connection
+            // wrote to the data file meanwhile.
+            const QVariant before = session.scalar(QStringLiteral("pragma data_version"));
+            m_spec.rebuild(session, own);
+            const QVariant after = session.scalar(QStringLiteral("pragma data_version"));
+            std::lock_guard<std::mutex> g(beside->lock);
+            beside->unchanged = before.isValid() && before == after;
+        });
     } catch (...) {
         if (beside)
             beside->name({});  // the reader stops waiting; its figures go unused

@@ -132,6 +132,8 @@ struct ReportCheck {
 // What the screen asks of a report that fills a work table before showing
 // it: the range (both days whole), the selectors' items and texts, the
 // state button, the ticks, the branch (0: all) and the workstation.
+class Db;
+
 struct ReportRun {
     QDate first, last;
     int filter1 = -1;
@@ -146,8 +148,14 @@ struct ReportRun {
     // reads anything, the name of the snapshot its reads see (exported
     // for the session's life of that transaction), so that a reader beside
     // it reads the same data; it returns once that reader has taken the
-    // snapshot up or given up.
+    // snapshot up or given up. A SQLite rebuild tells it (with no name)
+    // before it reads anything: the reader beside has begun its reading
+    // when it returns.
     std::function<void(const QString &snapshot)> snapshotTaken = {};
+    // Told by a SQLite rebuild, on its own connection, once its table holds
+    // the list's first rows in their order (every row up to some moment)
+    // and before it writes the rest.
+    std::function<void(Db &)> firstRowsWritten = {};
 };
 
 // One statement with its bound values.
@@ -317,6 +325,19 @@ struct ReportSpec {
     // cannot (no snapshot taken up, a failure) the totals are read after
     // the rebuild as without it. nullopt: nothing to add up.
     std::function<std::optional<ReportStatement>(const ReportRun &)> postgresRunFigures = {};
+    // With sessionWorkTable, on SQLite: the whole list's figures added up
+    // on a reader of their own from what the rebuild reads, while the
+    // rebuild runs (it begins its reading once the rebuild has told
+    // ReportRun::snapshotTaken). They count only where nothing was written
+    // to the data file from before that reader began until the rebuild
+    // ended (both then read the same rows); else, or where nullopt, the
+    // totals are read after the rebuild as without it.
+    std::function<std::optional<ResultTotals>(Db &, const ReportRun &)> sqliteRunFigures = {};
+    // With sqliteRunFigures: the select of the list's first rows ({first}
+    // their number, :ws the workstation) over the work table, read on the
+    // rebuild's connection once it has written them
+    // (ReportRun::firstRowsWritten) and shown while it writes the rest.
+    QString sqliteFirstRows = {};
     // With sessionWorkTable, on PostgreSQL: the select of the list's first
     // rows ({first} their number) over what the rebuild reads, not its
     // table: the same rows, columns and values in the same order as the

@@ -4,6 +4,7 @@
 #include "core/services/data_module.h"
 #include "platform/dataset_values.h"
 #include "platform/db.h"
+#include "platform/sqlite_rows.h"
 #include "reports/report_spec.h"
 #include "reports/report_totals.h"
 #include "reports/sales_report_specs2.h"
@@ -221,6 +222,9 @@ ReportSpec combinedSalesReport()
     s.sessionWorkTable = true;
     s.rebuiltTotals = combinedSalesTotals;
     s.postgresRunFigures = combinedSalesSourceFigures;
+    s.sqliteRunFigures = combinedSalesSourceTotals;
+    s.sqliteFirstRows = QString(kCombinedListColumns) + QStringLiteral("from 退货销售明细 w ") + QString(kCombinedListProducts) +
+                        QStringLiteral("where w.机号=:ws order by w.自动编号 limit {first}");
     s.queryAtShow = false;
     s.sql = QString(kCombinedListColumns) + QStringLiteral("from 退货销售明细 w ") + QString(kCombinedListProducts) +
             QStringLiteral("where w.机号=:ws");
@@ -711,19 +715,58 @@ void rebuildCombinedSales(Db &db, const ReportRun &run)
         db.execScript(QStringLiteral("PRAGMA temp_store=MEMORY;\nPRAGMA temp.journal_mode=OFF;"));
     db.exec(QStringLiteral("drop table if exists temp.退货销售明细_新"));
     db.exec(QStringLiteral("create temp table 退货销售明细_新 ") + combinedWorkTableColumns(false));
-    try {
+    const auto insertInto = [&db](const QString &table, const ReportRun &of) {
         DbParamList params;
-        const QString rows = combinedRows(run, false, params);
+        const QString rows = combinedRows(of, false, params);
         if (!rows.isEmpty())
-            db.exec(QStringLiteral("insert into temp.退货销售明细_新(%1) %2 order by 4")
-                        .arg(QString::fromUtf8(kCombinedColumns), rows),
+            db.exec(QStringLiteral("insert into temp.%1(%2) %3 order by 4").arg(table, QString::fromUtf8(kCombinedColumns), rows),
                     params);
+    };
+    if (run.snapshotTaken)
+        run.snapshotTaken({});  // a reader beside begins its reading first
+    // Every insert reads one snapshot of the data file.
+    db.exec(QStringLiteral("begin"));
+    // Where the screen shows the first rows while the rest is written: the
+    // days up to the one of the list's 500th row go in first, the table
+    // takes the list's place, and the later days follow.
+    ReportRun later = run;
+    bool split = false;
+    try {
+        if (run.firstRowsWritten) {
+            DbParamList params;
+            const QString rows = combinedRows(run, false, params);
+            const DbRows cut = rows.isEmpty() ? DbRows() : db.select(rows + QStringLiteral(" order by 4 limit 1 offset 499"), params);
+            const QDate day = cut.rows.isEmpty()
+                                  ? QDate()
+                                  : QDate::fromString(cut.rows[0].value(3).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+            if (day.isValid() && day >= run.first && day < run.last) {
+                ReportRun first = run;
+                first.last = day;
+                insertInto(QStringLiteral("退货销售明细_新"), first);
+                later.first = day.addDays(1);
+                split = true;
+            }
+        }
+        if (!split)
+            insertInto(QStringLiteral("退货销售明细_新"), run);
     } catch (...) {
         db.exec(QStringLiteral("drop table if exists temp.退货销售明细_新"));
+        db.exec(QStringLiteral("commit"));
         throw;
     }
     db.exec(QStringLiteral("drop table if exists temp.退货销售明细"));
     db.exec(QStringLiteral("alter table temp.退货销售明细_新 rename to 退货销售明细"));
+    if (run.firstRowsWritten)
+        run.firstRowsWritten(db);
+    if (split) {
+        try {
+            insertInto(QStringLiteral("退货销售明细"), later);
+        } catch (...) {
+            db.exec(QStringLiteral("commit"));
+            throw;
+        }
+    }
+    db.exec(QStringLiteral("commit"));
 }
 
 namespace {
@@ -776,11 +819,63 @@ void indexCombinedSales(Db &db)
     tr.commit();
 }
 
+namespace {
+
+// The list's figures over rows of 数量, 价格, 折扣, 成本 and 商品编号, on a
+// SQLite connection, as the rows are stepped through: each row's figures
+// as the list's calculations make them (empty values 0; 业务金额 the amount
+// at the row's percentage, full where it has none; 批发价 the product's
+// first price level), added up in fixed point. The footer's own pass would
+// look every field of every row up by name. The products' price levels are
+// read once, in one pass over the catalogue, rather than looked up for
+// every line.
+ResultTotals combinedFiguresHere(Db &db, const QString &sql, const DbParamList &params)
+{
+    static const ReportSpec spec = combinedSalesReport();
+    QHash<qint64, Money> wholesalePrice;
+    selectSqliteRows(db, QStringLiteral("select 商品编号,一级价 from 商品资料 where 一级价<>0"), {}, 20000,
+                     [&wholesalePrice](DbRows &&piece) {
+                         for (const QVariantList &r : std::as_const(piece.rows))
+                             if (const std::optional<Money> k = values::toNumber(r.value(1)))
+                                 wholesalePrice.insert(r.value(0).toLongLong(), *k);
+                     });
+    qint64 rows = 0;
+    bool anyQuantity = false;
+    Money quantity, amount, cost, wholesale;
+    const Money full(100);
+    selectSqliteRows(db, sql, params, 20000, [&](DbRows &&piece) {
+        for (const QVariantList &r : std::as_const(piece.rows)) {
+            ++rows;
+            const std::optional<Money> q = values::toNumber(r.value(0));
+            anyQuantity = anyQuantity || q.has_value();
+            const Money n = q.value_or(Money());
+            const Money listed = n * values::toNumber(r.value(1)).value_or(Money());
+            quantity += n;
+            amount += listed.percent(values::toNumber(r.value(2)).value_or(full));
+            cost += values::toNumber(r.value(3)).value_or(Money()) * n;
+            const QVariant &product = r.value(4);
+            if (!product.isNull())
+                wholesale += n * wholesalePrice.value(product.toLongLong());
+        }
+    });
+    DbRows figures;
+    figures.columns = {QStringLiteral("行数"), QStringLiteral("业务行"), QStringLiteral("数量"), QStringLiteral("业务金额"),
+                       QStringLiteral("总成本"), QStringLiteral("利润"), QStringLiteral("员工利润")};
+    const auto sum = [rows](const Money &m) { return rows > 0 ? m.toVariant() : QVariant(); };
+    figures.rows.append({rows, rows, anyQuantity ? quantity.toVariant() : QVariant(), sum(amount), sum(cost),
+                         sum(amount - cost), sum(amount - wholesale)});
+    return reportFiguresOf(figures, spec);
+}
+
+}  // namespace
+
 std::optional<ResultTotals> combinedSalesTotals(Db &db, const ReportRun &run)
 {
-    if (!db.isPostgres())
-        return std::nullopt;
     static const ReportSpec spec = combinedSalesReport();
+    if (!db.isPostgres())
+        return combinedFiguresHere(db,
+                                   QStringLiteral("select 数量,价格,折扣,成本,商品编号 from 退货销售明细 where 机号=:ws"),
+                                   {{QStringLiteral("ws"), run.machineNo}});
     return reportFiguresOf(
         db.select(combinedFigures(QStringLiteral("select 数量,价格,折扣,成本,商品编号 from 退货销售明细 where 机号=:ws")),
                   {{QStringLiteral("ws"), run.machineNo}}),
@@ -809,6 +904,17 @@ std::optional<ReportStatement> combinedSalesSourceFigures(const ReportRun &run)
                                           "sum(a)-sum(k) as 员工利润 from (%1) s")
                                .arg(rows),
                            params};
+}
+
+std::optional<ResultTotals> combinedSalesSourceTotals(Db &db, const ReportRun &run)
+{
+    DbParamList params;
+    const QString rows = combinedRows(run, false, params);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return combinedFiguresHere(db,
+                               QStringLiteral("select 数量,价格,折扣,成本,商品编号 from (%1) u").arg(rows),
+                               params);
 }
 
 std::optional<ReportStatement> combinedSalesSourceFirstRows(const ReportRun &run)

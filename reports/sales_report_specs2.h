@@ -23,15 +23,19 @@ void rebuildCombinedSales(Db &db, const ReportRun &run);
 // are shown).
 void indexCombinedSales(Db &db);
 
-// On PostgreSQL, the figures of the list over db's work table as the last
-// rebuild left it: its rows and the sums of its footer and totals boxes,
-// each row worked out once by the server. nullopt on SQLite, whose screen
-// adds the rows up as it reads them.
+// The figures of the list over db's work table as the last rebuild left
+// it: its rows and the sums of its footer and totals boxes, each row worked
+// out once (on PostgreSQL by the server, on SQLite here as the rows are
+// stepped through).
 std::optional<ResultTotals> combinedSalesTotals(Db &db, const ReportRun &run);
 
 // The same figures read straight from the run's sources (PostgreSQL), in
 // the work table's column types; nullopt when no source is ticked.
 std::optional<ReportStatement> combinedSalesSourceFigures(const ReportRun &run);
+
+// On SQLite, the same figures added up on db straight from the run's
+// sources as the work table takes them; nullopt when no source is ticked.
+std::optional<ResultTotals> combinedSalesSourceTotals(Db &db, const ReportRun &run);
 
 // The list's first rows ("{first}" their number) read straight from the
 // run's sources (PostgreSQL): the rows, columns and values the list's

@@ -499,7 +499,7 @@ private Q_SLOTS:
     // of the pass over its rows, and of its rows added up as read. A discount
     // with a fraction, quantities and prices whose products round, a line of
     // an unknown product (no first price level) and one without a quantity
-    // are among them. SQLite leaves the pass to the screen.
+    // are among them.
     void combinedRebuiltTotals()
     {
         SalesReports2Fixture f;
@@ -508,6 +508,9 @@ private Q_SLOTS:
         f.line("X4", 101, "0.33", "99.9999", "70.0049");
         f.line("X4", 999, "3", "0.0015", "0.0005");
         f.db->exec("insert into 销售退货明细(单号,商品编号,数量,商品价格,进价) values ('T1',101,null,99,70)");
+        // A returned half at the least price: each of its products a half
+        // of the last place, rounded away from zero below it.
+        f.db->exec("insert into 销售退货明细(单号,商品编号,数量,商品价格,进价) values ('T1',102,0.5,0.0001,0.0001)");
         f.db->exec("update 商品资料 set 一级价=7.7777 where 商品编号=102");
         ReportRun run;
         run.first = QDate(2026, 12, 1);
@@ -515,14 +518,10 @@ private Q_SLOTS:
         run.machineNo = 3;
         rebuildCombinedSales(*f.db, run);
         const std::optional<ResultTotals> rebuilt = combinedSalesTotals(*f.db, run);
-        if (f.db->isSqlite()) {
-            QVERIFY(!rebuilt);
-            return;
-        }
         QVERIFY(rebuilt);
         const ReportSpec *spec = findReportSpec("TYxsndhzfrm");
         QVERIFY(spec);
-        const QString sql = spec->sql + " " + spec->tail;
+        const QString sql = spec->sql + " " + (f.db->isSqlite() ? spec->sqliteForm.tail : spec->tail);
         const DbParamList params{{"ws", 3}};
         const QStringList columns = f.db->select(sql + " limit 1", params).columns;
         QVERIFY(!columns.isEmpty());
@@ -538,7 +537,14 @@ private Q_SLOTS:
         const QStringList got = figures(*rebuilt);
         QCOMPARE(got, figures(readReportTotalsHere(*f.db, sql, params, *spec, columns)));
         QCOMPARE(got, figures(readReportTotalsHere(*f.db, sql, params, *spec, {})));
-        QCOMPARE(got.first(), QStringLiteral("9"));
+        QCOMPARE(got.first(), QStringLiteral("10"));
+        if (f.db->isSqlite()) {
+            // Added up straight from the sources (beside the rebuild).
+            const std::optional<ResultTotals> fromSources = combinedSalesSourceTotals(*f.db, run);
+            QVERIFY(fromSources);
+            QCOMPARE(figures(*fromSources), got);
+            return;
+        }
         // Read straight from the sources (beside the rebuild), the bill's
         // 87.5% charged as the table's whole 88%: the same figures.
         const std::optional<ReportStatement> fromSources = combinedSalesSourceFigures(run);
@@ -706,6 +712,63 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, scr.readAllReportRows());
         QCOMPARE(scr.q1->recordCount(), 500);
         QVERIFY(!SalesReports2Fixture::column(scr, "业务单号").contains("X5"));
+    }
+
+    // A sale saved on another connection after the figures beside the
+    // rebuild began reading but before the rebuild reads: the footer and
+    // the totals are those of the rows the list shows (on SQLite, which
+    // shares no snapshot, the figures beside no longer count; on
+    // PostgreSQL neither read sees the sale).
+    void combinedTotalsOfTheRowsShownAcrossAWrite()
+    {
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        ReportSpec spec = *findReportSpec("TYxsndhzfrm");
+        bool written = false;
+        const DbParams params = f.db->params();
+        spec.rebuild = [&params, &written, rebuild = spec.rebuild](Db &db, const ReportRun &run) {
+            ReportRun own = run;
+            own.snapshotTaken = [&params, &written, taken = run.snapshotTaken](const QString &id) {
+                if (taken)
+                    taken(id);
+                if (written)
+                    return;
+                // Another workstation saves a bill, on a connection of its own.
+                written = true;
+                const DbPtr other = Db::open(QStringLiteral("other_workstation"), params);
+                other->exec("insert into 销售主表(销售单号,销售日期,输入日期,客户编号,销售仓库,销售员,折扣比例,税项比例,销售总额,"
+                            "折扣金额,应交税金,开单人员,shopid) values ('X7','2026-12-09 09:00:00','2026-12-09',12,1,8,0,0,"
+                            "500,0,0,'张三',1)");
+                other->exec("insert into 销售明细(单号,商品编号,数量,商品价格,进价) values ('X7',101,5,100,70)");
+            };
+            rebuild(db, own);
+        };
+        // A list longer than its first rows: its footer is the whole list's.
+        f.bill("X5", "2026-12-07 09:00:00", 12, 8, "0", "0", "0");
+        QVector<QVariantList> lines;
+        for (int i = 0; i < 600; ++i)
+            lines << QVariantList{"X5", 102, test::moneyValue("1"), test::moneyValue("2"), test::moneyValue("1")};
+        f.db->insertRows("销售明细", {"单号", "商品编号", "数量", "商品价格", "进价"}, lines);
+        ReportScreen scr(spec);
+        scr.show();
+        scr.b1Click();
+        QVERIFY(written);
+        QVERIFY(scr.q1->recordCount() < scr.resultRows());
+        QCOMPARE(f.count("select count(*) from 销售明细 where 单号='X7'"), 1);
+        scr.readAllReportRows();
+        const QStringList shown = SalesReports2Fixture::column(scr, "业务单号");
+        QCOMPARE(scr.resultRows(), qint64(shown.size()));
+        QStringList recount;
+        for (const ReportTotal &t : scr.spec().totals) {
+            Money sum;
+            for (int r = 0; r < scr.q1->recordCount(); ++r)
+                sum += values::toNumber(scr.q1->valueAt(r, scr.q1->fieldIndex(t.column))).value_or(Money());
+            recount << formatNumber(sum, t.mask);
+        }
+        QStringList boxes;
+        for (const ReportTotal &t : scr.spec().totals)
+            boxes << scr.totalText(t.box);
+        QCOMPARE(boxes, recount);
     }
 
     // The list's order: by the day, at the same moment sales before returns
