@@ -211,7 +211,11 @@ QString salesFiguresCustomerSource(const QString &customerIds)
     // The test goes into every part: a condition on the union would be
     // tried on every kept row (SQLite does not carry it into the parts),
     // while inside each part it reaches the customer's rows by the key.
-    // There is no day level per customer: the days come from the lines.
+    // There is no day level per customer: the days come from the lines,
+    // their bills found by the day (at most a month of days each way). The
+    // customer test is kept off the customer's index ("+"): through it
+    // SQLite would walk every bill of the walk-in customer (two fifths of
+    // them) for each part to test its day.
     const QString before = QStringLiteral("select y.商品编号,y.单位编号,");
     const QString after = QStringLiteral(",y.shopid,y.客户编号 from (select 1 as k where ");
     QString sql = QLatin1Char('(') + keptLevels(before, after, "商品客户销售总汇总", "商品客户销售年汇总", "商品客户销售月汇总",
@@ -222,7 +226,7 @@ QString salesFiguresCustomerSource(const QString &customerIds)
                    .arg(s.sign < 0 ? QStringLiteral("-") : QString(), s.sign < 0 ? QStringLiteral("-1") : QStringLiteral("1")) +
                kOutsideTheRange +
                QStringLiteral(") g cross join 销售主表 h join 销售明细 l on l.单号 = h.销售单号 "
-                              "where h.销售日期 >= :%1 and h.销售日期 < :%2 and l.商品编号 is not null and h.客户编号 in (%3)")
+                              "where h.销售日期 >= :%1 and h.销售日期 < :%2 and l.商品编号 is not null and +h.客户编号 in (%3)")
                    .arg(QLatin1String(s.from), QLatin1String(s.to), customerIds);
     return sql + QLatin1Char(')');
 }
