@@ -158,6 +158,13 @@ void makeTenYearFile(const QString &file, int products, int bills, int walkIn, i
                  {{QStringLiteral("d"), openFrom}});
         tenYearLine(QStringLiteral("make: receivables of the credit bills"), t.nsecsElapsed() / 1e6, 0);
         t.restart();
+        // The indexes and the kept figures are sorts: SQLite sorts what fits
+        // in the page cache in one piece, on one thread and slowly (a large
+        // sort's pieces missing the processor's caches), while a small cache
+        // has it sort small pieces on its helper threads and merge them: a
+        // 5,000,000-row index took 7.7 s with the 512 MB cache, 3.2 s with
+        // 2 MB. The load above wants the large cache; these do not.
+        db->execScript(QStringLiteral("PRAGMA cache_size=-4096;"));
         for (const QString &sql : std::as_const(indexes))
             db->execScript(sql + QLatin1Char(';'));
         tenYearLine(QStringLiteral("make: %1 indexes of the loaded tables").arg(indexes.size()), t.nsecsElapsed() / 1e6, 0);

@@ -126,7 +126,10 @@ QList<ReportSpec> makeReportSpecs()
         // The figures kept per branch, warehouse, salesperson and product
         // are summed, not the lines: over all time when the range holds
         // every sale, else the range's whole years, whole months and the
-        // days at its edges. With a customer the figures kept per customer
+        // days at its edges, or at an end a year (month) less its months
+        // and days outside the range, whichever reads less; the figures
+        // taken away are negated, and a key they bring to 0 lines shows no
+        // row. With a customer the figures kept per customer
         // (which know no warehouse or salesperson, never chosen with the
         // customer) and the lines of the edge days; the source itself
         // narrows every part to the customers, by the pattern bound as :f1,

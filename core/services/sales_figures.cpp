@@ -1,5 +1,6 @@
 #include "core/services/sales_figures.h"
 
+#include <cstdlib>
 #include <functional>
 
 namespace tavk {
@@ -152,33 +153,57 @@ namespace {
 const QString kOutsideTheRange = QStringLiteral("exists (select 1 from 销售主表 o where o.销售日期 < :a) or "
                                                 "exists (select 1 from 销售主表 o where o.销售日期 >= :b)");
 
-// The rows of the all-time level when no sale lies outside the range, else
-// the range's whole years, then its whole months outside those: columns
-// (ending in "from (select 1 as k where "), tables of the levels, and a
-// condition every level's rows (y) meet, or none.
-QString keptLevels(const QString &columns, const char *allTime, const char *years, const char *months, const QString &rowTest)
+// The figures are sums, so a span may also be read as a coarser period
+// less its parts outside the range: each part below reads the rows between
+// two bounds with the sign that says whether they add or take away. Every
+// pair of bounds is read both ways, [x, y) added and [y, x) taken away;
+// of the two, the one whose bounds run backwards reads nothing.
+struct SignedSpan {
+    const char *from, *to;
+    int sign;
+};
+
+QString signedFigures(int sign)
 {
-    auto span = [&](const char *table, const char *from, const char *to) {
-        return QStringLiteral(" union all ") + columns + kOutsideTheRange + QStringLiteral(") g cross join ") + QString::fromUtf8(table) +
-               QStringLiteral(" y where y.日期 >= :%1 and y.日期 < :%2").arg(QLatin1String(from), QLatin1String(to)) +
+    return sign < 0 ? QStringLiteral("-y.数量,-y.金额,-y.行数") : QStringLiteral("y.数量,y.金额,y.行数");
+}
+
+// The rows of the all-time level when no sale lies outside the range, else
+// the whole years, then the months between the years and the month
+// bounds, each way: columns before the figures, columns after them (ending
+// in "from (select 1 as k where "), tables of the levels, and a condition
+// every level's rows (y) meet, or none.
+QString keptLevels(const QString &before, const QString &after, const char *allTime, const char *years, const char *months,
+                   const QString &rowTest)
+{
+    auto span = [&](const char *table, const SignedSpan &s) {
+        return QStringLiteral(" union all ") + before + signedFigures(s.sign) + after + kOutsideTheRange +
+               QStringLiteral(") g cross join ") + QString::fromUtf8(table) +
+               QStringLiteral(" y where y.日期 >= :%1 and y.日期 < :%2").arg(QLatin1String(s.from), QLatin1String(s.to)) +
                (rowTest.isEmpty() ? QString() : QStringLiteral(" and ") + rowTest);
     };
-    return columns + QStringLiteral("not (") + kOutsideTheRange + QStringLiteral(")) g cross join ") + QString::fromUtf8(allTime) +
-           QStringLiteral(" y") + (rowTest.isEmpty() ? QString() : QStringLiteral(" where ") + rowTest) + span(years, "ya", "yb") +
-           span(months, "ma", "ya") + span(months, "yb", "mb");
+    QString sql = before + signedFigures(1) + after + QStringLiteral("not (") + kOutsideTheRange + QStringLiteral(")) g cross join ") +
+                  QString::fromUtf8(allTime) + QStringLiteral(" y") + (rowTest.isEmpty() ? QString() : QStringLiteral(" where ") + rowTest) +
+                  span(years, {"ya", "yb", 1});
+    for (const SignedSpan &s : {SignedSpan{"ma", "ya", 1}, SignedSpan{"ya", "ma", -1}, SignedSpan{"yb", "mb", 1}, SignedSpan{"mb", "yb", -1}})
+        sql += span(months, s);
+    return sql;
 }
+
+// The days between the range's ends and the month bounds, each way.
+const SignedSpan kDaySpans[] = {{"a", "ma", 1}, {"ma", "a", -1}, {"mb", "b", 1}, {"b", "mb", -1}};
 
 }  // namespace
 
 QString salesFiguresSource()
 {
-    const QString columns = QStringLiteral("select y.商品编号,y.单位编号,y.数量,y.金额,y.行数,y.shopid,y.销售仓库,y.销售员 from (select 1 as k where ");
-    auto days = [&](const char *from, const char *to) {
-        return QStringLiteral(" union all ") + columns + kOutsideTheRange +
-               QStringLiteral(") g cross join 商品销售日汇总 y where y.日期 >= :%1 and y.日期 < :%2").arg(QLatin1String(from), QLatin1String(to));
-    };
-    return QLatin1Char('(') + keptLevels(columns, "商品销售总汇总", "商品销售年汇总", "商品销售月汇总", QString()) + days("a", "ma") +
-           days("mb", "b") + QLatin1Char(')');
+    const QString before = QStringLiteral("select y.商品编号,y.单位编号,");
+    const QString after = QStringLiteral(",y.shopid,y.销售仓库,y.销售员 from (select 1 as k where ");
+    QString sql = QLatin1Char('(') + keptLevels(before, after, "商品销售总汇总", "商品销售年汇总", "商品销售月汇总", QString());
+    for (const SignedSpan &s : kDaySpans)
+        sql += QStringLiteral(" union all ") + before + signedFigures(s.sign) + after + kOutsideTheRange +
+               QStringLiteral(") g cross join 商品销售日汇总 y where y.日期 >= :%1 and y.日期 < :%2").arg(QLatin1String(s.from), QLatin1String(s.to));
+    return sql + QLatin1Char(')');
 }
 
 QString salesFiguresCustomerSource(const QString &customerIds)
@@ -186,33 +211,90 @@ QString salesFiguresCustomerSource(const QString &customerIds)
     // The test goes into every part: a condition on the union would be
     // tried on every kept row (SQLite does not carry it into the parts),
     // while inside each part it reaches the customer's rows by the key.
-    const QString columns = QStringLiteral("select y.商品编号,y.单位编号,y.数量,y.金额,y.行数,y.shopid,y.客户编号 from (select 1 as k where ");
-    auto days = [&](const char *from, const char *to) {
-        return QStringLiteral(" union all select l.商品编号,coalesce(l.单位编号,0),l.数量,l.数量 * l.商品价格,1,h.shopid,h.客户编号 "
-                              "from (select 1 as k where ") +
+    // There is no day level per customer: the days come from the lines,
+    // their bills found by the day (at most a month of days each way). The
+    // customer test is kept off the customer's index ("+"): through it
+    // SQLite would walk every bill of the walk-in customer (two fifths of
+    // them) for each part to test its day.
+    const QString before = QStringLiteral("select y.商品编号,y.单位编号,");
+    const QString after = QStringLiteral(",y.shopid,y.客户编号 from (select 1 as k where ");
+    QString sql = QLatin1Char('(') + keptLevels(before, after, "商品客户销售总汇总", "商品客户销售年汇总", "商品客户销售月汇总",
+                                                QStringLiteral("y.客户编号 in (%1)").arg(customerIds));
+    for (const SignedSpan &s : kDaySpans)
+        sql += QStringLiteral(" union all select l.商品编号,coalesce(l.单位编号,0),%1l.数量,%1l.数量 * l.商品价格,%2,h.shopid,h.客户编号 "
+                              "from (select 1 as k where ")
+                   .arg(s.sign < 0 ? QStringLiteral("-") : QString(), s.sign < 0 ? QStringLiteral("-1") : QStringLiteral("1")) +
                kOutsideTheRange +
                QStringLiteral(") g cross join 销售主表 h join 销售明细 l on l.单号 = h.销售单号 "
-                              "where h.销售日期 >= :%1 and h.销售日期 < :%2 and l.商品编号 is not null and h.客户编号 in (%3)")
-                   .arg(QLatin1String(from), QLatin1String(to), customerIds);
-    };
-    return QLatin1Char('(') +
-           keptLevels(columns, "商品客户销售总汇总", "商品客户销售年汇总", "商品客户销售月汇总",
-                      QStringLiteral("y.客户编号 in (%1)").arg(customerIds)) +
-           days("a", "ma") + days("mb", "b") + QLatin1Char(')');
+                              "where h.销售日期 >= :%1 and h.销售日期 < :%2 and l.商品编号 is not null and +h.客户编号 in (%3)")
+                   .arg(QLatin1String(s.from), QLatin1String(s.to), customerIds);
+    return sql + QLatin1Char(')');
 }
+
+namespace {
+
+// What reading a span costs, in days of figures: a month's rows fold the
+// same products sold on many days, a year's fold more (a shop's catalogue
+// bounds them), so a month counts as ten days and a year as thirty.
+constexpr int kMonthCost = 10;
+constexpr int kYearCost = 30;
+
+QDate monthStart(const QDate &d) { return QDate(d.year(), d.month(), 1); }
+QDate monthAfter(const QDate &d) { return d.day() == 1 ? d : monthStart(d).addMonths(1); }
+QDate yearStart(const QDate &d) { return QDate(d.year(), 1, 1); }
+QDate yearAfter(const QDate &d) { return d.dayOfYear() == 1 ? d : QDate(d.year() + 1, 1, 1); }
+int monthsBetween(const QDate &x, const QDate &y) { return std::abs((y.year() - x.year()) * 12 + y.month() - x.month()); }
+
+struct SpanBounds {
+    QDate ma, mb, ya, yb;
+};
+
+// The days a, b less the month bounds, the months between the month and
+// year bounds (a bound between them that is no month's first day reads no
+// month), the years between the year bounds, each at its cost.
+int spanCost(const QDate &a, const QDate &b, const SpanBounds &s)
+{
+    const int days = std::abs(int(a.daysTo(s.ma))) + std::abs(int(s.mb.daysTo(b)));
+    const int months = (s.ma == s.ya ? 0 : monthsBetween(s.ma, s.ya)) + (s.yb == s.mb ? 0 : monthsBetween(s.yb, s.mb));
+    return days + kMonthCost * months + kYearCost * (s.yb.year() - s.ya.year());
+}
+
+}  // namespace
 
 QList<QPair<QString, QDate>> salesFiguresSpans(const QDate &from, const QDate &to)
 {
-    const QDate end = to.addDays(1);
-    QDate ma = from.day() == 1 ? from : QDate(from.year(), from.month(), 1).addMonths(1);
-    QDate mb(end.year(), end.month(), 1);
-    if (ma >= mb)
-        ma = mb = end;  // no whole month: days only
-    QDate ya = ma.dayOfYear() == 1 ? ma : QDate(ma.year() + 1, 1, 1);
-    QDate yb(mb.year(), 1, 1);
-    if (ya >= yb)
-        ya = yb = mb;  // no whole year: months and days only
-    return {{QStringLiteral("ma"), ma}, {QStringLiteral("mb"), mb}, {QStringLiteral("ya"), ya}, {QStringLiteral("yb"), yb}};
+    const QDate a = from, b = to.addDays(1);
+    // The range's own whole years, whole months and edge days.
+    SpanBounds best;
+    best.ma = monthAfter(a);
+    best.mb = monthStart(b);
+    if (best.ma >= best.mb) {
+        best = {b, b, b, b};  // no whole month: days only
+    } else {
+        best.ya = yearAfter(best.ma);
+        best.yb = yearStart(best.mb);
+        if (best.ya >= best.yb)
+            best.ya = best.yb = best.mb;  // no whole year: months and days only
+    }
+    int cost = spanCost(a, b, best);
+    // Or, at either end, the year (or month) the end falls in less its part
+    // outside the range, where that reads less.
+    auto consider = [&](const SpanBounds &s) {
+        const int c = spanCost(a, b, s);
+        if (c < cost) {
+            cost = c;
+            best = s;
+        }
+    };
+    for (const QDate &ma : {monthStart(a), monthAfter(a)})
+        for (const QDate &mb : {monthStart(b), monthAfter(b)}) {
+            consider({ma, mb, ma, ma});  // months, no year
+            for (const QDate &ya : {yearStart(a), yearAfter(a)})
+                for (const QDate &yb : {yearStart(b), yearAfter(b)})
+                    if (ya < yb)
+                        consider({ma, mb, ya, yb});
+        }
+    return {{QStringLiteral("ma"), best.ma}, {QStringLiteral("mb"), best.mb}, {QStringLiteral("ya"), best.ya}, {QStringLiteral("yb"), best.yb}};
 }
 
 }  // namespace tavk

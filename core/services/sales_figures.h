@@ -32,21 +32,25 @@ const QStringList &salesFiguresTables();
 // The figures of the days from :a up to (not including) :b as rows of
 // 商品编号, 单位编号, 数量, 金额, 行数, shopid, 销售仓库, 销售员 (a derived
 // table, to be summed per key): the all-time rows when no sale lies outside
-// the range, else the range's whole years, then its whole months outside
-// those, then its days outside those. It takes the parameters
-// salesFiguresSpans gives besides :a and :b.
+// the range, else whole years, months and days between the bounds
+// salesFiguresSpans gives (besides :a and :b), each added or, where a
+// bound lies beyond the range's end, taken away (its figures negated).
 QString salesFiguresSource();
 
 // The same for the customers whose ids customerIds selects (a select of
 // one column, with parameters of the caller's), as rows of 商品编号,
 // 单位编号, 数量, 金额, 行数, shopid, 客户编号: the customers' all-time rows,
-// else their whole years and months, then the lines of the days outside
-// those.
+// else their whole years and months, and the lines of the days between
+// the month bounds and the range's ends.
 QString salesFiguresCustomerSource(const QString &customerIds);
 
 // The bounds salesFiguresSource reads for the days from..to (both
-// included): :ya/:yb the whole years, :ma/:mb the whole months, each empty
-// (equal bounds) when the range holds none.
+// included): :ya/:yb the whole years read, :ma/:mb the month bounds. The
+// months between :ma and :ya and between :yb and :mb are read, and the
+// days between :a and :ma and between :mb and :b, each added where it lies
+// inside the range and taken away where it lies outside it; of the range's
+// own whole years, months and days and a year or month less what lies
+// outside the range, at each end, the bounds that read least.
 QList<QPair<QString, QDate>> salesFiguresSpans(const QDate &from, const QDate &to);
 
 }  // namespace tavk

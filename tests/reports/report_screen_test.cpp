@@ -379,6 +379,20 @@ private Q_SLOTS:
         QTest::newRow("whole months, a customer nobody is") << QDate(2025, 2, 1) << QDate(2025, 3, 31) << 0 << 0 << "无名" << cust << 0 << none << none;
         QTest::newRow("years and months, warehouse 主仓 of branch 1") << QDate(2024, 12, 1) << QDate(2026, 10, 31) << 1 << 1 << "主仓" << wh << 0 << none << none;
         QTest::newRow("years and months, salesperson 王芳, 纸品") << QDate(2024, 12, 1) << QDate(2026, 10, 31) << 0 << 2 << "王芳" << sp << 0 << "纸品" << cat;
+        // A year less the months and days outside the range, where that
+        // reads less than the months and days inside it: 橡皮 sells only
+        // in January and December 2025 and must not show once they are
+        // taken away; 尺子 is sold and taken back inside 2025 (its lines
+        // net to nothing, as the lines show it); 钢笔 goes back in April.
+        QTest::newRow("a year less its first and last months") << QDate(2025, 2, 1) << QDate(2025, 11, 30) << 0 << 0 << none << none << 0 << none << none;
+        QTest::newRow("a year less days at both ends") << QDate(2025, 2, 10) << QDate(2025, 12, 20) << 0 << 0 << none << none << 0 << none << none;
+        QTest::newRow("a year less two months, one without sales") << QDate(2025, 1, 1) << QDate(2025, 10, 31) << 0 << 0 << none << none << 0 << none << none;
+        QTest::newRow("days of one year, the next less its last month") << QDate(2024, 12, 15) << QDate(2025, 11, 30) << 0 << 0 << none << none << 0 << none << none;
+        QTest::newRow("a month less its last day") << QDate(2025, 7, 1) << QDate(2025, 7, 30) << 0 << 0 << none << none << 0 << none << none;
+        QTest::newRow("a year less days at both ends, warehouse 主仓, 文具") << QDate(2025, 2, 10) << QDate(2025, 12, 20) << 0 << 1 << "主仓" << wh << 0 << "文具" << cat;
+        QTest::newRow("a year less its first and last months, customer 华兴 (no sales in them)") << QDate(2025, 2, 1) << QDate(2025, 11, 30) << 0 << 0 << "华兴" << cust << 0 << none << none;
+        QTest::newRow("a year less days at both ends, customer 东方 (lines taken away)") << QDate(2025, 2, 10) << QDate(2025, 12, 20) << 0 << 0 << "东方" << cust << 0 << none << none;
+        QTest::newRow("a year less two months, customers 商, branch 2") << QDate(2025, 1, 1) << QDate(2025, 10, 31) << 2 << 0 << "商" << cust << 0 << none << none;
     }
     void productSummaryFromKeptFiguresMatchesTheLines()
     {
@@ -416,6 +430,14 @@ private Q_SLOTS:
         f.line("Y8", 102, 202, "2", "2", "1");
         f.line("Y9", 101, 201, "3", "10", "3");
         f.line("Y10", 101, 201, "2", "10", "3");
+        f.db->exec("insert into 商品资料 (商品编号,品名,类别,单位,平均价) values (103,'橡皮','文具','块',1),(104,'尺子','文具','把',2)");
+        f.db->exec("insert into 商品价格 (编号,商品编号,单位,比例,默认单位) values (203,103,'块',1,1),(204,104,'把',1,1)");
+        f.bill("Y11", "2025-04-10 09:00:00", 22, 11, 32, 1, "-20", "0", "0", "0", "-6");
+        f.line("Y11", 101, 201, "-2", "10", "3");
+        f.line("Y11", 104, 204, "-1", "5", "2");
+        f.line("Y4", 104, 204, "1", "5", "2");
+        f.line("Y2", 103, 203, "2", "1.5", "1");
+        f.line("Y6", 103, 203, "1", "1.5", "1");
         rebuildSalesFigures(*f.db);
         auto scr = f.open(QStringLiteral("TYspxshzfrm"));
         auto check = [&] {
@@ -423,6 +445,15 @@ private Q_SLOTS:
             query(*scr, from, to, c1, t1, c2, t2);
             const QStringList lines = productSumsFromLines(*f.db, from, to, shop, billClause, productClause, t1, t2);
             QCOMPARE(productSumsShown(*scr), lines);
+            // The row count and the totals boxes are the lines' too.
+            Money quantity, amount;
+            for (const QString &l : lines) {
+                quantity += Money::fromString(l.section(QLatin1Char(' '), 2, 2));
+                amount += Money::fromString(l.section(QLatin1Char(' '), 3, 3));
+            }
+            QCOMPARE(scr->resultRows(), qint64(lines.size()));
+            QCOMPARE(scr->totalText(QStringLiteral("m2")), formatNumber(quantity, QStringLiteral("0.##")));
+            QCOMPARE(scr->totalText(QStringLiteral("m1")), formatNumber(amount, QStringLiteral("￥0.00")));
         };
         check();
         if (QTest::currentTestFailed())

@@ -299,11 +299,13 @@ private Q_SLOTS:
         QCOMPARE(salesFiguresKept(db), salesFiguresRecount(db));
     }
 
-    // A range reads the coarsest rows that lie wholly inside it: one bill a
-    // day, each a key of its own day and month (two of June 2025, one of
-    // July, one of January 2026, two of March), one key a year and one over
-    // all time. A customer's reads the same, its days from the lines (one
-    // a bill); another customer's reads nothing.
+    // A range reads the fewest rows its whole periods give, or a period's
+    // less those outside the range: one bill a day, each a key of its own
+    // day and month (two of June 2025, one of July, one of January 2026,
+    // two of March), one key a year and one over all time. A customer's
+    // reads the same, its days from the lines (one a bill); another
+    // customer's reads nothing. The lines of the rows read, added and
+    // taken away, are the range's.
     void aRangeReadsItsCoarsestRows_data()
     {
         QTest::addColumn<QDate>("from");
@@ -314,7 +316,13 @@ private Q_SLOTS:
         QTest::newRow("all but the first sale: a year, a month, a day") << QDate(2025, 6, 11) << QDate(2026, 12, 31) << 3;
         QTest::newRow("a whole month: its row") << QDate(2025, 6, 1) << QDate(2025, 6, 30) << 1;
         QTest::newRow("half a month and a month") << QDate(2025, 6, 15) << QDate(2025, 7, 31) << 2;
-        QTest::newRow("days inside a month") << QDate(2026, 3, 1) << QDate(2026, 3, 30) << 2;
+        QTest::newRow("days inside a month") << QDate(2026, 3, 1) << QDate(2026, 3, 5) << 2;
+        // A year or month less what lies outside the range, where that
+        // reads less than the range's own months and days.
+        QTest::newRow("a month but its last day: the month less that day") << QDate(2026, 3, 1) << QDate(2026, 3, 30) << 1;
+        QTest::newRow("eleven months: the year less January") << QDate(2025, 2, 1) << QDate(2025, 12, 31) << 1;
+        QTest::newRow("a year from its 16th day: the year less a day's sale") << QDate(2026, 1, 16) << QDate(2026, 12, 31) << 2;
+        QTest::newRow("half a year: its own months") << QDate(2025, 7, 1) << QDate(2025, 12, 31) << 1;
         QTest::newRow("a whole year and two days of the next") << QDate(2025, 1, 1) << QDate(2026, 3, 1) << 3;
         QTest::newRow("no sale") << QDate(2025, 8, 1) << QDate(2025, 12, 31) << 0;
     }
@@ -346,6 +354,38 @@ private Q_SLOTS:
             // ... and those rows hold the range's lines, each once.
             QCOMPARE(read.value(0, QStringLiteral("lines")).toInt(), r.lines);
         }
+    }
+
+    // The bounds chosen: a range over most of a year takes the year less
+    // its months and days outside the range, at either end; a short one
+    // its own months.
+    void aRangeOverMostOfAYearTakesTheYearLessTheRest_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QDate>("ya");
+        QTest::addColumn<QDate>("yb");
+        QTest::addColumn<QDate>("ma");
+        QTest::addColumn<QDate>("mb");
+        QTest::newRow("22 months and a year: three years less January and December")
+            << QDate(2021, 2, 1) << QDate(2023, 11, 30) << QDate(2021, 1, 1) << QDate(2024, 1, 1) << QDate(2021, 2, 1) << QDate(2023, 12, 1);
+        QTest::newRow("10 months and 21 days: the year less January and days at both ends")
+            << QDate(2021, 2, 15) << QDate(2021, 12, 20) << QDate(2021, 1, 1) << QDate(2022, 1, 1) << QDate(2021, 2, 1) << QDate(2022, 1, 1);
+        QTest::newRow("three months: their own") << QDate(2021, 3, 1) << QDate(2021, 5, 31) << QDate(2021, 6, 1) << QDate(2021, 6, 1)
+                                                 << QDate(2021, 3, 1) << QDate(2021, 6, 1);
+    }
+    void aRangeOverMostOfAYearTakesTheYearLessTheRest()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QDate, ya);
+        QFETCH(QDate, yb);
+        QFETCH(QDate, ma);
+        QFETCH(QDate, mb);
+        QMap<QString, QDate> got;
+        for (const auto &[name, day] : salesFiguresSpans(from, to))
+            got.insert(name, day);
+        QCOMPARE(got, (QMap<QString, QDate>{{QStringLiteral("ya"), ya}, {QStringLiteral("yb"), yb}, {QStringLiteral("ma"), ma}, {QStringLiteral("mb"), mb}}));
     }
 
     // Two workstations sell the same product from the same warehouse in the
