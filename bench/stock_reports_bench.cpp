@@ -1,4 +1,5 @@
 #include "bench/stock_reports_bench.h"
+#include "bench/first_rows_clock.h"
 
 #include "bench/floor.h"
 #include "core/services/data_module.h"
@@ -65,8 +66,12 @@ void runStockReportTimings(Db &db)
     for (const char *form : {"TYkchzfrm", "TYkcmxfrm", "TYfckchzfrm", "TYkcbjhzfrm"}) {
         ReportScreen screen(*findReportSpec(QString::fromLatin1(form)));
         int rows = 0;
+        FirstRowsClock clock(screen);
+        QVector<double> first;
         const double ms = medianOf(3, [&] {
+            clock.start();
             screen.b1Click();
+            first << clock.firstShown();
             rows = screen.resultRows();
         });
         stockBenchLine(QStringLiteral("report %1 %2 over %3 products, %4 stock rows (%5 rows)")
@@ -75,6 +80,7 @@ void runStockReportTimings(Db &db)
                            .arg(stockRows)
                            .arg(rows),
                        ms, 300);
+        std::printf("report %s: first rows shown: median %.1f ms\n", form, median(first));
     }
     // The ledger of one product, as the catalogue opens it and as a query by
     // its name over all dates.
