@@ -539,6 +539,15 @@ private Q_SLOTS:
             QVERIFY2(text.contains(QRegularExpression("SCAN p USING INDEX \\S*类别_品名")), qPrintable(text));
             QVERIFY2(text.contains(QRegularExpression("SEARCH k USING COVERING INDEX")), qPrintable(text));
             QVERIFY2(!text.contains("ORDER BY"), qPrintable(text));
+            // The value per warehouse reads the stock rows from the index
+            // by warehouse, product and quantity alone.
+            auto perWarehouse = f.open("TYfckchzfrm");
+            perWarehouse->b1Click();
+            QString valuePlan;
+            for (const QVariantList &r : f.db->select("explain query plan " + perWarehouse->q1->sql()).rows)
+                valuePlan += r.value(r.size() - 1).toString() + '\n';
+            QVERIFY2(valuePlan.contains(QRegularExpression("SCAN k USING COVERING INDEX \\S*仓库编号_商品编号_数量")),
+                     qPrintable(valuePlan));
         }
     }
 
