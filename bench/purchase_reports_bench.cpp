@@ -104,11 +104,18 @@ void runPurchaseReportTimings(Db &db, int products, int lines)
 {
     QElapsedTimer gen;
     gen.start();
-    generatePurchases(db, products, lines);
-    db.execScript(QStringLiteral("ANALYZE;"));
+    // A kept file (--keep, then --reuse) already holds the purchases made by
+    // an earlier run: they are timed as they are, not made a second time.
+    const int held = db.scalar(QStringLiteral("select count(*) as n from 进货明细")).toInt();
+    if (held == 0) {
+        generatePurchases(db, products, lines);
+        db.execScript(QStringLiteral("ANALYZE;"));
+    } else {
+        lines = held;
+    }
     if (db.isSqlite())
         db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
-    std::printf("generate %d purchase lines: %.1f ms\n", lines, gen.nsecsElapsed() / 1e6);
+    std::printf("%s %d purchase lines: %.1f ms\n", held == 0 ? "generate" : "reuse the file's", lines, gen.nsecsElapsed() / 1e6);
     std::fflush(stdout);
 
     FakeDesktop desktop;

@@ -543,11 +543,11 @@ void DataSet::detectTypes(const DbRows &rows)
     }
 }
 
-void DataSet::loadRows(DbRows &&rows)
+void DataSet::loadRows(DbRows &&rows, QList<RowPtr> &into)
 {
     const int nc = rows.columns.size();
     const int total = m_fields.size();
-    m_rows.reserve(m_rows.size() + rows.rows.size());
+    into.reserve(into.size() + rows.rows.size());
     for (auto &values : rows.rows) {
         auto row = std::make_shared<Row>();
         for (int c = 0; c < nc; ++c) {
@@ -578,7 +578,7 @@ void DataSet::loadRows(DbRows &&rows)
         }
         values.resize(total);
         row->values = std::move(values);
-        m_rows << row;
+        into << row;
     }
     touchRows();
 }
@@ -593,21 +593,54 @@ void DataSet::openWithRows(DbRows &&rows)
     openFrom(&rows);
 }
 
-void DataSet::appendRows(DbRows &&rows)
+void DataSet::checkAppended(const DbRows &rows)
 {
     requireOpen();
     checkBrowseMode();
     if (m_mode == Unconnected || rows.columns.size() != m_dataFieldCount)
         throw DataSetError(QStringLiteral("数据集“%1”追加的行与查询的字段不符").arg(displayName()));
+}
+
+void DataSet::appendRows(DbRows &&rows)
+{
+    checkAppended(rows);
     if (rows.rows.isEmpty())
         return;
     const qsizetype from = m_rows.size();
     m_rows.reserve(from + rows.rows.size());
-    loadRows(std::move(rows));
+    loadRows(std::move(rows), m_rows);
     if (m_dataFieldCount != m_fields.size()) {
         for (qsizetype i = from; i < m_rows.size(); ++i)
             calculate(*m_rows[i]);
     }
+    rebuildView(true);
+}
+
+void DataSet::holdRows(DbRows &&rows)
+{
+    checkAppended(rows);
+    if (rows.rows.isEmpty())
+        return;
+    const qsizetype from = m_held.size();
+    loadRows(std::move(rows), m_held);
+    if (m_dataFieldCount != m_fields.size()) {
+        for (qsizetype i = from; i < m_held.size(); ++i)
+            calculate(*m_held[i]);
+    }
+}
+
+void DataSet::showHeldRows()
+{
+    if (m_held.isEmpty())
+        return;
+    requireOpen();
+    checkBrowseMode();
+    if (m_rows.isEmpty())
+        m_rows = std::move(m_held);
+    else
+        m_rows.append(m_held);
+    m_held.clear();
+    touchRows();
     rebuildView(true);
 }
 
@@ -662,7 +695,7 @@ void DataSet::openFrom(DbRows *given)
     touchRows();
     m_calcDirty = false;
     if (m_mode != Unconnected)
-        loadRows(std::move(result));
+        loadRows(std::move(result), m_rows);
     m_state = Browse;
     m_modified = false;
     m_insertRow = nullptr;
@@ -703,6 +736,7 @@ void DataSet::close()
         return;
     notifyReset();
     m_rows.clear();
+    m_held.clear();
     m_view.clear();
     m_fields.clear();
     m_fieldLookup.clear();

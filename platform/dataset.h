@@ -136,6 +136,15 @@ public:
     // Adds the next rows of the same select at the end (browse state); the
     // view is rebuilt once and the current row kept.
     void appendRows(DbRows &&rows);
+    // Rows of the same select read on in many pieces, shown at once: each
+    // piece is converted and calculated as it comes (while the next one is
+    // still being read), but the view, the grid and its groups see them
+    // only at showHeldRows(), which adds them at the end as appendRows
+    // would, rebuilding the view once. dropHeldRows() forgets them;
+    // closing does too.
+    void holdRows(DbRows &&rows);
+    void showHeldRows();
+    void dropHeldRows() { m_held.clear(); }
     void close();
     bool isOpen() const { return m_state != Inactive; }
     // Re-reads the rows (pending batch changes are dropped) and returns to
@@ -273,7 +282,8 @@ private:
     void requireOpen() const;
     void requireBrowseOrOpen();
     void setState(State s);
-    void loadRows(DbRows &&rows);
+    void loadRows(DbRows &&rows, QList<RowPtr> &into);
+    void checkAppended(const DbRows &rows);
     void openFrom(DbRows *given);
     void detectTypes(const DbRows &rows);
     void loadTableColumns();
@@ -327,6 +337,7 @@ private:
 
     QList<RowPtr> m_rows;   // every row, deleted batch rows included
     QList<Row *> m_view;    // the rows navigation sees
+    QList<RowPtr> m_held;   // read on, not yet among m_rows (holdRows)
     int m_cur = -1;
     bool m_bof = true;
     bool m_eof = true;

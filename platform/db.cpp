@@ -3,6 +3,7 @@
 
 #include "platform/dataset_error.h"
 #include "platform/money.h"
+#include "platform/sqlite_rows.h"
 
 #include <QDir>
 #include <QMutex>
@@ -14,6 +15,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <libpq-fe.h>
 #include <poll.h>
 #include <pwd.h>
@@ -1435,6 +1437,20 @@ void Db::selectByCursorPg(const QString &sql, const DbParamList &params, int fir
     }
 }
 
+namespace {
+
+// The SQLite statement behind a query the driver has run; null elsewhere.
+sqlite3_stmt *sqliteStatementOf(const QSqlQuery &q)
+{
+    const QSqlResult *result = q.result();
+    const QVariant v = result ? result->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(v.data());
+}
+
+}  // namespace
+
 void Db::selectInPieces(const QString &sql, const DbParamList &params, int first, int piece,
                         const std::function<bool(DbRows &&)> &sink, bool firstRowsSoon)
 {
@@ -1464,23 +1480,49 @@ void Db::selectInPieces(const QString &sql, const DbParamList &params, int first
     int limit = std::max(1, first);
     DbRows r = head;
     bool handed = false;
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(nc);
-        for (int i = 0; i < nc; ++i)
-            row << q.value(i);
+    // Handed on when full; false: the caller wants no more.
+    const auto add = [&](QVariantList &&row) {
         r.rows << std::move(row);
-        if (r.rows.size() >= limit) {
-            handed = true;
-            if (!sink(std::move(r)))
+        if (r.rows.size() < limit)
+            return true;
+        handed = true;
+        if (!sink(std::move(r)))
+            return false;
+        r = head;
+        r.rows.reserve(std::max(1, piece));
+        limit = std::max(1, piece);
+        return true;
+    };
+    if (sqlite3_stmt *st = sqliteStatementOf(q)) {
+        // The rest is stepped through SQLite itself, each value made as
+        // the driver makes it, without the driver copying every row into
+        // a cache of its own first. Running the select, the driver stepped
+        // to its first row (the statement is busy) or found none.
+        bool atRow = sqlite3_stmt_busy(st) != 0;
+        while (atRow) {
+            QVariantList row;
+            row.reserve(nc);
+            for (int i = 0; i < nc; ++i)
+                row << sqliteColumnValue(st, i);
+            if (!add(std::move(row)))
                 return;
-            r = head;
-            r.rows.reserve(std::max(1, piece));
-            limit = std::max(1, piece);
+            const int rc = sqlite3_step(st);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))), sql);
+            atRow = rc == SQLITE_ROW;
         }
+    } else {
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(nc);
+            for (int i = 0; i < nc; ++i)
+                row << q.value(i);
+            if (!add(std::move(row)))
+                return;
+        }
+        if (q.lastError().type() != QSqlError::NoError)
+            throw DbError(describe(q.lastError()), sql);
     }
-    if (q.lastError().type() != QSqlError::NoError)
-        throw DbError(describe(q.lastError()), sql);
     if (!r.rows.isEmpty() || !handed)
         sink(std::move(r));
 }

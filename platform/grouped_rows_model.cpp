@@ -237,11 +237,15 @@ Money GroupedRowsModel::groupSum(int group, int column) const
     if (group < 0 || group >= m_groups.size() || !m_source || !m_source->dataSet())
         return sum;
     const DataSet *ds = m_source->dataSet();
+    const Group &g = m_groups[group];
+    if (auto known = g.sums.constFind(column); known != g.sums.constEnd())
+        return *known;
     const int field = ds->fieldIndex(m_source->columns().value(column).field);
     if (field < 0)
         return sum;
-    for (int r : m_groups[group].rows)
+    for (int r : g.rows)
         sum += Money::fromVariant(ds->valueAt(r, field));
+    g.sums.insert(column, sum);
     return sum;
 }
 

@@ -6,7 +6,10 @@
 
 #include "platform/grid_roles.h"
 
+#include "platform/money.h"
+
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QVector>
@@ -14,7 +17,6 @@
 namespace tavk {
 
 class DataSetModel;
-class Money;
 
 class GroupedRowsModel : public QAbstractTableModel {
     Q_OBJECT
@@ -63,6 +65,10 @@ private:
         QVector<int> rows;   // source rows, in order
         QVector<int> children;
         bool expanded = true;
+        // Sums by column, added up the first time asked: a header repaints
+        // its text in every cell of its row. Groups are made anew whenever
+        // the rows change.
+        mutable QHash<int, Money> sums;
     };
     struct Entry {
         RowKind kind;

@@ -54,8 +54,9 @@ void bind(Db &db, sqlite3_stmt *st, int at, const QVariant &given)
     }
 }
 
-// A column's value as the Qt driver makes it.
-QVariant columnValue(sqlite3_stmt *st, int i)
+}  // namespace
+
+QVariant sqliteColumnValue(sqlite3_stmt *st, int i)
 {
     switch (sqlite3_column_type(st, i)) {
     case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
@@ -68,8 +69,6 @@ QVariant columnValue(sqlite3_stmt *st, int i)
                        sqlite3_column_bytes16(st, i) / int(sizeof(QChar)));
     }
 }
-
-}  // namespace
 
 void selectSqliteRows(Db &db, const QString &sql, const DbParamList &params, int piece,
                       const std::function<void(DbRows &&)> &sink)
@@ -106,7 +105,7 @@ void selectSqliteRows(Db &db, const QString &sql, const DbParamList &params, int
         QVariantList row;
         row.reserve(nc);
         for (int i = 0; i < nc; ++i)
-            row << columnValue(f.st, i);
+            row << sqliteColumnValue(f.st, i);
         r.rows << std::move(row);
         if (r.rows.size() >= size) {
             handed = true;

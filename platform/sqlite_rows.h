@@ -8,7 +8,14 @@
 
 #include <functional>
 
+struct sqlite3_stmt;
+
 namespace tavk {
+
+// The value of column i of the row st stands on, as the Qt driver makes it:
+// integers as qlonglong, reals as double, text as QString, blobs as
+// QByteArray, null as a null QString.
+QVariant sqliteColumnValue(sqlite3_stmt *st, int i);
 
 // Runs sql (":name" parameters bound from params as Db binds them) on db, a
 // SQLite connection, in the thread that owns it, and hands its rows to sink

@@ -22,6 +22,7 @@
 #include "platform/reader_lanes.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QColor>
 #include <QCloseEvent>
@@ -1201,17 +1202,23 @@ void ReportScreen::readRestInOneGo()
 {
     if (!m_moreToRead)
         return;
-    // Gathered first and appended once: the grid and its groups are rebuilt
-    // once, not once per piece. The screen stays open meanwhile.
+    // Each piece is converted as it comes, while the next is being read,
+    // and all are shown at once: the grid and its groups are rebuilt once,
+    // not once per piece. Rows of a read that fails are not shown. The
+    // screen stays open meanwhile.
     const StillReading reading(m_loading);
-    DbRows rest;
+    auto dropOnFailure = qScopeGuard([this] { q1->dropHeldRows(); });
+    qsizetype held = 0;
     while (m_moreToRead) {
-        rest.append(nextReportPiece());
-        status->setText(QStringLiteral("正在读取其余的行，已读取 %1 行……").arg(q1->recordCount() + rest.rows.size()));
+        DbRows piece = nextReportPiece();
+        held += piece.rows.size();
+        if (!piece.rows.isEmpty())
+            q1->holdRows(std::move(piece));
+        status->setText(QStringLiteral("正在读取其余的行，已读取 %1 行……").arg(q1->recordCount() + held));
     }
+    dropOnFailure.dismiss();
     setMoreRows(*q1, {});
-    if (!rest.rows.isEmpty())
-        q1->appendRows(std::move(rest));
+    q1->showHeldRows();
 }
 
 void ReportScreen::readAllReportRows()

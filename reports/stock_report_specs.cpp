@@ -59,19 +59,12 @@ void stockFilters(ReportSpec &s, int lookup)
     s.typesFrom = "商品资料";
 }
 
-// The per-product screens sum a product's stock rows first and join the
+// The per-product summary sums a product's stock rows first and joins the
 // product once afterwards. A product's rows holding 0 add nothing to its
 // sum; 非零行 counts the others, so "at least one row not 0" is the same
 // test as leaving those rows out before summing.
 const char *const kStockRowsSummed = "sum(k.数量) as 库存总数量,sum(case when k.数量<>0 then 1 else 0 end) as 非零行 "
                                      "from 仓库库存 k where 1=1";
-
-void stockProductFilters(ReportSpec &s, int lookup, const QString &groupBy, const QString &joins)
-{
-    stockFilters(s, lookup);
-    s.afterFirst = "group by " + groupBy + ") k join 商品资料 p on p.商品编号=k.商品编号 " + joins + "where 1=1";
-    s.checks[0].unticked = " and k.非零行>0";
-}
 
 }  // namespace
 
@@ -149,11 +142,17 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         s.caption = "库存商品分仓明细报表";
         s.titlePicture = "A-33.bmp";
         s.bandTitle = "仓库商品分仓明细分析";
-        stockProductFilters(s, 64, "k.商品编号,k.仓库编号", "left join 仓库资料 w on w.仓库编号=k.仓库编号 ");
-        s.sql = QStringLiteral("select p.商品编号,p.类别,p.品名,k.仓库编号,w.仓库名字 as 所属仓库,k.库存总数量,p.单位,"
-                               "p.平均价,1 as 商品种类 from (select k.商品编号,k.仓库编号,") +
-                kStockRowsSummed;
-        s.tail = "order by p.类别,p.品名";
+        // A product has one stock row per warehouse (the table's key), so
+        // each row is its own sum: the products are walked in the list's
+        // order through the index 类别, 品名, 商品编号 and each reads its
+        // rows through the covering index, warehouse by warehouse. No sort
+        // of the whole list is waited for, and equal categories and names
+        // keep the order by product and warehouse they had.
+        stockFilters(s, 64);
+        s.sql = "select p.商品编号,p.类别,p.品名,k.仓库编号,w.仓库名字 as 所属仓库,k.数量 as 库存总数量,p.单位,"
+                "p.平均价,1 as 商品种类 from 商品资料 p join 仓库库存 k on k.商品编号=p.商品编号 "
+                "left join 仓库资料 w on w.仓库编号=k.仓库编号 where 1=1";
+        s.tail = "order by p.类别,p.品名,p.商品编号,k.仓库编号";
         s.calcs = {{"商品总额", ReportCalcKind::Times, "库存总数量", "平均价"}};
         s.columns = {GridColumn::text("所属仓库", 100),
                      GridColumn::number("商品编号", "商品编号", "0", 70),

@@ -45,23 +45,46 @@ private Q_SLOTS:
         const QString sql = "select 编号,小号,大号,名称,金额,时间,日子,备注,金额*2 as 双倍,'?' as 问号 from 样本 "
                             "where 名称 = :n or 编号 = :k or 时间 > :t order by 编号";
         const DbParamList params{{"n", "O'Brien 中文"}, {"k", 2}, {"t", QDateTime(QDate(2030, 1, 1), QTime(0, 0))}};
-        DbRows got;
-        BackgroundSelect::run(db, sql, params, [&](DbRows &&rows) { got = std::move(rows); });
         const DbRows plain = db->select(sql, params);
-        QCOMPARE(got.columns, plain.columns);
-        QCOMPARE(got.size(), 2);
         QCOMPARE(plain.size(), 2);
-        for (int c = 0; c < plain.columns.size(); ++c) {
-            QCOMPARE(got.types.value(c), plain.types.value(c));
-            for (int r = 0; r < 2; ++r) {
-                const QVariant a = got.rows[r][c], b = plain.rows[r][c];
-                QVERIFY2(a.metaType() == b.metaType() && a.isNull() == b.isNull() && a == b,
-                         qPrintable(QString("%1 row %2: %3 (%4) vs %5 (%6)").arg(plain.columns[c]).arg(r)
-                                        .arg(a.toString(), a.metaType().name(), b.toString(), b.metaType().name())));
+        // In the background, and in pieces of one row on the connection
+        // itself (its first row found by the driver, the next stepped on).
+        DbRows background, pieces;
+        BackgroundSelect::run(db, sql, params, [&](DbRows &&rows) { background = std::move(rows); });
+        int calls = 0;
+        db->selectInPieces(sql, params, 1, 1, [&](DbRows &&rows) {
+            ++calls;
+            pieces.append(std::move(rows));
+            return true;
+        });
+        QVERIFY(calls >= 2);
+        for (const DbRows *got : {&background, &pieces}) {
+            QCOMPARE(got->columns, plain.columns);
+            QCOMPARE(got->size(), 2);
+            for (int c = 0; c < plain.columns.size(); ++c) {
+                QCOMPARE(got->types.value(c), plain.types.value(c));
+                for (int r = 0; r < 2; ++r) {
+                    const QVariant a = got->rows[r][c], b = plain.rows[r][c];
+                    QVERIFY2(a.metaType() == b.metaType() && a.isNull() == b.isNull() && a == b,
+                             qPrintable(QString("%1 row %2: %3 (%4) vs %5 (%6)").arg(plain.columns[c]).arg(r)
+                                            .arg(a.toString(), a.metaType().name(), b.toString(), b.metaType().name())));
+                }
             }
+            QCOMPARE(got->rows[0][3].toString(), QString("O'Brien 中文"));
+            QCOMPARE(got->rows[0][7].toString(), QString("?:a"));
         }
-        QCOMPARE(got.rows[0][3].toString(), QString("O'Brien 中文"));
-        QCOMPARE(got.rows[0][7].toString(), QString("?:a"));
+        // No row: one empty piece that names the columns, read again alike.
+        for (int run = 0; run < 2; ++run) {
+            QList<DbRows> none;
+            db->selectInPieces(sql, {{"n", "没有"}, {"k", 9}, {"t", QDateTime(QDate(2030, 1, 1), QTime(0, 0))}}, 1, 1,
+                               [&](DbRows &&rows) {
+                                   none << std::move(rows);
+                                   return true;
+                               });
+            QCOMPARE(none.size(), 1);
+            QCOMPARE(none[0].size(), 0);
+            QCOMPARE(none[0].columns, plain.columns);
+        }
     }
 
     // The rows come in a small first piece, then in pieces of the given

@@ -120,6 +120,63 @@ private Q_SLOTS:
         }
     }
 
+    // A group's sums, in its header and its footer, follow its rows: an
+    // edited value, a new row, rows read on and held until shown (not
+    // counted before), rows held when the read fails (never counted).
+    void groupSumsFollowTheRows()
+    {
+        auto db = linesDb();
+        db->exec("update 单据明细 set 仓库=2 where id=1");  // 2: 甲 0.1; 1: 乙 0.2, 丙 0.3
+        auto ds = lines(db);
+        DataGrid grid;
+        grid.setColumns(columns() << GridColumn::number("仓库", "0", 60));
+        grid.setDataSet(ds.get());
+        grid.groupBy({"仓库"});
+        GroupedRowsModel *g = grid.groupedRows();
+        const auto sums = [&] {
+            QStringList out;
+            for (int i = 0; i < g->groupCount(); ++i)
+                out << QStringLiteral("%1:%2=%3").arg(g->groupText(i).section("：", 1).section("（", 0, 0))
+                           .arg(g->groupRowCount(i))
+                           .arg(g->groupSum(i, 1).toPlainString());
+            out.sort();
+            return out;
+        };
+        const auto footers = [&] {
+            QStringList out;
+            for (int r = 0; r < g->rowCount(); ++r)
+                if (g->kindOf(r) == GroupedRowsModel::GroupFooter)
+                    out << g->index(r, 1).data().toString();
+            return out;
+        };
+        QCOMPARE(sums(), (QStringList{"1:2=0.5", "2:1=0.1"}));
+        QCOMPARE(footers(), (QStringList{formatNumber(M("0.5"), "0.00"), formatNumber(M("0.1"), "0.00")}));
+
+        ds->first();
+        QVERIFY(ds->locate("id", 2));
+        ds->edit();
+        ds->setValue("数量", "1.2");
+        ds->post();
+        QCOMPARE(sums(), (QStringList{"1:2=1.5", "2:1=0.1"}));
+        QCOMPARE(footers().value(0), formatNumber(M("1.5"), "0.00"));
+
+        DbRows more = db->select("select * from 单据明细 where id=1");
+        more.rows[0][0] = 7;
+        more.rows[0][2] = M("2").toVariant();
+        ds->holdRows(DbRows(more));
+        QCOMPARE(ds->recordCount(), 3);
+        QCOMPARE(sums(), (QStringList{"1:2=1.5", "2:1=0.1"}));
+        ds->showHeldRows();
+        QCOMPARE(ds->recordCount(), 4);
+        QCOMPARE(sums(), (QStringList{"1:2=1.5", "2:2=2.1"}));
+
+        ds->holdRows(DbRows(more));
+        ds->dropHeldRows();
+        ds->showHeldRows();
+        QCOMPARE(ds->recordCount(), 4);
+        QCOMPARE(sums(), (QStringList{"1:2=1.5", "2:2=2.1"}));
+    }
+
     void footerTotalsFollowTheRows()
     {
         auto db = linesDb();

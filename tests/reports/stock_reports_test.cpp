@@ -17,6 +17,7 @@
 #include "core/shell/main_window.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
+#include "platform/dataset_model.h"
 #include "platform/dataset_values.h"
 #include "platform/grouped_rows_model.h"
 #include "platform/print_device_fake.h"
@@ -409,6 +410,144 @@ private Q_SLOTS:
             QVERIFY2(text.contains(QRegularExpression("SCAN p USING INDEX \\S*报价")), qPrintable(text));
             QVERIFY2(!text.contains(QRegularExpression("SCAN k\\b")), qPrintable(text));
             QVERIFY2(!text.contains("ORDER BY"), qPrintable(text));
+        }
+    }
+
+    // The stock per product and warehouse walks the products in the list's
+    // order and reads each one's stock rows by warehouse: no sort of the
+    // whole list. Its rows, in order, are those of the select that summed
+    // the stock rows per product and warehouse and sorted by category and
+    // name, with products of the same category and name in product and
+    // warehouse order; each warehouse's group counts and sums its rows.
+    void stockPerWarehouseWalksTheProducts()
+    {
+        StockReportsFixture f;
+        f.db->exec("insert into 仓库资料(仓库编号,仓库名字,删除,shopid) values (13,'三号仓',0,2)");
+        QVector<QVariantList> products, stock;
+        for (int p = 100; p < 1300; ++p) {
+            // Names repeat across products, and a tenth are disabled.
+            products << QVariantList{p, QStringLiteral("类%1").arg(p % 7), QStringLiteral("品%1").arg(p % 150),
+                                     QStringLiteral("%1.5").arg(p % 9), p % 10 == 3 ? 1 : 0};
+            for (int w : {13, 11, 12})
+                if ((p + w) % 4 != 0)
+                    stock << QVariantList{p, w, (p * w) % 6 - 1};
+        }
+        // Stock rows of a product that is gone and of a warehouse that is gone.
+        stock << QVariantList{5000, 11, 3} << QVariantList{101, 40, 2};
+        f.db->insertRows("商品资料", {"商品编号", "类别", "品名", "平均价", "停用"}, products);
+        f.db->insertRows("仓库库存", {"商品编号", "仓库编号", "数量"}, stock);
+        f.db->execScript(f.db->isPostgres() ? "VACUUM ANALYZE;" : "ANALYZE;");
+
+        const QString summed = QStringLiteral(
+            "select p.商品编号,p.类别,p.品名,k.仓库编号,w.仓库名字 as 所属仓库,k.库存总数量,p.单位,p.平均价,1 as 商品种类 "
+            "from (select k.商品编号,k.仓库编号,sum(k.数量) as 库存总数量,"
+            "sum(case when k.数量<>0 then 1 else 0 end) as 非零行 from 仓库库存 k where 1=1 {inner} "
+            "group by k.商品编号,k.仓库编号) k join 商品资料 p on p.商品编号=k.商品编号 "
+            "left join 仓库资料 w on w.仓库编号=k.仓库编号 where 1=1 {outer}");
+        struct Case {
+            const char *tag;
+            int shop;
+            QString warehouse, category;
+            bool zero, disabled;
+            QString inner, outer;
+        };
+        const QList<Case> cases = {
+            {"opening", 0, {}, {}, false, false, {}, " and k.非零行>0 and p.停用=0"},
+            {"zero and disabled", 0, {}, {}, true, true, {}, {}},
+            {"warehouse 二号", 0, "二号", {}, true, false,
+             " and k.仓库编号 in (select w.仓库编号 from 仓库资料 w where w.仓库名字 like :f1 escape '!')", " and p.停用=0"},
+            {"category 类3", 0, {}, "类3", false, true, {}, " and p.类别 like :f2 escape '!' and k.非零行>0"},
+            {"branch 2", 2, {}, {}, false, false,
+             " and k.仓库编号 in (select w.仓库编号 from 仓库资料 w where w.shopid = :shop)", " and k.非零行>0 and p.停用=0"},
+        };
+        auto scr = f.open("TYkcmxfrm");
+        const GroupedRowsModel *groups = scr->g1->groupedRows();
+        for (const Case &c : cases) {
+            session().gReportShopId = c.shop;
+            StockReportsFixture::tick(*scr, "c1", c.zero);
+            StockReportsFixture::tick(*scr, "c2", c.disabled);
+            scr->f1->setEditText(c.warehouse);
+            scr->f2->setEditText(c.category);
+            scr->b1Click();
+            scr->readAllReportRows();
+            DbRows expected =
+                f.db->select(QString(summed).replace("{inner}", c.inner).replace("{outer}", c.outer), scr->q1->params());
+            QVERIFY2(expected.size() > 10, c.tag);
+            std::stable_sort(expected.rows.begin(), expected.rows.end(), [](const QVariantList &a, const QVariantList &b) {
+                for (int col : {1, 2, 0, 3}) {
+                    const QVariant &x = a[col], &y = b[col];
+                    if (x.toString() != y.toString())
+                        return col == 0 || col == 3 ? x.toLongLong() < y.toLongLong() : x.toString() < y.toString();
+                }
+                return false;
+            });
+            QStringList want, got;
+            QMap<QString, QPair<int, Money>> perWarehouse;  // rows and quantity per 所属仓库
+            for (const QVariantList &r : expected.rows) {
+                want << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(r[0].toString(), r[1].toString(), r[2].toString(),
+                                                                 r[3].toString(), r[4].toString(),
+                                                                 Money::fromVariant(r[5]).toPlainString());
+                auto &w = perWarehouse[r[4].toString()];
+                ++w.first;
+                w.second += Money::fromVariant(r[5]);
+            }
+            for (int i = 0; i < scr->q1->recordCount(); ++i) {
+                scr->q1->setRecNo(i + 1);
+                QStringList cells;
+                for (const char *field : {"商品编号", "类别", "品名", "仓库编号", "所属仓库"})
+                    cells << scr->q1->fieldByName(field).asString();
+                cells << scr->q1->fieldByName("库存总数量").asMoney().toPlainString();
+                got << cells.join(' ');
+            }
+            if (got != want)
+                qWarning() << c.tag << "\n got" << got.mid(0, 20) << "\n want" << want.mid(0, 20);
+            QCOMPARE(got, want);
+            // The warehouse groups: as many as the warehouses listed, each
+            // with its rows and their stock.
+            int column = -1;
+            for (int col = 0; col < groups->source()->columns().size(); ++col)
+                if (groups->source()->columns()[col].field == QStringLiteral("库存总数量"))
+                    column = col;
+            QCOMPARE(groups->groupCount(), perWarehouse.size());
+            for (int g = 0; g < groups->groupCount(); ++g) {
+                const auto w = perWarehouse.value(groups->groupText(g).section(QStringLiteral("："), 1).section(QStringLiteral("（"), 0, 0));
+                QCOMPARE(groups->groupRowCount(g), w.first);
+                QCOMPARE(groups->groupSum(g, column).toPlainString(), w.second.toPlainString());
+            }
+        }
+        session().gReportShopId = 0;
+
+        // The plan of the opening list (nothing bound).
+        StockReportsFixture::tick(*scr, "c1", false);
+        StockReportsFixture::tick(*scr, "c2", false);
+        scr->f1->setEditText(QString());
+        scr->f2->setEditText(QString());
+        scr->b1Click();
+        QStringList plan;
+        {
+            Transaction tr(*f.db);
+            for (const QVariantList &r :
+                 f.db->select((f.db->isPostgres() ? "explain declare c cursor for " : "explain query plan ") + scr->q1->sql())
+                     .rows)
+                plan << r.value(r.size() - 1).toString();
+        }
+        const QString text = plan.join('\n');
+        if (f.db->isPostgres()) {
+            QVERIFY2(text.contains(QRegularExpression("Index Scan using \"?\\S*类别_品名")), qPrintable(text));
+            QVERIFY2(!text.contains(QRegularExpression("(^|\\n)\\s*(->\\s*)?Sort\\s+\\(cost")), qPrintable(text));
+        } else {
+            QVERIFY2(text.contains(QRegularExpression("SCAN p USING INDEX \\S*类别_品名")), qPrintable(text));
+            QVERIFY2(text.contains(QRegularExpression("SEARCH k USING COVERING INDEX")), qPrintable(text));
+            QVERIFY2(!text.contains("ORDER BY"), qPrintable(text));
+            // The value per warehouse reads the stock rows from the index
+            // by warehouse, product and quantity alone.
+            auto perWarehouse = f.open("TYfckchzfrm");
+            perWarehouse->b1Click();
+            QString valuePlan;
+            for (const QVariantList &r : f.db->select("explain query plan " + perWarehouse->q1->sql()).rows)
+                valuePlan += r.value(r.size() - 1).toString() + '\n';
+            QVERIFY2(valuePlan.contains(QRegularExpression("SCAN k USING COVERING INDEX \\S*仓库编号_商品编号_数量")),
+                     qPrintable(valuePlan));
         }
     }
 
