@@ -1,10 +1,13 @@
 #include "reports/product_sales_sums.h"
 
+#include "platform/background_select.h"
 #include "platform/db.h"
+#include "platform/reader_lanes.h"
 #include "platform/sqlite_rows.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -60,16 +63,55 @@ struct Sum {
     bool anyQuantity = false, anyAmount = false;
 };
 
-}  // namespace
+struct Entry {
+    Key key;
+    Sum sum;
+    int32_t next;  // the product's next unit, + 1 (0: none)
+};
 
-qint64 sumProductSales(Db &db, const ReportStatement &rows)
+// The sums by key. The rows come a customer (or period) at a time, each
+// in product order, so every key is met again and again: a product's
+// units are found through an array indexed by the product's id (the ids
+// are a counter), which is walked in order, rather than a hash table
+// whose lookups each miss the cache. Ids outside it go to a hash table.
+class SumsByKey {
+public:
+    Sum &at(const Key &k)
+    {
+        if (k.noProduct || k.product < 0 || k.product >= kDenseIds) {
+            auto [it, added] = m_others.try_emplace(k, int32_t(m_entries.size()));
+            if (added)
+                m_entries.push_back({k, {}, 0});
+            return m_entries[size_t(it->second)].sum;
+        }
+        const size_t p = size_t(k.product);
+        if (p >= m_first.size())
+            m_first.resize(std::max(p + 1, m_first.size() * 2), 0);
+        for (int32_t i = m_first[p]; i != 0; i = m_entries[size_t(i - 1)].next) {
+            Entry &e = m_entries[size_t(i - 1)];
+            if (e.key.unit == k.unit && e.key.noUnit == k.noUnit)
+                return e.sum;
+        }
+        m_entries.push_back({k, {}, m_first[p]});
+        m_first[p] = int32_t(m_entries.size());
+        return m_entries.back().sum;
+    }
+    const std::vector<Entry> &entries() const { return m_entries; }
+
+private:
+    static constexpr int64_t kDenseIds = 1 << 23;
+    std::vector<int32_t> m_first;  // by product id: its first entry + 1 (0: none)
+    std::vector<Entry> m_entries;
+    std::unordered_map<Key, int32_t, KeyHash> m_others;
+};
+
+// Adds rows up into sums.
+void addUp(Db &db, const ReportStatement &rows, SumsByKey &sums)
 {
-    std::unordered_map<Key, Sum, KeyHash> sums;
-    sums.reserve(1 << 16);
     stepSqliteRows(db, rows.sql, rows.params, [&sums](sqlite3_stmt *st) {
         const bool noProduct = sqlite3_column_type(st, 0) == SQLITE_NULL;
         const bool noUnit = sqlite3_column_type(st, 1) == SQLITE_NULL;
-        Sum &s = sums[Key{noProduct ? 0 : sqlite3_column_int64(st, 0), noUnit ? 0 : sqlite3_column_int64(st, 1), noProduct, noUnit}];
+        Sum &s = sums.at(Key{noProduct ? 0 : sqlite3_column_int64(st, 0), noUnit ? 0 : sqlite3_column_int64(st, 1), noProduct, noUnit});
         if (sqlite3_column_type(st, 2) != SQLITE_NULL) {
             s.quantity += millionths(st, 2);
             s.anyQuantity = true;
@@ -80,13 +122,63 @@ qint64 sumProductSales(Db &db, const ReportStatement &rows)
         }
         s.lines += sqlite3_column_int64(st, 4);
     });
+}
+
+// Adds rows up on db and, where a second connection to the file can be
+// opened, the products of the upper half of the catalogue's ids on that
+// one at the same time: each reads its own products' rows (the product
+// is a column of every kept level's key), and the two sets of sums share
+// no key. The two read the same data only where nothing was written to the
+// file from before the first began until both had ended; else the rows
+// are read again on db alone.
+std::vector<SumsByKey> addUpInHalves(Db &db, const ReportStatement &rows)
+{
+    std::vector<SumsByKey> sums(1);
+    const DbRows ids = db.select(QStringLiteral("select min(商品编号) as a,max(商品编号) as b from 商品资料"));
+    const qint64 low = ids.value(0, QStringLiteral("a")).toLongLong(), high = ids.value(0, QStringLiteral("b")).toLongLong();
+    if (!canOpenReaderConnection(db.params()) || high - low < 1000) {
+        addUp(db, rows, sums[0]);
+        return sums;
+    }
+    const QVariant before = db.scalar(QStringLiteral("pragma data_version"));
+    const qint64 middle = low + (high - low + 1) / 2;
+    ReportStatement lower = rows, upper = rows;
+    lower.sql += QStringLiteral(" and d.商品编号 < :sumsMiddle");
+    upper.sql += QStringLiteral(" and d.商品编号 >= :sumsMiddle");
+    lower.params.append({QStringLiteral("sumsMiddle"), middle});
+    upper.params.append({QStringLiteral("sumsMiddle"), middle});
+    sums.resize(2);
+    std::exception_ptr upperError;
+    {
+        ReaderTask beside = startOnReader(db.params(), [&upper, &sums, &upperError](const std::shared_ptr<Db> &reader) {
+            try {
+                if (!reader)
+                    throw DbError(QStringLiteral("无法打开读取数据的连接"), {}, DbError::Kind::CannotConnect);
+                addUp(*reader, upper, sums[1]);
+            } catch (...) {
+                upperError = std::current_exception();
+            }
+        });
+        addUp(db, lower, sums[0]);  // on a failure the task is joined as it goes
+    }
+    if (!upperError && db.scalar(QStringLiteral("pragma data_version")) == before)
+        return sums;
+    sums = std::vector<SumsByKey>(1);
+    addUp(db, rows, sums[0]);
+    return sums;
+}
+
+}  // namespace
+
+qint64 sumProductSales(Db &db, const ReportStatement &rows)
+{
+    const std::vector<SumsByKey> sums = addUpInHalves(db, rows);
     // A key whose lines were all taken back (行数 0) sold nothing.
     std::vector<std::pair<Key, Sum>> kept;
-    kept.reserve(sums.size());
-    for (const auto &[key, sum] : sums)
-        if (sum.lines != 0)
-            kept.emplace_back(key, sum);
-    sums = {};
+    for (const SumsByKey &half : sums)
+        for (const Entry &e : half.entries())
+            if (e.sum.lines != 0)
+                kept.emplace_back(e.key, e.sum);
 
     // The connection's own table, in memory, without an undo copy of the
     // last run's rows; the writes touch no page of the data file.

@@ -17,7 +17,10 @@ class Db;
 extern const char *const kProductSalesSumsTable;
 
 // Adds up rows.sql's rows (商品编号, 单位编号, 数量, 金额, 行数, in that
-// order) per product and unit on db, a SQLite connection, and writes the
+// order; a select over a source "d" that ends in its where clause, every
+// row naming a product: the lower and upper half of the catalogue's ids
+// may be read on two connections at once, each narrowed by
+// d.商品编号) per product and unit on db, a SQLite connection, and writes the
 // sums into kProductSalesSumsTable, emptied first. Quantities and amounts
 // are added up exactly as decimals of six places (the figures hold at
 // most six) and each sum is then rounded to four, half away from zero, as

@@ -563,6 +563,13 @@ private Q_SLOTS:
         f.line("Z5", 105, 205, "3", "0.3333", "0");
         f.line("Z6", 106, 206, "5", "0.0001", "0");
         f.line("Z6", 106, 207, "1", "0.0099", "0");
+        // A product far up the ids: on SQLite the upper half of the ids is
+        // added up on a second connection.
+        f.db->exec("insert into 商品资料 (商品编号,品名,类别,单位,平均价) values (5001,'垫圈','零件','个',0.0002)");
+        f.db->exec("insert into 商品价格 (编号,商品编号,单位,比例,默认单位) values (5001,5001,'个',1,1)");
+        f.line("Z2", 5001, 5001, "7", "0.0003", "0");
+        f.line("Z3", 5001, 5001, "-1", "0.0003", "0");
+        f.line("Z5", 5001, 5001, "0.5", "0.1111", "0");
         rebuildSalesFigures(*f.db);
         auto scr = f.open(QStringLiteral("TYspxshzfrm"));
         session().gReportShopId = shop;
