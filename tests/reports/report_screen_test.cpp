@@ -11,6 +11,7 @@
 #include "platform/print_device_fake.h"
 #include "reports/product_sales_sums.h"
 #include "reports/report_screen.h"
+#include "reports/report_totals.h"
 #include "reports/report_spec.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/shipped_templates.h"
@@ -634,6 +635,88 @@ private Q_SLOTS:
                             row[2].isNull() ? QStringLiteral("null") : Money::fromVariant(row[2]).toPlainString(),
                             row[3].isNull() ? QStringLiteral("null") : Money::fromVariant(row[3]).toPlainString());
         QCOMPARE(got, sums);
+    }
+
+    // The figures made with the sums equal the frame's own pass over the
+    // list they stand for: averages that round, a product no longer in
+    // the catalogue (no cost), a key that sold nothing for its amount and
+    // one without a quantity.
+    void programSumsGiveTheListsFigures()
+    {
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        if (!f.db->isSqlite())
+            QSKIP("the sums are made in the program on SQLite only");
+        const ReportSpec &spec = *findReportSpec(QStringLiteral("TYspxshzfrm"));
+        ResultTotals figures;
+        QCOMPARE(sumProductSales(*f.db,
+                                 {QStringLiteral("select 101,201,3,10,1 union all select 102,202,7,15.5,2 union all "
+                                                 "select 999,0,2,7,1 union all select 102,0,0,5,1 union all "
+                                                 "select 101,0,null,1.25,1 union all select 102,202,-1,-2.05,1"),
+                                  {}},
+                                 &spec, &figures),
+                 qint64(5));
+        const ResultTotals pass = readReportTotalsHere(*f.db, spec.sqliteSums.list, {}, spec, {});
+        QCOMPARE(figures.rows, pass.rows);
+        QCOMPARE(QStringList(figures.columns.keys()).size(), pass.columns.size());
+        for (auto it = pass.columns.cbegin(); it != pass.columns.cend(); ++it) {
+            QVERIFY2(figures.columns.contains(it.key()), qPrintable(it.key()));
+            const ColumnTotal &got = figures.columns.value(it.key());
+            QCOMPARE(got.any, it->any);
+            QCOMPARE(got.sum.toPlainString(), it->sum.toPlainString());
+            QCOMPARE(got.min.toPlainString(), it->min.toPlainString());
+            QCOMPARE(got.max.toPlainString(), it->max.toPlainString());
+        }
+        // (3.3333 − 3) × 3 + (2.2417 − 2) × 6 + (3.5 − 0) × 2 + (0 − 2) × 0 + (0 − 3) × 0
+        QCOMPARE(figures.columns.value(QStringLiteral("销售利润")).sum.toPlainString(), QStringLiteral("9.4501"));
+    }
+
+    // A summary longer than its first rows: the rest is read on as
+    // scrolled, and the row count, footer and totals boxes (on SQLite made
+    // with the sums) are the whole list's, as the grouped select and the
+    // rows' own calculations give them.
+    void productSummaryReadsOnAndAddsUpTheWholeList()
+    {
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        QVector<QVariantList> products, units, lines;
+        for (int i = 0; i < 700; ++i) {
+            products << QVariantList{1000 + i, QStringLiteral("货品%1").arg(i, 3, 10, QLatin1Char('0')),
+                                     i % 3 ? QStringLiteral("杂货") : QStringLiteral("文具"), QStringLiteral("件"),
+                                     test::moneyValue(i % 2 ? "1.1" : "0.75")};
+            units << QVariantList{3000 + i, 1000 + i, QStringLiteral("件"), 1, 1};
+            lines << QVariantList{QStringLiteral("X2"), 1000 + i, 3000 + i, test::moneyValue(i % 4 ? "3" : "7"),
+                                  test::moneyValue(i % 5 ? "1.3333" : "2.05"), test::moneyValue("1")};
+        }
+        f.db->insertRows("商品资料", {"商品编号", "品名", "类别", "单位", "平均价"}, products);
+        f.db->insertRows("商品价格", {"编号", "商品编号", "单位", "比例", "默认单位"}, units);
+        f.db->insertRows("销售明细", {"单号", "商品编号", "单位编号", "数量", "商品价格", "进价"}, lines);
+        rebuildSalesFigures(*f.db);
+        auto scr = f.open(QStringLiteral("TYspxshzfrm"));
+        query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13));
+        const DbRows grouped = f.db->select(scr->lastSql(), scr->q1->params());
+        QVERIFY(grouped.size() > 700);
+        QVERIFY(scr->q1->recordCount() < grouped.size());
+        QCOMPARE(scr->resultRows(), qint64(grouped.size()));
+        const QStringList boxes = {scr->totalText(QStringLiteral("m1")), scr->totalText(QStringLiteral("m2")),
+                                   scr->totalText(QStringLiteral("m3"))};
+        scr->readAllReportRows();
+        QStringList expected;
+        for (int i = 0; i < grouped.size(); ++i)
+            expected << QStringLiteral("%1 %2 %3 %4")
+                            .arg(grouped.value(i, QStringLiteral("商品编号")).toString(),
+                                 grouped.value(i, QStringLiteral("商品单位")).toString(),
+                                 Money::fromVariant(grouped.value(i, QStringLiteral("销售数量"))).toPlainString(),
+                                 Money::fromVariant(grouped.value(i, QStringLiteral("销售金额"))).toPlainString());
+        QCOMPARE(productSumsShown(*scr), expected);
+        Money amount, quantity, profit;
+        for (scr->q1->first(); !scr->q1->eof(); scr->q1->next()) {
+            amount += scr->q1->fieldByName(QStringLiteral("销售金额")).asMoney();
+            quantity += scr->q1->fieldByName(QStringLiteral("销售数量")).asMoney();
+            profit += scr->q1->fieldByName(QStringLiteral("销售利润")).asMoney();
+        }
+        QCOMPARE(boxes, (QStringList{formatNumber(amount, QStringLiteral("￥0.00")), formatNumber(quantity, QStringLiteral("0.##")),
+                                     formatNumber(profit, QStringLiteral("￥0.00"))}));
     }
 
     void reportsGiveTheirRows()
