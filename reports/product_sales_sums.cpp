@@ -3,9 +3,7 @@
 #include "platform/background_select.h"
 #include "platform/db.h"
 #include "platform/reader_lanes.h"
-#include "platform/dataset_values.h"
 #include "platform/sqlite_rows.h"
-#include "reports/report_totals.h"
 
 #include <sqlite3.h>
 
@@ -170,95 +168,9 @@ std::vector<SumsByKey> addUpInHalves(Db &db, const ReportStatement &rows)
     return sums;
 }
 
-// A list row's values as the report's calculations see them: the sums,
-// the product's average cost and what the calculations set.
-class SumsRow : public ReportRowAccess {
-public:
-    explicit SumsRow(const QStringList &fields) : m_fields(fields), m_values(size_t(fields.size())) {}
-    void clear() { std::fill(m_values.begin(), m_values.end(), std::nullopt); }
-    std::optional<Money> value(int i) const { return m_values[size_t(i)]; }
-    Money money(const QString &field) const override
-    {
-        const int i = int(m_fields.indexOf(field));
-        return i < 0 ? Money() : m_values[size_t(i)].value_or(Money());
-    }
-    QString text(const QString &) const override { return {}; }
-    void set(const QString &field, std::optional<Money> v) override
-    {
-        const int i = int(m_fields.indexOf(field));
-        if (i >= 0)
-            m_values[size_t(i)] = v;
-    }
-
-private:
-    QStringList m_fields;
-    std::vector<std::optional<Money>> m_values;
-};
-
-// A column's value as the driver hands it (a number, a text or null).
-QVariant columnVariant(sqlite3_stmt *st, int i)
-{
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER: return qlonglong(sqlite3_column_int64(st, i));
-    case SQLITE_FLOAT: return sqlite3_column_double(st, i);
-    case SQLITE_NULL: return QVariant();
-    default: return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
-    }
-}
-
-// The list's figures over the sums, as the frame adds a list's rows up:
-// each row's calculations, then per summed column the sum of the rows
-// with a value. 进价平均价 is the product's 平均价, as the list joins it.
-ResultTotals sumsFigures(Db &db, const std::vector<std::pair<Key, Sum>> &kept, const ReportSpec &spec)
-{
-    std::unordered_map<int64_t, std::optional<Money>> cost;
-    cost.reserve(kept.size());
-    stepSqliteRows(db, QStringLiteral("select 商品编号,平均价 from 商品资料 where 商品编号 is not null"), {}, [&cost](sqlite3_stmt *st) {
-        cost.emplace(sqlite3_column_int64(st, 0),
-                     sqlite3_column_type(st, 1) == SQLITE_NULL ? std::nullopt : values::toNumber(columnVariant(st, 1)));
-    });
-    QStringList summed;
-    for (const GridColumn &c : spec.columns)
-        if (c.footer == FooterKind::Sum)
-            summed << c.field;
-    for (const ReportTotal &t : spec.totals)
-        summed << t.column;
-    summed.removeDuplicates();
-    QStringList fields = {QStringLiteral("销售数量"), QStringLiteral("销售金额"), QStringLiteral("进价平均价")};
-    for (const ReportCalc &c : spec.calcs)
-        fields << c.field;
-    for (const QString &f : std::as_const(summed))
-        fields << f;
-    fields.removeDuplicates();
-    QList<int> summedAt;
-    for (const QString &f : std::as_const(summed))
-        summedAt << int(fields.indexOf(f));
-    ResultTotals totals;
-    totals.rows = qint64(kept.size());
-    std::vector<ColumnTotal> columns(size_t(summed.size()));
-    SumsRow row(fields);
-    for (const auto &[key, sum] : kept) {
-        row.clear();
-        if (sum.anyQuantity)
-            row.set(QStringLiteral("销售数量"), Money::fromRaw(toMoneyRaw(sum.quantity)));
-        if (sum.anyAmount)
-            row.set(QStringLiteral("销售金额"), Money::fromRaw(toMoneyRaw(sum.amount)));
-        if (!key.noProduct)
-            if (const auto it = cost.find(key.product); it != cost.end())
-                row.set(QStringLiteral("进价平均价"), it->second);
-        applyReportCalcs(spec.calcs, row);
-        for (int i = 0; i < summedAt.size(); ++i)
-            if (const std::optional<Money> v = row.value(summedAt[i]))
-                columns[size_t(i)].add(*v);
-    }
-    for (int i = 0; i < summed.size(); ++i)
-        totals.columns.insert(summed[i].toLower(), columns[size_t(i)]);
-    return totals;
-}
-
 }  // namespace
 
-qint64 sumProductSales(Db &db, const ReportStatement &rows, const ReportSpec *spec, ResultTotals *figures)
+qint64 sumProductSales(Db &db, const ReportStatement &rows)
 {
     const std::vector<SumsByKey> sums = addUpInHalves(db, rows);
     // A key whose lines were all taken back (行数 0) sold nothing.
@@ -307,8 +219,6 @@ qint64 sumProductSales(Db &db, const ReportStatement &rows, const ReportSpec *sp
     }
     if (own)
         db.exec(QStringLiteral("commit"));
-    if (spec && figures)
-        *figures = sumsFigures(db, kept, *spec);
     return qint64(kept.size());
 }
 

@@ -5,7 +5,6 @@
 // a row per key in memory.
 #pragma once
 
-#include "platform/dataset_model.h"
 #include "reports/report_spec.h"
 
 namespace tavk {
@@ -26,10 +25,7 @@ extern const char *const kProductSalesSumsTable;
 // are added up exactly as decimals of six places (the figures hold at
 // most six) and each sum is then rounded to four, half away from zero, as
 // a sum the server adds up reaches the screen; a key whose every
-// quantity (amount) is empty sums to empty. Returns the keys written; with
-// spec and figures, figures gets the list's figures (its rows and the
-// sums its footer and totals boxes show, the spec's calculations made on
-// every row as the frame makes them) without a pass over the list.
-qint64 sumProductSales(Db &db, const ReportStatement &rows, const ReportSpec *spec = nullptr, ResultTotals *figures = nullptr);
+// quantity (amount) is empty sums to empty. Returns the keys written.
+qint64 sumProductSales(Db &db, const ReportStatement &rows);
 
 }  // namespace tavk

@@ -865,7 +865,6 @@ void ReportScreen::b1Click()
     if (endsInLimit(sql))
         figuresSql.clear();
     m_lastSql = sql;
-    m_summedFigures.reset();
     if (!m_spec.sqliteSums.rows.isEmpty() && m_spec.sqliteSums.sum && DM()->Connection1->isSqlite() &&
         !(m_opening && !m_spec.showSql.isEmpty()) && !endsInLimit(sql)) {
         // SQLite: the rows the list sums, with the same clauses and
@@ -985,11 +984,6 @@ void ReportScreen::b1Click()
                     ds.appendRows(std::move(rows));
                 return m_moreToRead;
             });
-            if (m_summedFigures) {
-                // Added up with the sums.
-                early = std::move(m_summedFigures);
-                m_summedFigures.reset();
-            }
             if (m_runFigures) {
                 status->setText(QStringLiteral("正在合计……"));
                 if (DM()->Connection1->isSqlite())
@@ -1181,18 +1175,17 @@ void ReportScreen::sumOnSession(const ReportStatement &rows)
     m_sourceFirst.reset();
     const StillReading reading(m_loading);
     const DbPtr &db = DM()->Connection1;
-    m_summedFigures.reset();
     if (!canOpenReaderConnection(db->params())) {
         // No second connection (an in-memory database): on db itself.
         m_session.reset();
-        m_summedFigures = m_spec.sqliteSums.sum(*db, rows, m_spec);
+        m_spec.sqliteSums.sum(*db, rows);
         return;
     }
     if (!m_session || m_sessionOf != db.get()) {
         m_session = std::make_shared<ReaderSession>(db->params());
         m_sessionOf = db.get();
     }
-    m_session->runAndWait([&](Db &own) { m_summedFigures = m_spec.sqliteSums.sum(own, rows, m_spec); });
+    m_session->runAndWait([&](Db &own) { m_spec.sqliteSums.sum(own, rows); });
 }
 
 qint64 ReportScreen::resultRows() const

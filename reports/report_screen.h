@@ -164,9 +164,6 @@ private:
     struct SessionStop;
     std::shared_ptr<SessionStop> m_sessionStop;
     std::optional<DbRows> m_sourceFirst;
-    // The list's figures made with its sums (ReportSpec::sqliteSums), until
-    // the list takes them.
-    std::optional<ResultTotals> m_summedFigures;
     // The session's job after the first rows (ReportSpec::afterFirstRows).
     ReaderTask m_afterFirst;
     // Reads on where the list stops (while rows remain unread).

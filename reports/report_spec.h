@@ -386,15 +386,13 @@ struct ReportSpec {
     // nothing of the tail) is read on the screen's reader session by `sum`,
     // which adds its rows up into a temporary table of that connection, and
     // `list` (no clauses, no parameters) reads that table: the same rows,
-    // columns, values and order as the list's select gives. The list's
-    // first rows and every later piece are read on that session; `sum` may
-    // return the whole list's figures (as the footer's pass over the list
-    // would add them up), else that pass reads them there. Empty rows: the
-    // list's select on both engines.
+    // columns, values and order as the list's select gives. The list, its
+    // totals and every later piece are read on that session. Empty rows:
+    // the list's select on both engines.
     struct SqliteSums {
         QString rows;
         QString list;
-        std::function<std::optional<ResultTotals>(Db &, const ReportStatement &, const ReportSpec &)> sum = {};
+        std::function<void(Db &, const ReportStatement &)> sum = {};
     } sqliteSums = {};
     // The list at show (queryAtShow above): showSql (with
     // {shopWhere}/{shopAnd}) replaces the first "查询" when given.

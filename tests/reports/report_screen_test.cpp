@@ -11,7 +11,6 @@
 #include "platform/print_device_fake.h"
 #include "reports/product_sales_sums.h"
 #include "reports/report_screen.h"
-#include "reports/report_totals.h"
 #include "reports/report_spec.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/shipped_templates.h"
@@ -637,44 +636,10 @@ private Q_SLOTS:
         QCOMPARE(got, sums);
     }
 
-    // The figures made with the sums equal the frame's own pass over the
-    // list they stand for: averages that round, a product no longer in
-    // the catalogue (no cost), a key that sold nothing for its amount and
-    // one without a quantity.
-    void programSumsGiveTheListsFigures()
-    {
-        ReportScreenFixture f;
-        test::TestDesktop desk;
-        if (!f.db->isSqlite())
-            QSKIP("the sums are made in the program on SQLite only");
-        const ReportSpec &spec = *findReportSpec(QStringLiteral("TYspxshzfrm"));
-        ResultTotals figures;
-        QCOMPARE(sumProductSales(*f.db,
-                                 {QStringLiteral("select 101,201,3,10,1 union all select 102,202,7,15.5,2 union all "
-                                                 "select 999,0,2,7,1 union all select 102,0,0,5,1 union all "
-                                                 "select 101,0,null,1.25,1 union all select 102,202,-1,-2.05,1"),
-                                  {}},
-                                 &spec, &figures),
-                 qint64(5));
-        const ResultTotals pass = readReportTotalsHere(*f.db, spec.sqliteSums.list, {}, spec, {});
-        QCOMPARE(figures.rows, pass.rows);
-        QCOMPARE(QStringList(figures.columns.keys()).size(), pass.columns.size());
-        for (auto it = pass.columns.cbegin(); it != pass.columns.cend(); ++it) {
-            QVERIFY2(figures.columns.contains(it.key()), qPrintable(it.key()));
-            const ColumnTotal &got = figures.columns.value(it.key());
-            QCOMPARE(got.any, it->any);
-            QCOMPARE(got.sum.toPlainString(), it->sum.toPlainString());
-            QCOMPARE(got.min.toPlainString(), it->min.toPlainString());
-            QCOMPARE(got.max.toPlainString(), it->max.toPlainString());
-        }
-        // (3.3333 − 3) × 3 + (2.2417 − 2) × 6 + (3.5 − 0) × 2 + (0 − 2) × 0 + (0 − 3) × 0
-        QCOMPARE(figures.columns.value(QStringLiteral("销售利润")).sum.toPlainString(), QStringLiteral("9.4501"));
-    }
-
     // A summary longer than its first rows: the rest is read on as
-    // scrolled, and the row count, footer and totals boxes (on SQLite made
-    // with the sums) are the whole list's, as the grouped select and the
-    // rows' own calculations give them.
+    // scrolled (on SQLite from the sums on the screen's session), and the
+    // row count, footer and totals boxes are the whole list's, as the
+    // grouped select and the rows' own calculations give them.
     void productSummaryReadsOnAndAddsUpTheWholeList()
     {
         ReportScreenFixture f;
