@@ -570,6 +570,13 @@ private Q_SLOTS:
         f.line("Z2", 5001, 5001, "7", "0.0003", "0");
         f.line("Z3", 5001, 5001, "-1", "0.0003", "0");
         f.line("Z5", 5001, 5001, "0.5", "0.1111", "0");
+        // The list's first places: a product with neither category nor
+        // name, one no longer in the catalogue (between them by id), one
+        // with a name but no category after them.
+        f.db->exec("insert into 商品资料 (商品编号,品名,类别,单位,平均价) values (107,null,null,'只',1),(109,'无类货',null,'只',1)");
+        f.line("Z1", 107, 0, "2", "1.5", "0");
+        f.line("Z3", 108, 0, "1", "2.5", "0");
+        f.line("Z4", 109, 0, "1", "3", "0");
         rebuildSalesFigures(*f.db);
         auto scr = f.open(QStringLiteral("TYspxshzfrm"));
         session().gReportShopId = shop;
