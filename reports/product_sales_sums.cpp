@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -225,24 +226,14 @@ qint64 sumProductSales(Db &db, const ReportStatement &rows)
             if (e.sum.lines != 0)
                 kept.emplace_back(e.key, e.sum);
 
-    std::vector<int64_t> places = listPlaces(db, kept);
-    {
-        // Written in the list's order, so the table reads in it by its rows.
-        std::vector<size_t> order(kept.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::sort(order.begin(), order.end(), [&places](size_t a, size_t b) { return places[a] < places[b]; });
-        std::vector<std::pair<Key, Sum>> sorted;
-        std::vector<int64_t> sortedPlaces;
-        sorted.reserve(kept.size());
-        sortedPlaces.reserve(kept.size());
-        for (size_t i : order) {
-            sorted.push_back(kept[i]);
-            sortedPlaces.push_back(places[i]);
-        }
-        kept = std::move(sorted);
-        places = std::move(sortedPlaces);
-    }
+    // Written in the products' order: a pass over the whole table (the
+    // footer's) then meets the catalogue's rows in their own order; the
+    // list walks the index of the places instead.
+    std::sort(kept.begin(), kept.end(), [](const std::pair<Key, Sum> &a, const std::pair<Key, Sum> &b) {
+        return std::tie(a.first.noProduct, a.first.product, a.first.noUnit, a.first.unit) <
+               std::tie(b.first.noProduct, b.first.product, b.first.noUnit, b.first.unit);
+    });
+    const std::vector<int64_t> places = listPlaces(db, kept);
 
     // The connection's own table, in memory, without an undo copy of the
     // last run's rows; the writes touch no page of the data file.

@@ -16,7 +16,7 @@ class Db;
 // 行数 do not add up to 0, and 序, indexed: the key's product's place in
 // the order 商品类别, 商品名称, 商品编号 of the catalogue (a product with
 // neither category nor name, or no longer in it, first by its id), the
-// same for a product's units.
+// same for a product's units; the rows are in the products' order.
 extern const char *const kProductSalesSumsTable;
 
 // Adds up rows.sql's rows (商品编号, 单位编号, 数量, 金额, 行数, in that
