@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
-#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -170,50 +168,6 @@ std::vector<SumsByKey> addUpInHalves(Db &db, const ReportStatement &rows)
     return sums;
 }
 
-// Each key's place in the list's order (商品类别, 商品名称, 商品编号, then
-// the unit's name, which the list's select sorts within a product): the
-// catalogue read in that order through its index (类别, 品名, 商品编号),
-// so the list walks the sums in order instead of sorting them all for its
-// first rows. A product with neither category nor name, and one no longer
-// in the catalogue, comes first, by its id (the empty texts sort first);
-// a key without a product before them.
-std::vector<int64_t> listPlaces(Db &db, const std::vector<std::pair<Key, Sum>> &kept)
-{
-    constexpr int64_t kNamed = int64_t(1) << 50;  // after every id of the first group
-    std::vector<int64_t> place;                    // by product id (dense); -1: not in the catalogue
-    std::unordered_map<int64_t, int64_t> placeOfOthers;
-    int64_t next = 0;
-    stepSqliteRows(db,
-                   QStringLiteral("select 商品编号,类别 is null and 品名 is null from 商品资料 "
-                                  "where 商品编号 is not null order by 类别,品名,商品编号"),
-                   {}, [&](sqlite3_stmt *st) {
-                       const int64_t id = sqlite3_column_int64(st, 0);
-                       const int64_t at = sqlite3_column_int(st, 1) ? id : kNamed + next++;
-                       if (id >= 0 && id < (int64_t(1) << 23)) {
-                           if (size_t(id) >= place.size())
-                               place.resize(std::max(size_t(id) + 1, place.size() * 2), -1);
-                           place[size_t(id)] = at;
-                       } else {
-                           placeOfOthers[id] = at;
-                       }
-                   });
-    std::vector<int64_t> out;
-    out.reserve(kept.size());
-    for (const auto &[key, sum] : kept) {
-        if (key.noProduct) {
-            out.push_back(std::numeric_limits<int64_t>::min());
-            continue;
-        }
-        int64_t at = -1;
-        if (key.product >= 0 && size_t(key.product) < place.size())
-            at = place[size_t(key.product)];
-        else if (const auto it = placeOfOthers.find(key.product); it != placeOfOthers.end())
-            at = it->second;
-        out.push_back(at < 0 ? key.product : at);  // not in the catalogue: among the first, by its id
-    }
-    return out;
-}
-
 }  // namespace
 
 qint64 sumProductSales(Db &db, const ReportStatement &rows)
@@ -226,15 +180,6 @@ qint64 sumProductSales(Db &db, const ReportStatement &rows)
             if (e.sum.lines != 0)
                 kept.emplace_back(e.key, e.sum);
 
-    // Written in the products' order: a pass over the whole table (the
-    // footer's) then meets the catalogue's rows in their own order; the
-    // list walks the index of the places instead.
-    std::sort(kept.begin(), kept.end(), [](const std::pair<Key, Sum> &a, const std::pair<Key, Sum> &b) {
-        return std::tie(a.first.noProduct, a.first.product, a.first.noUnit, a.first.unit) <
-               std::tie(b.first.noProduct, b.first.product, b.first.noUnit, b.first.unit);
-    });
-    const std::vector<int64_t> places = listPlaces(db, kept);
-
     // The connection's own table, in memory, without an undo copy of the
     // last run's rows; the writes touch no page of the data file.
     if (db.scalar(QStringLiteral("select count(*) from temp.sqlite_master")).toInt() == 0)
@@ -245,12 +190,10 @@ qint64 sumProductSales(Db &db, const ReportStatement &rows)
         db.exec(QStringLiteral("begin"));
     try {
         db.exec(QStringLiteral("drop table if exists temp.") + table);
-        db.exec(QStringLiteral("create temp table %1 (商品编号 integer, 单位编号 integer, 销售数量 numeric, 销售金额 numeric, 序 integer)")
-                    .arg(table));
-        execSqliteRows(db, QStringLiteral("insert into temp.%1 values (?,?,?,?,?)").arg(table), qint64(kept.size()),
-                       [&kept, &places](sqlite3_stmt *st, qint64 i) {
+        db.exec(QStringLiteral("create temp table %1 (商品编号 integer, 单位编号 integer, 销售数量 numeric, 销售金额 numeric)").arg(table));
+        execSqliteRows(db, QStringLiteral("insert into temp.%1 values (?,?,?,?)").arg(table), qint64(kept.size()),
+                       [&kept](sqlite3_stmt *st, qint64 i) {
                            const auto &[key, sum] = kept[size_t(i)];
-                           sqlite3_bind_int64(st, 5, places[size_t(i)]);
                            if (key.noProduct)
                                sqlite3_bind_null(st, 1);
                            else
@@ -269,7 +212,6 @@ qint64 sumProductSales(Db &db, const ReportStatement &rows)
                            else
                                sqlite3_bind_null(st, 4);
                        });
-        db.exec(QStringLiteral("create index temp.%1_序 on %1 (序)").arg(table));
     } catch (...) {
         if (own)
             db.exec(QStringLiteral("rollback"));

@@ -13,10 +13,7 @@ class Db;
 
 // The temporary table (of the connection that adds up) the sums go into:
 // 商品编号, 单位编号, 销售数量, 销售金额, one row per key of the rows whose
-// 行数 do not add up to 0, and 序, indexed: the key's product's place in
-// the order 商品类别, 商品名称, 商品编号 of the catalogue (a product with
-// neither category nor name, or no longer in it, first by its id), the
-// same for a product's units; the rows are in the products' order.
+// 行数 do not add up to 0.
 extern const char *const kProductSalesSumsTable;
 
 // Adds up rows.sql's rows (商品编号, 单位编号, 数量, 金额, 行数, in that
