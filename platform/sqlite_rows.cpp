@@ -70,17 +70,22 @@ QVariant sqliteColumnValue(sqlite3_stmt *st, int i)
     }
 }
 
-void selectSqliteRows(Db &db, const QString &sql, const DbParamList &params, int piece,
-                      const std::function<void(DbRows &&)> &sink)
+namespace {
+
+// The statement of sql on db's own SQLite handle, prepared, with every
+// ":name" bound from params as Db binds them (positional ones are left to
+// the caller where `positional`).
+void prepareBound(Db &db, const QString &sql, const DbParamList &params, Finalize &f, sqlite3 *&s, bool positional = false)
 {
-    sqlite3 *s = db.isSqlite() ? sqliteHandle(db) : nullptr;
+    s = db.isSqlite() ? sqliteHandle(db) : nullptr;
     if (!s)
         throw DbError(QStringLiteral("not a SQLite connection"), sql);
-    Finalize f;
     if (sqlite3_prepare16_v2(s, sql.utf16(), int(sql.size() * sizeof(QChar)), &f.st, nullptr) != SQLITE_OK)
         throw DbError(lastError(s), sql);
     for (int at = 1; at <= sqlite3_bind_parameter_count(f.st); ++at) {
         const char *name = sqlite3_bind_parameter_name(f.st, at);
+        if (!name && positional)
+            continue;
         const QString key = name ? QString::fromUtf8(name + 1) : QString();
         bool found = false;
         for (const auto &p : params)
@@ -92,6 +97,16 @@ void selectSqliteRows(Db &db, const QString &sql, const DbParamList &params, int
         if (!found)
             throw DbError(QStringLiteral("no value for :%1").arg(key), sql);
     }
+}
+
+}  // namespace
+
+void selectSqliteRows(Db &db, const QString &sql, const DbParamList &params, int piece,
+                      const std::function<void(DbRows &&)> &sink)
+{
+    Finalize f;
+    sqlite3 *s = nullptr;
+    prepareBound(db, sql, params, f, s);
     DbRows head;
     const int nc = sqlite3_column_count(f.st);
     for (int i = 0; i < nc; ++i)
@@ -118,6 +133,31 @@ void selectSqliteRows(Db &db, const QString &sql, const DbParamList &params, int
         throw DbError(lastError(s), sql);
     if (!r.rows.isEmpty() || !handed)
         sink(std::move(r));
+}
+
+void stepSqliteRows(Db &db, const QString &sql, const DbParamList &params, const std::function<void(sqlite3_stmt *)> &row)
+{
+    Finalize f;
+    sqlite3 *s = nullptr;
+    prepareBound(db, sql, params, f, s);
+    int rc;
+    while ((rc = sqlite3_step(f.st)) == SQLITE_ROW)
+        row(f.st);
+    if (rc != SQLITE_DONE)
+        throw DbError(lastError(s), sql);
+}
+
+void execSqliteRows(Db &db, const QString &sql, qint64 count, const std::function<void(sqlite3_stmt *, qint64)> &bindRow)
+{
+    Finalize f;
+    sqlite3 *s = nullptr;
+    prepareBound(db, sql, {}, f, s, true);
+    for (qint64 i = 0; i < count; ++i) {
+        bindRow(f.st, i);
+        if (sqlite3_step(f.st) != SQLITE_DONE)
+            throw DbError(lastError(s), sql);
+        sqlite3_reset(f.st);
+    }
 }
 
 }  // namespace tavk

@@ -24,4 +24,15 @@ QVariant sqliteColumnValue(sqlite3_stmt *st, int i);
 void selectSqliteRows(Db &db, const QString &sql, const DbParamList &params, int piece,
                       const std::function<void(DbRows &&)> &sink);
 
+// The same select stepped row by row: row is called with the statement
+// standing on each row, and reads the columns it wants itself
+// (sqlite3_column_*), for a pass over millions of rows that makes no
+// value of the rest.
+void stepSqliteRows(Db &db, const QString &sql, const DbParamList &params, const std::function<void(sqlite3_stmt *)> &row);
+
+// A statement of positional parameters ("?") run count times, bindRow
+// binding the values of each run (sqlite3_bind_*): a work table's rows
+// written without a value object per field.
+void execSqliteRows(Db &db, const QString &sql, qint64 count, const std::function<void(sqlite3_stmt *, qint64)> &bindRow);
+
 }  // namespace tavk

@@ -866,6 +866,16 @@ void ReportScreen::b1Click()
     if (endsInLimit(sql))
         figuresSql.clear();
     m_lastSql = sql;
+    if (!m_spec.sqliteSums.rows.isEmpty() && m_spec.sqliteSums.sum && DM()->Connection1->isSqlite() &&
+        !(m_opening && !m_spec.showSql.isEmpty()) && !endsInLimit(sql)) {
+        // SQLite: the rows the list sums, with the same clauses and
+        // values, are added up in the program on the screen's session, and
+        // the list reads the sums there (lastSql stays the select they
+        // stand for).
+        sumOnSession({composed(m_spec.sqliteSums.rows, m_spec.afterFirst, QString()), q1->params()});
+        sql = m_spec.sqliteSums.list;
+        totalsSql = sql;
+    }
     q1->setDb(DM()->Connection1);
     q1->setSql(sql);
     // Reports never write; the table only lends its declared column types
@@ -1157,6 +1167,26 @@ void ReportScreen::rebuildOnSession(const ReportRun &run)
     }
     if (m_spec.rebuiltTotals)
         m_rebuiltRun = run;
+}
+
+void ReportScreen::sumOnSession(const ReportStatement &rows)
+{
+    // The list being read holds the session: it lets go first.
+    m_pager.reset();
+    m_sourceFirst.reset();
+    const StillReading reading(m_loading);
+    const DbPtr &db = DM()->Connection1;
+    if (!canOpenReaderConnection(db->params())) {
+        // No second connection (an in-memory database): on db itself.
+        m_session.reset();
+        m_spec.sqliteSums.sum(*db, rows);
+        return;
+    }
+    if (!m_session || m_sessionOf != db.get()) {
+        m_session = std::make_shared<ReaderSession>(db->params());
+        m_sessionOf = db.get();
+    }
+    m_session->runAndWait([&](Db &own) { m_spec.sqliteSums.sum(own, rows); });
 }
 
 qint64 ReportScreen::resultRows() const

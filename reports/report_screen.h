@@ -127,6 +127,8 @@ private:
     void calcRow();
     void readRestInOneGo();
     void rebuildOnSession(const ReportRun &run);
+    // ReportSpec::sqliteSums: the rows added up on the screen's session.
+    void sumOnSession(const ReportStatement &rows);
     DbRows nextReportPiece();
     // A database error of a user action shows in a box; the screen stays.
     void runGuardedReport(const std::function<void()> &action);

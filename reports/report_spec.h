@@ -381,6 +381,19 @@ struct ReportSpec {
     // and whose row count is the count of its keys: the lines are added up
     // without grouping them.
     EngineForm postgresFigures = {};
+    // On SQLite, the list's sums made in the program instead of by SQLite's
+    // sort: `rows` (as sql: "{source}", the report's clauses at its end,
+    // nothing of the tail) is read on the screen's reader session by `sum`,
+    // which adds its rows up into a temporary table of that connection, and
+    // `list` (no clauses, no parameters) reads that table: the same rows,
+    // columns, values and order as the list's select gives. The list, its
+    // totals and every later piece are read on that session. Empty rows:
+    // the list's select on both engines.
+    struct SqliteSums {
+        QString rows;
+        QString list;
+        std::function<void(Db &, const ReportStatement &)> sum = {};
+    } sqliteSums = {};
     // The list at show (queryAtShow above): showSql (with
     // {shopWhere}/{shopAnd}) replaces the first "查询" when given.
     QString showSql = {};

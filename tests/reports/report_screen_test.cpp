@@ -9,6 +9,7 @@
 #include "platform/more_rows.h"
 #include "platform/number_format.h"
 #include "platform/print_device_fake.h"
+#include "reports/product_sales_sums.h"
 #include "reports/report_screen.h"
 #include "reports/report_spec.h"
 #include "tests/common/document_fixture.h"
@@ -284,6 +285,43 @@ QStringList productSumsShown(ReportScreen &scr)
     return out;
 }
 
+// Adds the sales lines of the exact-sum fixture up by hand: per product
+// and unit the quantity and, in millionths, 数量 × 商品价格 of every line
+// of a bill dated from..to, of branch shop (0: any), of a customer whose
+// name holds customer and a product whose category holds category; each
+// sum then rounded to four places, half away from zero.
+QMap<QString, QString> productSumsRecounted(Db &db, QDate from, QDate to, int shop, const QString &customer,
+                                            const QString &category)
+{
+    struct Sum {
+        Money quantity;
+        qint64 millionths = 0;
+    };
+    QMap<QString, Sum> sums;
+    const DbRows r = db.select(QStringLiteral(
+        "select h.销售日期,h.shopid,c.名称,p.类别,d.商品编号,coalesce(u.单位,p.单位) as 单位,d.数量,d.商品价格 "
+        "from 销售明细 d join 销售主表 h on h.销售单号=d.单号 left join Quenda_客户资料 c on c.编号=h.客户编号 "
+        "left join 商品资料 p on p.商品编号=d.商品编号 left join 商品价格 u on u.编号=d.单位编号"));
+    for (const QVariantList &row : r.rows) {
+        const QDate day = QDate::fromString(row[0].toString().left(10), Qt::ISODate);
+        if (day < from || day > to || (shop != 0 && row[1].toInt() != shop) ||
+            (!customer.isEmpty() && !row[2].toString().contains(customer)) ||
+            (!category.isEmpty() && !row[3].toString().contains(category)))
+            continue;
+        const Money q = Money::fromVariant(row[6]), price = Money::fromVariant(row[7]);
+        Sum &s = sums[row[4].toString() + QLatin1Char(' ') + row[5].toString()];
+        s.quantity += q;
+        s.millionths += q.raw() * price.raw() / 100;  // ten-thousandths × ten-thousandths: two places too many, all 0
+    }
+    QMap<QString, QString> out;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+        const qint64 m = it->millionths;
+        const qint64 raw = m / 100 + (m % 100 >= 50 ? 1 : m % 100 <= -50 ? -1 : 0);
+        out[it.key()] = it->quantity.toPlainString() + QLatin1Char(' ') + Money::fromRaw(raw).toPlainString();
+    }
+    return out;
+}
+
 }  // namespace
 
 class ReportScreenTest : public QObject {
@@ -468,6 +506,189 @@ private Q_SLOTS:
         }
         QVERIFY(f.count("select count(*) from 商品销售日汇总 where 行数=0") > 0);
         check();
+    }
+
+    // Amounts whose sums want exact decimals, from several customers and
+    // both branches, a return and a product whose only sales fall outside
+    // the range the kept figures are read for: the list (on SQLite summed
+    // in the program) equals the grouped select over the kept figures and
+    // a recount of the lines in exact decimals, row for row, in order.
+    void productSummaryAddsUpExactly_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<int>("shop");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("category");
+        const QDate all1(2025, 1, 1), all2(2026, 12, 31);
+        QTest::newRow("all dates") << all1 << all2 << 0 << QString() << QString();
+        QTest::newRow("all dates, the customers of 商店 (three)") << all1 << all2 << 0 << "商店" << QString();
+        QTest::newRow("a year less January, its only 零件 sale taken away") << QDate(2025, 2, 1) << QDate(2025, 12, 31) << 0
+                                                                          << QString() << QString();
+        QTest::newRow("a year less days at both ends, customers 商店") << QDate(2025, 1, 3) << QDate(2025, 12, 30) << 0 << "商店"
+                                                                  << QString();
+        QTest::newRow("all dates, branch 2") << all1 << all2 << 2 << QString() << QString();
+        QTest::newRow("all dates, customers 商店 of branch 1, category 零件") << all1 << all2 << 1 << "商店" << "零件";
+    }
+    void productSummaryAddsUpExactly()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(int, shop);
+        QFETCH(QString, customer);
+        QFETCH(QString, category);
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        f.db->exec("insert into Quenda_客户资料 (编号,名称,公私,停用,shopid) values "
+                   "(24,'新华商店',0,0,1),(25,'华美商店',0,0,1),(26,'东城商店',0,0,2)");
+        f.db->exec("insert into 商品资料 (商品编号,品名,类别,单位,平均价) values (105,'垫片','零件','个',0.001),(106,'螺钉','零件','个',0.0005)");
+        f.db->exec("insert into 商品价格 (编号,商品编号,单位,比例,默认单位) values (205,105,'个',1,1),(206,106,'个',1,1),(207,106,'盒',100,0)");
+        // 0.1 + 0.2 of one key from two customers; halves of the last
+        // place: 0.01 × 0.0025 twice is 0.00005 (0.0001), −0.01 × 0.005
+        // alone is −0.00005 (−0.0001); a return; 螺钉 sold only in January.
+        f.bill("Z1", "2025-01-01 09:00:00", 24, 11, 31, 1, "0", "0", "0", "0", "0");
+        f.bill("Z2", "2025-01-02 10:00:00", 25, 12, 32, 1, "0", "0", "0", "0", "0");
+        f.bill("Z3", "2025-06-30 23:59:00", 26, 11, 31, 2, "0", "0", "0", "0", "0");
+        f.bill("Z4", "2025-12-31 18:00:00", 24, 12, 32, 1, "0", "0", "0", "0", "0");
+        f.bill("Z5", "2026-03-15 00:00:00", 25, 11, 31, 2, "0", "0", "0", "0", "0");
+        f.bill("Z6", "2025-01-20 00:00:00", 21, 11, 31, 1, "0", "0", "0", "0", "0");
+        f.line("Z1", 105, 205, "1", "0.1", "0");
+        f.line("Z2", 105, 205, "1", "0.2", "0");
+        f.line("Z1", 105, 205, "0.01", "0.0025", "0");
+        f.line("Z3", 105, 205, "0.01", "0.0025", "0");
+        f.line("Z4", 105, 205, "-0.01", "0.005", "0");
+        f.line("Z3", 102, 202, "0.03", "3.3333", "0");
+        f.line("Z5", 102, 202, "-2", "2.05", "0");
+        f.line("Z4", 101, 201, "0.07", "0.0001", "0");
+        f.line("Z5", 105, 205, "3", "0.3333", "0");
+        f.line("Z6", 106, 206, "5", "0.0001", "0");
+        f.line("Z6", 106, 207, "1", "0.0099", "0");
+        // A product far up the ids: on SQLite the upper half of the ids is
+        // added up on a second connection.
+        f.db->exec("insert into 商品资料 (商品编号,品名,类别,单位,平均价) values (5001,'垫圈','零件','个',0.0002)");
+        f.db->exec("insert into 商品价格 (编号,商品编号,单位,比例,默认单位) values (5001,5001,'个',1,1)");
+        f.line("Z2", 5001, 5001, "7", "0.0003", "0");
+        f.line("Z3", 5001, 5001, "-1", "0.0003", "0");
+        f.line("Z5", 5001, 5001, "0.5", "0.1111", "0");
+        // The list's first places: a product with neither category nor
+        // name, one no longer in the catalogue (between them by id), one
+        // with a name but no category after them.
+        f.db->exec("insert into 商品资料 (商品编号,品名,类别,单位,平均价) values (107,null,null,'只',1),(109,'无类货',null,'只',1)");
+        f.line("Z1", 107, 0, "2", "1.5", "0");
+        f.line("Z3", 108, 0, "1", "2.5", "0");
+        f.line("Z4", 109, 0, "1", "3", "0");
+        rebuildSalesFigures(*f.db);
+        auto scr = f.open(QStringLiteral("TYspxshzfrm"));
+        session().gReportShopId = shop;
+        query(*scr, from, to, 0, customer, 0, category);
+        // SQLite adds the rows up in the program and lists the sums.
+        QCOMPARE(scr->q1->sql().contains(QString::fromUtf8(kProductSalesSumsTable)), f.db->isSqlite());
+        const QStringList shown = productSumsShown(*scr);
+        QStringList grouped;
+        const DbRows r = f.db->select(scr->lastSql(), scr->q1->params());
+        for (int i = 0; i < r.size(); ++i)
+            grouped << QStringLiteral("%1 %2 %3 %4")
+                           .arg(r.value(i, QStringLiteral("商品编号")).toString(), r.value(i, QStringLiteral("商品单位")).toString(),
+                                Money::fromVariant(r.value(i, QStringLiteral("销售数量"))).toPlainString(),
+                                Money::fromVariant(r.value(i, QStringLiteral("销售金额"))).toPlainString());
+        QCOMPARE(shown, grouped);
+        QMap<QString, QString> got;
+        Money amount;
+        for (const QString &l : shown) {
+            got[l.section(QLatin1Char(' '), 0, 1)] = l.section(QLatin1Char(' '), 2, 3);
+            amount += Money::fromString(l.section(QLatin1Char(' '), 3, 3));
+        }
+        QCOMPARE(got, productSumsRecounted(*f.db, from, to, shop, customer, category));
+        QCOMPARE(scr->resultRows(), qint64(shown.size()));
+        QCOMPARE(scr->totalText(QStringLiteral("m1")), formatNumber(amount, QStringLiteral("￥0.00")));
+    }
+
+    // The program's sums on SQLite, over rows given as SQLite hands them
+    // (integers and binary floats): exact decimals, rounded to four places
+    // half away from zero once summed, where SQLite's own float sum of 0.7
+    // and 0.00015 reads back as 0.7001; an empty quantity sums to empty; a
+    // key of 0 lines is left out.
+    void programSumsAreExactDecimals_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QStringList>("sums");
+        QTest::newRow("0.1 + 0.2, an integer and a float")
+            << "select 1,0,0.1,0.1,1 union all select 1,0,0.2,0.2,1 union all select 1,0,1,2,1"
+            << QStringList{"1 0 1.3 2.3"};
+        QTest::newRow("half of the last place, up and down")
+            << "select 1,0,1,0.00005,1 union all select 2,0,1,-0.00005,1 union all select 3,0,1,0.0001,1 union all "
+               "select 3,0,1,0.00005,1 union all select 4,0,1,0.000049,1 union all select 5,0,1,0.7,1 union all "
+               "select 5,0,1,0.00015,1"
+            << QStringList{"1 0 1 0.0001", "2 0 1 -0.0001", "3 0 2 0.0002", "4 0 1 0", "5 0 2 0.7002"};
+        QTest::newRow("a key taken back to 0 lines, a unit of its own, an empty quantity")
+            << "select 1,0,2,4,1 union all select 1,0,-2,-4,-1 union all select 1,30,1,2,1 union all select 2,0,null,1,1"
+            << QStringList{"1 30 1 2", "2 0 null 1"};
+    }
+    void programSumsAreExactDecimals()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QStringList, sums);
+        test::DocumentDb d;
+        if (!d.db->isSqlite())
+            QSKIP("the sums are made in the program on SQLite only");
+        QCOMPARE(sumProductSales(*d.db, {rows, {}}), qint64(sums.size()));
+        QStringList got;
+        const DbRows r = d.db->select(QStringLiteral("select * from temp.%1 order by 商品编号,单位编号")
+                                          .arg(QString::fromUtf8(kProductSalesSumsTable)));
+        for (const QVariantList &row : r.rows)
+            got << QStringLiteral("%1 %2 %3 %4")
+                       .arg(row[0].toString(), row[1].toString(),
+                            row[2].isNull() ? QStringLiteral("null") : Money::fromVariant(row[2]).toPlainString(),
+                            row[3].isNull() ? QStringLiteral("null") : Money::fromVariant(row[3]).toPlainString());
+        QCOMPARE(got, sums);
+    }
+
+    // A summary longer than its first rows: the rest is read on as
+    // scrolled (on SQLite from the sums on the screen's session), and the
+    // row count, footer and totals boxes are the whole list's, as the
+    // grouped select and the rows' own calculations give them.
+    void productSummaryReadsOnAndAddsUpTheWholeList()
+    {
+        ReportScreenFixture f;
+        test::TestDesktop desk;
+        QVector<QVariantList> products, units, lines;
+        for (int i = 0; i < 700; ++i) {
+            products << QVariantList{1000 + i, QStringLiteral("货品%1").arg(i, 3, 10, QLatin1Char('0')),
+                                     i % 3 ? QStringLiteral("杂货") : QStringLiteral("文具"), QStringLiteral("件"),
+                                     test::moneyValue(i % 2 ? "1.1" : "0.75")};
+            units << QVariantList{3000 + i, 1000 + i, QStringLiteral("件"), 1, 1};
+            lines << QVariantList{QStringLiteral("X2"), 1000 + i, 3000 + i, test::moneyValue(i % 4 ? "3" : "7"),
+                                  test::moneyValue(i % 5 ? "1.3333" : "2.05"), test::moneyValue("1")};
+        }
+        f.db->insertRows("商品资料", {"商品编号", "品名", "类别", "单位", "平均价"}, products);
+        f.db->insertRows("商品价格", {"编号", "商品编号", "单位", "比例", "默认单位"}, units);
+        f.db->insertRows("销售明细", {"单号", "商品编号", "单位编号", "数量", "商品价格", "进价"}, lines);
+        rebuildSalesFigures(*f.db);
+        auto scr = f.open(QStringLiteral("TYspxshzfrm"));
+        query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13));
+        const DbRows grouped = f.db->select(scr->lastSql(), scr->q1->params());
+        QVERIFY(grouped.size() > 700);
+        QVERIFY(scr->q1->recordCount() < grouped.size());
+        QCOMPARE(scr->resultRows(), qint64(grouped.size()));
+        const QStringList boxes = {scr->totalText(QStringLiteral("m1")), scr->totalText(QStringLiteral("m2")),
+                                   scr->totalText(QStringLiteral("m3"))};
+        scr->readAllReportRows();
+        QStringList expected;
+        for (int i = 0; i < grouped.size(); ++i)
+            expected << QStringLiteral("%1 %2 %3 %4")
+                            .arg(grouped.value(i, QStringLiteral("商品编号")).toString(),
+                                 grouped.value(i, QStringLiteral("商品单位")).toString(),
+                                 Money::fromVariant(grouped.value(i, QStringLiteral("销售数量"))).toPlainString(),
+                                 Money::fromVariant(grouped.value(i, QStringLiteral("销售金额"))).toPlainString());
+        QCOMPARE(productSumsShown(*scr), expected);
+        Money amount, quantity, profit;
+        for (scr->q1->first(); !scr->q1->eof(); scr->q1->next()) {
+            amount += scr->q1->fieldByName(QStringLiteral("销售金额")).asMoney();
+            quantity += scr->q1->fieldByName(QStringLiteral("销售数量")).asMoney();
+            profit += scr->q1->fieldByName(QStringLiteral("销售利润")).asMoney();
+        }
+        QCOMPARE(boxes, (QStringList{formatNumber(amount, QStringLiteral("￥0.00")), formatNumber(quantity, QStringLiteral("0.##")),
+                                     formatNumber(profit, QStringLiteral("￥0.00"))}));
     }
 
     void reportsGiveTheirRows()
