@@ -90,34 +90,84 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
 {
     Transaction tx(main);
     const QString no = insertSheetHeader(main, request.warehouseId, actor, false);
+    const bool pg = main.isPostgres();
+    // PostgreSQL reads the warehouse's rows with parallel workers only for
+    // a select, never for the select of an insert: the lines are made by
+    // one parallel select into a work table, then copied into the sheet
+    // in their order. That select is a utility statement that takes no
+    // bound values, so the warehouse and the category reach it as settings
+    // of this transaction, bound where they are set.
+    const QString warehouse = pg ? QStringLiteral("cast(current_setting('tavk.sheet_warehouse') as integer)")
+                                 : QStringLiteral(":w");
+    const QString categoryPattern = pg ? QStringLiteral("current_setting('tavk.sheet_category')") : QStringLiteral(":c");
     // The product's first default unit is the least 编号 of its default
     // unit rows joined here (a stock row is one product of the warehouse,
     // so each group is one line): the unit rows are looked at once, not
     // again for every row to rule out an earlier one.
-    QString sql = QStringLiteral(
-        "insert into 仓库盘点明细 (单号,商品编号,单位编号,数量,现存数量,平均价) "
-        "select :n,m.商品编号,min(u.编号),m.数量,m.数量,p.平均价 from 仓库库存 m "
+    QString from = QStringLiteral(
+        " from 仓库库存 m "
         "join 商品资料 p on p.商品编号=m.商品编号 "
         "join 商品价格 u on u.商品编号=m.商品编号 and u.默认单位<>0 "
-        "where m.仓库编号=:w and p.停用=0");
-    DbParamList params{{QStringLiteral("n"), no}, {QStringLiteral("w"), request.warehouseId}};
+        "where m.仓库编号=") + warehouse + QStringLiteral(" and p.停用=0");
     const QString category = request.category.trimmed();
+    const QString pattern = category.isEmpty() ? QString() : containsPattern(category);
+    DbParamList params{{QStringLiteral("w"), request.warehouseId}};
     if (!category.isEmpty()) {
-        sql += QStringLiteral(" and p.类别 like :c escape '!'");
-        params.append({QStringLiteral("c"), containsPattern(category)});
+        from += QStringLiteral(" and p.类别 like ") + categoryPattern + QStringLiteral(" escape '!'");
+        params.append({QStringLiteral("c"), pattern});
     }
     switch (request.filter) {
-    case StockFilter::Positive: sql += QStringLiteral(" and m.数量>0"); break;
-    case StockFilter::Zero: sql += QStringLiteral(" and m.数量=0"); break;
-    case StockFilter::Negative: sql += QStringLiteral(" and m.数量<0"); break;
+    case StockFilter::Positive: from += QStringLiteral(" and m.数量>0"); break;
+    case StockFilter::Zero: from += QStringLiteral(" and m.数量=0"); break;
+    case StockFilter::Negative: from += QStringLiteral(" and m.数量<0"); break;
     case StockFilter::All: break;
     }
     // Grouped in the order the lines take, so one sort serves both: the
     // order names the grouping's own columns, in its order (a product
     // stands once in a warehouse, so the last two never decide the order;
     // SQLite sorts a second time for an order that is only a prefix).
-    sql += QStringLiteral(" group by p.类别,p.品名,m.商品编号,m.数量,p.平均价 order by p.类别,p.品名,m.商品编号,m.数量,p.平均价");
-    const int lines = main.exec(sql, params);
+    const QString order = QStringLiteral("p.类别,p.品名,m.商品编号,m.数量,p.平均价");
+    from += QStringLiteral(" group by ") + order;
+    int lines = 0;
+    if (pg) {
+        main.exec(QStringLiteral("select set_config('tavk.sheet_warehouse',cast(:w as text),true) as w,"
+                                 "set_config('tavk.sheet_category',:c,true) as c"),
+                  {{QStringLiteral("w"), request.warehouseId}, {QStringLiteral("c"), pattern}});
+        // The warehouse's stock rows may be new to the planner's statistics
+        // (a warehouse stocked since they were last counted looks nearly
+        // empty); it would then look up each row's product and unit one by
+        // one, and a catalogue of 100,000 products looks too small to be
+        // worth workers. A warehouse holding a twentieth of the catalogue
+        // or more (its index counted up to that many rows) is joined by
+        // reading the products and units whole, with workers.
+        const double catalogue =
+            main.scalar(QStringLiteral("select reltuples as n from pg_class where oid=cast('商品资料' as regclass)"))
+                .toDouble();
+        const qint64 enough = qMax<qint64>(1, qint64(catalogue / 20));
+        const qint64 held = main.scalar(QStringLiteral("select count(*) as n from (select 1 from 仓库库存 "
+                                                       "where 仓库编号=:w limit :k) s"),
+                                        {{QStringLiteral("w"), request.warehouseId}, {QStringLiteral("k"), enough}})
+                                .toLongLong();
+        if (held >= enough)
+            main.exec(QStringLiteral("select set_config('enable_nestloop','off',true) as a,"
+                                     "set_config('parallel_setup_cost','0',true) as b,"
+                                     "set_config('min_parallel_table_scan_size','0',true) as c"));
+        // Each line with its place in the sheet's order (行), which the
+        // copy keeps: the work table's own order is no order.
+        main.execScript(QStringLiteral("create temp table 盘点表行 as select m.商品编号,min(u.编号) as 单位编号,m.数量,"
+                                       "p.平均价,row_number() over (order by ") +
+                        order + QStringLiteral(") as 行") + from);
+        lines = main.exec(QStringLiteral("insert into 仓库盘点明细 (单号,商品编号,单位编号,数量,现存数量,平均价) "
+                                         "select :n,商品编号,单位编号,数量,数量,平均价 from 盘点表行 order by 行"),
+                          {{QStringLiteral("n"), no}});
+        main.execScript(QStringLiteral("drop table 盘点表行"));
+    } else {
+        params.append({QStringLiteral("n"), no});
+        lines = main.exec(QStringLiteral("insert into 仓库盘点明细 (单号,商品编号,单位编号,数量,现存数量,平均价) "
+                                         "select :n,m.商品编号,min(u.编号),m.数量,m.数量,p.平均价") +
+                              from + QStringLiteral(" order by ") + order,
+                          params);
+    }
     if (written)
         *written = {lines, sheetQuantity(main, no), Money()};
     logStockTaking(main, actor, QStringLiteral("生成盘点单-") + no);

@@ -203,6 +203,33 @@ private Q_SLOTS:
         QCOMPARE(f.count("select 单位编号 from 仓库盘点明细 where 单号=:a and 商品编号=1", {{"a", no}}), 11);
     }
 
+    // The same lines whichever way the server reads them: for a warehouse
+    // holding a small share of a counted catalogue (looked up product by
+    // product) as for one holding much of it, and for two sheets made in
+    // one transaction.
+    void sheetLinesWhateverTheCatalogueSize()
+    {
+        StockTakingFixture f;
+        const QList<int> lines = {1, 2, 3};
+        QCOMPARE(f.sheetProducts(generateStockTakingSheet(*f.db, {1, "", StockFilter::All}, f.actor())), lines);
+        // 200 products more, none stocked, and the catalogue counted:
+        // warehouse 1 now holds a fortieth of it.
+        {
+            Transaction tr(*f.db);
+            for (int id = 100; id < 300; ++id)
+                f.db->exec("insert into 商品资料 (商品编号,品名,类别,单位,平均价,停用) values (:a,'别的','其他','个',1,0)",
+                           {{"a", id}});
+            tr.commit();
+        }
+        f.db->execScript("ANALYZE;");
+        Transaction tr(*f.db);
+        const QString first = generateStockTakingSheet(*f.db, {1, "", StockFilter::All}, f.actor());
+        const QString second = generateStockTakingSheet(*f.db, {1, "五金", StockFilter::All}, f.actor());
+        tr.commit();
+        QCOMPARE(f.sheetProducts(first), lines);
+        QCOMPARE(f.sheetProducts(second), QList<int>({1, 2}));
+    }
+
     // The update sets each listed product's stock to its count through one
     // movement row (counted in, booked out); others keep theirs; the sheet
     // is marked, dated today and then refused a second time. A sale between
