@@ -1,5 +1,6 @@
 #include "platform/dataset.h"
 
+#include "platform/release_elsewhere.h"
 #include "platform/dataset_filter.h"
 
 #include <QRegularExpression>
@@ -702,8 +703,8 @@ void DataSet::close()
     if (!isOpen())
         return;
     notifyReset();
-    m_rows.clear();
     m_view.clear();
+    releaseElsewhere(m_rows);
     m_fields.clear();
     m_fieldLookup.clear();
     m_dataFieldCount = 0;

@@ -1,5 +1,6 @@
 #include "core/screens/document_parts.h"
 
+#include "platform/release_elsewhere.h"
 #include "core/services/data_module.h"
 #include "core/shell/main_window.h"
 #include "core/shell/screen_registry.h"
@@ -119,8 +120,8 @@ DbRows LineProductCache::readLines(const QString &lineTable, const QString &numb
 {
     const bool piece = limit > 0 && !counterColumn.isEmpty();
     if (!piece || after.isNull()) {
-        m_products.clear();
-        m_units.clear();
+        releaseElsewhere(m_products);
+        releaseElsewhere(m_units);
     }
     checkSqlName(lineTable);
     checkSqlName(numberColumn);
