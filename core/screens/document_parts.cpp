@@ -115,14 +115,18 @@ void LineProductCache::reload(const QString &lineTable, const QString &numberCol
     }
 }
 
+void LineProductCache::drop()
+{
+    releaseElsewhere(m_products);
+    releaseElsewhere(m_units);
+}
+
 DbRows LineProductCache::readLines(const QString &lineTable, const QString &numberColumn, const QString &counterColumn,
                                    const QString &no, int limit, const QVariant &after)
 {
     const bool piece = limit > 0 && !counterColumn.isEmpty();
-    if (!piece || after.isNull()) {
-        releaseElsewhere(m_products);
-        releaseElsewhere(m_units);
-    }
+    if (!piece || after.isNull())
+        drop();
     checkSqlName(lineTable);
     checkSqlName(numberColumn);
     if (!counterColumn.isEmpty())
