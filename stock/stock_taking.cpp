@@ -71,15 +71,16 @@ void setLinesBookedStock(Db &main, const QVector<QPair<QVariant, Money>> &lines)
     }
 }
 
-// Σ数量 of a sheet's lines, added up by the database in whole units of
-// Money's last place: SQLite keeps a fraction as a float, and each line is
-// rounded back to its four places first, as Money reads it.
-Money sheetQuantity(Db &main, const QString &no)
+// Σ数量 of a sheet's lines (those of `no` in the table, or every row of
+// a table of one sheet's lines when `no` is empty), added up by the
+// database in whole units of Money's last place: SQLite keeps a fraction
+// as a float, and each line is rounded back to its four places first, as
+// Money reads it.
+Money sheetQuantity(Db &main, const QString &table, const QString &no)
 {
-    const QVariant raw = main.scalar(QStringLiteral("select coalesce(sum(cast(round(数量*%1) as bigint)),0) as n "
-                                                    "from 仓库盘点明细 where 单号=:n")
-                                         .arg(Money::Scale),
-                                     {{QStringLiteral("n"), no}});
+    const QString sum = QStringLiteral("select coalesce(sum(cast(round(数量*%1) as bigint)),0) as n from ").arg(Money::Scale) + table;
+    const QVariant raw = no.isEmpty() ? main.scalar(sum)
+                                      : main.scalar(sum + QStringLiteral(" where 单号=:n"), {{QStringLiteral("n"), no}});
     return Money::fromRaw(raw.toLongLong());
 }
 
@@ -129,6 +130,7 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
     const QString order = QStringLiteral("p.类别,p.品名,m.商品编号,m.数量,p.平均价");
     from += QStringLiteral(" group by ") + order;
     int lines = 0;
+    Money quantity;
     if (pg) {
         main.exec(QStringLiteral("select set_config('tavk.sheet_warehouse',cast(:w as text),true) as w,"
                                  "set_config('tavk.sheet_category',:c,true) as c"),
@@ -139,7 +141,8 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
         // one, and a catalogue of 100,000 products looks too small to be
         // worth workers. A warehouse holding a twentieth of the catalogue
         // or more (its index counted up to that many rows) is joined by
-        // reading the products and units whole, with workers.
+        // reading the products and units whole, with workers, each sorting
+        // its share in memory.
         const double catalogue =
             main.scalar(QStringLiteral("select reltuples as n from pg_class where oid=cast('商品资料' as regclass)"))
                 .toDouble();
@@ -151,7 +154,8 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
         if (held >= enough)
             main.exec(QStringLiteral("select set_config('enable_nestloop','off',true) as a,"
                                      "set_config('parallel_setup_cost','0',true) as b,"
-                                     "set_config('min_parallel_table_scan_size','0',true) as c"));
+                                     "set_config('min_parallel_table_scan_size','0',true) as c,"
+                                     "set_config('work_mem','32MB',true) as d"));
         // Each line with its place in the sheet's order (行), which the
         // copy keeps: the work table's own order is no order.
         main.execScript(QStringLiteral("create temp table 盘点表行 as select m.商品编号,min(u.编号) as 单位编号,m.数量,"
@@ -160,6 +164,10 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
         lines = main.exec(QStringLiteral("insert into 仓库盘点明细 (单号,商品编号,单位编号,数量,现存数量,平均价) "
                                          "select :n,商品编号,单位编号,数量,数量,平均价 from 盘点表行 order by 行"),
                           {{QStringLiteral("n"), no}});
+        // The work table holds the lines' quantities without the sheet's
+        // index to walk.
+        if (written)
+            quantity = sheetQuantity(main, QStringLiteral("盘点表行"), QString());
         main.execScript(QStringLiteral("drop table 盘点表行"));
     } else {
         params.append({QStringLiteral("n"), no});
@@ -167,9 +175,11 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
                                          "select :n,m.商品编号,min(u.编号),m.数量,m.数量,p.平均价") +
                               from + QStringLiteral(" order by ") + order,
                           params);
+        if (written)
+            quantity = sheetQuantity(main, QStringLiteral("仓库盘点明细"), no);
     }
     if (written)
-        *written = {lines, sheetQuantity(main, no), Money()};
+        *written = {lines, quantity, Money()};
     logStockTaking(main, actor, QStringLiteral("生成盘点单-") + no);
     tx.commit();
     return no;
