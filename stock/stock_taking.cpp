@@ -92,15 +92,42 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
     Transaction tx(main);
     const QString no = insertSheetHeader(main, request.warehouseId, actor, false);
     const bool pg = main.isPostgres();
-    // PostgreSQL reads the warehouse's rows with parallel workers only for
-    // a select, never for the select of an insert: the lines are made by
-    // one parallel select into a work table, then copied into the sheet
-    // in their order. That select is a utility statement that takes no
-    // bound values, so the warehouse and the category reach it as settings
-    // of this transaction, bound where they are set.
-    const QString warehouse = pg ? QStringLiteral("cast(current_setting('tavk.sheet_warehouse') as integer)")
-                                 : QStringLiteral(":w");
-    const QString categoryPattern = pg ? QStringLiteral("current_setting('tavk.sheet_category')") : QStringLiteral(":c");
+    // How the lines are read on PostgreSQL. The warehouse's stock rows may
+    // be new to the planner's statistics (a warehouse stocked since they
+    // were last counted looks nearly empty); it would then look up each
+    // row's product and unit one by one. A warehouse holding a twentieth
+    // of the catalogue or more (its index counted up to that many rows) is
+    // joined by reading the products and units whole, each sort in memory.
+    // Such a read gets parallel workers only in a select, never in the
+    // select of an insert: where the catalogue is more than four times the
+    // warehouse, reading it is the larger part, and the lines are made by
+    // one parallel select into a work table, then copied into the sheet in
+    // their order; a warehouse holding more of the catalogue is read by the
+    // insert itself (the copy would cost what the workers save).
+    bool large = false, workTable = false;
+    if (pg) {
+        const double catalogue =
+            main.scalar(QStringLiteral("select reltuples as n from pg_class where oid=cast('商品资料' as regclass)"))
+                .toDouble();
+        const qint64 twentieth = qMax<qint64>(1, qint64(catalogue / 20));
+        const qint64 quarter = qMax<qint64>(twentieth, qint64(catalogue / 4));
+        const qint64 held = main.scalar(QStringLiteral("select count(*) as n from (select 1 from 仓库库存 "
+                                                       "where 仓库编号=:w limit :k) s"),
+                                        {{QStringLiteral("w"), request.warehouseId}, {QStringLiteral("k"), quarter}})
+                                .toLongLong();
+        large = held >= twentieth;
+        workTable = large && held < quarter;
+    }
+    if (large)
+        main.exec(QStringLiteral("select set_config('enable_nestloop','off',true) as a,"
+                                 "set_config('work_mem','32MB',true) as b"));
+    // The work table's select is a utility statement that takes no bound
+    // values: the warehouse and the category reach it as settings of this
+    // transaction, bound where they are set.
+    const QString warehouse = workTable ? QStringLiteral("cast(current_setting('tavk.sheet_warehouse') as integer)")
+                                        : QStringLiteral(":w");
+    const QString categoryPattern =
+        workTable ? QStringLiteral("current_setting('tavk.sheet_category')") : QStringLiteral(":c");
     // The product's first default unit is the least 编号 of its default
     // unit rows joined here (a stock row is one product of the warehouse,
     // so each group is one line): the unit rows are looked at once, not
@@ -131,31 +158,12 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
     from += QStringLiteral(" group by ") + order;
     int lines = 0;
     Money quantity;
-    if (pg) {
+    if (workTable) {
         main.exec(QStringLiteral("select set_config('tavk.sheet_warehouse',cast(:w as text),true) as w,"
-                                 "set_config('tavk.sheet_category',:c,true) as c"),
+                                 "set_config('tavk.sheet_category',:c,true) as c,"
+                                 "set_config('parallel_setup_cost','0',true) as s,"
+                                 "set_config('min_parallel_table_scan_size','0',true) as t"),
                   {{QStringLiteral("w"), request.warehouseId}, {QStringLiteral("c"), pattern}});
-        // The warehouse's stock rows may be new to the planner's statistics
-        // (a warehouse stocked since they were last counted looks nearly
-        // empty); it would then look up each row's product and unit one by
-        // one, and a catalogue of 100,000 products looks too small to be
-        // worth workers. A warehouse holding a twentieth of the catalogue
-        // or more (its index counted up to that many rows) is joined by
-        // reading the products and units whole, with workers, each sorting
-        // its share in memory.
-        const double catalogue =
-            main.scalar(QStringLiteral("select reltuples as n from pg_class where oid=cast('商品资料' as regclass)"))
-                .toDouble();
-        const qint64 enough = qMax<qint64>(1, qint64(catalogue / 20));
-        const qint64 held = main.scalar(QStringLiteral("select count(*) as n from (select 1 from 仓库库存 "
-                                                       "where 仓库编号=:w limit :k) s"),
-                                        {{QStringLiteral("w"), request.warehouseId}, {QStringLiteral("k"), enough}})
-                                .toLongLong();
-        if (held >= enough)
-            main.exec(QStringLiteral("select set_config('enable_nestloop','off',true) as a,"
-                                     "set_config('parallel_setup_cost','0',true) as b,"
-                                     "set_config('min_parallel_table_scan_size','0',true) as c,"
-                                     "set_config('work_mem','32MB',true) as d"));
         // Each line with its place in the sheet's order (行), which the
         // copy keeps: the work table's own order is no order.
         main.execScript(QStringLiteral("create temp table 盘点表行 as select m.商品编号,min(u.编号) as 单位编号,m.数量,"
