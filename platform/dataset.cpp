@@ -1,5 +1,6 @@
 #include "platform/dataset.h"
 
+#include "platform/release_elsewhere.h"
 #include "platform/dataset_filter.h"
 
 #include <QRegularExpression>
@@ -735,9 +736,9 @@ void DataSet::close()
     if (!isOpen())
         return;
     notifyReset();
-    m_rows.clear();
-    m_held.clear();
     m_view.clear();
+    releaseElsewhere(m_rows);
+    releaseElsewhere(m_held);
     m_fields.clear();
     m_fieldLookup.clear();
     m_dataFieldCount = 0;

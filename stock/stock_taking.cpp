@@ -71,15 +71,16 @@ void setLinesBookedStock(Db &main, const QVector<QPair<QVariant, Money>> &lines)
     }
 }
 
-// Σ数量 of a sheet's lines, added up by the database in whole units of
-// Money's last place: SQLite keeps a fraction as a float, and each line is
-// rounded back to its four places first, as Money reads it.
-Money sheetQuantity(Db &main, const QString &no)
+// Σ数量 of a sheet's lines (those of `no` in the table, or every row of
+// a table of one sheet's lines when `no` is empty), added up by the
+// database in whole units of Money's last place: SQLite keeps a fraction
+// as a float, and each line is rounded back to its four places first, as
+// Money reads it.
+Money sheetQuantity(Db &main, const QString &table, const QString &no)
 {
-    const QVariant raw = main.scalar(QStringLiteral("select coalesce(sum(cast(round(数量*%1) as bigint)),0) as n "
-                                                    "from 仓库盘点明细 where 单号=:n")
-                                         .arg(Money::Scale),
-                                     {{QStringLiteral("n"), no}});
+    const QString sum = QStringLiteral("select coalesce(sum(cast(round(数量*%1) as bigint)),0) as n from ").arg(Money::Scale) + table;
+    const QVariant raw = no.isEmpty() ? main.scalar(sum)
+                                      : main.scalar(sum + QStringLiteral(" where 单号=:n"), {{QStringLiteral("n"), no}});
     return Money::fromRaw(raw.toLongLong());
 }
 
@@ -90,36 +91,103 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
 {
     Transaction tx(main);
     const QString no = insertSheetHeader(main, request.warehouseId, actor, false);
+    const bool pg = main.isPostgres();
+    // How the lines are read on PostgreSQL. The warehouse's stock rows may
+    // be new to the planner's statistics (a warehouse stocked since they
+    // were last counted looks nearly empty); it would then look up each
+    // row's product and unit one by one. A warehouse holding a twentieth
+    // of the catalogue or more (its index counted up to that many rows) is
+    // joined by reading the products and units whole, each sort in memory.
+    // Such a read gets parallel workers only in a select, never in the
+    // select of an insert: where the catalogue is more than four times the
+    // warehouse, reading it is the larger part, and the lines are made by
+    // one parallel select into a work table, then copied into the sheet in
+    // their order; a warehouse holding more of the catalogue is read by the
+    // insert itself (the copy would cost what the workers save).
+    bool large = false, workTable = false;
+    if (pg) {
+        const double catalogue =
+            main.scalar(QStringLiteral("select reltuples as n from pg_class where oid=cast('商品资料' as regclass)"))
+                .toDouble();
+        const qint64 twentieth = qMax<qint64>(1, qint64(catalogue / 20));
+        const qint64 quarter = qMax<qint64>(twentieth, qint64(catalogue / 4));
+        const qint64 held = main.scalar(QStringLiteral("select count(*) as n from (select 1 from 仓库库存 "
+                                                       "where 仓库编号=:w limit :k) s"),
+                                        {{QStringLiteral("w"), request.warehouseId}, {QStringLiteral("k"), quarter}})
+                                .toLongLong();
+        large = held >= twentieth;
+        workTable = large && held < quarter;
+    }
+    if (large)
+        main.exec(QStringLiteral("select set_config('enable_nestloop','off',true) as a,"
+                                 "set_config('work_mem','32MB',true) as b"));
+    // The work table's select is a utility statement that takes no bound
+    // values: the warehouse and the category reach it as settings of this
+    // transaction, bound where they are set.
+    const QString warehouse = workTable ? QStringLiteral("cast(current_setting('tavk.sheet_warehouse') as integer)")
+                                        : QStringLiteral(":w");
+    const QString categoryPattern =
+        workTable ? QStringLiteral("current_setting('tavk.sheet_category')") : QStringLiteral(":c");
     // The product's first default unit is the least 编号 of its default
     // unit rows joined here (a stock row is one product of the warehouse,
     // so each group is one line): the unit rows are looked at once, not
     // again for every row to rule out an earlier one.
-    QString sql = QStringLiteral(
-        "insert into 仓库盘点明细 (单号,商品编号,单位编号,数量,现存数量,平均价) "
-        "select :n,m.商品编号,min(u.编号),m.数量,m.数量,p.平均价 from 仓库库存 m "
+    QString from = QStringLiteral(
+        " from 仓库库存 m "
         "join 商品资料 p on p.商品编号=m.商品编号 "
         "join 商品价格 u on u.商品编号=m.商品编号 and u.默认单位<>0 "
-        "where m.仓库编号=:w and p.停用=0");
-    DbParamList params{{QStringLiteral("n"), no}, {QStringLiteral("w"), request.warehouseId}};
+        "where m.仓库编号=") + warehouse + QStringLiteral(" and p.停用=0");
     const QString category = request.category.trimmed();
+    const QString pattern = category.isEmpty() ? QString() : containsPattern(category);
+    DbParamList params{{QStringLiteral("w"), request.warehouseId}};
     if (!category.isEmpty()) {
-        sql += QStringLiteral(" and p.类别 like :c escape '!'");
-        params.append({QStringLiteral("c"), containsPattern(category)});
+        from += QStringLiteral(" and p.类别 like ") + categoryPattern + QStringLiteral(" escape '!'");
+        params.append({QStringLiteral("c"), pattern});
     }
     switch (request.filter) {
-    case StockFilter::Positive: sql += QStringLiteral(" and m.数量>0"); break;
-    case StockFilter::Zero: sql += QStringLiteral(" and m.数量=0"); break;
-    case StockFilter::Negative: sql += QStringLiteral(" and m.数量<0"); break;
+    case StockFilter::Positive: from += QStringLiteral(" and m.数量>0"); break;
+    case StockFilter::Zero: from += QStringLiteral(" and m.数量=0"); break;
+    case StockFilter::Negative: from += QStringLiteral(" and m.数量<0"); break;
     case StockFilter::All: break;
     }
     // Grouped in the order the lines take, so one sort serves both: the
     // order names the grouping's own columns, in its order (a product
     // stands once in a warehouse, so the last two never decide the order;
     // SQLite sorts a second time for an order that is only a prefix).
-    sql += QStringLiteral(" group by p.类别,p.品名,m.商品编号,m.数量,p.平均价 order by p.类别,p.品名,m.商品编号,m.数量,p.平均价");
-    const int lines = main.exec(sql, params);
+    const QString order = QStringLiteral("p.类别,p.品名,m.商品编号,m.数量,p.平均价");
+    from += QStringLiteral(" group by ") + order;
+    int lines = 0;
+    Money quantity;
+    if (workTable) {
+        main.exec(QStringLiteral("select set_config('tavk.sheet_warehouse',cast(:w as text),true) as w,"
+                                 "set_config('tavk.sheet_category',:c,true) as c,"
+                                 "set_config('parallel_setup_cost','0',true) as s,"
+                                 "set_config('min_parallel_table_scan_size','0',true) as t"),
+                  {{QStringLiteral("w"), request.warehouseId}, {QStringLiteral("c"), pattern}});
+        // Each line with its place in the sheet's order (行), which the
+        // copy keeps: the work table's own order is no order.
+        main.execScript(QStringLiteral("create temp table 盘点表行 as select m.商品编号,min(u.编号) as 单位编号,m.数量,"
+                                       "p.平均价,row_number() over (order by ") +
+                        order + QStringLiteral(") as 行") + from);
+        lines = main.exec(QStringLiteral("insert into 仓库盘点明细 (单号,商品编号,单位编号,数量,现存数量,平均价) "
+                                         "select :n,商品编号,单位编号,数量,数量,平均价 from 盘点表行 order by 行"),
+                          {{QStringLiteral("n"), no}});
+        // The work table holds the lines' quantities without the sheet's
+        // index to walk.
+        if (written)
+            quantity = sheetQuantity(main, QStringLiteral("盘点表行"), QString());
+        main.execScript(QStringLiteral("drop table 盘点表行"));
+    } else {
+        params.append({QStringLiteral("n"), no});
+        lines = main.exec(QStringLiteral("insert into 仓库盘点明细 (单号,商品编号,单位编号,数量,现存数量,平均价) "
+                                         "select :n,m.商品编号,min(u.编号),m.数量,m.数量,p.平均价") +
+                              from + QStringLiteral(" order by ") + order,
+                          params);
+        if (written)
+            quantity = sheetQuantity(main, QStringLiteral("仓库盘点明细"), no);
+    }
     if (written)
-        *written = {lines, sheetQuantity(main, no), Money()};
+        *written = {lines, quantity, Money()};
     logStockTaking(main, actor, QStringLiteral("生成盘点单-") + no);
     tx.commit();
     return no;

@@ -460,10 +460,15 @@ void StockTakingScreen::RzToolButton1Click()
             c1->setFocus();
             return;
         }
+        // The sheet shown goes: the new one takes its place.
+        dropShownLines();
         no = generateStockTakingSheet(main, {id.toInt(), category, StockFilter(qMax(0, c4->currentIndex()))}, actor(),
                                       &written);
     } catch (const std::exception &e) {
         desktop().messages().error(QStringLiteral("温馨提示 "), QStringLiteral("操作失败\n") + errorMessage(e));
+        // The sheet shown before, read again.
+        if (!currentNumber().isEmpty())
+            showDocument(currentNumber());
         return;
     }
     showWrittenDocument(no, written.difference, written.quantity, written.lines);

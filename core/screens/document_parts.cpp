@@ -1,5 +1,6 @@
 #include "core/screens/document_parts.h"
 
+#include "platform/release_elsewhere.h"
 #include "core/services/data_module.h"
 #include "core/shell/main_window.h"
 #include "core/shell/screen_registry.h"
@@ -114,14 +115,18 @@ void LineProductCache::reload(const QString &lineTable, const QString &numberCol
     }
 }
 
+void LineProductCache::drop()
+{
+    releaseElsewhere(m_products);
+    releaseElsewhere(m_units);
+}
+
 DbRows LineProductCache::readLines(const QString &lineTable, const QString &numberColumn, const QString &counterColumn,
                                    const QString &no, int limit, const QVariant &after)
 {
     const bool piece = limit > 0 && !counterColumn.isEmpty();
-    if (!piece || after.isNull()) {
-        m_products.clear();
-        m_units.clear();
-    }
+    if (!piece || after.isNull())
+        drop();
     checkSqlName(lineTable);
     checkSqlName(numberColumn);
     if (!counterColumn.isEmpty())

@@ -95,6 +95,8 @@ public:
     // The product's values in the order of the columns (empty when missing).
     const QVariantList &product(int id);
     QString unitName(int unitId);
+    // Forgets everything read, a large cache freed by a pool thread.
+    void drop();
 
 private:
     void read(const QString &condition, const QVariant &value);

@@ -359,6 +359,12 @@ void StockDocumentScreen::showBrowsedTotals()
     lineGrid->model()->setWholeTotals(whole);
 }
 
+void StockDocumentScreen::dropShownLines()
+{
+    lineQuery()->close();
+    m_lineProducts.drop();
+}
+
 void StockDocumentScreen::showWrittenDocument(const QString &no, const Money &total, const Money &quantity, int lines)
 {
     m_writtenTotals = BrowsedTotals{no, total, quantity, lines};

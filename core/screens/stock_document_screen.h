@@ -167,6 +167,11 @@ protected:
     // the totals of its lines as written, instead of reading every line
     // again for them.
     void showWrittenDocument(const QString &no, const Money &total, const Money &quantity, int lines);
+    // Lets go of the lines shown (and their products) before a write that
+    // will replace them on the screen: a pool thread frees a large
+    // document's rows while the write runs, instead of the next document's
+    // showing waiting for it, or competing with it for the memory.
+    void dropShownLines();
     // The header's total from the lines, then, for a document being
     // modified, the day of the change and who made it (the operator's id or
     // name, as the table keeps it; no date where the table has no 输入日期).

@@ -203,6 +203,53 @@ private Q_SLOTS:
         QCOMPARE(f.count("select 单位编号 from 仓库盘点明细 where 单号=:a and 商品编号=1", {{"a", no}}), 11);
     }
 
+    // The same lines whichever way the server reads them: for a warehouse
+    // holding a small share of a counted catalogue (looked up product by
+    // product), a larger share (read through a work table) or most of it,
+    // and for sheets made one after another in one transaction.
+    void sheetLinesWhateverTheShareOfTheCatalogue()
+    {
+        StockTakingFixture f;
+        const QList<int> lines = {1, 2, 3};
+        QCOMPARE(f.sheetProducts(generateStockTakingSheet(*f.db, {1, "", StockFilter::All}, f.actor())), lines);
+        // 200 products more, the first 20 stocked in 二号库 with names
+        // falling as their codes rise, and the catalogue counted: warehouse
+        // 1 holds a fortieth of it, 二号库 a tenth.
+        QList<int> others;
+        {
+            Transaction tr(*f.db);
+            for (int id = 100; id < 300; ++id) {
+                f.db->exec("insert into 商品资料 (商品编号,品名,类别,单位,平均价,停用) values (:a,:b,'其他','个',1,0)",
+                           {{"a", id}, {"b", QStringLiteral("别的%1").arg(999 - id)}});
+                if (id >= 120)
+                    continue;
+                f.db->exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (:a,:a,'个',1,1,1)",
+                           {{"a", id}});
+                f.db->exec("insert into 仓库库存 (商品编号,仓库编号,数量) values (:a,2,:q)",
+                           {{"a", id}, {"q", (*Money::parse("0.0013") + Money(id)).toVariant()}});
+                others.prepend(id);
+            }
+            tr.commit();
+        }
+        f.db->execScript("ANALYZE;");
+        Transaction tr(*f.db);
+        SheetTotals written;
+        const QString small = generateStockTakingSheet(*f.db, {1, "", StockFilter::All}, f.actor());
+        const QString share = generateStockTakingSheet(*f.db, {2, "其他", StockFilter::All}, f.actor(), &written);
+        const QString again = generateStockTakingSheet(*f.db, {2, "", StockFilter::Positive}, f.actor());
+        tr.commit();
+        QCOMPARE(f.sheetProducts(small), lines);
+        QCOMPARE(f.sheetProducts(share), others);
+        const SheetTotals stored = f.recount(share);
+        QCOMPARE(written.lines, stored.lines);
+        QCOMPARE(written.quantity, stored.quantity);
+        QCOMPARE(f.sheetProducts(again).size(), others.size() + 1);  // 扳手 too
+        // A warehouse holding most of the catalogue.
+        f.db->exec("delete from 商品资料 where 商品编号>=120");
+        f.db->execScript("ANALYZE;");
+        QCOMPARE(f.sheetProducts(generateStockTakingSheet(*f.db, {2, "其他", StockFilter::All}, f.actor())), others);
+    }
+
     // The update sets each listed product's stock to its count through one
     // movement row (counted in, booked out); others keep theirs; the sheet
     // is marked, dated today and then refused a second time. A sale between
