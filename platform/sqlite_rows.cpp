@@ -160,4 +160,10 @@ void execSqliteRows(Db &db, const QString &sql, qint64 count, const std::functio
     }
 }
 
+void keepTempTablesInMemory(Db &db)
+{
+    if (db.scalar(QStringLiteral("select count(*) from temp.sqlite_master")).toInt() == 0)
+        db.execScript(QStringLiteral("PRAGMA temp_store=MEMORY;\nPRAGMA temp.journal_mode=OFF;"));
+}
+
 }  // namespace tavk

@@ -182,8 +182,7 @@ qint64 sumProductSales(Db &db, const ReportStatement &rows)
 
     // The connection's own table, in memory, without an undo copy of the
     // last run's rows; the writes touch no page of the data file.
-    if (db.scalar(QStringLiteral("select count(*) from temp.sqlite_master")).toInt() == 0)
-        db.execScript(QStringLiteral("PRAGMA temp_store=MEMORY;\nPRAGMA temp.journal_mode=OFF;"));
+    keepTempTablesInMemory(db);
     const QString table = QString::fromUtf8(kProductSalesSumsTable);
     const bool own = !db.inTransaction();
     if (own)

@@ -1043,10 +1043,7 @@ void ReportScreen::rebuildOnSession(const ReportRun &run)
         m_spec.rebuild(*db, run);
         return;
     }
-    if (!m_session || m_sessionOf != db.get()) {
-        m_session = std::make_shared<ReaderSession>(db->params());
-        m_sessionOf = db.get();
-    }
+    keepSessionOn(db);
     const StillReading reading(m_loading);
     // The last run's rebuild, or the index after it, is stopped where it
     // still runs (the session runs one job at a time); its outcome no
@@ -1169,6 +1166,14 @@ void ReportScreen::rebuildOnSession(const ReportRun &run)
         m_rebuiltRun = run;
 }
 
+void ReportScreen::keepSessionOn(const DbPtr &db)
+{
+    if (!m_session || m_sessionOf != db.get()) {
+        m_session = std::make_shared<ReaderSession>(db->params());
+        m_sessionOf = db.get();
+    }
+}
+
 void ReportScreen::sumOnSession(const ReportStatement &rows)
 {
     // The list being read holds the session: it lets go first.
@@ -1182,10 +1187,7 @@ void ReportScreen::sumOnSession(const ReportStatement &rows)
         m_spec.sqliteSums.sum(*db, rows);
         return;
     }
-    if (!m_session || m_sessionOf != db.get()) {
-        m_session = std::make_shared<ReaderSession>(db->params());
-        m_sessionOf = db.get();
-    }
+    keepSessionOn(db);
     m_session->runAndWait([&](Db &own) { m_spec.sqliteSums.sum(own, rows); });
 }
 

@@ -127,6 +127,9 @@ private:
     void calcRow();
     void readRestInOneGo();
     void rebuildOnSession(const ReportRun &run);
+    // The screen's session (a reader connection of its own) on db's file,
+    // opened again where the data module's connection changed.
+    void keepSessionOn(const DbPtr &db);
     // ReportSpec::sqliteSums: the rows added up on the screen's session.
     void sumOnSession(const ReportStatement &rows);
     DbRows nextReportPiece();

@@ -711,8 +711,7 @@ void rebuildCombinedSales(Db &db, const ReportRun &run)
     // read in date order through its headers' index, taking the earlier
     // source first at the same moment: the numbers the rows get are the
     // list's order, so the list reads them without sorting.
-    if (db.scalar(QStringLiteral("select count(*) from temp.sqlite_master")).toInt() == 0)
-        db.execScript(QStringLiteral("PRAGMA temp_store=MEMORY;\nPRAGMA temp.journal_mode=OFF;"));
+    keepTempTablesInMemory(db);
     db.exec(QStringLiteral("drop table if exists temp.退货销售明细_新"));
     db.exec(QStringLiteral("create temp table 退货销售明细_新 ") + combinedWorkTableColumns(false));
     const auto insertInto = [&db](const QString &table, const ReportRun &of) {
