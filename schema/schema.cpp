@@ -516,8 +516,10 @@ QStringList tableDdl(const Table &t, DbEngine engine)
                        (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition);
         }
     };
-    severalColumns(t.indexes, false, t.indexWhere);
+    // Unique ones are numbered first: a plain index added to a table later
+    // leaves the unique ones' numbered names as files already hold them.
     severalColumns(t.uniqueIndexes, true, {});
+    severalColumns(t.indexes, false, t.indexWhere);
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include "tests/common/write_race.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace tavk;
@@ -354,6 +355,39 @@ private Q_SLOTS:
             // ... and those rows hold the range's lines, each once.
             QCOMPARE(read.value(0, QStringLiteral("lines")).toInt(), r.lines);
         }
+    }
+
+    // A customer's kept figures, over years, months and all time, are read
+    // from the index that carries them after the key: summing thousands of
+    // customers' rows never reads the table's rows themselves.
+    void aCustomersFiguresAreReadFromTheirIndexAlone()
+    {
+        SalesFiguresFixture f;
+        if (!f.db->isSqlite())
+            QSKIP("the plan is SQLite's; the server chooses its own");
+        SalesBillWriter w(*f.db);
+        w.save(SFF::header(QStringLiteral("X03202506100001"), "2025-06-10", 1, 5), {SFF::line(1, "1", "10")});
+        w.save(SFF::header(QStringLiteral("X03202603020001"), "2026-03-02", 1, 5), {SFF::line(1, "2", "10")});
+        const QString source = salesFiguresCustomerSource(QStringLiteral("select 101"));
+        const QDate from(2025, 6, 1), to(2026, 3, 31);
+        DbParamList params = {{QStringLiteral("a"), from}, {QStringLiteral("b"), to.addDays(1)}};
+        for (const auto &[name, day] : salesFiguresSpans(from, to))
+            params.append({name, day});
+        const QString plan = [&] {
+            QString text;
+            for (const QVariantList &r :
+                 f.db->select(QStringLiteral("explain query plan select d.商品编号,d.单位编号,d.数量,d.金额,d.行数 from ") + source +
+                              QStringLiteral(" d"), params)
+                     .rows)
+                text += r.value(r.size() - 1).toString() + QLatin1Char('\n');
+            return text;
+        }();
+        for (const char *table : {"商品客户销售总汇总", "商品客户销售年汇总", "商品客户销售月汇总"}) {
+            QVERIFY2(plan.contains(QRegularExpression(QStringLiteral("SEARCH y USING COVERING INDEX ix_%1_\\d+ \\(客户编号=\\?")
+                                                          .arg(QString::fromUtf8(table)))),
+                     qPrintable(plan));
+        }
+        QVERIFY2(!plan.contains(QRegularExpression(QStringLiteral("(SCAN|SEARCH) y USING INDEX"))), qPrintable(plan));
     }
 
     // The bounds chosen: a range over most of a year takes the year less

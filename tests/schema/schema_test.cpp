@@ -427,12 +427,22 @@ private Q_SLOTS:
     }
 
     // A file made before some indexes were added gets them, with its rows
-    // kept; run again it makes none.
+    // kept; run again it makes none. A plain index added to a table with a
+    // unique one under a numbered name (too long to name by its columns)
+    // leaves the unique one's name as files hold it.
     void missingIndexesAreMade()
     {
         Db &db = *m_db;
         db.exec(QStringLiteral("insert into 商品资料 (商品编号, 品名, 单位) values (1, 'a', '个'), (2, 'b', '个')"));
-        const QStringList dropped = {QStringLiteral("ix_商品资料_单位"), QStringLiteral("ix_商品资料_保修备注")};
+        const QString unique = QStringLiteral("ix_商品客户销售总汇总_1");
+        const QString uniqueText =
+            db.scalar(db.isSqlite() ? QStringLiteral("select sql from sqlite_master where type='index' and name=:a")
+                                    : QStringLiteral("select indexdef from pg_indexes where indexname=:a"),
+                      {{QStringLiteral("a"), unique}})
+                .toString();
+        QVERIFY2(uniqueText.contains(QStringLiteral("UNIQUE INDEX")), qPrintable(uniqueText));
+        const QStringList dropped = {QStringLiteral("ix_商品资料_单位"), QStringLiteral("ix_商品资料_保修备注"),
+                                     QStringLiteral("ix_商品客户销售总汇总_2")};
         for (const QString &name : dropped)
             db.exec(QStringLiteral("drop index ") + name);
         QStringList made = schema::addMissingIndexes(db);
