@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -66,42 +68,65 @@ struct Sum {
 struct Entry {
     Key key;
     Sum sum;
-    int32_t next;  // the product's next unit, + 1 (0: none)
+    int32_t next;  // the product's next unit in the overflow, + 1 (0: none)
+    bool used;
 };
 
 // The sums by key. The rows come a customer (or period) at a time, each
 // in product order, so every key is met again and again: a product's
-// units are found through an array indexed by the product's id (the ids
-// are a counter), which is walked in order, rather than a hash table
-// whose lookups each miss the cache. Ids outside it go to a hash table.
+// first unit sits in an array indexed by the product's id (the ids are a
+// counter), where a row finds its sum with one memory access, in the
+// order of the ids; further units of a product are chained in an
+// overflow, and ids outside the array go to a hash table.
 class SumsByKey {
 public:
+    explicit SumsByKey(int64_t highestId = 0)
+    {
+        if (highestId >= 0 && highestId < kDenseIds)
+            m_dense.resize(size_t(highestId) + 1, Entry{{}, {}, 0, false});
+    }
     Sum &at(const Key &k)
     {
         if (k.noProduct || k.product < 0 || k.product >= kDenseIds) {
-            auto [it, added] = m_others.try_emplace(k, int32_t(m_entries.size()));
+            auto [it, added] = m_others.try_emplace(k, int32_t(m_overflow.size()));
             if (added)
-                m_entries.push_back({k, {}, 0});
-            return m_entries[size_t(it->second)].sum;
+                m_overflow.push_back({k, {}, 0, true});
+            return m_overflow[size_t(it->second)].sum;
         }
         const size_t p = size_t(k.product);
-        if (p >= m_first.size())
-            m_first.resize(std::max(p + 1, m_first.size() * 2), 0);
-        for (int32_t i = m_first[p]; i != 0; i = m_entries[size_t(i - 1)].next) {
-            Entry &e = m_entries[size_t(i - 1)];
+        if (p >= m_dense.size())
+            m_dense.resize(std::max(p + 1, m_dense.size() * 2), Entry{{}, {}, 0, false});
+        Entry &first = m_dense[p];
+        if (!first.used) {
+            first.key = k;
+            first.used = true;
+            return first.sum;
+        }
+        if (first.key.unit == k.unit && first.key.noUnit == k.noUnit)
+            return first.sum;
+        for (int32_t i = first.next; i != 0; i = m_overflow[size_t(i - 1)].next) {
+            Entry &e = m_overflow[size_t(i - 1)];
             if (e.key.unit == k.unit && e.key.noUnit == k.noUnit)
                 return e.sum;
         }
-        m_entries.push_back({k, {}, m_first[p]});
-        m_first[p] = int32_t(m_entries.size());
-        return m_entries.back().sum;
+        m_overflow.push_back({k, {}, first.next, true});
+        m_dense[p].next = int32_t(m_overflow.size());
+        return m_overflow.back().sum;
     }
-    const std::vector<Entry> &entries() const { return m_entries; }
+    template <typename F>
+    void forEach(F &&f) const
+    {
+        for (const Entry &e : m_dense)
+            if (e.used)
+                f(e.key, e.sum);
+        for (const Entry &e : m_overflow)
+            f(e.key, e.sum);
+    }
 
 private:
     static constexpr int64_t kDenseIds = 1 << 23;
-    std::vector<int32_t> m_first;  // by product id: its first entry + 1 (0: none)
-    std::vector<Entry> m_entries;
+    std::vector<Entry> m_dense;     // by product id: its first unit
+    std::vector<Entry> m_overflow;  // further units, and ids outside m_dense
     std::unordered_map<Key, int32_t, KeyHash> m_others;
 };
 
@@ -124,6 +149,12 @@ void addUp(Db &db, const ReportStatement &rows, SumsByKey &sums)
     });
 }
 
+// The sums of both halves and the catalogue's ids.
+struct Added {
+    std::vector<SumsByKey> sums;
+    qint64 lowestId = 0, highestId = 0;
+};
+
 // Adds rows up on db and, where a second connection to the file can be
 // opened, the products of the upper half of the catalogue's ids on that
 // one at the same time: each reads its own products' rows (the product
@@ -131,14 +162,18 @@ void addUp(Db &db, const ReportStatement &rows, SumsByKey &sums)
 // no key. The two read the same data only where nothing was written to the
 // file from before the first began until both had ended; else the rows
 // are read again on db alone.
-std::vector<SumsByKey> addUpInHalves(Db &db, const ReportStatement &rows)
+Added addUpInHalves(Db &db, const ReportStatement &rows)
 {
-    std::vector<SumsByKey> sums(1);
+    Added out;
     const DbRows ids = db.select(QStringLiteral("select min(商品编号) as a,max(商品编号) as b from 商品资料"));
-    const qint64 low = ids.value(0, QStringLiteral("a")).toLongLong(), high = ids.value(0, QStringLiteral("b")).toLongLong();
+    out.lowestId = ids.value(0, QStringLiteral("a")).toLongLong();
+    out.highestId = ids.value(0, QStringLiteral("b")).toLongLong();
+    const qint64 low = out.lowestId, high = out.highestId;
+    std::vector<SumsByKey> &sums = out.sums;
     if (!canOpenReaderConnection(db.params()) || high - low < 1000) {
+        sums.emplace_back(high);
         addUp(db, rows, sums[0]);
-        return sums;
+        return out;
     }
     const QVariant before = db.scalar(QStringLiteral("pragma data_version"));
     const qint64 middle = low + (high - low + 1) / 2;
@@ -147,7 +182,8 @@ std::vector<SumsByKey> addUpInHalves(Db &db, const ReportStatement &rows)
     upper.sql += QStringLiteral(" and d.商品编号 >= :sumsMiddle");
     lower.params.append({QStringLiteral("sumsMiddle"), middle});
     upper.params.append({QStringLiteral("sumsMiddle"), middle});
-    sums.resize(2);
+    sums.emplace_back(middle - 1);
+    sums.emplace_back(high);
     std::exception_ptr upperError;
     {
         ReaderTask beside = startOnReader(db.params(), [&upper, &sums, &upperError](const std::shared_ptr<Db> &reader) {
@@ -162,36 +198,146 @@ std::vector<SumsByKey> addUpInHalves(Db &db, const ReportStatement &rows)
         addUp(db, lower, sums[0]);  // on a failure the task is joined as it goes
     }
     if (!upperError && db.scalar(QStringLiteral("pragma data_version")) == before)
-        return sums;
-    sums = std::vector<SumsByKey>(1);
+        return out;
+    sums.clear();
+    sums.emplace_back(high);
     addUp(db, rows, sums[0]);
-    return sums;
+    return out;
+}
+
+using KeptSum = std::pair<Key, Sum>;
+
+// The list's order, "p.类别, p.品名, x.商品编号, 商品单位" as SQLite sorts
+// it, made without sorting the joined rows: the catalogue's index of
+// category, name and id is walked once for each product's place. A
+// product missing from the catalogue has neither category nor name, like
+// a product that has none: those come first, by id; a product's units
+// follow their names (the unit's own, else the product's; empty first,
+// then as bytes, as SQLite compares text).
+void sortInListOrder(Db &db, std::vector<KeptSum> &kept, qint64 highestId)
+{
+    constexpr int32_t kNamed = 1 << 30;  // places of products with a category or name start here
+    const size_t dense = size_t(std::clamp<qint64>(highestId + 1, 0, qint64(1) << 23));
+    std::vector<int32_t> place(dense, -1);
+    std::unordered_map<int64_t, int32_t> farPlace;
+    int32_t walked = 0;
+    stepSqliteRows(db, QStringLiteral("select 商品编号,(类别 is null and 品名 is null) from 商品资料 order by 类别,品名,商品编号"), {},
+                   [&](sqlite3_stmt *st) {
+                       if (sqlite3_column_type(st, 0) == SQLITE_NULL)
+                           return;
+                       const int64_t id = sqlite3_column_int64(st, 0);
+                       const int32_t at = sqlite3_column_int(st, 1) != 0 ? -2 : kNamed + walked++;
+                       if (id >= 0 && size_t(id) < dense)
+                           place[size_t(id)] = at;
+                       else
+                           farPlace[id] = at;
+                   });
+    const auto placeOf = [&](const Key &k) -> int64_t {
+        if (k.noProduct)
+            return std::numeric_limits<int64_t>::min();  // an empty id sorts first
+        int32_t at = -1;
+        if (k.product >= 0 && size_t(k.product) < dense) {
+            at = place[size_t(k.product)];
+        } else if (const auto it = farPlace.find(k.product); it != farPlace.end()) {
+            at = it->second;
+        }
+        // Unnamed or missing: among themselves by id, before every named one.
+        return at >= kNamed ? int64_t(at) - kNamed + (int64_t(1) << 62) : std::min<int64_t>(k.product, (int64_t(1) << 62) - 1);
+    };
+
+    // Unit names only where a product has more than one key.
+    std::unordered_map<int64_t, int> keysOf;
+    for (const KeptSum &k : kept)
+        if (!k.first.noProduct)
+            ++keysOf[k.first.product];
+    std::unordered_map<size_t, std::optional<QByteArray>> unitName;  // by index into kept
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const Key &k = kept[i].first;
+        if (k.noProduct || keysOf[k.product] < 2)
+            continue;
+        std::optional<QByteArray> name;
+        if (!k.noUnit) {
+            stepSqliteRows(db, QStringLiteral("select 单位 from 商品价格 where 编号=:u"), {{QStringLiteral("u"), qint64(k.unit)}},
+                           [&name](sqlite3_stmt *st) {
+                               if (!name && sqlite3_column_type(st, 0) != SQLITE_NULL)
+                                   name = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+                           });
+        }
+        if (!name) {
+            stepSqliteRows(db, QStringLiteral("select 单位 from 商品资料 where 商品编号=:p"), {{QStringLiteral("p"), qint64(k.product)}},
+                           [&name](sqlite3_stmt *st) {
+                               if (!name && sqlite3_column_type(st, 0) != SQLITE_NULL)
+                                   name = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+                           });
+        }
+        unitName[i] = name;
+    }
+    std::vector<std::pair<int64_t, size_t>> order;
+    order.reserve(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        order.emplace_back(placeOf(kept[i].first), i);
+    std::sort(order.begin(), order.end(), [&](const auto &a, const auto &b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        const auto na = unitName.find(a.second), nb = unitName.find(b.second);
+        const std::optional<QByteArray> x = na == unitName.end() ? std::nullopt : na->second;
+        const std::optional<QByteArray> y = nb == unitName.end() ? std::nullopt : nb->second;
+        if (x.has_value() != y.has_value())
+            return !x.has_value();  // an empty unit first
+        if (x && *x != *y)
+            return *x < *y;
+        return a.second < b.second;
+    });
+    std::vector<KeptSum> sorted;
+    sorted.reserve(kept.size());
+    for (const auto &o : order)
+        sorted.push_back(kept[o.second]);
+    kept = std::move(sorted);
 }
 
 }  // namespace
 
 qint64 sumProductSales(Db &db, const ReportStatement &rows)
 {
-    const std::vector<SumsByKey> sums = addUpInHalves(db, rows);
+    const Added added = addUpInHalves(db, rows);
     // A key whose lines were all taken back (行数 0) sold nothing.
-    std::vector<std::pair<Key, Sum>> kept;
-    for (const SumsByKey &half : sums)
-        for (const Entry &e : half.entries())
-            if (e.sum.lines != 0)
-                kept.emplace_back(e.key, e.sum);
+    std::vector<KeptSum> kept;
+    for (const SumsByKey &half : added.sums)
+        half.forEach([&kept](const Key &key, const Sum &sum) {
+            if (sum.lines != 0)
+                kept.emplace_back(key, sum);
+        });
+    // Sums of a large share of the catalogue are put in the list's order
+    // here, through the catalogue's index; a few are sorted by the select
+    // that writes them, which reads their products by id.
+    // (The catalogue holds no more products than its span of ids.)
+    const qint64 share = qint64(kept.size()) * 8;
+    const bool walkTheCatalogue =
+        share >= added.highestId - added.lowestId + 1 || share >= db.scalar(QStringLiteral("select count(*) from 商品资料")).toLongLong();
+    if (walkTheCatalogue)
+        sortInListOrder(db, kept, added.highestId);
 
-    // The connection's own table, in memory, without an undo copy of the
-    // last run's rows; the writes touch no page of the data file.
+    // The connection's own tables, in memory, without an undo copy of the
+    // last run's rows; the writes touch no page of the data file. 序 is
+    // the list's order.
     keepTempTablesInMemory(db);
     const QString table = QString::fromUtf8(kProductSalesSumsTable);
+    const QString unordered = table + QStringLiteral("_未排");
     const bool own = !db.inTransaction();
     if (own)
         db.exec(QStringLiteral("begin"));
     try {
         db.exec(QStringLiteral("drop table if exists temp.") + table);
-        db.exec(QStringLiteral("create temp table %1 (商品编号 integer, 单位编号 integer, 销售数量 numeric, 销售金额 numeric)").arg(table));
-        execSqliteRows(db, QStringLiteral("insert into temp.%1 values (?,?,?,?)").arg(table), qint64(kept.size()),
-                       [&kept](sqlite3_stmt *st, qint64 i) {
+        db.exec(QStringLiteral("drop table if exists temp.") + unordered);
+        db.exec(QStringLiteral("create temp table %1 (商品编号 integer, 单位编号 integer, 销售数量 numeric, 销售金额 numeric, "
+                               "序 integer primary key)")
+                    .arg(table));
+        if (!walkTheCatalogue)
+            db.exec(QStringLiteral("create temp table %1 (商品编号 integer, 单位编号 integer, 销售数量 numeric, 销售金额 numeric)")
+                        .arg(unordered));
+        execSqliteRows(db, QStringLiteral("insert into temp.%1 (商品编号,单位编号,销售数量,销售金额) values (?,?,?,?)")
+                               .arg(walkTheCatalogue ? table : unordered),
+                       qint64(kept.size()), [&kept](sqlite3_stmt *st, qint64 i) {
                            const auto &[key, sum] = kept[size_t(i)];
                            if (key.noProduct)
                                sqlite3_bind_null(st, 1);
@@ -211,6 +357,14 @@ qint64 sumProductSales(Db &db, const ReportStatement &rows)
                            else
                                sqlite3_bind_null(st, 4);
                        });
+        if (!walkTheCatalogue) {
+            // Numbered as they are inserted, in the list's order.
+            db.exec(QStringLiteral("insert into temp.%1 (商品编号,单位编号,销售数量,销售金额) select x.* from temp.%2 x "
+                                   "left join 商品资料 p on p.商品编号=x.商品编号 left join 商品价格 u on u.编号=x.单位编号 "
+                                   "order by p.类别,p.品名,x.商品编号,coalesce(u.单位,p.单位)")
+                        .arg(table, unordered));
+            db.exec(QStringLiteral("drop table temp.") + unordered);
+        }
     } catch (...) {
         if (own)
             db.exec(QStringLiteral("rollback"));

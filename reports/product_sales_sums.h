@@ -13,7 +13,10 @@ class Db;
 
 // The temporary table (of the connection that adds up) the sums go into:
 // 商品编号, 单位编号, 销售数量, 销售金额, one row per key of the rows whose
-// 行数 do not add up to 0.
+// 行数 do not add up to 0, and 序, its key, numbering the rows in the
+// list's order: by the product's category, name and id (a product missing
+// from the catalogue as one without category and name), then by the name
+// of the unit.
 extern const char *const kProductSalesSumsTable;
 
 // Adds up rows.sql's rows (商品编号, 单位编号, 数量, 金额, 行数, in that

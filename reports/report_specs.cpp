@@ -167,13 +167,15 @@ QList<ReportSpec> makeReportSpecs()
         // SQLite groups by sorting, and the rows of millions of kept figures
         // (a pattern matching thousands of customers) spill its sort to
         // disk: there the same rows, with the same clauses, are added up per
-        // product and unit in the program, and the list reads those sums.
+        // product and unit in the program, and the list reads those sums,
+        // written in its order (p.类别, p.品名, x.商品编号, 商品单位), so
+        // its first rows need no sort of the whole list.
         s.sqliteSums.rows = "select d.商品编号,d.单位编号,d.数量,d.金额,d.行数 from {source} d where 1=1";
         s.sqliteSums.list = QStringLiteral(
                                 "select x.商品编号,coalesce(u.单位,p.单位) as 商品单位,p.品名 as 商品名称,p.类别 as 商品类别,"
                                 "x.销售数量,x.销售金额,p.平均价 as 进价平均价 from temp.%1 x "
                                 "left join 商品资料 p on p.商品编号=x.商品编号 left join 商品价格 u on u.编号=x.单位编号 "
-                                "order by p.类别,p.品名,x.商品编号,商品单位")
+                                "order by x.序")
                                 .arg(QString::fromUtf8(kProductSalesSumsTable));
         s.sqliteSums.sum = [](Db &db, const ReportStatement &rows) { sumProductSales(db, rows); };
         s.calcs = {{"销售平均价", ReportCalcKind::Over, "销售金额", "销售数量"},

@@ -520,15 +520,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("shop");
         QTest::addColumn<QString>("customer");
         QTest::addColumn<QString>("category");
+        QTest::addColumn<int>("unsold");
         const QDate all1(2025, 1, 1), all2(2026, 12, 31);
-        QTest::newRow("all dates") << all1 << all2 << 0 << QString() << QString();
-        QTest::newRow("all dates, the customers of 商店 (three)") << all1 << all2 << 0 << "商店" << QString();
+        QTest::newRow("all dates") << all1 << all2 << 0 << QString() << QString() << 0;
+        QTest::newRow("all dates, the customers of 商店 (three)") << all1 << all2 << 0 << "商店" << QString() << 0;
         QTest::newRow("a year less January, its only 零件 sale taken away") << QDate(2025, 2, 1) << QDate(2025, 12, 31) << 0
-                                                                          << QString() << QString();
+                                                                          << QString() << QString() << 0;
         QTest::newRow("a year less days at both ends, customers 商店") << QDate(2025, 1, 3) << QDate(2025, 12, 30) << 0 << "商店"
-                                                                  << QString();
-        QTest::newRow("all dates, branch 2") << all1 << all2 << 2 << QString() << QString();
-        QTest::newRow("all dates, customers 商店 of branch 1, category 零件") << all1 << all2 << 1 << "商店" << "零件";
+                                                                  << QString() << 0;
+        QTest::newRow("all dates, branch 2") << all1 << all2 << 2 << QString() << QString() << 0;
+        QTest::newRow("all dates, customers 商店 of branch 1, category 零件") << all1 << all2 << 1 << "商店" << "零件" << 0;
+        // The sums of a small share of a catalogue are put in order by the
+        // select that writes them, a large share's in the program.
+        QTest::newRow("all dates, among 300 products never sold") << all1 << all2 << 0 << QString() << QString() << 300;
+        QTest::newRow("all dates, customers 商店, among 300 products never sold") << all1 << all2 << 0 << "商店" << QString() << 300;
     }
     void productSummaryAddsUpExactly()
     {
@@ -537,10 +542,16 @@ private Q_SLOTS:
         QFETCH(int, shop);
         QFETCH(QString, customer);
         QFETCH(QString, category);
+        QFETCH(int, unsold);
         ReportScreenFixture f;
         test::TestDesktop desk;
         f.db->exec("insert into Quenda_客户资料 (编号,名称,公私,停用,shopid) values "
                    "(24,'新华商店',0,0,1),(25,'华美商店',0,0,1),(26,'东城商店',0,0,2)");
+        QVector<QVariantList> filler;
+        for (int i = 0; i < unsold; ++i)
+            filler << QVariantList{2000 + i, QStringLiteral("存货%1").arg(i), QStringLiteral("零件"), QStringLiteral("个"), test::moneyValue("1")};
+        if (!filler.isEmpty())
+            f.db->insertRows("商品资料", {"商品编号", "品名", "类别", "单位", "平均价"}, filler);
         f.db->exec("insert into 商品资料 (商品编号,品名,类别,单位,平均价) values (105,'垫片','零件','个',0.001),(106,'螺钉','零件','个',0.0005)");
         f.db->exec("insert into 商品价格 (编号,商品编号,单位,比例,默认单位) values (205,105,'个',1,1),(206,106,'个',1,1),(207,106,'盒',100,0)");
         // 0.1 + 0.2 of one key from two customers; halves of the last
