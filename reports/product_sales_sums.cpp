@@ -65,67 +65,87 @@ struct Sum {
     bool anyQuantity = false, anyAmount = false;
 };
 
+// A further unit of a product, or a key outside the array.
 struct Entry {
     Key key;
     Sum sum;
     int32_t next;  // the product's next unit in the overflow, + 1 (0: none)
-    bool used;
 };
+
+// A product's first unit, the product being its place in the array: 40
+// bytes, so that more of the array stays in the processor's cache.
+struct Slot : Sum {
+    bool used = false, noUnit = false;
+    int32_t unit = 0;
+    int32_t next = 0;  // the product's next unit in the overflow, + 1 (0: none)
+};
+
+static_assert(sizeof(Slot) <= 40, "slot");
 
 // The sums by key. The rows come a customer (or period) at a time, each
 // in product order, so every key is met again and again: a product's
 // first unit sits in an array indexed by the product's id (the ids are a
 // counter), where a row finds its sum with one memory access, in the
 // order of the ids; further units of a product are chained in an
-// overflow, and ids outside the array go to a hash table.
+// overflow, and ids outside the array, or units outside 32 bits, go to a
+// hash table.
 class SumsByKey {
 public:
     explicit SumsByKey(int64_t highestId = 0)
     {
         if (highestId >= 0 && highestId < kDenseIds)
-            m_dense.resize(size_t(highestId) + 1, Entry{{}, {}, 0, false});
+            m_dense.resize(size_t(highestId) + 1);
     }
     Sum &at(const Key &k)
     {
-        if (k.noProduct || k.product < 0 || k.product >= kDenseIds) {
+        if (k.noProduct || k.product < 0 || k.product >= kDenseIds || k.unit != int64_t(int32_t(k.unit))) {
             auto [it, added] = m_others.try_emplace(k, int32_t(m_overflow.size()));
             if (added)
-                m_overflow.push_back({k, {}, 0, true});
+                m_overflow.push_back({k, {}, 0});
             return m_overflow[size_t(it->second)].sum;
         }
         const size_t p = size_t(k.product);
         if (p >= m_dense.size())
-            m_dense.resize(std::max(p + 1, m_dense.size() * 2), Entry{{}, {}, 0, false});
-        Entry &first = m_dense[p];
+            m_dense.resize(std::max(p + 1, m_dense.size() * 2));
+        Slot &first = m_dense[p];
         if (!first.used) {
-            first.key = k;
             first.used = true;
-            return first.sum;
+            first.noUnit = k.noUnit;
+            first.unit = int32_t(k.unit);
+            return first;
         }
-        if (first.key.unit == k.unit && first.key.noUnit == k.noUnit)
-            return first.sum;
+        if (first.unit == k.unit && first.noUnit == k.noUnit)
+            return first;
         for (int32_t i = first.next; i != 0; i = m_overflow[size_t(i - 1)].next) {
             Entry &e = m_overflow[size_t(i - 1)];
             if (e.key.unit == k.unit && e.key.noUnit == k.noUnit)
                 return e.sum;
         }
-        m_overflow.push_back({k, {}, first.next, true});
+        m_overflow.push_back({k, {}, first.next});
         m_dense[p].next = int32_t(m_overflow.size());
         return m_overflow.back().sum;
+    }
+    // Asks for the sum of k's product from memory, without waiting for it.
+    void prefetch(const Key &k) const
+    {
+        if (!k.noProduct && k.product >= 0 && size_t(k.product) < m_dense.size())
+            __builtin_prefetch(m_dense.data() + k.product, 1);
     }
     template <typename F>
     void forEach(F &&f) const
     {
-        for (const Entry &e : m_dense)
+        for (size_t p = 0; p < m_dense.size(); ++p) {
+            const Slot &e = m_dense[p];
             if (e.used)
-                f(e.key, e.sum);
+                f(Key{int64_t(p), e.unit, false, e.noUnit}, static_cast<const Sum &>(e));
+        }
         for (const Entry &e : m_overflow)
             f(e.key, e.sum);
     }
 
 private:
     static constexpr int64_t kDenseIds = 1 << 23;
-    std::vector<Entry> m_dense;     // by product id: its first unit
+    std::vector<Slot> m_dense;      // by product id: its first unit
     std::vector<Entry> m_overflow;  // further units, and ids outside m_dense
     std::unordered_map<Key, int32_t, KeyHash> m_others;
 };
@@ -133,20 +153,49 @@ private:
 // Adds rows up into sums.
 void addUp(Db &db, const ReportStatement &rows, SumsByKey &sums)
 {
-    stepSqliteRows(db, rows.sql, rows.params, [&sums](sqlite3_stmt *st) {
+    // A row's sum is mostly not in the processor's cache: the rows are
+    // taken a few dozen at a time, each one's sum asked for from memory as
+    // it is read, and added once the batch is read, when the sums are
+    // there.
+    struct Row {
+        Key key;
+        int64_t quantity, amount, lines;
+        bool anyQuantity, anyAmount;
+    };
+    constexpr int kBatch = 32;
+    Row batch[kBatch];
+    int held = 0;
+    const auto addHeld = [&] {
+        for (int i = 0; i < held; ++i) {
+            const Row &r = batch[i];
+            Sum &s = sums.at(r.key);
+            if (r.anyQuantity) {
+                s.quantity += r.quantity;
+                s.anyQuantity = true;
+            }
+            if (r.anyAmount) {
+                s.amount += r.amount;
+                s.anyAmount = true;
+            }
+            s.lines += r.lines;
+        }
+        held = 0;
+    };
+    stepSqliteRows(db, rows.sql, rows.params, [&](sqlite3_stmt *st) {
+        Row &r = batch[held++];
         const bool noProduct = sqlite3_column_type(st, 0) == SQLITE_NULL;
         const bool noUnit = sqlite3_column_type(st, 1) == SQLITE_NULL;
-        Sum &s = sums.at(Key{noProduct ? 0 : sqlite3_column_int64(st, 0), noUnit ? 0 : sqlite3_column_int64(st, 1), noProduct, noUnit});
-        if (sqlite3_column_type(st, 2) != SQLITE_NULL) {
-            s.quantity += millionths(st, 2);
-            s.anyQuantity = true;
-        }
-        if (sqlite3_column_type(st, 3) != SQLITE_NULL) {
-            s.amount += millionths(st, 3);
-            s.anyAmount = true;
-        }
-        s.lines += sqlite3_column_int64(st, 4);
+        r.key = Key{noProduct ? 0 : sqlite3_column_int64(st, 0), noUnit ? 0 : sqlite3_column_int64(st, 1), noProduct, noUnit};
+        sums.prefetch(r.key);
+        r.anyQuantity = sqlite3_column_type(st, 2) != SQLITE_NULL;
+        r.quantity = r.anyQuantity ? millionths(st, 2) : 0;
+        r.anyAmount = sqlite3_column_type(st, 3) != SQLITE_NULL;
+        r.amount = r.anyAmount ? millionths(st, 3) : 0;
+        r.lines = sqlite3_column_int64(st, 4);
+        if (held == kBatch)
+            addHeld();
     });
+    addHeld();
 }
 
 // The sums of both halves and the catalogue's ids.

@@ -634,6 +634,10 @@ private Q_SLOTS:
         QTest::newRow("a key taken back to 0 lines, a unit of its own, an empty quantity")
             << "select 1,0,2,4,1 union all select 1,0,-2,-4,-1 union all select 1,30,1,2,1 union all select 2,0,null,1,1"
             << QStringList{"1 30 1 2", "2 0 null 1"};
+        QTest::newRow("a product's units past 32 bits and empty, beside its own")
+            << "select 7,5000000000,1,1,1 union all select 7,0,2,2,1 union all select 7,5000000000,3,3,1 union all "
+               "select 7,null,1,1,1 union all select 7,null,1,1,1"
+            << QStringList{"7  2 2", "7 0 2 2", "7 5000000000 4 4"};
     }
     void programSumsAreExactDecimals()
     {
