@@ -151,6 +151,50 @@ private:
 };
 
 // Adds rows up into sums.
+// A select over a union ("select ... from (A union all B ...) d where
+// ..."), as one select per part of the union with the same columns and
+// clauses: SQLite reads one part's rows straight from its index, where
+// the union's rows pass through a co-routine (a quarter of the time over
+// millions of rows). A select of another shape is kept whole.
+QStringList perPartOfTheUnion(const QString &sql)
+{
+    static const QString from = QStringLiteral(" from ("), unionAll = QStringLiteral(" union all ");
+    const qsizetype open = sql.indexOf(from);
+    if (open < 0)
+        return {sql};
+    const qsizetype start = open + from.size();
+    int depth = 1;
+    bool quoted = false;
+    qsizetype close = -1;
+    QList<qsizetype> cuts;
+    for (qsizetype i = start; i < sql.size() && close < 0; ++i) {
+        const QChar c = sql.at(i);
+        if (quoted) {
+            quoted = c != QLatin1Char('\'');  // a doubled quote closes and opens again
+        } else if (c == QLatin1Char('\'')) {
+            quoted = true;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            if (--depth == 0)
+                close = i;
+        } else if (depth == 1 && c == QLatin1Char(' ') && QStringView(sql).mid(i, unionAll.size()) == unionAll) {
+            cuts << i;
+        }
+    }
+    if (close < 0 || cuts.isEmpty())
+        return {sql};
+    const QString head = sql.left(start), tail = sql.mid(close);
+    QStringList parts;
+    qsizetype at = start;
+    for (const qsizetype cut : std::as_const(cuts)) {
+        parts << head + sql.mid(at, cut - at) + tail;
+        at = cut + unionAll.size();
+    }
+    parts << head + sql.mid(at, close - at) + tail;
+    return parts;
+}
+
 void addUp(Db &db, const ReportStatement &rows, SumsByKey &sums)
 {
     // A row's sum is mostly not in the processor's cache: the rows are
@@ -181,7 +225,7 @@ void addUp(Db &db, const ReportStatement &rows, SumsByKey &sums)
         }
         held = 0;
     };
-    stepSqliteRows(db, rows.sql, rows.params, [&](sqlite3_stmt *st) {
+    const auto step = [&](sqlite3_stmt *st) {
         Row &r = batch[held++];
         const bool noProduct = sqlite3_column_type(st, 0) == SQLITE_NULL;
         const bool noUnit = sqlite3_column_type(st, 1) == SQLITE_NULL;
@@ -194,7 +238,21 @@ void addUp(Db &db, const ReportStatement &rows, SumsByKey &sums)
         r.lines = sqlite3_column_int64(st, 4);
         if (held == kBatch)
             addHeld();
-    });
+    };
+    // The parts are read in one transaction: all of them see one moment.
+    const bool own = !db.inTransaction();
+    if (own)
+        db.exec(QStringLiteral("begin"));
+    try {
+        for (const QString &part : perPartOfTheUnion(rows.sql))
+            stepSqliteRows(db, part, rows.params, step);
+    } catch (...) {
+        if (own)
+            db.exec(QStringLiteral("rollback"));
+        throw;
+    }
+    if (own)
+        db.exec(QStringLiteral("commit"));
     addHeld();
 }
 

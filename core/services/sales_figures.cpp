@@ -165,7 +165,8 @@ struct SignedSpan {
 
 QString signedFigures(int sign)
 {
-    return sign < 0 ? QStringLiteral("-y.数量,-y.金额,-y.行数") : QStringLiteral("y.数量,y.金额,y.行数");
+    // Named in every part: a part may be read as a select of its own.
+    return sign < 0 ? QStringLiteral("-y.数量 as 数量,-y.金额 as 金额,-y.行数 as 行数") : QStringLiteral("y.数量,y.金额,y.行数");
 }
 
 // The rows of the all-time level when no sale lies outside the range, else
@@ -221,7 +222,8 @@ QString salesFiguresCustomerSource(const QString &customerIds)
     QString sql = QLatin1Char('(') + keptLevels(before, after, "商品客户销售总汇总", "商品客户销售年汇总", "商品客户销售月汇总",
                                                 QStringLiteral("y.客户编号 in (%1)").arg(customerIds));
     for (const SignedSpan &s : kDaySpans)
-        sql += QStringLiteral(" union all select l.商品编号,coalesce(l.单位编号,0),%1l.数量,%1l.数量 * l.商品价格,%2,h.shopid,h.客户编号 "
+        sql += QStringLiteral(" union all select l.商品编号,coalesce(l.单位编号,0) as 单位编号,%1l.数量 as 数量,%1l.数量 * l.商品价格 as 金额,"
+                              "%2 as 行数,h.shopid,h.客户编号 "
                               "from (select 1 as k where ")
                    .arg(s.sign < 0 ? QStringLiteral("-") : QString(), s.sign < 0 ? QStringLiteral("-1") : QStringLiteral("1")) +
                kOutsideTheRange +
