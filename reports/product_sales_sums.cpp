@@ -151,6 +151,25 @@ private:
 };
 
 // Adds rows up into sums.
+// Runs work in one transaction of db's, begun when it reads (a reader's
+// "begin" takes no write lock), unless db is in one already.
+template <typename F>
+void inOneTransaction(Db &db, F &&work)
+{
+    const bool own = !db.inTransaction();
+    if (own)
+        db.exec(QStringLiteral("begin"));
+    try {
+        work();
+    } catch (...) {
+        if (own)
+            db.exec(QStringLiteral("rollback"));
+        throw;
+    }
+    if (own)
+        db.exec(QStringLiteral("commit"));
+}
+
 // A select over a union ("select ... from (A union all B ...) d where
 // ..."), as one select per part of the union with the same columns and
 // clauses: SQLite reads one part's rows straight from its index, where
@@ -240,19 +259,10 @@ void addUp(Db &db, const ReportStatement &rows, SumsByKey &sums)
             addHeld();
     };
     // The parts are read in one transaction: all of them see one moment.
-    const bool own = !db.inTransaction();
-    if (own)
-        db.exec(QStringLiteral("begin"));
-    try {
+    inOneTransaction(db, [&] {
         for (const QString &part : perPartOfTheUnion(rows.sql))
             stepSqliteRows(db, part, rows.params, step);
-    } catch (...) {
-        if (own)
-            db.exec(QStringLiteral("rollback"));
-        throw;
-    }
-    if (own)
-        db.exec(QStringLiteral("commit"));
+    });
     addHeld();
 }
 
@@ -430,10 +440,7 @@ qint64 sumProductSales(Db &db, const ReportStatement &rows)
     keepTempTablesInMemory(db);
     const QString table = QString::fromUtf8(kProductSalesSumsTable);
     const QString unordered = table + QStringLiteral("_未排");
-    const bool own = !db.inTransaction();
-    if (own)
-        db.exec(QStringLiteral("begin"));
-    try {
+    inOneTransaction(db, [&] {
         db.exec(QStringLiteral("drop table if exists temp.") + table);
         db.exec(QStringLiteral("drop table if exists temp.") + unordered);
         db.exec(QStringLiteral("create temp table %1 (商品编号 integer, 单位编号 integer, 销售数量 numeric, 销售金额 numeric, "
@@ -472,13 +479,7 @@ qint64 sumProductSales(Db &db, const ReportStatement &rows)
                         .arg(table, unordered));
             db.exec(QStringLiteral("drop table temp.") + unordered);
         }
-    } catch (...) {
-        if (own)
-            db.exec(QStringLiteral("rollback"));
-        throw;
-    }
-    if (own)
-        db.exec(QStringLiteral("commit"));
+    });
     return qint64(kept.size());
 }
 
