@@ -100,14 +100,14 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
     // to that many rows) is read one of two ways. Where the catalogue is
     // more than four times the warehouse, its stock rows are shared out to
     // parallel workers (a parallel scan of the table, never of its index,
-    // whatever the statistics say; up to four workers, not the two the
-    // server gives a query by default), each looking up its rows' products
-    // and units by key; workers serve only a select, never the select of
-    // an insert, so that select makes a work table of the lines in their
-    // order, which is then copied into the sheet. A warehouse holding more
-    // of the catalogue is read by the insert itself, the products and units
-    // read whole and joined, each sort in memory (the copy would cost what
-    // the workers save).
+    // whatever the statistics say; up to four workers, or the server's own
+    // figure where it is higher: its default is two), each looking up its
+    // rows' products and units by key; workers serve only a select, never
+    // the select of an insert, so that select makes a work table of the
+    // lines in their order, which is then copied into the sheet. A
+    // warehouse holding more of the catalogue is read by the insert itself,
+    // the products and units read whole and joined, each sort in memory
+    // (the copy would cost what the workers save).
     bool large = false, workTable = false;
     if (pg) {
         const double catalogue =
@@ -132,7 +132,8 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
                                  "set_config('parallel_setup_cost','0',true) as e,"
                                  "set_config('parallel_tuple_cost','0',true) as f,"
                                  "set_config('min_parallel_table_scan_size','0',true) as g,"
-                                 "set_config('max_parallel_workers_per_gather','4',true) as h,"
+                                 "set_config('max_parallel_workers_per_gather',cast(greatest(4,cast(current_setting("
+                                 "'max_parallel_workers_per_gather') as integer)) as text),true) as h,"
                                  "set_config('jit','off',true) as i"));
     else if (large)
         main.exec(QStringLiteral("select set_config('enable_nestloop','off',true) as a,"
