@@ -122,7 +122,7 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
         large = held >= twentieth;
         workTable = large && held < quarter;
     }
-    // Each way sets all three join kinds: an earlier sheet of the same
+    // Both ways set all three join kinds: an earlier sheet of the same
     // transaction may have set them otherwise.
     if (workTable)
         main.exec(QStringLiteral("select set_config('enable_nestloop','on',true) as a,"
