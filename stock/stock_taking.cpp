@@ -95,15 +95,19 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
     // How the lines are read on PostgreSQL. The warehouse's stock rows may
     // be new to the planner's statistics (a warehouse stocked since they
     // were last counted looks nearly empty); it would then look up each
-    // row's product and unit one by one. A warehouse holding a twentieth
-    // of the catalogue or more (its index counted up to that many rows) is
-    // joined by reading the products and units whole, each sort in memory.
-    // Such a read gets parallel workers only in a select, never in the
-    // select of an insert: where the catalogue is more than four times the
-    // warehouse, reading it is the larger part, and the lines are made by
-    // one parallel select into a work table, then copied into the sheet in
-    // their order; a warehouse holding more of the catalogue is read by the
-    // insert itself (the copy would cost what the workers save).
+    // row's product and unit one by one in one process. A warehouse
+    // holding a twentieth of the catalogue or more (its index counted up
+    // to that many rows) is read one of two ways. Where the catalogue is
+    // more than four times the warehouse, its stock rows are shared out to
+    // parallel workers (a parallel scan of the table, never of its index,
+    // whatever the statistics say; up to four workers, or the server's own
+    // figure where it is higher: its default is two), each looking up its
+    // rows' products and units by key; workers serve only a select, never
+    // the select of an insert, so that select makes a work table of the
+    // lines in their order, which is then copied into the sheet. A
+    // warehouse holding more of the catalogue is read by the insert itself,
+    // the products and units read whole and joined, each sort in memory
+    // (the copy would cost what the workers save).
     bool large = false, workTable = false;
     if (pg) {
         const double catalogue =
@@ -118,57 +122,62 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
         large = held >= twentieth;
         workTable = large && held < quarter;
     }
-    if (large)
+    // Both ways set all three join kinds: an earlier sheet of the same
+    // transaction may have set them otherwise.
+    if (workTable)
+        main.exec(QStringLiteral("select set_config('enable_nestloop','on',true) as a,"
+                                 "set_config('enable_hashjoin','off',true) as b,"
+                                 "set_config('enable_mergejoin','off',true) as c,"
+                                 "set_config('work_mem','32MB',true) as d,"
+                                 "set_config('parallel_setup_cost','0',true) as e,"
+                                 "set_config('parallel_tuple_cost','0',true) as f,"
+                                 "set_config('min_parallel_table_scan_size','0',true) as g,"
+                                 "set_config('max_parallel_workers_per_gather',cast(greatest(4,cast(current_setting("
+                                 "'max_parallel_workers_per_gather') as integer)) as text),true) as h,"
+                                 "set_config('jit','off',true) as i"));
+    else if (large)
         main.exec(QStringLiteral("select set_config('enable_nestloop','off',true) as a,"
-                                 "set_config('work_mem','32MB',true) as b"));
+                                 "set_config('enable_hashjoin','on',true) as b,"
+                                 "set_config('enable_mergejoin','on',true) as c,"
+                                 "set_config('work_mem','32MB',true) as d"));
     // The work table's select is a utility statement that takes no bound
     // values: the warehouse and the category reach it as settings of this
     // transaction, bound where they are set.
-    const QString warehouse = workTable ? QStringLiteral("cast(current_setting('tavk.sheet_warehouse') as integer)")
-                                        : QStringLiteral(":w");
-    const QString categoryPattern =
-        workTable ? QStringLiteral("current_setting('tavk.sheet_category')") : QStringLiteral(":c");
-    // The product's first default unit is the least 编号 of its default
-    // unit rows joined here (a stock row is one product of the warehouse,
-    // so each group is one line): the unit rows are looked at once, not
-    // again for every row to rule out an earlier one.
-    QString from = QStringLiteral(
-        " from 仓库库存 m "
-        "join 商品资料 p on p.商品编号=m.商品编号 "
-        "join 商品价格 u on u.商品编号=m.商品编号 and u.默认单位<>0 "
-        "where m.仓库编号=") + warehouse + QStringLiteral(" and p.停用=0");
     const QString category = request.category.trimmed();
     const QString pattern = category.isEmpty() ? QString() : containsPattern(category);
-    DbParamList params{{QStringLiteral("w"), request.warehouseId}};
-    if (!category.isEmpty()) {
-        from += QStringLiteral(" and p.类别 like ") + categoryPattern + QStringLiteral(" escape '!'");
-        params.append({QStringLiteral("c"), pattern});
-    }
+    QString filters;
+    if (!category.isEmpty())
+        filters += QStringLiteral(" and p.类别 like ") +
+                   (workTable ? QStringLiteral("current_setting('tavk.sheet_category')") : QStringLiteral(":c")) +
+                   QStringLiteral(" escape '!'");
     switch (request.filter) {
-    case StockFilter::Positive: from += QStringLiteral(" and m.数量>0"); break;
-    case StockFilter::Zero: from += QStringLiteral(" and m.数量=0"); break;
-    case StockFilter::Negative: from += QStringLiteral(" and m.数量<0"); break;
+    case StockFilter::Positive: filters += QStringLiteral(" and m.数量>0"); break;
+    case StockFilter::Zero: filters += QStringLiteral(" and m.数量=0"); break;
+    case StockFilter::Negative: filters += QStringLiteral(" and m.数量<0"); break;
     case StockFilter::All: break;
     }
-    // Grouped in the order the lines take, so one sort serves both: the
-    // order names the grouping's own columns, in its order (a product
-    // stands once in a warehouse, so the last two never decide the order;
-    // SQLite sorts a second time for an order that is only a prefix).
-    const QString order = QStringLiteral("p.类别,p.品名,m.商品编号,m.数量,p.平均价");
-    from += QStringLiteral(" group by ") + order;
     int lines = 0;
     Money quantity;
     if (workTable) {
         main.exec(QStringLiteral("select set_config('tavk.sheet_warehouse',cast(:w as text),true) as w,"
-                                 "set_config('tavk.sheet_category',:c,true) as c,"
-                                 "set_config('parallel_setup_cost','0',true) as s,"
-                                 "set_config('min_parallel_table_scan_size','0',true) as t"),
+                                 "set_config('tavk.sheet_category',:c,true) as c"),
                   {{QStringLiteral("w"), request.warehouseId}, {QStringLiteral("c"), pattern}});
-        // Each line with its place in the sheet's order (行), which the
-        // copy keeps: the work table's own order is no order.
-        main.execScript(QStringLiteral("create temp table 盘点表行 as select m.商品编号,min(u.编号) as 单位编号,m.数量,"
-                                       "p.平均价,row_number() over (order by ") +
-                        order + QStringLiteral(") as 行") + from);
+        // The product's first default unit is the default unit row with no
+        // lower 编号 beside it: one row per stock row (a product stands
+        // once in a warehouse), so nothing is grouped, and the sheet's
+        // order is 类别, 品名, 商品编号. Each line carries its place in
+        // that order (行), which the copy keeps: the work table's own order
+        // is no order. "+0" keeps the warehouse's rows from being read
+        // through its index, which would not be shared out.
+        main.execScript(QStringLiteral(
+            "create temp table 盘点表行 as select m.商品编号,u.编号 as 单位编号,m.数量,p.平均价,"
+            "row_number() over (order by p.类别,p.品名,m.商品编号) as 行 "
+            "from 仓库库存 m "
+            "join 商品资料 p on p.商品编号=m.商品编号 "
+            "join 商品价格 u on u.商品编号=m.商品编号 and u.默认单位<>0 "
+            "where m.仓库编号+0=cast(current_setting('tavk.sheet_warehouse') as integer) and p.停用=0 "
+            "and not exists (select 1 from 商品价格 v where v.商品编号=m.商品编号 and v.默认单位<>0 and v.编号<u.编号)") +
+                        filters);
         lines = main.exec(QStringLiteral("insert into 仓库盘点明细 (单号,商品编号,单位编号,数量,现存数量,平均价) "
                                          "select :n,商品编号,单位编号,数量,数量,平均价 from 盘点表行 order by 行"),
                           {{QStringLiteral("n"), no}});
@@ -178,10 +187,26 @@ QString generateStockTakingSheet(Db &main, const SheetRequest &request, const St
             quantity = sheetQuantity(main, QStringLiteral("盘点表行"), QString());
         main.execScript(QStringLiteral("drop table 盘点表行"));
     } else {
-        params.append({QStringLiteral("n"), no});
+        // The product's first default unit is the least 编号 of its default
+        // unit rows joined here (a stock row is one product of the
+        // warehouse, so each group is one line): the unit rows are looked
+        // at once, not again for every row to rule out an earlier one.
+        // Grouped in the order the lines take, so one sort serves both: the
+        // order names the grouping's own columns, in its order (a product
+        // stands once in a warehouse, so the last two never decide the
+        // order; SQLite sorts a second time for an order that is only a
+        // prefix).
+        const QString order = QStringLiteral("p.类别,p.品名,m.商品编号,m.数量,p.平均价");
+        DbParamList params{{QStringLiteral("w"), request.warehouseId}, {QStringLiteral("n"), no}};
+        if (!category.isEmpty())
+            params.append({QStringLiteral("c"), pattern});
         lines = main.exec(QStringLiteral("insert into 仓库盘点明细 (单号,商品编号,单位编号,数量,现存数量,平均价) "
-                                         "select :n,m.商品编号,min(u.编号),m.数量,m.数量,p.平均价") +
-                              from + QStringLiteral(" order by ") + order,
+                                         "select :n,m.商品编号,min(u.编号),m.数量,m.数量,p.平均价 "
+                                         "from 仓库库存 m "
+                                         "join 商品资料 p on p.商品编号=m.商品编号 "
+                                         "join 商品价格 u on u.商品编号=m.商品编号 and u.默认单位<>0 "
+                                         "where m.仓库编号=:w and p.停用=0") +
+                              filters + QStringLiteral(" group by ") + order + QStringLiteral(" order by ") + order,
                           params);
         if (written)
             quantity = sheetQuantity(main, QStringLiteral("仓库盘点明细"), no);

@@ -229,6 +229,15 @@ private Q_SLOTS:
                            {{"a", id}, {"q", (*Money::parse("0.0013") + Money(id)).toVariant()}});
                 others.prepend(id);
             }
+            // The warehouse's rules read the shared way too: 100 has a
+            // lower unit row that is no main unit and a second main unit
+            // (its line takes 100), 101 no main unit, 102 is disabled.
+            f.db->exec("insert into 商品价格 (编号,商品编号,单位,销售价,比例,默认单位) values (50,100,'盒',1,10,0),"
+                       "(400,100,'只',1,1,1)");
+            f.db->exec("update 商品价格 set 默认单位=0 where 编号=101");
+            f.db->exec("update 商品资料 set 停用=1 where 商品编号=102");
+            others.removeOne(101);
+            others.removeOne(102);
             tr.commit();
         }
         f.db->execScript("ANALYZE;");
@@ -240,6 +249,7 @@ private Q_SLOTS:
         tr.commit();
         QCOMPARE(f.sheetProducts(small), lines);
         QCOMPARE(f.sheetProducts(share), others);
+        QCOMPARE(f.count("select 单位编号 from 仓库盘点明细 where 单号=:a and 商品编号=100", {{"a", share}}), 100);
         const SheetTotals stored = f.recount(share);
         QCOMPARE(written.lines, stored.lines);
         QCOMPARE(written.quantity, stored.quantity);
