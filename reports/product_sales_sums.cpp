@@ -91,22 +91,24 @@ static_assert(sizeof(Slot) <= 40, "slot");
 // hash table.
 class SumsByKey {
 public:
-    explicit SumsByKey(int64_t highestId = 0)
+    // The array starts at lowestId and is made for the ids up to
+    // highestId, at most kDenseIds of them.
+    SumsByKey(int64_t lowestId, int64_t highestId) : m_base(std::max<int64_t>(lowestId, 0))
     {
-        if (highestId >= 0 && highestId < kDenseIds)
-            m_dense.resize(size_t(highestId) + 1);
+        m_dense.resize(size_t(std::clamp<int64_t>(highestId - m_base + 1, 0, kDenseIds)));
     }
     Sum &at(const Key &k)
     {
-        if (k.noProduct || k.product < 0 || k.product >= kDenseIds || k.unit != int64_t(int32_t(k.unit))) {
+        const int64_t at = k.product - m_base;
+        if (k.noProduct || at < 0 || at >= kDenseIds || k.unit != int64_t(int32_t(k.unit))) {
             auto [it, added] = m_others.try_emplace(k, int32_t(m_overflow.size()));
             if (added)
                 m_overflow.push_back({k, {}, 0});
             return m_overflow[size_t(it->second)].sum;
         }
-        const size_t p = size_t(k.product);
+        const size_t p = size_t(at);
         if (p >= m_dense.size())
-            m_dense.resize(std::max(p + 1, m_dense.size() * 2));
+            m_dense.resize(size_t(std::min<int64_t>(std::max(p + 1, m_dense.size() * 2), kDenseIds)));
         Slot &first = m_dense[p];
         if (!first.used) {
             first.used = true;
@@ -128,8 +130,9 @@ public:
     // Asks for the sum of k's product from memory, without waiting for it.
     void prefetch(const Key &k) const
     {
-        if (!k.noProduct && k.product >= 0 && size_t(k.product) < m_dense.size())
-            __builtin_prefetch(m_dense.data() + k.product, 1);
+        const int64_t at = k.product - m_base;
+        if (!k.noProduct && at >= 0 && size_t(at) < m_dense.size())
+            __builtin_prefetch(m_dense.data() + at, 1);
     }
     template <typename F>
     void forEach(F &&f) const
@@ -137,15 +140,18 @@ public:
         for (size_t p = 0; p < m_dense.size(); ++p) {
             const Slot &e = m_dense[p];
             if (e.used)
-                f(Key{int64_t(p), e.unit, false, e.noUnit}, static_cast<const Sum &>(e));
+                f(Key{m_base + int64_t(p), e.unit, false, e.noUnit}, static_cast<const Sum &>(e));
         }
         for (const Entry &e : m_overflow)
             f(e.key, e.sum);
     }
 
 private:
-    static constexpr int64_t kDenseIds = 1 << 23;
-    std::vector<Slot> m_dense;      // by product id: its first unit
+    // 2M ids, 80 MB at most: a catalogue whose ids spread wider keeps
+    // the rest in the hash table.
+    static constexpr int64_t kDenseIds = 1 << 21;
+    int64_t m_base;                 // the product id of m_dense[0]
+    std::vector<Slot> m_dense;      // by product id less m_base: its first unit
     std::vector<Entry> m_overflow;  // further units, and ids outside m_dense
     std::unordered_map<Key, int32_t, KeyHash> m_others;
 };
@@ -288,7 +294,7 @@ Added addUpInHalves(Db &db, const ReportStatement &rows)
     const qint64 low = out.lowestId, high = out.highestId;
     std::vector<SumsByKey> &sums = out.sums;
     if (!canOpenReaderConnection(db.params()) || high - low < 1000) {
-        sums.emplace_back(high);
+        sums.emplace_back(low, high);
         addUp(db, rows, sums[0]);
         return out;
     }
@@ -299,8 +305,8 @@ Added addUpInHalves(Db &db, const ReportStatement &rows)
     upper.sql += QStringLiteral(" and d.商品编号 >= :sumsMiddle");
     lower.params.append({QStringLiteral("sumsMiddle"), middle});
     upper.params.append({QStringLiteral("sumsMiddle"), middle});
-    sums.emplace_back(middle - 1);
-    sums.emplace_back(high);
+    sums.emplace_back(low, middle - 1);
+    sums.emplace_back(middle, high);
     std::exception_ptr upperError;
     {
         ReaderTask beside = startOnReader(db.params(), [&upper, &sums, &upperError](const std::shared_ptr<Db> &reader) {
@@ -317,7 +323,7 @@ Added addUpInHalves(Db &db, const ReportStatement &rows)
     if (!upperError && db.scalar(QStringLiteral("pragma data_version")) == before)
         return out;
     sums.clear();
-    sums.emplace_back(high);
+    sums.emplace_back(low, high);
     addUp(db, rows, sums[0]);
     return out;
 }

@@ -638,6 +638,10 @@ private Q_SLOTS:
             << "select 7,5000000000,1,1,1 union all select 7,0,2,2,1 union all select 7,5000000000,3,3,1 union all "
                "select 7,null,1,1,1 union all select 7,null,1,1,1"
             << QStringList{"7  2 2", "7 0 2 2", "7 5000000000 4 4"};
+        QTest::newRow("products below, inside and far above the catalogue's ids")
+            << "select 0,0,1,1,1 union all select 3000000,0,1,1,1 union all select 102,0,1,1,1 union all "
+               "select 3000000,0,2,2,1 union all select 0,0,1,1,1 union all select -5,0,1,1,1"
+            << QStringList{"-5 0 1 1", "0 0 2 2", "102 0 1 1", "3000000 0 3 3"};
     }
     void programSumsAreExactDecimals()
     {
