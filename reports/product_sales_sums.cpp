@@ -8,9 +8,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
-#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -156,7 +156,6 @@ private:
     std::unordered_map<Key, int32_t, KeyHash> m_others;
 };
 
-// Adds rows up into sums.
 // Runs work in one transaction of db's, begun when it reads (a reader's
 // "begin" takes no write lock), unless db is in one already.
 template <typename F>
@@ -220,6 +219,7 @@ QStringList perPartOfTheUnion(const QString &sql)
     return parts;
 }
 
+// Adds rows up into sums.
 void addUp(Db &db, const ReportStatement &rows, SumsByKey &sums)
 {
     // A row's sum is mostly not in the processor's cache: the rows are
@@ -368,43 +368,54 @@ void sortInListOrder(Db &db, std::vector<KeptSum> &kept, qint64 highestId)
         return at >= kNamed ? int64_t(at) - kNamed + (int64_t(1) << 62) : std::min<int64_t>(k.product, (int64_t(1) << 62) - 1);
     };
 
-    // Unit names only where a product has more than one key.
+    // Unit names only where a product has more than one key, read in one
+    // select as the list names them: the unit's own, else the product's.
     std::unordered_map<int64_t, int> keysOf;
     for (const KeptSum &k : kept)
         if (!k.first.noProduct)
             ++keysOf[k.first.product];
+    std::vector<size_t> named;  // indexes into kept
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (!kept[i].first.noProduct && keysOf[kept[i].first.product] > 1)
+            named.push_back(i);
     std::unordered_map<size_t, std::optional<QByteArray>> unitName;  // by index into kept
-    for (size_t i = 0; i < kept.size(); ++i) {
-        const Key &k = kept[i].first;
-        if (k.noProduct || keysOf[k.product] < 2)
-            continue;
-        std::optional<QByteArray> name;
-        if (!k.noUnit) {
-            stepSqliteRows(db, QStringLiteral("select 单位 from 商品价格 where 编号=:u"), {{QStringLiteral("u"), qint64(k.unit)}},
-                           [&name](sqlite3_stmt *st) {
-                               if (!name && sqlite3_column_type(st, 0) != SQLITE_NULL)
-                                   name = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
-                           });
-        }
-        if (!name) {
-            stepSqliteRows(db, QStringLiteral("select 单位 from 商品资料 where 商品编号=:p"), {{QStringLiteral("p"), qint64(k.product)}},
-                           [&name](sqlite3_stmt *st) {
-                               if (!name && sqlite3_column_type(st, 0) != SQLITE_NULL)
-                                   name = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
-                           });
-        }
-        unitName[i] = name;
+    if (!named.empty()) {
+        const QString keys = QStringLiteral("商品销售汇总合计_单位");
+        db.exec(QStringLiteral("drop table if exists temp.") + keys);
+        db.exec(QStringLiteral("create temp table %1 (i integer primary key, 商品编号 integer, 单位编号 integer)").arg(keys));
+        execSqliteRows(db, QStringLiteral("insert into temp.%1 values (?,?,?)").arg(keys), qint64(named.size()),
+                       [&](sqlite3_stmt *st, qint64 n) {
+                           const Key &k = kept[named[size_t(n)]].first;
+                           sqlite3_bind_int64(st, 1, qint64(named[size_t(n)]));
+                           sqlite3_bind_int64(st, 2, k.product);
+                           if (k.noUnit)
+                               sqlite3_bind_null(st, 3);
+                           else
+                               sqlite3_bind_int64(st, 3, k.unit);
+                       });
+        stepSqliteRows(db,
+                       QStringLiteral("select x.i,coalesce(u.单位,p.单位) from temp.%1 x left join 商品价格 u on u.编号=x.单位编号 "
+                                      "left join 商品资料 p on p.商品编号=x.商品编号")
+                           .arg(keys),
+                       {}, [&unitName](sqlite3_stmt *st) {
+                           std::optional<QByteArray> name;
+                           if (sqlite3_column_type(st, 1) != SQLITE_NULL)
+                               name = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1));
+                           unitName[size_t(sqlite3_column_int64(st, 0))] = name;
+                       });
+        db.exec(QStringLiteral("drop table temp.") + keys);
     }
     std::vector<std::pair<int64_t, size_t>> order;
     order.reserve(kept.size());
     for (size_t i = 0; i < kept.size(); ++i)
         order.emplace_back(placeOf(kept[i].first), i);
+    const std::optional<QByteArray> noName;
     std::sort(order.begin(), order.end(), [&](const auto &a, const auto &b) {
         if (a.first != b.first)
             return a.first < b.first;
         const auto na = unitName.find(a.second), nb = unitName.find(b.second);
-        const std::optional<QByteArray> x = na == unitName.end() ? std::nullopt : na->second;
-        const std::optional<QByteArray> y = nb == unitName.end() ? std::nullopt : nb->second;
+        const std::optional<QByteArray> &x = na == unitName.end() ? noName : na->second;
+        const std::optional<QByteArray> &y = nb == unitName.end() ? noName : nb->second;
         if (x.has_value() != y.has_value())
             return !x.has_value();  // an empty unit first
         if (x && *x != *y)
@@ -437,13 +448,12 @@ qint64 sumProductSales(Db &db, const ReportStatement &rows)
     const qint64 share = qint64(kept.size()) * 8;
     const bool walkTheCatalogue =
         share >= added.highestId - added.lowestId + 1 || share >= db.scalar(QStringLiteral("select count(*) from 商品资料")).toLongLong();
-    if (walkTheCatalogue)
-        sortInListOrder(db, kept, added.highestId);
-
     // The connection's own tables, in memory, without an undo copy of the
     // last run's rows; the writes touch no page of the data file. 序 is
     // the list's order.
     keepTempTablesInMemory(db);
+    if (walkTheCatalogue)
+        sortInListOrder(db, kept, added.highestId);
     const QString table = QString::fromUtf8(kProductSalesSumsTable);
     const QString unordered = table + QStringLiteral("_未排");
     inOneTransaction(db, [&] {
