@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -429,23 +430,52 @@ void sortInListOrder(Db &db, std::vector<KeptSum> &kept, qint64 highestId)
     kept = std::move(sorted);
 }
 
+// Writes kept[from, to) into the sums table, numbered on from where the
+// rows before them end.
+void writeKept(Db &db, const QString &table, const std::vector<KeptSum> &kept, size_t from, size_t to)
+{
+    execSqliteRows(db, QStringLiteral("insert into temp.%1 (商品编号,单位编号,销售数量,销售金额) values (?,?,?,?)").arg(table),
+                   qint64(to - from), [&kept, from](sqlite3_stmt *st, qint64 i) {
+                       const auto &[key, sum] = kept[from + size_t(i)];
+                       if (key.noProduct)
+                           sqlite3_bind_null(st, 1);
+                       else
+                           sqlite3_bind_int64(st, 1, key.product);
+                       if (key.noUnit)
+                           sqlite3_bind_null(st, 2);
+                       else
+                           sqlite3_bind_int64(st, 2, key.unit);
+                       // Four places as a float: read back, it is the same Money.
+                       if (sum.anyQuantity)
+                           sqlite3_bind_double(st, 3, double(toMoneyRaw(sum.quantity)) / 10000.0);
+                       else
+                           sqlite3_bind_null(st, 3);
+                       if (sum.anyAmount)
+                           sqlite3_bind_double(st, 4, double(toMoneyRaw(sum.amount)) / 10000.0);
+                       else
+                           sqlite3_bind_null(st, 4);
+                   });
+}
+
 }  // namespace
 
-qint64 sumProductSales(Db &db, const ReportStatement &rows)
+ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 writeFirst)
 {
     const Added added = addUpInHalves(db, rows);
     // A key whose lines were all taken back (行数 0) sold nothing.
-    std::vector<KeptSum> kept;
+    auto kept = std::make_shared<std::vector<KeptSum>>();
     for (const SumsByKey &half : added.sums)
         half.forEach([&kept](const Key &key, const Sum &sum) {
             if (sum.lines != 0)
-                kept.emplace_back(key, sum);
+                kept->emplace_back(key, sum);
         });
+    ProductSalesSums out;
+    out.rows = qint64(kept->size());
     // Sums of a large share of the catalogue are put in the list's order
     // here, through the catalogue's index; a few are sorted by the select
     // that writes them, which reads their products by id.
     // (The catalogue holds no more products than its span of ids.)
-    const qint64 share = qint64(kept.size()) * 8;
+    const qint64 share = out.rows * 8;
     const bool walkTheCatalogue =
         share >= added.highestId - added.lowestId + 1 || share >= db.scalar(QStringLiteral("select count(*) from 商品资料")).toLongLong();
     // The connection's own tables, in memory, without an undo copy of the
@@ -453,9 +483,12 @@ qint64 sumProductSales(Db &db, const ReportStatement &rows)
     // the list's order.
     keepTempTablesInMemory(db);
     if (walkTheCatalogue)
-        sortInListOrder(db, kept, added.highestId);
+        sortInListOrder(db, *kept, added.highestId);
     const QString table = QString::fromUtf8(kProductSalesSumsTable);
     const QString unordered = table + QStringLiteral("_未排");
+    // Sums already in order may be written in two goes: the list's first
+    // rows now, the rest by the job handed back.
+    const size_t now = walkTheCatalogue && writeFirst >= 0 && writeFirst < out.rows ? size_t(writeFirst) : kept->size();
     inOneTransaction(db, [&] {
         db.exec(QStringLiteral("drop table if exists temp.") + table);
         db.exec(QStringLiteral("drop table if exists temp.") + unordered);
@@ -465,28 +498,7 @@ qint64 sumProductSales(Db &db, const ReportStatement &rows)
         if (!walkTheCatalogue)
             db.exec(QStringLiteral("create temp table %1 (商品编号 integer, 单位编号 integer, 销售数量 numeric, 销售金额 numeric)")
                         .arg(unordered));
-        execSqliteRows(db, QStringLiteral("insert into temp.%1 (商品编号,单位编号,销售数量,销售金额) values (?,?,?,?)")
-                               .arg(walkTheCatalogue ? table : unordered),
-                       qint64(kept.size()), [&kept](sqlite3_stmt *st, qint64 i) {
-                           const auto &[key, sum] = kept[size_t(i)];
-                           if (key.noProduct)
-                               sqlite3_bind_null(st, 1);
-                           else
-                               sqlite3_bind_int64(st, 1, key.product);
-                           if (key.noUnit)
-                               sqlite3_bind_null(st, 2);
-                           else
-                               sqlite3_bind_int64(st, 2, key.unit);
-                           // Four places as a float: read back, it is the same Money.
-                           if (sum.anyQuantity)
-                               sqlite3_bind_double(st, 3, double(toMoneyRaw(sum.quantity)) / 10000.0);
-                           else
-                               sqlite3_bind_null(st, 3);
-                           if (sum.anyAmount)
-                               sqlite3_bind_double(st, 4, double(toMoneyRaw(sum.amount)) / 10000.0);
-                           else
-                               sqlite3_bind_null(st, 4);
-                       });
+        writeKept(db, walkTheCatalogue ? table : unordered, *kept, 0, now);
         if (!walkTheCatalogue) {
             // Numbered as they are inserted, in the list's order.
             db.exec(QStringLiteral("insert into temp.%1 (商品编号,单位编号,销售数量,销售金额) select x.* from temp.%2 x "
@@ -496,7 +508,9 @@ qint64 sumProductSales(Db &db, const ReportStatement &rows)
             db.exec(QStringLiteral("drop table temp.") + unordered);
         }
     });
-    return qint64(kept.size());
+    if (now < kept->size())
+        out.rest = [kept, now, table](Db &on) { inOneTransaction(on, [&] { writeKept(on, table, *kept, now, kept->size()); }); };
+    return out;
 }
 
 }  // namespace tavk

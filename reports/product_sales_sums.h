@@ -7,6 +7,8 @@
 
 #include "reports/report_spec.h"
 
+#include <functional>
+
 namespace tavk {
 
 class Db;
@@ -28,7 +30,16 @@ extern const char *const kProductSalesSumsTable;
 // are added up exactly as decimals of six places (the figures hold at
 // most six) and each sum is then rounded to four, half away from zero, as
 // a sum the server adds up reaches the screen; a key whose every
-// quantity (amount) is empty sums to empty. Returns the keys written.
-qint64 sumProductSales(Db &db, const ReportStatement &rows);
+// quantity (amount) is empty sums to empty.
+//
+// Where writeFirst is given and the sums are many, only the first
+// writeFirst rows of the list are written here, so that the list can show
+// them at once; `rest` then writes the others, numbered on after them, and
+// must run on db before anything else reads the table further.
+struct ProductSalesSums {
+    qint64 rows = 0;                 // the keys the table holds once complete
+    std::function<void(Db &)> rest;  // empty where the table is complete
+};
+ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 writeFirst = -1);
 
 }  // namespace tavk

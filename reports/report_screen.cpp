@@ -937,6 +937,22 @@ void ReportScreen::b1Click()
             } else {
                 m_session->runAndWait([&](Db &own) { first = own.select(firstSql, params); });
             }
+            if (m_sumsRest) {
+                // The sums' other rows are written once the first are read;
+                // what reads on is queued after them.
+                auto failed = std::make_shared<std::exception_ptr>();
+                m_sumsRestFailed = failed;
+                m_sumsRestTask = m_session->run([rest = std::move(m_sumsRest), failed](const std::shared_ptr<Db> &own) {
+                    try {
+                        if (!own)
+                            throw DbError(QStringLiteral("无法打开读取数据的连接"), {}, DbError::Kind::CannotConnect);
+                        rest(*own);
+                    } catch (...) {
+                        *failed = std::current_exception();
+                    }
+                });
+                m_sumsRest = {};
+            }
             if (m_spec.afterFirstRows) {
                 // Queued on the session: the later pieces wait for it there.
                 m_afterFirst = m_session->run([job = m_spec.afterFirstRows, stop = m_sessionStop](const std::shared_ptr<Db> &own) {
@@ -1008,6 +1024,7 @@ void ReportScreen::b1Click()
                     if (!early)
                         early = readReportTotalsHere(own, sql, params, m_spec, resultColumns);
                 });
+                throwIfSumsUnwritten();
             }
             m_whole = early ? std::move(early) : wholeFigures(resultColumns);
             g1->model()->setWholeTotals(m_whole);
@@ -1179,16 +1196,30 @@ void ReportScreen::sumOnSession(const ReportStatement &rows)
     // The list being read holds the session: it lets go first.
     m_pager.reset();
     m_sourceFirst.reset();
+    m_sumsRest = {};
+    m_sumsRestFailed.reset();
     const StillReading reading(m_loading);
     const DbPtr &db = DM()->Connection1;
     if (!canOpenReaderConnection(db->params())) {
         // No second connection (an in-memory database): on db itself.
         m_session.reset();
-        m_spec.sqliteSums.sum(*db, rows);
+        if (auto rest = m_spec.sqliteSums.sum(*db, rows, -1))
+            rest(*db);
         return;
     }
     keepSessionOn(db);
-    m_session->runAndWait([&](Db &own) { m_spec.sqliteSums.sum(own, rows); });
+    m_session->runAndWait([&](Db &own) { m_sumsRest = m_spec.sqliteSums.sum(own, rows, kReportFirstRows); });
+}
+
+void ReportScreen::throwIfSumsUnwritten()
+{
+    // Called after a read on the session, which ran after the writing job.
+    if (m_sumsRestFailed && *m_sumsRestFailed) {
+        const std::exception_ptr failed = *m_sumsRestFailed;
+        m_moreToRead = false;
+        m_pager.reset();
+        std::rethrow_exception(failed);
+    }
 }
 
 qint64 ReportScreen::resultRows() const
@@ -1214,6 +1245,7 @@ DbRows ReportScreen::nextReportPiece()
     }
     DbRows rows =
         readOnePieceMore(m_pager, DM()->Connection1, m_readSql, m_readParams, m_rowsRead, kReportPieceRows, m_session);
+    throwIfSumsUnwritten();
     if (!m_pager) {
         m_moreToRead = false;
         m_readerIdle->stop();

@@ -169,6 +169,13 @@ private:
     std::optional<DbRows> m_sourceFirst;
     // The session's job after the first rows (ReportSpec::afterFirstRows).
     ReaderTask m_afterFirst;
+    // The sums' rows not yet written when the first rows are read
+    // (ReportSpec::sqliteSums), the session's job that writes them, and
+    // what it threw: the list reads on only from a complete table.
+    std::function<void(Db &)> m_sumsRest;
+    ReaderTask m_sumsRestTask;
+    std::shared_ptr<std::exception_ptr> m_sumsRestFailed;
+    void throwIfSumsUnwritten();
     // Reads on where the list stops (while rows remain unread).
     std::unique_ptr<PagedSelect> m_pager;
     bool m_moreToRead = false;

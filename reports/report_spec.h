@@ -388,11 +388,14 @@ struct ReportSpec {
     // `list` (no clauses, no parameters) reads that table: the same rows,
     // columns, values and order as the list's select gives. The list, its
     // totals and every later piece are read on that session. Empty rows:
-    // the list's select on both engines.
+    // the list's select on both engines. `sum` may write only the list's
+    // first writeFirst rows and hand back a job that writes the others
+    // (else an empty one): the session runs it after the first rows are
+    // read, before anything reads on.
     struct SqliteSums {
         QString rows;
         QString list;
-        std::function<void(Db &, const ReportStatement &)> sum = {};
+        std::function<std::function<void(Db &)>(Db &, const ReportStatement &, qint64 writeFirst)> sum = {};
     } sqliteSums = {};
     // The list at show (queryAtShow above): showSql (with
     // {shopWhere}/{shopAnd}) replaces the first "查询" when given.

@@ -650,16 +650,31 @@ private Q_SLOTS:
         test::DocumentDb d;
         if (!d.db->isSqlite())
             QSKIP("the sums are made in the program on SQLite only");
-        QCOMPARE(sumProductSales(*d.db, {rows, {}}), qint64(sums.size()));
-        QStringList got;
-        const DbRows r = d.db->select(QStringLiteral("select * from temp.%1 order by 商品编号,单位编号")
-                                          .arg(QString::fromUtf8(kProductSalesSumsTable)));
-        for (const QVariantList &row : r.rows)
-            got << QStringLiteral("%1 %2 %3 %4")
-                       .arg(row[0].toString(), row[1].toString(),
-                            row[2].isNull() ? QStringLiteral("null") : Money::fromVariant(row[2]).toPlainString(),
-                            row[3].isNull() ? QStringLiteral("null") : Money::fromVariant(row[3]).toPlainString());
-        QCOMPARE(got, sums);
+        const auto written = [&](const QString &order) {
+            QStringList got;
+            const DbRows r = d.db->select(
+                QStringLiteral("select * from temp.%1 order by %2").arg(QString::fromUtf8(kProductSalesSumsTable), order));
+            for (const QVariantList &row : r.rows)
+                got << QStringLiteral("%1 %2 %3 %4")
+                           .arg(row[0].toString(), row[1].toString(),
+                                row[2].isNull() ? QStringLiteral("null") : Money::fromVariant(row[2]).toPlainString(),
+                                row[3].isNull() ? QStringLiteral("null") : Money::fromVariant(row[3]).toPlainString());
+            return got;
+        };
+        const ProductSalesSums whole = sumProductSales(*d.db, {rows, {}});
+        QCOMPARE(whole.rows, qint64(sums.size()));
+        QVERIFY(!whole.rest);
+        QCOMPARE(written(QStringLiteral("商品编号,单位编号")), sums);
+        const QStringList inOrder = written(QStringLiteral("序"));
+        // Written in two goes: first the list's first row, then the rest,
+        // numbered on in the same order.
+        const ProductSalesSums split = sumProductSales(*d.db, {rows, {}}, 1);
+        QCOMPARE(split.rows, qint64(sums.size()));
+        if (split.rest) {
+            QCOMPARE(written(QStringLiteral("序")), inOrder.mid(0, 1));
+            split.rest(*d.db);
+        }
+        QCOMPARE(written(QStringLiteral("序")), inOrder);
     }
 
     // A summary longer than its first rows: the rest is read on as
