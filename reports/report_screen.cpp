@@ -916,6 +916,8 @@ void ReportScreen::b1Click()
         const auto wholeFigures = [&](const QStringList &columns) {
             if (!figuresSql.isEmpty())
                 return readReportFigures(DM()->Connection1, figuresSql, q1->params(), m_spec);
+            if (totalsSql.contains(QLatin1String(":partLow")))
+                return readReportTotalsInHalves(DM()->Connection1, totalsSql, q1->params(), m_spec, columns);
             return readReportTotals(DM()->Connection1, totalsSql, q1->params(), m_spec, columns, [this](qint64 read) {
                 status->setText(QStringLiteral("正在合计，已读取 %1 行……").arg(read));
             });

@@ -1,6 +1,7 @@
 #include "reports/report_totals.h"
 
 #include "platform/background_select.h"
+#include "platform/reader_lanes.h"
 #include "platform/dataset_values.h"
 #include "platform/sqlite_rows.h"
 
@@ -479,6 +480,56 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
                                  BackgroundSelect::addUp(db, text, values, onPiece, piece);
                              },
                              sql, params, spec, resultColumns, progress);
+}
+
+ResultTotals readReportTotalsInHalves(const DbPtr &db, const QString &sql, const DbParamList &params,
+                                      const ReportSpec &spec, const QStringList &resultColumns)
+{
+    const DbRows ids = db->select(QStringLiteral("select min(商品编号) as a,max(商品编号) as b from 商品资料"));
+    const qint64 low = ids.value(0, QStringLiteral("a")).toLongLong();
+    const qint64 high = ids.value(0, QStringLiteral("b")).toLongLong() + 1;
+    const auto within = [&params](qint64 from, qint64 to) {
+        DbParamList own = params;
+        own.append({QStringLiteral("partLow"), from});
+        own.append({QStringLiteral("partHigh"), to});
+        return own;
+    };
+    if (!canOpenReaderConnection(db->params()) || high - low < 1000)
+        return readReportTotals(db, sql, within(low, high), spec, resultColumns);
+    const qint64 middle = low + (high - low) / 2;
+    // The upper half on a reader of its own while the lower one is read as
+    // any totals pass is, the window painting meanwhile.
+    ResultTotals upper;
+    std::exception_ptr upperFailed;
+    bool upperRead = false;
+    ReaderTask beside = startOnReader(db->params(), [&](const std::shared_ptr<Db> &reader) {
+        if (!reader)
+            return;  // no session to spare: read after the lower half
+        try {
+            upper = readReportTotalsHere(*reader, sql, within(middle, high), spec, resultColumns);
+            upperRead = true;
+        } catch (...) {
+            upperFailed = std::current_exception();
+        }
+    });
+    ResultTotals totals = readReportTotals(db, sql, within(low, middle), spec, resultColumns);
+    beside.join();
+    if (upperFailed)
+        std::rethrow_exception(upperFailed);
+    if (!upperRead)
+        upper = readReportTotals(db, sql, within(middle, high), spec, resultColumns);
+    totals.rows += upper.rows;
+    for (auto it = upper.columns.cbegin(); it != upper.columns.cend(); ++it) {
+        ColumnTotal &t = totals.columns[it.key()];
+        const ColumnTotal &u = it.value();
+        if (!u.any)
+            continue;
+        t.sum += u.sum;
+        t.min = t.any ? std::min(t.min, u.min) : u.min;
+        t.max = t.any ? std::max(t.max, u.max) : u.max;
+        t.any = true;
+    }
+    return totals;
 }
 
 ResultTotals reportFiguresOf(const DbRows &figures, const ReportSpec &spec)

@@ -34,6 +34,14 @@ void applyReportCalcs(const QList<ReportCalc> &calcs, ReportRowAccess &row);
 ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParamList &params, const ReportSpec &spec,
                               const QStringList &resultColumns = {},
                               const std::function<void(qint64 read)> &progress = {});
+// The same figures of a select that reads products by id, holding
+// ":partLow" and ":partHigh" (the ids from partLow up to, not including,
+// partHigh; every product's rows lie within its own id): the catalogue's
+// ids are halved and each half added up on a connection of its own at the
+// same time, then the two figures put together. On one connection, over all
+// ids at once, where a second one cannot be opened.
+ResultTotals readReportTotalsInHalves(const DbPtr &db, const QString &sql, const DbParamList &params,
+                                      const ReportSpec &spec, const QStringList &resultColumns = {});
 // The same figures read on db itself, in the calling thread: a reader's own
 // connection whose session holds what the select reads.
 ResultTotals readReportTotalsHere(Db &db, const QString &sql, const DbParamList &params, const ReportSpec &spec,

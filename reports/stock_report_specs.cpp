@@ -85,7 +85,8 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         // which SQLite reads through the covering index, row by product).
         // PostgreSQL adds up the footer from the stock rows summed in one
         // pass and joined to the products, which reads the whole faster than
-        // a sum per product.
+        // a sum per product; each half of the products' ids on a connection
+        // of its own at the same time.
         stockFilters(s, 63);
         const QString shown = QStringLiteral("p.商品编号,p.类别,p.品名,k.库存总数量,p.单位,p.平均价,p.报价 as 销售价,p.贵宾价,"
                                              "p.一级价,p.二级价,p.进价 as 最新进价,1 as 商品种类");
@@ -95,8 +96,10 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         s.afterFirst = ") k where k.行数>0";
         s.checks[0].unticked = " and k.非零行>0";
         s.postgresTotals.sql = QStringLiteral("select ") + shown +
-                               QStringLiteral(" from 商品资料 p join (select k.商品编号,") + kStockRowsSummed;
-        s.postgresTotals.afterFirst = "group by k.商品编号) k on k.商品编号=p.商品编号 where 1=1";
+                               QStringLiteral(" from 商品资料 p join (select k.商品编号,") + kStockRowsSummed +
+                               QStringLiteral(" and k.商品编号>=:partLow and k.商品编号<:partHigh");
+        s.postgresTotals.afterFirst =
+            "group by k.商品编号) k on k.商品编号=p.商品编号 where p.商品编号>=:partLow and p.商品编号<:partHigh";
         s.sqliteForm.sql = "with k as not materialized (select k.商品编号,k.数量 from 仓库库存 k where 1=1";
         s.sqliteForm.afterFirst =
             QStringLiteral(") select ") +

@@ -310,6 +310,14 @@ private Q_SLOTS:
                 QCOMPARE(got, expected);
                 QCOMPARE(gotOrder, expectedOrder);
                 QCOMPARE(scr->q1->recordCount(), expected.size());
+                // The summary's value box adds up the same rows' values.
+                if (QLatin1String(ref.form) == QLatin1String("TYkchzfrm")) {
+                    Money value;
+                    const DbRows r = f.db->select(QString::fromUtf8(ref.select).replace("{where}", where), scr->q1->params());
+                    for (int i = 0; i < r.size(); ++i)
+                        value += Money::fromVariant(r.value(i, "库存总数量")) * Money::fromVariant(r.value(i, "平均价"));
+                    QCOMPARE(scr->totalText("m2"), QStringLiteral("￥") + value.toString(2));
+                }
             }
         }
         session().gReportShopId = 0;
@@ -380,17 +388,26 @@ private Q_SLOTS:
         StockReportsFixture f;
         QVector<QVariantList> products, stock;
         for (int p = 100; p < 2100; ++p) {
-            products << QVariantList{p, QStringLiteral("类%1").arg(p % 7), QStringLiteral("品%1").arg(p), 0};
+            products << QVariantList{p, QStringLiteral("类%1").arg(p % 7), QStringLiteral("品%1").arg(p),
+                                     QStringLiteral("%1.25").arg(p % 9), 0};
             for (int w : {11, 12})
                 stock << QVariantList{p, w, p % 5};
         }
-        f.db->insertRows("商品资料", {"商品编号", "类别", "品名", "停用"}, products);
+        f.db->insertRows("商品资料", {"商品编号", "类别", "品名", "平均价", "停用"}, products);
         f.db->insertRows("仓库库存", {"商品编号", "仓库编号", "数量"}, stock);
         f.db->execScript(f.db->isPostgres() ? "VACUUM ANALYZE;" : "ANALYZE;");
         auto scr = f.open("TYkchzfrm");
         scr->readAllReportRows();
         QCOMPARE(scr->q1->recordCount(), 3 + 1600);  // p % 5 == 0 holds 0 in both
         QCOMPARE(scr->totalText("m1"), QStringLiteral("1603"));
+        // The totals (on PostgreSQL read in two halves of the products' ids,
+        // the highest id in the upper) add up the rows listed.
+        Money value;
+        const int at = scr->q1->fieldIndex("商品总额");
+        for (int r = 0; r < scr->q1->recordCount(); ++r)
+            value += Money::fromVariant(scr->q1->valueAt(r, at));
+        QVERIFY(value > Money::fromString("1000"));
+        QCOMPARE(scr->totalText("m2"), QStringLiteral("￥") + value.toString(2));
         QStringList plan;
         {
             // PostgreSQL plans the list as the cursor that reads it.
