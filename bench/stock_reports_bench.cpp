@@ -81,6 +81,7 @@ void runStockReportTimings(Db &db)
                            .arg(rows),
                        ms, 300);
         std::printf("report %s: first rows shown: median %.1f ms\n", form, median(first));
+        std::fflush(stdout);  // a run stopped during the next report keeps the line
     }
     // The ledger of one product, as the catalogue opens it and as a query by
     // its name over all dates.
