@@ -1,8 +1,8 @@
 #include "reports/report_totals.h"
 
 #include "platform/background_select.h"
-#include "platform/reader_lanes.h"
 #include "platform/dataset_values.h"
+#include "platform/reader_lanes.h"
 #include "platform/sqlite_rows.h"
 
 #include <QSet>
