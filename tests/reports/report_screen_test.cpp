@@ -725,6 +725,41 @@ private Q_SLOTS:
                                      formatNumber(profit, QStringLiteral("￥0.00"))}));
     }
 
+    // The sums past the first rows are written after those are shown: where
+    // that write fails, the query fails with its error and the screen
+    // claims no total, rather than adding up and reading on a short list.
+    void productSummaryFailsWhereTheRestIsNotWritten()
+    {
+        ReportScreenFixture f;
+        if (!f.db->isSqlite())
+            QSKIP("the sums are made in the program on SQLite only");
+        test::TestDesktop desk;
+        QVector<QVariantList> products, lines;
+        for (int i = 0; i < 600; ++i) {
+            products << QVariantList{1000 + i, QStringLiteral("货品%1").arg(i, 3, 10, QLatin1Char('0')),
+                                     QStringLiteral("杂货"), QStringLiteral("件"), test::moneyValue("1")};
+            lines << QVariantList{QStringLiteral("X2"), 1000 + i, 0, test::moneyValue("2"), test::moneyValue("3"),
+                                  test::moneyValue("1")};
+        }
+        f.db->insertRows("商品资料", {"商品编号", "品名", "类别", "单位", "平均价"}, products);
+        f.db->insertRows("销售明细", {"单号", "商品编号", "单位编号", "数量", "商品价格", "进价"}, lines);
+        rebuildSalesFigures(*f.db);
+        ReportSpec spec = *findReportSpec(QStringLiteral("TYspxshzfrm"));
+        bool restAsked = false;
+        spec.sqliteSums.sum = [&restAsked](Db &db, const ReportStatement &rows, qint64 writeFirst) {
+            const ProductSalesSums sums = sumProductSales(db, rows, writeFirst);
+            restAsked = static_cast<bool>(sums.rest);
+            return std::function<void(Db &)>([](Db &) { throw DbError(QStringLiteral("写入合计失败")); });
+        };
+        // The list is asked for as the screen shows.
+        desk.messages().expectInformation(QStringLiteral("查询没有完成：写入合计失败"));
+        ReportScreen scr(spec);
+        scr.show();
+        QVERIFY(restAsked);
+        QCOMPARE(scr.status->text(), QStringLiteral("查询没有完成"));
+        QVERIFY(scr.resultRows() <= 500);
+    }
+
     void reportsGiveTheirRows()
     {
         QFETCH(QString, form);
