@@ -160,6 +160,12 @@ void execSqliteRows(Db &db, const QString &sql, qint64 count, const std::functio
     }
 }
 
+bool sqliteInTransaction(Db &db)
+{
+    sqlite3 *s = sqliteHandle(db);
+    return db.inTransaction() || (s && sqlite3_get_autocommit(s) == 0);
+}
+
 void keepTempTablesInMemory(Db &db)
 {
     if (db.scalar(QStringLiteral("select count(*) from temp.sqlite_master")).toInt() == 0)

@@ -35,6 +35,10 @@ void stepSqliteRows(Db &db, const QString &sql, const DbParamList &params, const
 // written without a value object per field.
 void execSqliteRows(Db &db, const QString &sql, qint64 count, const std::function<void(sqlite3_stmt *, qint64)> &bindRow);
 
+// Whether the connection has a transaction open, however it was begun (a
+// plain "begin" as well as Db::begin).
+bool sqliteInTransaction(Db &db);
+
 // Keeps the connection's temporary tables in memory without an undo copy
 // (a work table's last rows are not copied again only to be emptied).
 // Only before the connection's first temporary table; later it is left as

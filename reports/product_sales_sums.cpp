@@ -162,7 +162,7 @@ private:
 template <typename F>
 void inOneTransaction(Db &db, F &&work)
 {
-    const bool own = !db.inTransaction();
+    const bool own = !sqliteInTransaction(db);
     if (own)
         db.exec(QStringLiteral("begin"));
     try {
@@ -338,10 +338,13 @@ using KeptSum = std::pair<Key, Sum>;
 // a product that has none: those come first, by id; a product's units
 // follow their names (the unit's own, else the product's; empty first,
 // then as bytes, as SQLite compares text).
-void sortInListOrder(Db &db, std::vector<KeptSum> &kept, qint64 highestId)
+void sortInListOrder(Db &db, std::vector<KeptSum> &kept, qint64 lowestId, qint64 highestId)
 {
     constexpr int32_t kNamed = 1 << 30;  // places of products with a category or name start here
-    const size_t dense = size_t(std::clamp<qint64>(highestId + 1, 0, qint64(1) << 23));
+    // Places by id less base, as the sums hold them: at most 2M ids (8 MB),
+    // the rest in the hash table.
+    const int64_t base = std::max<int64_t>(lowestId, 0);
+    const size_t dense = size_t(std::clamp<qint64>(highestId - base + 1, 0, qint64(1) << 21));
     std::vector<int32_t> place(dense, -1);
     std::unordered_map<int64_t, int32_t> farPlace;
     int32_t walked = 0;
@@ -351,8 +354,8 @@ void sortInListOrder(Db &db, std::vector<KeptSum> &kept, qint64 highestId)
                            return;
                        const int64_t id = sqlite3_column_int64(st, 0);
                        const int32_t at = sqlite3_column_int(st, 1) != 0 ? -2 : kNamed + walked++;
-                       if (id >= 0 && size_t(id) < dense)
-                           place[size_t(id)] = at;
+                       if (id >= base && size_t(id - base) < dense)
+                           place[size_t(id - base)] = at;
                        else
                            farPlace[id] = at;
                    });
@@ -360,8 +363,8 @@ void sortInListOrder(Db &db, std::vector<KeptSum> &kept, qint64 highestId)
         if (k.noProduct)
             return std::numeric_limits<int64_t>::min();  // an empty id sorts first
         int32_t at = -1;
-        if (k.product >= 0 && size_t(k.product) < dense) {
-            at = place[size_t(k.product)];
+        if (k.product >= base && size_t(k.product - base) < dense) {
+            at = place[size_t(k.product - base)];
         } else if (const auto it = farPlace.find(k.product); it != farPlace.end()) {
             at = it->second;
         }
@@ -483,7 +486,7 @@ ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 wri
     // the list's order.
     keepTempTablesInMemory(db);
     if (walkTheCatalogue)
-        sortInListOrder(db, *kept, added.highestId);
+        sortInListOrder(db, *kept, added.lowestId, added.highestId);
     const QString table = QString::fromUtf8(kProductSalesSumsTable);
     const QString unordered = table + QStringLiteral("_未排");
     // Sums already in order may be written in two goes: the list's first

@@ -652,8 +652,8 @@ private Q_SLOTS:
             QSKIP("the sums are made in the program on SQLite only");
         const auto written = [&](const QString &order) {
             QStringList got;
-            const DbRows r = d.db->select(
-                QStringLiteral("select * from temp.%1 order by %2").arg(QString::fromUtf8(kProductSalesSumsTable), order));
+            const DbRows r = d.db->select(QStringLiteral("select x.商品编号,x.单位编号,x.销售数量,x.销售金额 from temp.%1 x order by %2")
+                                              .arg(QString::fromUtf8(kProductSalesSumsTable), order));
             for (const QVariantList &row : r.rows)
                 got << QStringLiteral("%1 %2 %3 %4")
                            .arg(row[0].toString(), row[1].toString(),
@@ -666,6 +666,13 @@ private Q_SLOTS:
         QVERIFY(!whole.rest);
         QCOMPARE(written(QStringLiteral("商品编号,单位编号")), sums);
         const QStringList inOrder = written(QStringLiteral("序"));
+        // 序 is the order SQLite gives the list's columns (products missing
+        // from the catalogue first, by id).
+        QCOMPARE(inOrder, written(QStringLiteral(
+                              "(select p.类别 from 商品资料 p where p.商品编号=x.商品编号),"
+                              "(select p.品名 from 商品资料 p where p.商品编号=x.商品编号),x.商品编号,"
+                              "coalesce((select u.单位 from 商品价格 u where u.编号=x.单位编号),"
+                              "(select p.单位 from 商品资料 p where p.商品编号=x.商品编号))")));
         // Written in two goes: first the list's first row, then the rest,
         // numbered on in the same order.
         const ProductSalesSums split = sumProductSales(*d.db, {rows, {}}, 1);
