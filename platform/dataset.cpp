@@ -544,42 +544,76 @@ void DataSet::detectTypes(const DbRows &rows)
     }
 }
 
+namespace {
+
+// The value as a dataset keeps it in a column of that type.
+void convertValue(QVariant &v, FieldType type)
+{
+    if (values::isNull(v)) {
+        v = QVariant();
+        return;
+    }
+    switch (type) {
+    case FieldType::Money:
+        v = values::toNumber(v).value_or(Money()).toVariant();
+        break;
+    case FieldType::Integer:
+        // One integer type on both engines (PostgreSQL int4 reads as int).
+        if (v.metaType().id() == QMetaType::Int || v.metaType().id() == QMetaType::Short)
+            v = v.toLongLong();
+        break;
+    case FieldType::DateTime:
+    case FieldType::Date:
+        if (v.metaType().id() == QMetaType::QString) {
+            if (auto dt = values::parseDateTimeText(v.toString()))
+                v = type == FieldType::Date ? QVariant(dt->date()) : QVariant(*dt);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void convertRows(DbRows &rows, const QVector<FieldType> &types, int total)
+{
+    const int nc = int(types.size());
+    if (rows.converted || rows.columns.size() != nc)
+        return;
+    for (auto &values : rows.rows) {
+        for (int c = 0; c < nc && c < values.size(); ++c)
+            convertValue(values[c], types[c]);
+        values.resize(total);
+    }
+    rows.converted = true;
+}
+
+}  // namespace
+
+DataSet::RowConversion DataSet::rowConversion() const
+{
+    QVector<FieldType> types;
+    for (int c = 0; c < m_dataFieldCount; ++c)
+        types << m_fields[c].type;
+    const int total = int(m_fields.size());
+    return {[types, total](DbRows &rows) { convertRows(rows, types, total); }, total - m_dataFieldCount};
+}
+
 void DataSet::loadRows(DbRows &&rows, QList<RowPtr> &into)
 {
-    const int nc = rows.columns.size();
-    const int total = m_fields.size();
-    into.reserve(into.size() + rows.rows.size());
+    // Pieces come one after another: the list grows by doubling, not by
+    // each piece's rows (which would copy it once per piece).
+    const qsizetype need = into.size() + rows.rows.size();
+    if (need > into.capacity())
+        into.reserve(std::max(need, 2 * into.capacity()));
+    QVector<FieldType> types;
+    for (int c = 0; c < rows.columns.size() && c < m_fields.size(); ++c)
+        types << m_fields[c].type;
+    convertRows(rows, types, int(m_fields.size()));
     for (auto &values : rows.rows) {
         auto row = std::make_shared<Row>();
-        for (int c = 0; c < nc; ++c) {
-            QVariant &v = values[c];
-            if (values::isNull(v)) {
-                v = QVariant();
-                continue;
-            }
-            switch (m_fields[c].type) {
-            case FieldType::Money:
-                v = values::toNumber(v).value_or(Money()).toVariant();
-                break;
-            case FieldType::Integer:
-                // One integer type on both engines (PostgreSQL int4 reads as int).
-                if (v.metaType().id() == QMetaType::Int || v.metaType().id() == QMetaType::Short)
-                    v = v.toLongLong();
-                break;
-            case FieldType::DateTime:
-            case FieldType::Date:
-                if (v.metaType().id() == QMetaType::QString) {
-                    if (auto dt = values::parseDateTimeText(v.toString()))
-                        v = m_fields[c].type == FieldType::Date ? QVariant(dt->date()) : QVariant(*dt);
-                }
-                break;
-            default:
-                break;
-            }
-        }
-        values.resize(total);
+        values.resize(m_fields.size());
         row->values = std::move(values);
-        into << row;
+        into << std::move(row);
     }
     touchRows();
 }
@@ -608,7 +642,6 @@ void DataSet::appendRows(DbRows &&rows)
     if (rows.rows.isEmpty())
         return;
     const qsizetype from = m_rows.size();
-    m_rows.reserve(from + rows.rows.size());
     loadRows(std::move(rows), m_rows);
     if (m_dataFieldCount != m_fields.size()) {
         for (qsizetype i = from; i < m_rows.size(); ++i)
@@ -639,7 +672,7 @@ void DataSet::showHeldRows()
     if (m_rows.isEmpty())
         m_rows = std::move(m_held);
     else
-        m_rows.append(m_held);
+        m_rows.append(std::move(m_held));
     m_held.clear();
     touchRows();
     rebuildView(true);

@@ -30,6 +30,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 namespace tavk {
@@ -197,6 +198,16 @@ public:
     QVariant lookupValue(const QString &keyField, const QVariant &key, const QString &resultField) const;
     // Reads a visible row without moving (0-based row); for grids and sums.
     QVariant valueAt(int row, int field) const;
+    // What this open dataset does to each row read before keeping it (its
+    // columns' types, room for its calculated fields), as a job that may run
+    // on another thread: a reader converts each piece while the window
+    // keeps the last one. Rows so converted are taken as they are; pieces
+    // of another shape are refused by appendRows and holdRows as before.
+    struct RowConversion {
+        std::function<void(DbRows &)> convert;
+        int room = 0;  // values a row holds beyond those read
+    };
+    RowConversion rowConversion() const;
     // The visible row (0-based) of the current row, -1 when empty.
     int currentRow() const { return m_cur; }
 

@@ -5,6 +5,7 @@
 #include "platform/money.h"
 #include "platform/sqlite_rows.h"
 
+#include <cstring>
 #include <QDir>
 #include <QMutex>
 #include <QSet>
@@ -1157,7 +1158,43 @@ QMetaType pgColumnType(Oid oid)
     }
 }
 
-QVariant pgValue(const PGresult *res, int row, int col, Oid oid)
+// Texts that come again and again in a long read (a unit, a category, a
+// warehouse, a price on each row of a product): each column keeps its last
+// few short texts, and a value equal to one of them shares that string
+// instead of making another. A list of 500,000 rows then makes a fraction
+// of the strings, and holds less.
+class RepeatedTexts {
+public:
+    void reset(int columns) { m_slots.assign(size_t(columns) * kSlots, Slot()); }
+    QString text(int column, const char *bytes, int length, bool latin1)
+    {
+        if (length > kLongest || m_slots.empty())
+            return latin1 ? QString::fromLatin1(bytes, length) : QString::fromUtf8(bytes, length);
+        quint32 h = 2166136261u;
+        for (int i = 0; i < length; ++i)
+            h = (h ^ quint8(bytes[i])) * 16777619u;
+        Slot &slot = m_slots[size_t(column) * kSlots + (h & (kSlots - 1))];
+        if (slot.bytes.size() != length || std::memcmp(slot.bytes.constData(), bytes, size_t(length)) != 0) {
+            // The slot's own buffer is reused: a column of texts that never
+            // repeat costs no more than without the slots.
+            slot.bytes.resize(length);
+            std::memcpy(slot.bytes.data(), bytes, size_t(length));
+            slot.text = latin1 ? QString::fromLatin1(bytes, length) : QString::fromUtf8(bytes, length);
+        }
+        return slot.text;
+    }
+
+private:
+    static constexpr int kSlots = 64;  // per column; a power of two
+    static constexpr int kLongest = 48;
+    struct Slot {
+        QByteArray bytes;
+        QString text;
+    };
+    std::vector<Slot> m_slots;
+};
+
+QVariant pgValue(const PGresult *res, int row, int col, Oid oid, RepeatedTexts &texts)
 {
     const QMetaType type = pgColumnType(oid);
     if (PQgetisnull(res, row, col))
@@ -1177,7 +1214,7 @@ QVariant pgValue(const PGresult *res, int row, int col, Oid oid)
     case QMetaType::Double:
         // Exact: numbers stay text, as the driver gives them at high
         // precision; the dataset reads them as Money.
-        return QVariant(QString::fromLatin1(text, length));
+        return QVariant(texts.text(col, text, length, true));
     case QMetaType::QDate:
         return QVariant(QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate));
     case QMetaType::QTime:
@@ -1197,7 +1234,7 @@ QVariant pgValue(const PGresult *res, int row, int col, Oid oid)
         return QVariant(bytes);
     }
     default:
-        return QVariant(QString::fromUtf8(text, length));
+        return QVariant(texts.text(col, text, length, false));
     }
 }
 
@@ -1225,8 +1262,9 @@ std::optional<QByteArray> pgParamText(const QVariant &v)
 namespace {
 
 // The names and types of a result's columns.
-void readPgHead(const PGresult *res, DbRows &head, QVector<Oid> &oids)
+void readPgHead(const PGresult *res, DbRows &head, QVector<Oid> &oids, RepeatedTexts &texts)
 {
+    texts.reset(PQnfields(res));
     const int nc = PQnfields(res);
     for (int c = 0; c < nc; ++c) {
         head.columns << QString::fromUtf8(PQfname(res, c));
@@ -1235,14 +1273,14 @@ void readPgHead(const PGresult *res, DbRows &head, QVector<Oid> &oids)
     }
 }
 
-void appendPgRows(const PGresult *res, const QVector<Oid> &oids, DbRows &r)
+void appendPgRows(const PGresult *res, const QVector<Oid> &oids, DbRows &r, RepeatedTexts &texts, int room)
 {
     const int nc = int(oids.size());
     for (int row = 0; row < PQntuples(res); ++row) {
         QVariantList values;
-        values.reserve(nc);
+        values.reserve(nc + room);
         for (int c = 0; c < nc; ++c)
-            values << pgValue(res, row, c, oids[c]);
+            values << pgValue(res, row, c, oids[c], texts);
         r.rows << std::move(values);
     }
 }
@@ -1327,6 +1365,7 @@ void Db::selectInPiecesPg(const QString &sql, const DbParamList &params, int fir
     QString error;
     DbRows head;
     QVector<Oid> oids;
+    RepeatedTexts texts;
     int limit = std::max(1, first);
     DbRows r;
     bool handed = false;
@@ -1334,11 +1373,11 @@ void Db::selectInPiecesPg(const QString &sql, const DbParamList &params, int fir
         const ExecStatusType status = PQresultStatus(res);
         if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
             if (oids.isEmpty() && PQnfields(res) > 0 && head.columns.isEmpty()) {
-                readPgHead(res, head, oids);
+                readPgHead(res, head, oids, texts);
                 r = head;
             }
             if (!stopped && error.isEmpty()) {
-                appendPgRows(res, oids, r);
+                appendPgRows(res, oids, r, texts, m_rowRoom);
                 if (r.rows.size() >= limit) {
                     handed = true;
                     try {
@@ -1402,8 +1441,12 @@ void Db::selectByCursorPg(const QString &sql, const DbParamList &params, int fir
     struct Leave {
         PGconn *conn;
         bool open = false;
+        bool fetching = false;  // a fetch sent and its result not yet taken
         ~Leave()
         {
+            if (fetching)
+                while (PGresult *rest = PQgetResult(conn))
+                    PQclear(rest);
             if (open && PQstatus(conn) == CONNECTION_OK)
                 PQclear(PQexec(conn, "rollback"));
         }
@@ -1413,27 +1456,46 @@ void Db::selectByCursorPg(const QString &sql, const DbParamList &params, int fir
     check(PQexecParams(conn, QByteArray("declare tavk_pieces no scroll cursor for ").append(st.text).constData(),
                        int(st.pointers.size()), nullptr, st.pointers.data(), nullptr, nullptr, 0),
           PGRES_COMMAND_OK);
+    // The next piece is asked for before this one is converted and handed
+    // out: the server reads it meanwhile instead of waiting on us.
+    const auto sendFetch = [&](int rows) {
+        if (!PQsendQuery(conn, QByteArray("fetch forward ").append(QByteArray::number(rows)).append(" from tavk_pieces").constData()))
+            check(nullptr, PGRES_TUPLES_OK);
+        leave.fetching = true;
+    };
+    const auto takeFetch = [&] {
+        PGresult *res = PQgetResult(conn);
+        while (PGresult *end = PQgetResult(conn))
+            PQclear(end);
+        leave.fetching = false;
+        return res;
+    };
     DbRows head;
     QVector<Oid> oids;
+    RepeatedTexts texts;
     int limit = std::max(1, first);
     bool handed = false;
+    sendFetch(limit);
     for (;;) {
-        PGresult *res = PQexec(conn, QByteArray("fetch forward ").append(QByteArray::number(limit)).append(" from tavk_pieces").constData());
+        PGresult *res = takeFetch();
         check(res, PGRES_TUPLES_OK);
+        const std::unique_ptr<PGresult, void (*)(PGresult *)> held(res, PQclear);
         if (oids.isEmpty() && head.columns.isEmpty())
-            readPgHead(res, head, oids);
+            readPgHead(res, head, oids, texts);
+        const bool last = PQntuples(res) < limit;
+        if (!last) {
+            limit = std::max(1, piece);
+            sendFetch(limit);
+        }
         DbRows r = head;
         r.rows.reserve(PQntuples(res));
-        appendPgRows(res, oids, r);
-        PQclear(res);
-        const bool last = r.rows.size() < limit;
+        appendPgRows(res, oids, r, texts, m_rowRoom);
         // An empty piece only when nothing came at all (one call at least).
         if (r.rows.isEmpty() && handed)
             break;
         handed = true;
         if (!sink(std::move(r)) || last)
             break;
-        limit = std::max(1, piece);
     }
 }
 

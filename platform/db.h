@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QVector>
 #include <QByteArray>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -117,6 +118,9 @@ struct DbRows {
     QStringList columns;             // as the engine names them
     QVector<QMetaType> types;        // as the driver declares them, per column
     QVector<QVariantList> rows;
+    // The rows' values are already of the types a dataset keeps (made by
+    // DataSet::rowConverter, on the thread that read them).
+    bool converted = false;
     int columnIndex(const QString &name) const;  // case-insensitive, -1 if absent
     bool isEmpty() const { return rows.isEmpty(); }
     int size() const { return rows.size(); }
@@ -169,6 +173,10 @@ public:
     // usual).
     void selectInPieces(const QString &sql, const DbParamList &params, int first, int piece,
                         const std::function<bool(DbRows &&)> &sink, bool firstRowsSoon = false);
+    // Rows read in pieces from now on (PostgreSQL) are made with room for
+    // `extra` more values: the fields a dataset adds after those read,
+    // which would otherwise copy every row once more.
+    void setRowRoom(int extra) { m_rowRoom = std::max(0, extra); }
     // Something another thread may call to stop the statement this
     // connection is running (it then fails with the engine's error); made
     // while the connection is idle, valid while it is open.
@@ -274,6 +282,7 @@ private:
     std::vector<std::unique_ptr<Statement>> m_retired;
     quint64 m_useClock = 0;
     bool m_lost = false;
+    int m_rowRoom = 0;
     // A failed statement's error said the server ended the session.
     bool m_sessionEnded = false;
     std::function<void()> m_onReconnect;

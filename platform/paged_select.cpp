@@ -35,6 +35,8 @@ struct PagedSelect::State {
     std::exception_ptr error;
     std::function<void()> cancel;  // stops the reader's statement (set while it runs)
     std::function<void()> wake;    // wakes the owner waiting in next()
+    std::shared_ptr<const std::function<void(DbRows &)>> work;  // done to each piece read
+    int rowRoom = 0;
     ReaderTask reader;
 
     void readHere();
@@ -69,7 +71,15 @@ void PagedSelect::State::startReader()
             }
             if (run) {
                 try {
-                    own->selectInPieces(sql, params, first, piece, [this](DbRows &&rows) {
+                    own->selectInPieces(sql, params, first, piece, [this, &own](DbRows &&rows) {
+                        std::shared_ptr<const std::function<void(DbRows &)>> todo;
+                        {
+                            std::lock_guard<std::mutex> g(lock);
+                            todo = work;
+                            own->setRowRoom(rowRoom);
+                        }
+                        if (todo)
+                            (*todo)(rows);
                         std::unique_lock<std::mutex> g(lock);
                         ready.push_back(std::move(rows));
                         if (wake)
@@ -187,6 +197,13 @@ DbRows PagedSelect::next()
         g.unlock();
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+}
+
+void PagedSelect::setPieceWork(std::function<void(DbRows &)> work, int rowRoom)
+{
+    std::lock_guard<std::mutex> g(m_state->lock);
+    m_state->rowRoom = rowRoom;
+    m_state->work = work ? std::make_shared<const std::function<void(DbRows &)>>(std::move(work)) : nullptr;
 }
 
 bool PagedSelect::atEnd() const

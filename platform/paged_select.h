@@ -11,6 +11,7 @@
 
 #include "platform/db.h"
 
+#include <functional>
 #include <memory>
 
 namespace tavk {
@@ -36,6 +37,12 @@ public:
     DbRows next();
     // Every row has been handed out.
     bool atEnd() const;
+    // Work done to each piece read from now on, by the reader before it
+    // hands the piece out (DataSet::rowConverter): the owner's thread then
+    // only keeps the rows. Pieces read before, or on the owner's own
+    // connection, come as read. rowRoom: values each row is made with room
+    // for beyond those read (Db::setRowRoom).
+    void setPieceWork(std::function<void(DbRows &)> work, int rowRoom = 0);
 
     struct State;
 

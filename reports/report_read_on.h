@@ -6,6 +6,7 @@
 
 #include "platform/db.h"
 
+#include <functional>
 #include <memory>
 
 namespace tavk {
@@ -17,9 +18,11 @@ class ReaderSession;
 // counts its rows into rowsRead; pager is null afterwards once every row
 // has been read. A pager made again reads pieces of `piece` rows, on
 // session when one is given (the connection that holds what the select
-// reads).
+// reads). pieceWork, where given, is what the reader does to each piece
+// and the room its rows are made with (PagedSelect::setPieceWork).
 DbRows readOnePieceMore(std::unique_ptr<PagedSelect> &pager, const DbPtr &db, const QString &sql,
                         const DbParamList &params, qint64 &rowsRead, int piece,
-                        const std::shared_ptr<ReaderSession> &session = {});
+                        const std::shared_ptr<ReaderSession> &session = {},
+                        const std::function<void(DbRows &)> &pieceWork = {}, int rowRoom = 0);
 
 }  // namespace tavk

@@ -1245,8 +1245,11 @@ DbRows ReportScreen::nextReportPiece()
         }
         m_rebuilding.reset();
     }
-    DbRows rows =
-        readOnePieceMore(m_pager, DM()->Connection1, m_readSql, m_readParams, m_rowsRead, kReportPieceRows, m_session);
+    // The reader converts each piece to the list's types while this window
+    // keeps the last one.
+    const DataSet::RowConversion conversion = q1->isOpen() ? q1->rowConversion() : DataSet::RowConversion();
+    DbRows rows = readOnePieceMore(m_pager, DM()->Connection1, m_readSql, m_readParams, m_rowsRead, kReportPieceRows,
+                                   m_session, conversion.convert, conversion.room);
     throwIfSumsUnwritten();
     if (!m_pager) {
         m_moreToRead = false;

@@ -7,6 +7,7 @@
 
 #include <QTest>
 #include <stdexcept>
+#include <thread>
 
 using namespace tavk;
 
@@ -85,6 +86,130 @@ private Q_SLOTS:
             QCOMPARE(none[0].size(), 0);
             QCOMPARE(none[0].columns, plain.columns);
         }
+    }
+
+    // Texts and numbers that come again and again, among others that never
+    // do, read as the plain select reads them, however the rows come: in
+    // pieces of a few rows or through the server's cursor. The few hundred
+    // texts (prefixes of one another, the empty text beside null, long and
+    // Chinese ones) meet in the reader's places for repeated texts, so a
+    // text shared by mistake shows as another row's.
+    void repeatedTextsReadAsWritten()
+    {
+        auto db = test::freshEmptyDb();
+        db->exec("create table 重复 (编号 integer, 名称 varchar(80), 金额 numeric(19,4), 备注 varchar(40))");
+        QStringList names{"", "a", "ab", "abc", "ba", "甲", "甲乙", "乙甲"};
+        for (int i = 0; i < 300; ++i)
+            names << (i % 3 == 0 ? QStringLiteral("商品%1").arg(i)
+                                 : i % 3 == 1 ? QString(50, QLatin1Char('x')) + QString::number(i) : QString::number(i));
+        QVector<QVariantList> rows;
+        for (int i = 0; i < 3000; ++i) {
+            const QVariant name = i % 97 == 0 ? QVariant() : QVariant(names[(i * 7919) % names.size()]);
+            const QVariant amount = i % 89 == 0 ? QVariant()
+                                                : Money::fromString(QStringLiteral("%1.%2").arg(i % 40).arg(i % 7)).toVariant();
+            rows << QVariantList{i, name, amount, QStringLiteral("备注%1").arg(i)};
+        }
+        db->insertRows("重复", {"编号", "名称", "金额", "备注"}, rows);
+        const QString sql = "select 编号,名称,金额,备注 from 重复 order by 编号";
+        const DbRows plain = db->select(sql);
+        QCOMPARE(plain.size(), 3000);
+        for (const bool soon : {false, true}) {
+            DbRows read;
+            db->selectInPieces(sql, {}, 7, 113, [&](DbRows &&piece) {
+                read.append(std::move(piece));
+                return true;
+            }, soon);
+            QCOMPARE(read.size(), plain.size());
+            for (int r = 0; r < plain.size(); ++r)
+                for (int c = 0; c < 4; ++c) {
+                    const QVariant a = read.rows[r][c], b = plain.rows[r][c];
+                    QVERIFY2(a.isNull() == b.isNull() && a.toString() == b.toString(),
+                             qPrintable(QString("row %1 column %2: %3 vs %4").arg(r).arg(c).arg(a.toString(), b.toString())));
+                }
+        }
+    }
+
+    // Pieces a reader converted beforehand, on its own thread and with room
+    // for the calculated field, and pieces as read make the same list as
+    // the whole result opened at once: the same values of the same types,
+    // the calculated field included.
+    void piecesConvertedByTheReader()
+    {
+        auto db = numberedRowsDb();
+        const DbParamList params{{"a", 1}};
+        auto prepare = [&](DataSet &ds) {
+            ds.setSql(kNumberedSelect);
+            for (const auto &[name, value] : params)
+                ds.setParam(name, value);
+            ds.addCalculatedField("双倍", FieldType::Money);
+            connect(&ds, &DataSet::calcFields, &ds,
+                    [&ds] { ds.fieldByName("双倍").setMoney(ds.fieldByName("金额").asMoney() * Money(2)); });
+        };
+        DataSet whole(db), pieced(db);
+        prepare(whole);
+        prepare(pieced);
+        whole.open();
+        QList<DbRows> read;
+        db->selectInPieces(kNumberedSelect, params, 100, 300, [&](DbRows &&piece) {
+            read << std::move(piece);
+            return true;
+        });
+        QCOMPARE(read.size(), 5);
+        pieced.openWithRows(std::move(read[0]));
+        const DataSet::RowConversion conversion = pieced.rowConversion();
+        QCOMPARE(conversion.room, 1);
+        std::thread([&] {
+            conversion.convert(read[1]);
+            conversion.convert(read[3]);
+        }).join();
+        QVERIFY(read[1].converted && read[3].converted && !read[2].converted);
+        QCOMPARE(read[1].rows[0].size(), 4);
+        pieced.holdRows(std::move(read[1]));
+        pieced.holdRows(std::move(read[2]));
+        pieced.showHeldRows();
+        pieced.appendRows(std::move(read[3]));
+        pieced.appendRows(std::move(read[4]));
+        QCOMPARE(pieced.recordCount(), whole.recordCount());
+        for (int r = 0; r < whole.recordCount(); ++r)
+            for (int f = 0; f < 4; ++f) {
+                const QVariant a = pieced.valueAt(r, f), b = whole.valueAt(r, f);
+                QVERIFY2(a.metaType() == b.metaType() && a == b,
+                         qPrintable(QString("row %1 field %2: %3 (%4) vs %5 (%6)").arg(r).arg(f)
+                                        .arg(a.toString(), a.metaType().name(), b.toString(), b.metaType().name())));
+            }
+        QCOMPARE(Money::fromVariant(pieced.valueAt(1233, 3)), Money::fromString("2468.5"));
+    }
+
+    // A read through the server's cursor that stops, or fails in its
+    // receiver, while the next piece is already asked for: the connection
+    // is left out of the read's transaction and goes on reading and
+    // writing.
+    void aCursorReadLeftHalfWay()
+    {
+        auto db = numberedRowsDb();
+        int pieces = 0;
+        db->selectInPieces(kNumberedSelect, {{"a", 1}}, 10, 100, [&](DbRows &&) { return ++pieces < 3; }, true);
+        QCOMPARE(pieces, 3);
+        QCOMPARE(db->scalar("select count(*) from 流水").toInt(), 1234);
+        pieces = 0;
+        QVERIFY_THROWS_EXCEPTION(DbError, db->selectInPieces(kNumberedSelect, {{"a", 1}}, 10, 100, [&](DbRows &&) -> bool {
+            if (++pieces == 2)
+                throw DbError("收不下", {});
+            return true;
+        }, true));
+        QCOMPARE(pieces, 2);
+        {
+            Transaction tx(*db);
+            db->exec("delete from 流水 where 编号 > 1000");
+            tx.commit();
+        }
+        QCOMPARE(db->scalar("select count(*) from 流水").toInt(), 1000);
+        int rows = 0;
+        db->selectInPieces(kNumberedSelect, {{"a", 1}}, 10, 100, [&](DbRows &&r) {
+            rows += r.size();
+            return true;
+        }, true);
+        QCOMPARE(rows, 1000);
     }
 
     // The rows come in a small first piece, then in pieces of the given
