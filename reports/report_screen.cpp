@@ -1395,18 +1395,27 @@ void ReportScreen::afterOpen()
     }
     band->setText(m_spec.bandTitle + m_description);
     m_totals.clear();
-    for (const ReportTotal &t : m_spec.totals) {
-        Money sum;
+    // Totals the whole list's figures don't hold are added up from the rows
+    // read, all in one pass over them.
+    QVector<Money> sums(m_spec.totals.size());
+    QVector<QPair<int, int>> fromRows;  // (total, field)
+    for (int i = 0; i < m_spec.totals.size(); ++i) {
+        const ReportTotal &t = m_spec.totals[i];
         const int field = q1->isOpen() ? q1->fieldIndex(t.column) : -1;
-        if (m_whole && m_whole->columns.contains(t.column.toLower())) {
-            sum = m_whole->columns.value(t.column.toLower()).sum;
-        } else if (field >= 0) {
-            for (int r = 0; r < q1->recordCount(); ++r)
-                sum += Money::fromVariant(q1->valueAt(r, field));
-        }
-        m_totals.insert(t.box, sum);
+        if (m_whole && m_whole->columns.contains(t.column.toLower()))
+            sums[i] = m_whole->columns.value(t.column.toLower()).sum;
+        else if (field >= 0)
+            fromRows << qMakePair(i, field);
+    }
+    if (!fromRows.isEmpty())
+        for (int r = 0; r < q1->recordCount(); ++r)
+            for (const auto &[total, field] : std::as_const(fromRows))
+                sums[total] += Money::fromVariant(q1->valueAt(r, field));
+    for (int i = 0; i < m_spec.totals.size(); ++i) {
+        const ReportTotal &t = m_spec.totals[i];
+        m_totals.insert(t.box, sums[i]);
         if (QLineEdit *box = m_boxes.value(t.box))
-            box->setText(formatNumber(sum, t.mask));
+            box->setText(formatNumber(sums[i], t.mask));
     }
 }
 
