@@ -1162,7 +1162,7 @@ QMetaType pgColumnType(Oid oid)
 // warehouse, a price on each row of a product): each column keeps its last
 // few short texts, and a value equal to one of them shares that string
 // instead of making another. A list of 500,000 rows then makes a fraction
-// of the strings, and holds less.
+// of the strings, and holds less. The piece readers of both engines use it.
 class RepeatedTexts {
 public:
     void reset(int columns) { m_slots.assign(size_t(columns) * kSlots, Slot()); }
@@ -1561,11 +1561,18 @@ void Db::selectInPieces(const QString &sql, const DbParamList &params, int first
         // a cache of its own first. Running the select, the driver stepped
         // to its first row (the statement is busy) or found none.
         bool atRow = sqlite3_stmt_busy(st) != 0;
+        RepeatedTexts texts;
+        texts.reset(nc);
         while (atRow) {
             QVariantList row;
-            row.reserve(nc);
-            for (int i = 0; i < nc; ++i)
-                row << sqliteColumnValue(st, i);
+            row.reserve(nc + m_rowRoom);
+            for (int i = 0; i < nc; ++i) {
+                if (sqlite3_column_type(st, i) == SQLITE_TEXT)
+                    row << QVariant(texts.text(i, reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                                               sqlite3_column_bytes(st, i), false));
+                else
+                    row << sqliteColumnValue(st, i);
+            }
             if (!add(std::move(row)))
                 return;
             const int rc = sqlite3_step(st);
