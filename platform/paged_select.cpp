@@ -23,6 +23,7 @@ struct PagedSelect::State {
     DbParamList params;
     int first = 500;
     int piece = 2000;
+    bool firstRowsSoon = true;
 
     std::mutex lock;
     std::condition_variable taken;  // the reader waits here for its piece to be taken
@@ -86,7 +87,7 @@ void PagedSelect::State::startReader()
                             wake();
                         taken.wait(g, [this] { return stop || ready.empty(); });
                         return !stop;
-                    }, true);
+                    }, firstRowsSoon);
                 } catch (...) {
                     std::lock_guard<std::mutex> g(lock);
                     cancel = nullptr;
@@ -118,13 +119,14 @@ void PagedSelect::State::startReader()
     reader = session ? session->run(job) : startOnReader(db->params(), job);
 }
 
-PagedSelect::PagedSelect(const DbPtr &db, const QString &sql, const DbParamList &params, int first, int piece)
-    : PagedSelect(std::shared_ptr<ReaderSession>(), db, sql, params, first, piece)
+PagedSelect::PagedSelect(const DbPtr &db, const QString &sql, const DbParamList &params, int first, int piece,
+                         bool firstRowsSoon)
+    : PagedSelect(std::shared_ptr<ReaderSession>(), db, sql, params, first, piece, firstRowsSoon)
 {
 }
 
 PagedSelect::PagedSelect(const std::shared_ptr<ReaderSession> &session, const DbPtr &db, const QString &sql,
-                         const DbParamList &params, int first, int piece)
+                         const DbParamList &params, int first, int piece, bool firstRowsSoon)
     : m_state(std::make_shared<State>())
 {
     m_state->db = db;
@@ -133,6 +135,7 @@ PagedSelect::PagedSelect(const std::shared_ptr<ReaderSession> &session, const Db
     m_state->params = params;
     m_state->first = std::max(1, first);
     m_state->piece = std::max(1, piece);
+    m_state->firstRowsSoon = firstRowsSoon;
     if (session || canOpenReaderConnection(db->params())) {
         m_state->started = true;
         m_state->startReader();

@@ -20,12 +20,18 @@ class ReaderSession;
 
 class PagedSelect {
 public:
-    PagedSelect(const DbPtr &db, const QString &sql, const DbParamList &params, int first = 500, int piece = 2000);
+    // firstRowsSoon: a plan that starts giving rows soon beats one that
+    // ends soonest (Db::selectInPieces). Give false for a select whose first
+    // row comes only once all of it is worked out anyway (a few sums over
+    // many rows): PostgreSQL then reads it without a cursor, and may share
+    // the work among its parallel workers, which a cursor never does.
+    PagedSelect(const DbPtr &db, const QString &sql, const DbParamList &params, int first = 500, int piece = 2000,
+                bool firstRowsSoon = true);
     // Read on the owner's reader session (whose connection holds what the
     // select reads, a temporary table) instead of a reader of its own; db
     // is read where no second connection can be opened.
     PagedSelect(const std::shared_ptr<ReaderSession> &session, const DbPtr &db, const QString &sql,
-                const DbParamList &params, int first = 500, int piece = 2000);
+                const DbParamList &params, int first = 500, int piece = 2000, bool firstRowsSoon = true);
     ~PagedSelect();
     PagedSelect(const PagedSelect &) = delete;
     PagedSelect &operator=(const PagedSelect &) = delete;

@@ -261,6 +261,7 @@ ReportSpec incomeExpenseSpec(bool detail)
         return s;
     }
     s.formName = "TYkzhzfrm";
+    s.fewSums = true;
     s.caption = "其它收支汇总报表";
     s.titlePicture = "A-39.bmp";
     s.bandTitle = "其它收支汇总分析";

@@ -90,6 +90,7 @@ void addPurchaseReportSpecs(QList<ReportSpec> &list)
     {
         ReportSpec s;
         s.formName = "TYjhghshzfrm";
+        s.fewSums = true;
         s.caption = "供货商采购汇总分析";
         s.titlePicture = "A-20.bmp";
         s.bandTitle = "采购数据汇总分析";

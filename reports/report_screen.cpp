@@ -973,7 +973,7 @@ void ReportScreen::b1Click()
             m_moreToRead = first.size() >= kReportFirstRows;
         } else {
             m_pager = std::make_unique<PagedSelect>(DM()->Connection1, sql, q1->params(), kReportFirstRows,
-                                                   kReportPieceRows);
+                                                   kReportPieceRows, !m_spec.fewSums);
             // A select that groups gives its first row only once it has
             // grouped the whole range, as its totals pass does: those totals
             // are read beside the first piece (on a connection of their own)

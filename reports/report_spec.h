@@ -312,6 +312,11 @@ struct ReportSpec {
     // time): its first rows are shown at once and added up afterwards, where
     // a grouping select otherwise has its totals read beside its first piece.
     bool postgresGroupsAsItReads = false;
+    // The list is a few rows, each a sum over many (per warehouse, per
+    // supplier): its first row comes only once all of it is summed, so on
+    // PostgreSQL it is read without a cursor, and the server may share the
+    // summing among its parallel workers, which it never does for a cursor.
+    bool fewSums = false;
     // With sessionWorkTable: the whole list's figures (its rows and the sums
     // its footer and totals boxes show) over the work table the run left,
     // read on the session in place of the pass over the list's select where

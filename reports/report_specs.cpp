@@ -369,6 +369,7 @@ QList<ReportSpec> makeReportSpecs()
     {
         ReportSpec s;
         s.formName = "TYkfxshzbfrm";
+        s.fewSums = true;
         s.caption = "客户销售汇总分析报表";
         s.titlePicture = "A-27.bmp";
         s.bandTitle = "商品销售汇总分析";
@@ -441,6 +442,7 @@ QList<ReportSpec> makeReportSpecs()
     {
         ReportSpec s;
         s.formName = "TYwrxshzfrm";
+        s.fewSums = true;
         s.caption = "业务员销售数据汇总报表";
         s.titlePicture = "A-29.bmp";
         s.bandTitle = "业务员销售数据汇总分析";
@@ -473,6 +475,7 @@ QList<ReportSpec> makeReportSpecs()
     {
         ReportSpec s;
         s.formName = "TYckxshzfrm";
+        s.fewSums = true;
         s.caption = "仓库销售汇总报表";
         s.titlePicture = "A-28.bmp";
         s.bandTitle = "仓库销售汇总分析";
@@ -503,6 +506,7 @@ QList<ReportSpec> makeReportSpecs()
     {
         ReportSpec s;
         s.formName = "TYyfkyzbfrm";
+        s.fewSums = true;
         s.caption = "计件工资明细、汇总分析";
         s.titlePicture = "E-4.bmp";
         s.bandTitle = "员工计件明细汇总分析";

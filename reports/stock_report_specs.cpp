@@ -185,6 +185,7 @@ void addStockReportSpecs(QList<ReportSpec> &list)
     {
         ReportSpec s;
         s.formName = "TYfckchzfrm";
+        s.fewSums = true;
         s.caption = "分仓库存汇总报表";
         s.titlePicture = "A-34.bmp";
         s.bandTitle = "分仓库存汇总分析";

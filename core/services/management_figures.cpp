@@ -7,16 +7,22 @@ namespace tavk {
 
 namespace {
 
-// The figures of a branch row: selects over :s (the branch), each naming
-// the columns it fills. The four stock figures come from one pass over the
-// branch's stock rows. Counts and quantities are whole numbers.
-const char *const kBranchFigureSelects[] = {
-    "select sum(金额) as 账户资金 from 财_账户 where shopid=:s and 删除=0",
-    "select sum(k.数量*p.平均价) as 库存金额,sum(k.数量) as 库存量,"
+// The four stock figures of each branch, from one pass over the stock rows
+// of every branch asked ({branch}: empty, or one branch :s): a pass per
+// branch would read the whole stock table and every product's price each
+// time, however few warehouses the branch has.
+const char *const kBranchStockSelect =
+    "select w.shopid,sum(k.数量*p.平均价) as 库存金额,sum(k.数量) as 库存量,"
     "sum(case when k.数量<0 then 1 else 0 end) as 仓库异常,"
     "sum(case when k.数量<0 then k.数量*p.平均价 end) as 异常金额 "
     "from 仓库库存 k join 仓库资料 w on w.仓库编号=k.仓库编号 left join 商品资料 p on p.商品编号=k.商品编号 "
-    "where w.shopid=:s",
+    "where 1=1{branch} group by w.shopid";
+const QStringList kBranchStockColumns = {"shopid", "库存金额", "库存量", "仓库异常", "异常金额"};
+
+// The other figures of a branch row: selects over :s (the branch), each
+// naming the columns it fills. Counts and quantities are whole numbers.
+const char *const kBranchFigureSelects[] = {
+    "select sum(金额) as 账户资金 from 财_账户 where shopid=:s and 删除=0",
     "select sum(coalesce(借款,0)-coalesce(结算金额,0)) as 应收 from 财_借贷表 "
     "where 类别='借' and 结算=0 and shopid=:s",
     "select -sum(coalesce(贷款,0)-coalesce(结算金额,0)) as 应付 from 财_借贷表 "
@@ -87,20 +93,34 @@ void fillBranchFigures(Db &db, int shop)
     const DbRows rows = db.select(shop == 0 ? QStringLiteral("select shopid from 企业状况 order by shopid")
                                             : QStringLiteral("select shopid from 企业状况 where shopid=:s"),
                                   shop == 0 ? DbParamList{} : DbParamList{{QStringLiteral("s"), shop}});
+    const DbRows stock = db.select(
+        QString::fromUtf8(kBranchStockSelect)
+            .replace(QStringLiteral("{branch}"), shop == 0 ? QString() : QStringLiteral(" and w.shopid=:s")),
+        shop == 0 ? DbParamList{} : DbParamList{{QStringLiteral("s"), shop}});
     for (const QVariantList &r : rows.rows) {
         const QVariant s = r.value(0);
         QStringList sets;
         DbParamList values;
-        for (const char *sql : kBranchFigureSelects) {
-            const DbRows figures = db.select(QString::fromUtf8(sql), {{QStringLiteral("s"), s}});
-            for (int c = 0; c < figures.columns.size(); ++c) {
-                const QString &column = figures.columns[c];
-                const Money v = Money::fromVariant(figures.isEmpty() ? QVariant() : figures.rows[0].value(c));
+        // The columns named, from a row of figures (-1: none, every figure
+        // empty); column i of the row is the name's i-th.
+        const auto setFigures = [&](const QStringList &columns, const DbRows &figures, int row, int fromColumn) {
+            for (int c = fromColumn; c < columns.size(); ++c) {
+                const QString &column = columns[c];
+                const Money v = Money::fromVariant(row < 0 ? QVariant() : figures.rows[row].value(c));
                 const QString param = QStringLiteral("p%1").arg(values.size());
                 sets << column + QStringLiteral("=:") + param;
                 values.append({param, isWholeFigure(column) ? QVariant(qint64(v.rounded(0).raw() / Money::Scale))
                                                             : v.toVariant()});
             }
+        };
+        int stockRow = -1;  // a branch without stock rows has none
+        for (int i = 0; i < stock.size() && stockRow < 0; ++i)
+            if (!stock.rows[i].value(0).isNull() && stock.rows[i].value(0).toLongLong() == s.toLongLong())
+                stockRow = i;
+        setFigures(kBranchStockColumns, stock, stockRow, 1);
+        for (const char *sql : kBranchFigureSelects) {
+            const DbRows figures = db.select(QString::fromUtf8(sql), {{QStringLiteral("s"), s}});
+            setFigures(figures.columns, figures, figures.isEmpty() ? -1 : 0, 0);
         }
         values.append({QStringLiteral("s"), s});
         db.exec(QStringLiteral("update 企业状况 set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where shopid=:s"),

@@ -39,22 +39,29 @@ private Q_SLOTS:
         QTest::addColumn<int>("from");
         QTest::addColumn<QList<int>>("sizes");
         QTest::addColumn<QList<bool>>("endAfter");
-        QTest::newRow("several pieces, a short last") << 1 << QList<int>{100, 500, 500, 134} << QList<bool>{false, false, false, true};
-        QTest::newRow("the rows fill the last piece") << 135 << QList<int>{100, 500, 500, 0}
-                                                      << QList<bool>{false, false, false, true};
-        // (After a full last piece the end may or may not be known yet: the
-        // reader may already have found no more rows.)
-        QTest::newRow("fewer than the first piece") << 1200 << QList<int>{35} << QList<bool>{true};
-        QTest::newRow("no row") << 5000 << QList<int>{0} << QList<bool>{true};
+        QTest::addColumn<bool>("firstRowsSoon");
+        for (const bool soon : {true, false}) {
+            // Without a cursor (PostgreSQL): the same pieces.
+            const char *way = soon ? "" : ", read whole";
+            QTest::addRow("several pieces, a short last%s", way)
+                << 1 << QList<int>{100, 500, 500, 134} << QList<bool>{false, false, false, true} << soon;
+            QTest::addRow("the rows fill the last piece%s", way)
+                << 135 << QList<int>{100, 500, 500, 0} << QList<bool>{false, false, false, true} << soon;
+            // (After a full last piece the end may or may not be known yet:
+            // the reader may already have found no more rows.)
+            QTest::addRow("fewer than the first piece%s", way) << 1200 << QList<int>{35} << QList<bool>{true} << soon;
+            QTest::addRow("no row%s", way) << 5000 << QList<int>{0} << QList<bool>{true} << soon;
+        }
     }
     void piecesAsAsked()
     {
         QFETCH(int, from);
         QFETCH(QList<int>, sizes);
         QFETCH(QList<bool>, endAfter);
+        QFETCH(bool, firstRowsSoon);
         auto db = countedRowsDb(1234);
         const DbParamList params{{"a", from}};
-        PagedSelect pages(db, kPagedSelect, params, 100, 500);
+        PagedSelect pages(db, kPagedSelect, params, 100, 500, firstRowsSoon);
         DbRows all;
         for (int i = 0; i < sizes.size(); ++i) {
             // (The empty piece after a full last one: the reader may have
@@ -82,16 +89,24 @@ private Q_SLOTS:
     // caller's connection writes the table and, on the server, no statement
     // or transaction of the reader is left. While a piece waits to be taken
     // the PostgreSQL reader runs no statement: it fetches from a cursor.
+    // Read without one, its statement is cancelled.
+    void droppedHalfWay_data()
+    {
+        QTest::addColumn<bool>("firstRowsSoon");
+        QTest::newRow("through a cursor") << true;
+        QTest::newRow("read whole") << false;
+    }
     void droppedHalfWay()
     {
+        QFETCH(bool, firstRowsSoon);
         auto db = countedRowsDb(30000);
         const QString readers = "select count(*) from pg_stat_activity where pid <> pg_backend_pid() and datname = current_database() "
                                 "and state <> 'idle' and (query like '%from 页行%' or query like '%tavk_pieces%')";
         {
-            PagedSelect pages(db, kPagedSelect, {{"a", 1}}, 100, 500);
+            PagedSelect pages(db, kPagedSelect, {{"a", 1}}, 100, 500, firstRowsSoon);
             QCOMPARE(pages.next().size(), 100);
             QCOMPARE(pages.next().size(), 500);
-            if (db->isPostgres())
+            if (db->isPostgres() && firstRowsSoon)
                 QTRY_COMPARE_WITH_TIMEOUT(db->scalar("select count(*) from pg_stat_activity where pid <> pg_backend_pid() and datname = current_database() "
                                                      "and state = 'idle in transaction' and query like 'fetch%tavk_pieces'")
                                               .toInt(),

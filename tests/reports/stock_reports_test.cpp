@@ -899,6 +899,26 @@ private Q_SLOTS:
         QCOMPARE(fig(2, "仓库异常"), M("1"));
         QCOMPARE(fig(2, "异常金额"), M("-5"));
         QCOMPARE(fig(2, "账户资金"), M("0"));
+        // The stock rows of every branch are summed in one pass: a branch
+        // without warehouses gets empty figures, a warehouse of no branch
+        // counts for none, and one branch asked alone gets what it got
+        // among all of them.
+        f.db->exec("insert into 企业状况 (shopid,名称) values (3,'三店')");
+        f.db->exec("insert into 仓库资料(仓库编号,仓库名字,删除,shopid) values (14,'无主仓',0,null)");
+        f.db->exec("insert into 仓库库存(商品编号,仓库编号,数量) values (1,14,-7)");
+        f.db->exec("update 企业状况 set 库存金额=99,库存量=99,仓库异常=99,异常金额=99");
+        fillBranchFigures(*f.db, 0);
+        for (const char *column : {"库存金额", "库存量", "仓库异常", "异常金额"})
+            QCOMPARE(fig(3, column), M("0"));
+        QCOMPARE(fig(1, "库存金额"), M("100"));
+        QCOMPARE(fig(2, "异常金额"), M("-5"));
+        f.db->exec("update 企业状况 set 库存金额=99,库存量=99,仓库异常=99,异常金额=99");
+        fillBranchFigures(*f.db, 2);
+        QCOMPARE(fig(2, "库存量"), M("-2"));
+        QCOMPARE(fig(2, "仓库异常"), M("1"));
+        QCOMPARE(fig(2, "异常金额"), M("-5"));
+        QCOMPARE(fig(2, "库存金额"), M("-5"));
+        QCOMPARE(fig(1, "库存金额"), M("99"));
     }
 
     // Opening asks for the month with all branches; the lines, their
