@@ -978,9 +978,11 @@ void ReportScreen::b1Click()
             // grouped the whole range, as its totals pass does: those totals
             // are read beside the first piece (on a connection of their own)
             // instead of after it. The columns they need come from the select
-            // with "limit 0", which computes nothing.
+            // with "limit 0", which computes nothing. A list of a few sums
+            // is mostly whole in its first piece, which then gives its totals
+            // itself: no pass beside it to compete for the server.
             const bool groupsAsItReads = m_spec.postgresGroupsAsItReads && DM()->Connection1->isPostgres();
-            if (g1->groupFields().isEmpty() && groupsRows(sql) && !groupsAsItReads) {
+            if (g1->groupFields().isEmpty() && groupsRows(sql) && !groupsAsItReads && !m_spec.fewSums) {
                 const QStringList columns = figuresSql.isEmpty() ? resultColumnsOf(sql, q1->params()) : QStringList();
                 if (!columns.isEmpty() || !figuresSql.isEmpty())
                     early = wholeFigures(columns);
