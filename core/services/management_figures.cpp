@@ -7,17 +7,20 @@ namespace tavk {
 
 namespace {
 
-// The four stock figures of each branch, from one pass over the stock rows
-// of every branch asked ({branch}: empty, or one branch :s): a pass per
+// The four stock figures of each branch (every branch: {shop} the branch's
+// column and {branch} grouped by it; one branch :s: neither, {branch} its
+// test). PostgreSQL sums every branch in one pass: a pass per
 // branch would read the whole stock table and every product's price each
-// time, however few warehouses the branch has.
+// time, however few warehouses the branch has. SQLite reaches a branch's
+// rows through its warehouses' index, and grouping every branch at once
+// would sort all the stock rows first: there each branch is summed alone.
 const char *const kBranchStockSelect =
-    "select w.shopid,sum(k.数量*p.平均价) as 库存金额,sum(k.数量) as 库存量,"
+    "select {shop}sum(k.数量*p.平均价) as 库存金额,sum(k.数量) as 库存量,"
     "sum(case when k.数量<0 then 1 else 0 end) as 仓库异常,"
     "sum(case when k.数量<0 then k.数量*p.平均价 end) as 异常金额 "
     "from 仓库库存 k join 仓库资料 w on w.仓库编号=k.仓库编号 left join 商品资料 p on p.商品编号=k.商品编号 "
-    "where 1=1{branch} group by w.shopid";
-const QStringList kBranchStockColumns = {"shopid", "库存金额", "库存量", "仓库异常", "异常金额"};
+    "where 1=1{branch}";
+const QStringList kBranchStockColumns = {"库存金额", "库存量", "仓库异常", "异常金额"};
 
 // The other figures of a branch row: selects over :s (the branch), each
 // naming the columns it fills. Counts and quantities are whole numbers.
@@ -93,31 +96,45 @@ void fillBranchFigures(Db &db, int shop)
     const DbRows rows = db.select(shop == 0 ? QStringLiteral("select shopid from 企业状况 order by shopid")
                                             : QStringLiteral("select shopid from 企业状况 where shopid=:s"),
                                   shop == 0 ? DbParamList{} : DbParamList{{QStringLiteral("s"), shop}});
-    const DbRows stock = db.select(
-        QString::fromUtf8(kBranchStockSelect)
-            .replace(QStringLiteral("{branch}"), shop == 0 ? QString() : QStringLiteral(" and w.shopid=:s")),
-        shop == 0 ? DbParamList{} : DbParamList{{QStringLiteral("s"), shop}});
+    // Every branch (a null branch): their rows with the branch first.
+    const auto stockOf = [&db](const QVariant &branch) {
+        const bool every = branch.isNull();
+        return db.select(QString::fromUtf8(kBranchStockSelect)
+                             .replace(QStringLiteral("{shop}"), every ? QStringLiteral("w.shopid,") : QString())
+                             .replace(QStringLiteral("{branch}"), every ? QStringLiteral(" group by w.shopid")
+                                                                        : QStringLiteral(" and w.shopid=:s")),
+                         every ? DbParamList{} : DbParamList{{QStringLiteral("s"), branch}});
+    };
+    const bool branchByBranch = shop == 0 && !db.isPostgres();
+    DbRows stock;
+    if (!branchByBranch)
+        stock = stockOf(shop == 0 ? QVariant() : QVariant(shop));
     for (const QVariantList &r : rows.rows) {
         const QVariant s = r.value(0);
         QStringList sets;
         DbParamList values;
         // The columns named, from a row of figures (-1: none, every figure
-        // empty); column i of the row is the name's i-th.
-        const auto setFigures = [&](const QStringList &columns, const DbRows &figures, int row, int fromColumn) {
-            for (int c = fromColumn; c < columns.size(); ++c) {
+        // empty) whose values start at `from`.
+        const auto setFigures = [&](const QStringList &columns, const DbRows &figures, int row, int from) {
+            for (int c = 0; c < columns.size(); ++c) {
                 const QString &column = columns[c];
-                const Money v = Money::fromVariant(row < 0 ? QVariant() : figures.rows[row].value(c));
+                const Money v = Money::fromVariant(row < 0 ? QVariant() : figures.rows[row].value(from + c));
                 const QString param = QStringLiteral("p%1").arg(values.size());
                 sets << column + QStringLiteral("=:") + param;
                 values.append({param, isWholeFigure(column) ? QVariant(qint64(v.rounded(0).raw() / Money::Scale))
                                                             : v.toVariant()});
             }
         };
-        int stockRow = -1;  // a branch without stock rows has none
-        for (int i = 0; i < stock.size() && stockRow < 0; ++i)
+        if (branchByBranch)
+            stock = stockOf(s);
+        // The branch's row among every branch's; a branch without stock
+        // rows has none.
+        const bool amongAll = shop == 0 && !branchByBranch;
+        int stockRow = amongAll || stock.isEmpty() ? -1 : 0;
+        for (int i = 0; amongAll && i < stock.size() && stockRow < 0; ++i)
             if (!stock.rows[i].value(0).isNull() && stock.rows[i].value(0).toLongLong() == s.toLongLong())
                 stockRow = i;
-        setFigures(kBranchStockColumns, stock, stockRow, 1);
+        setFigures(kBranchStockColumns, stock, stockRow, amongAll ? 1 : 0);
         for (const char *sql : kBranchFigureSelects) {
             const DbRows figures = db.select(QString::fromUtf8(sql), {{QStringLiteral("s"), s}});
             setFigures(figures.columns, figures, figures.isEmpty() ? -1 : 0, 0);
