@@ -71,6 +71,13 @@ void PagedSelect::State::startReader()
                 run = !stop;
             }
             if (run) {
+                // The connection may be a kept reader that serves other
+                // selects afterwards: the room its rows were made with for
+                // this list ends with it.
+                struct RoomBack {
+                    Db &db;
+                    ~RoomBack() { db.setRowRoom(0); }
+                } roomBack{*own};
                 try {
                     own->selectInPieces(sql, params, first, piece, [this, &own](DbRows &&rows) {
                         std::shared_ptr<const std::function<void(DbRows &)>> todo;

@@ -13,11 +13,9 @@ DbRows readOnePieceMore(std::unique_ptr<PagedSelect> &pager, const DbPtr &db, co
         const QString rest = sql + (db->isPostgres() ? QStringLiteral(" offset %1") : QStringLiteral(" limit -1 offset %1"))
                                        .arg(rowsRead);
         pager = std::make_unique<PagedSelect>(session, db, rest, params, piece, piece);
-        if (pieceWork)
-            pager->setPieceWork(pieceWork, rowRoom);
-    } else if (pieceWork) {
-        pager->setPieceWork(pieceWork, rowRoom);
     }
+    if (pieceWork)
+        pager->setPieceWork(pieceWork, rowRoom);
     DbRows rows = pager->next();
     rowsRead += rows.rows.size();
     if (pager->atEnd())
