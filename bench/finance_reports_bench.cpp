@@ -1,6 +1,7 @@
 #include "bench/finance_reports_bench.h"
 
 #include "bench/floor.h"
+#include "bench/generator.h"
 #include "core/services/session.h"
 #include "platform/dataset.h"
 #include "platform/desktop_fake.h"
@@ -132,7 +133,7 @@ void generateFinanceRows(Db &db, int ledgerRows)
                   {QStringLiteral("单号"), QStringLiteral("类别"), QStringLiteral("部门"), QStringLiteral("说明"), QStringLiteral("金额")},
                   lines);
     tx.commit();
-    db.execScript(QStringLiteral("ANALYZE;"));
+    settleAfterLoad(db);
 }
 
 }  // namespace

@@ -271,4 +271,14 @@ void generateSales(Db &db, int products, int bills, int walkInBills, int lines, 
     tx.commit();
 }
 
+void settleAfterLoad(Db &db)
+{
+    if (db.isSqlite()) {
+        db.execScript(QStringLiteral("ANALYZE;"));
+        db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+    } else {
+        db.execScript(QStringLiteral("VACUUM ANALYZE;"));
+    }
+}
+
 }  // namespace tavk::bench

@@ -22,4 +22,11 @@ void generateSales(Db &db, int products, int bills, int walkInBills, int lines, 
 // transaction, so lists of a shop's size can be timed without its sales.
 void generatePartners(Db &db, int count);
 
+// After a load of many rows: statistics, as after any import, and the state
+// a shop's file has long been in. SQLite: the log checkpointed, so timings
+// do not read fresh rows through it. PostgreSQL: every table vacuumed, as
+// the server's autovacuum does after so many inserts (the test cluster runs
+// without it); an index-only read then needs no visit to the table per row.
+void settleAfterLoad(Db &db);
+
 }  // namespace tavk::bench

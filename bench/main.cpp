@@ -277,11 +277,7 @@ int main(int argc, char **argv)
                 const int rows = rebuildSalesFigures(db);
                 report(QStringLiteral("count the kept sales figures (%1 rows)").arg(rows), k.nsecsElapsed() / 1e6, 0);
             }
-            // Statistics, as after any import; a shop's file has long been
-            // checkpointed, so the timings should not read a fresh log.
-            db.execScript(QStringLiteral("ANALYZE;"));
-            if (db.isSqlite())
-                db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+            bench::settleAfterLoad(db);
             report(QStringLiteral("generate %1 sales bills (%2 of the walk-in customer), %3 lines and movements")
                        .arg(bills).arg(walkIn).arg(movements),
                    t.nsecsElapsed() / 1e6, 0);

@@ -2,6 +2,7 @@
 #include "bench/first_rows_clock.h"
 
 #include "bench/floor.h"
+#include "bench/generator.h"
 #include "core/services/session.h"
 #include "platform/dataset.h"
 #include "platform/desktop_fake.h"
@@ -109,12 +110,10 @@ void runPurchaseReportTimings(Db &db, int products, int lines)
     const int held = db.scalar(QStringLiteral("select count(*) as n from 进货明细")).toInt();
     if (held == 0) {
         generatePurchases(db, products, lines);
-        db.execScript(QStringLiteral("ANALYZE;"));
+        bench::settleAfterLoad(db);
     } else {
         lines = held;
     }
-    if (db.isSqlite())
-        db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
     std::printf("%s %d purchase lines: %.1f ms\n", held == 0 ? "generate" : "reuse the file's", lines, gen.nsecsElapsed() / 1e6);
     std::fflush(stdout);
 

@@ -2,6 +2,7 @@
 #include "bench/first_rows_clock.h"
 
 #include "bench/floor.h"
+#include "bench/generator.h"
 #include "core/services/session.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
@@ -76,7 +77,7 @@ void seedSalesReport2Documents(Db &db)
     if (db.scalar(QStringLiteral("select count(*) as n from 雇员资料 where 编号=1")).toInt() == 0)
         db.exec(QStringLiteral("insert into 雇员资料 (编号,名字,离职,标志,shopid) values (1,'测试员',0,1,1)"));
     tr.commit();
-    db.execScript(QStringLiteral("ANALYZE;"));
+    settleAfterLoad(db);
 }
 
 void salesReport2Line(const QString &name, double ms)

@@ -2,6 +2,7 @@
 #include "bench/first_rows_clock.h"
 
 #include "bench/floor.h"
+#include "bench/generator.h"
 #include "core/services/data_module.h"
 #include "core/services/session.h"
 #include "platform/dataset.h"
@@ -49,17 +50,7 @@ void runStockReportTimings(Db &db)
                                "(p.商品编号 + w.仓库编号) % 50 from 商品资料 p cross join 仓库资料 w "
                                "where w.仓库编号 between 1 and 5"));
         tx.commit();
-        // Statistics and a checkpointed log, as a shop's file has: the
-        // timings should not read 500,000 fresh rows through the log. On
-        // the server, the stock rows vacuumed as its autovacuum does after
-        // so many inserts (the test cluster runs without it): an index-only
-        // read then needs no visit to the table for each row.
-        db.execScript(QStringLiteral("ANALYZE;"));
-        if (db.isSqlite())
-            db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
-        else
-            for (const char *table : {"仓库库存", "商品资料"})
-                db.execScript(QStringLiteral("VACUUM ") + QString::fromUtf8(table));
+        bench::settleAfterLoad(db);
     }
     const int stockRows = db.scalar(QStringLiteral("select count(*) as n from 仓库库存")).toInt();
     const int moves = db.scalar(QStringLiteral("select count(*) as n from 商品流通表")).toInt();
