@@ -260,6 +260,10 @@ void ManagementOverviewScreen::drawCharts()
         series->append(set);
     }
     series->setLabelsVisible(true);
+    // A bar's label is its amount in full: the default six significant
+    // digits turn a shop's millions into "3.06915e+10". Fifteen show every
+    // digit a double keeps of an amount with its fen.
+    series->setLabelsPrecision(15);
     bars->addSeries(series);
     q1->first();
 

@@ -32,9 +32,11 @@
 #include "tests/common/testmain.h"
 #include "tests/common/write_race.h"
 
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -952,6 +954,31 @@ private Q_SLOTS:
         scr.b6Click();
         QCOMPARE(scr.t1->date(), QDate(2025, 1, 1));
         QCOMPARE(f.line(3, "销售出仓", "收入"), M("900"));
+    }
+
+    // A bar's label shows its amount in full, also in the billions.
+    void barLabelsInFull()
+    {
+        OverviewFixture f;
+        f.db->exec("update 财_账户 set 金额=30688270000.75 where 账户编号=1");
+        ManagementOverviewScreen scr;
+        scr.resize(1000, 700);
+        scr.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scr));
+        auto *view = scr.findChild<QChartView *>("dc1");
+        QVERIFY(view);
+        QStringList labels;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                labels.clear();
+                for (QGraphicsItem *item : view->scene()->items())
+                    if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+                        labels << text->toPlainText();
+                return labels.contains("30688270170.75");
+            }(),
+            5000);
+        for (const QString &label : labels)
+            QVERIFY2(!label.contains("e+"), qPrintable(label));
     }
 
     void oneBranch()
