@@ -1,6 +1,7 @@
 // The purchase reports: receipts analysed per supplier, per line, per
 // product and per receipt; the purchase orders and their lines; the
 // supplier purchase and sales analysis over its work table.
+#include "reports/product_sales_sums.h"
 #include "reports/report_spec.h"
 #include "reports/supplier_purchase_analysis.h"
 
@@ -165,7 +166,27 @@ void addPurchaseReportSpecs(QList<ReportSpec> &list)
                 "from 进货明细 d join 进货主表 h on h.进货单号=d.单号 "
                 "where h.进货日期 >= :a and h.进货日期 < :b";
         s.branchColumn = "h.shopid";
-        s.tail = "group by d.商品编号) x left join 商品资料 p on p.商品编号=x.商品编号 order by p.类别,p.品名";
+        s.tail = "group by d.商品编号) x left join 商品资料 p on p.商品编号=x.商品编号 order by p.类别,p.品名,x.商品编号";
+        // SQLite groups by sorting: over a million lines its sort spills
+        // to disk. There the lines are added up per product in the
+        // program instead (as the product sales summary's figures are, a
+        // product being its one key, unit 0), and the list reads those
+        // sums, numbered in its order (category, name, id).
+        s.sqliteSums.rows = "select d.商品编号,0 as 单位编号,d.数量,d.数量 * d.商品价格 as 金额,1 as 行数 "
+                            "from 进货明细 d join 进货主表 h on h.进货单号=d.单号 "
+                            "where h.进货日期 >= :a and h.进货日期 < :b and d.商品编号 is not null";
+        s.sqliteSums.list = QStringLiteral(
+                                "select x.商品编号,p.品名,p.类别,x.销售数量 as 采购数量,x.销售金额 as 采购金额,p.单位 as 商品单位 "
+                                "from temp.%1 x left join 商品资料 p on p.商品编号=x.商品编号 order by x.序")
+                                .arg(QString::fromUtf8(kProductSalesSumsTable));
+        // Its footer and totals boxes add up the rows and the sums alone.
+        s.sqliteSums.totals = QStringLiteral(
+                                  "select x.商品编号,null as 品名,null as 类别,x.销售数量 as 采购数量,x.销售金额 as 采购金额,"
+                                  "null as 商品单位 from temp.%1 x")
+                                  .arg(QString::fromUtf8(kProductSalesSumsTable));
+        s.sqliteSums.sum = [](Db &db, const ReportStatement &rows, qint64 writeFirst) {
+            return sumProductSales(db, rows, writeFirst).rest;
+        };
         s.typesFrom = "进货明细";
         // No quantity bought: the average shows 0.
         s.calcs = {{"采购平均价", ReportCalcKind::Over, "采购金额", "采购数量"}};

@@ -866,6 +866,8 @@ void ReportScreen::b1Click()
     if (endsInLimit(sql))
         figuresSql.clear();
     m_lastSql = sql;
+    // The select the session adds the whole list up from.
+    QString sessionTotalsSql;
     if (!m_spec.sqliteSums.rows.isEmpty() && m_spec.sqliteSums.sum && DM()->Connection1->isSqlite() &&
         !(m_opening && !m_spec.showSql.isEmpty()) && !endsInLimit(sql)) {
         // SQLite: the rows the list sums, with the same clauses and
@@ -875,6 +877,7 @@ void ReportScreen::b1Click()
         sumOnSession({composed(m_spec.sqliteSums.rows, m_spec.afterFirst, QString()), q1->params()});
         sql = m_spec.sqliteSums.list;
         totalsSql = sql;
+        sessionTotalsSql = m_spec.sqliteSums.totals;
     }
     q1->setDb(DM()->Connection1);
     q1->setSql(sql);
@@ -1026,7 +1029,7 @@ void ReportScreen::b1Click()
                     if (m_rebuiltRun)
                         early = m_spec.rebuiltTotals(own, *m_rebuiltRun);
                     if (!early)
-                        early = readReportTotalsHere(own, sql, params, m_spec, resultColumns);
+                        early = readReportTotalsHere(own, sessionTotalsSql.isEmpty() ? sql : sessionTotalsSql, params, m_spec, resultColumns);
                 });
                 throwIfSumsUnwritten();
             }

@@ -397,9 +397,15 @@ struct ReportSpec {
     // first writeFirst rows and hand back a job that writes the others
     // (else an empty one): the session runs it after the first rows are
     // read, before anything reads on.
+    // `totals`, where given, is what the whole list is added up from
+    // instead of `list`: a select over the same table with the same
+    // columns, in any order, that reads no more than the footer and the
+    // totals boxes need (a row count and sums of the table's own figures,
+    // the names read by `list` left empty).
     struct SqliteSums {
         QString rows;
         QString list;
+        QString totals = {};
         std::function<std::function<void(Db &)>(Db &, const ReportStatement &, qint64 writeFirst)> sum = {};
     } sqliteSums = {};
     // The list at show (queryAtShow above): showSql (with

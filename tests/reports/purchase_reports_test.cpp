@@ -23,6 +23,7 @@
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
 #include "platform/more_rows.h"
+#include "platform/number_format.h"
 #include "platform/print_device_fake.h"
 #include "reports/purchase_sales_query_screen.h"
 #include "reports/report_screen.h"
@@ -409,6 +410,119 @@ private Q_SLOTS:
         // A quote or a percent sign is plain text, never SQL.
         purchaseQuery(*products, 0, "华南' or '1'='1", 0, "%");
         QCOMPARE(products->q1->recordCount(), 0);
+    }
+
+    // The per-product summary lists what grouping the lines gives, in the
+    // list's order: products of one category and name by id, a product
+    // without category, a line whose product is gone from the catalogue,
+    // sums below a fen; the same under the filters.
+    void productSummaryInListOrder_data()
+    {
+        QTest::addColumn<int>("com1");
+        QTest::addColumn<QString>("f1");
+        QTest::addColumn<int>("com2");
+        QTest::addColumn<QString>("f2");
+        QTest::addColumn<QString>("clause");
+        QTest::newRow("all") << 0 << "" << 0 << "" << "";
+        QTest::newRow("supplier") << 0 << "华南" << 0 << ""
+                                  << "and h.进货商编号 in (select c.编号 from 供货商资料 c where c.名称 like '%华南%')";
+        QTest::newRow("warehouse and category")
+            << 1 << "主仓" << 0 << "文具"
+            << "and h.仓库编号 in (select c.仓库编号 from 仓库资料 c where c.仓库名字 like '%主仓%') "
+               "and d.商品编号 in (select c.商品编号 from 商品资料 c where c.类别 like '%文具%')";
+        QTest::newRow("nothing") << 0 << "无此供应商" << 0 << "" << "and 1=0";
+    }
+    void productSummaryInListOrder()
+    {
+        QFETCH(int, com1);
+        QFETCH(QString, f1);
+        QFETCH(int, com2);
+        QFETCH(QString, f2);
+        QFETCH(QString, clause);
+        PurchaseReportsFixture f;
+        f.db->exec("insert into 商品资料 (商品编号,品名,类别,单位,停用) values (104,'钢笔','文具','支',0),(105,'胶水',null,'瓶',0),"
+                   "(90,'钢笔','文具','把',0)");
+        f.line(kJ2, 104, 0, "3", "0.3333");
+        f.line(kJ1, 90, 0, "1", "0.0001");
+        f.line(kJ3, 105, 0, "1", "7");
+        f.line(kJ1, 999, 0, "2", "5");
+        f.line(kJ5, 104, 0, "0.5", "0.0002");
+        f.line(kJ3, 101, 0, "1", "2");  // one product, bought in two units: one row
+        auto scr = f.open("Tspcghzbbfrm");
+        scr->dt1->setDate(QDate(2026, 11, 1));
+        purchaseQuery(*scr, com1, f1, com2, f2);
+        const DbRows expected = f.db->select(
+            "select x.商品编号,p.品名,x.采购数量,x.采购金额 from "
+            "(select d.商品编号,sum(d.数量) as 采购数量,sum(d.数量 * d.商品价格) as 采购金额 "
+            "from 进货明细 d join 进货主表 h on h.进货单号=d.单号 where h.进货日期 >= :a and h.进货日期 < :b " +
+                clause + " group by d.商品编号) x left join 商品资料 p on p.商品编号=x.商品编号 order by p.类别,p.品名,x.商品编号",
+            {{"a", QDateTime(QDate(2026, 11, 1), QTime(0, 0))}, {"b", QDateTime(scr->dt2->date().addDays(1), QTime(0, 0))}});
+        auto rows = [](auto &&value, int n) {
+            QStringList out;
+            for (int r = 0; r < n; ++r)
+                out << QStringLiteral("%1|%2|%3|%4")
+                           .arg(value(r, "商品编号").toString(), value(r, "品名").toString(),
+                                Money::fromVariant(value(r, "采购数量")).toPlainString(),
+                                Money::fromVariant(value(r, "采购金额")).toPlainString());
+            return out;
+        };
+        const QStringList want = rows([&](int r, const char *c) { return expected.value(r, QString::fromUtf8(c)); },
+                                      int(expected.rows.size()));
+        const QStringList shown = rows([&](int r, const char *c) { return scr->q1->valueAt(r, scr->q1->fieldIndex(QString::fromUtf8(c))); },
+                                       scr->q1->recordCount());
+        QCOMPARE(shown, want);
+        // The footer and the totals boxes add up the same rows.
+        Money quantity, amount;
+        for (int r = 0; r < int(expected.rows.size()); ++r) {
+            quantity += Money::fromVariant(expected.value(r, "采购数量"));
+            amount += Money::fromVariant(expected.value(r, "采购金额"));
+        }
+        QCOMPARE(PurchaseReportsFixture::totals(*scr, {"m1", "m2"}),
+                 (QStringList{formatNumber(quantity, "0.##"), formatNumber(amount, "￥0.00")}));
+        QCOMPARE(scr->g1->footerText(2), QString("查询商品共= %1 项").arg(want.size()));
+        if (QTest::currentDataTag() == QByteArray("all")) {
+            QCOMPARE(shown.size(), 7);
+            QVERIFY(want.contains("104|钢笔|3.5|1"));  // 0.9999 + 0.0001
+            QVERIFY(want.contains("90|钢笔|1|0.0001"));
+            QVERIFY(want.contains("999||2|10"));
+        }
+    }
+
+    // A summary longer than its first piece: the footer and the totals
+    // boxes add up every row, and reading on gives the rest in order.
+    void productSummaryBeyondFirstPiece()
+    {
+        PurchaseReportsFixture f;
+        f.db->exec("with recursive n(i) as (select 1000 union all select i+1 from n where i<1699) "
+                   "insert into 商品资料 (商品编号,品名,类别,单位,停用) select i,'品'||(2000-i),'批量','个',0 from n");
+        f.db->exec("with recursive n(i) as (select 1000 union all select i+1 from n where i<1699) "
+                   "insert into 进货明细 (单号,商品编号,单位编号,数量,商品价格) select :no,i,0,i % 7 + 1,(i % 13) * 0.25 from n",
+                   {{"no", QString::fromLatin1(kJ1)}});
+        auto scr = f.open("Tspcghzbbfrm");
+        purchaseQuery(*scr, 0, "", 0, "");
+        const DbRows expected = f.db->select(
+            "select x.商品编号,x.采购数量,x.采购金额 from "
+            "(select d.商品编号,sum(d.数量) as 采购数量,sum(d.数量 * d.商品价格) as 采购金额 "
+            "from 进货明细 d join 进货主表 h on h.进货单号=d.单号 where h.进货日期 >= :a and h.进货日期 < :b "
+            "group by d.商品编号) x left join 商品资料 p on p.商品编号=x.商品编号 order by p.类别,p.品名,x.商品编号",
+            {{"a", QDateTime(scr->dt1->date(), QTime(0, 0))}, {"b", QDateTime(scr->dt2->date().addDays(1), QTime(0, 0))}});
+        QVERIFY(expected.rows.size() > 700);
+        QVERIFY(scr->q1->recordCount() < int(expected.rows.size()));
+        Money quantity, amount;
+        QStringList want;
+        for (int r = 0; r < int(expected.rows.size()); ++r) {
+            quantity += Money::fromVariant(expected.value(r, "采购数量"));
+            amount += Money::fromVariant(expected.value(r, "采购金额"));
+            want << expected.value(r, "商品编号").toString();
+        }
+        QCOMPARE(PurchaseReportsFixture::totals(*scr, {"m1", "m2"}),
+                 (QStringList{formatNumber(quantity, "0.##"), formatNumber(amount, "￥0.00")}));
+        QCOMPARE(scr->g1->footerText(2), QString("查询商品共= %1 项").arg(want.size()));
+        readAllRows(*scr->q1);
+        QStringList shown;
+        for (int r = 0; r < scr->q1->recordCount(); ++r)
+            shown << scr->q1->valueAt(r, scr->q1->fieldIndex("商品编号")).toString();
+        QCOMPARE(shown, want);
     }
 
     // Every print hands its template what it names; a double-click opens
