@@ -754,6 +754,10 @@ void ReportScreen::b1Click()
             return;
         }
     }
+    // The time the status line reports: the rebuild of a work table and
+    // sums made in the program count, as the user waits for them too.
+    QElapsedTimer clock;
+    clock.start();
     if (m_spec.rebuild && !(m_opening && !m_spec.showSql.isEmpty())) {
         ReportRun run;
         run.first = dt1->date();
@@ -897,8 +901,6 @@ void ReportScreen::b1Click()
     m_whole.reset();
     g1->model()->setWholeTotals(std::nullopt);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QElapsedTimer clock;
-    clock.start();
     m_loading = true;
     struct LoadingDone {
         ReportScreen *screen;
