@@ -1,5 +1,6 @@
 #include "reports/business_summary.h"
 
+#include "core/services/stock_value.h"
 #include "platform/db.h"
 #include "platform/money.h"
 
@@ -13,6 +14,9 @@ struct SummaryFigure {
     bool period;       // bounded by :a and :b
     const char *sql;   // one column ss
 };
+
+// The stock value's row.
+constexpr int kStockValueRow = 21;
 
 // In the order they are written. Rows 6, 10 and 23 get no figure.
 const SummaryFigure kSummaryFigures[] = {
@@ -77,8 +81,14 @@ void rebuildBusinessSummary(Db &db, int machine, const QDate &from, const QDate 
     } else {
         db.exec(QStringLiteral("update 财_业务总结 set 借方金额=0,贷方金额=0 where 机号=0"));
     }
+    // The stock value from the figures kept per warehouse where the file keeps them.
+    const bool kept = keepsStockValue(db);
+    if (kept)
+        foldStockValue(db);
     for (const SummaryFigure &f : kSummaryFigures) {
-        const Money value = Money::fromVariant(db.scalar(QString::fromUtf8(f.sql), f.period ? range : DbParamList{}));
+        const QString sql = kept && f.row == kStockValueRow ? QStringLiteral("select sum(库存金额) as ss from 仓库库存合计")
+                                                            : QString::fromUtf8(f.sql);
+        const Money value = Money::fromVariant(db.scalar(sql, f.period ? range : DbParamList{}));
         db.exec(QStringLiteral("update 财_业务总结 set %1=:v where 类别=:r and 机号=:m")
                     .arg(f.debit ? QStringLiteral("借方金额") : QStringLiteral("贷方金额")),
                 {{QStringLiteral("v"), value.toVariant()}, {QStringLiteral("r"), f.row}, {QStringLiteral("m"), m}});

@@ -7,6 +7,7 @@
 //   tavk-initdb --rebuild-sales-figures (--main FILE | --pg --host H [--port P] --user U [--password-file F] --catalog C)
 //   tavk-initdb --recount-letters (--main FILE | --pg ...)
 //   tavk-initdb --add-indexes (--main FILE | --pg ...)
+//   tavk-initdb --rebuild-stock-value (--main FILE | --pg ...)
 //   tavk-initdb --set-local FILE [--mode 单机|局域网|互联网] [--host H [--port P]] [--user U]
 //               [--password-file F] [--catalog C] [--title T] [--help-url U]
 //
@@ -29,6 +30,8 @@
 // products' names and mnemonics hold (what the name search walks by),
 // making the count table when the data was made before it.
 //
+// --rebuild-stock-value adds up the kept stock value per warehouse again
+// from the stock rows (making its table and triggers in an older file).
 // --add-indexes makes the plain indexes of the schema that an existing data
 // file or catalog made by an earlier version lacks.
 
@@ -63,6 +66,7 @@ const char *const kUsage =
              "              [--password-file 文件] --catalog 数据库)\n"
              "  tavk-initdb --recount-letters (--main 文件 | --pg ...)\n"
              "  tavk-initdb --add-indexes (--main 文件 | --pg ...)\n"
+             "  tavk-initdb --rebuild-stock-value (--main 文件 | --pg ...)\n"
              "  tavk-initdb --set-local 本地文件 [--mode 单机|局域网|互联网] [--host 主机 [--port 端口]] [--user 用户]\n"
              "              [--password-file 文件] [--catalog 数据库] [--title 标题] [--help-url 帮助地址]\n"
              "PostgreSQL 密码取自 --password-file 指定的文件或环境变量 TAVK_PG_PASSWORD；\n"
@@ -319,7 +323,7 @@ int printDdl(const QString &engineWord, const QString &targetWord)
 
 // Makes the kept figures' tables (and their indexes) the database lacks,
 // then recounts them from the lines, in one transaction.
-enum class Rebuild { SalesFigures, Letters, Indexes };
+enum class Rebuild { SalesFigures, Letters, Indexes, StockValue };
 
 int rebuildKeptFigures(const DbParams &params, Rebuild what)
 {
@@ -331,6 +335,11 @@ int rebuildKeptFigures(const DbParams &params, Rebuild what)
         if (what == Rebuild::Indexes) {
             const QStringList made = schema::addMissingIndexes(*db);
             QTextStream(stdout) << "已建立索引: " << made.size() << " 个" << (made.isEmpty() ? QString() : QStringLiteral("（") + made.join(QStringLiteral("、")) + QStringLiteral("）")) << "\n";
+            return 0;
+        }
+        if (what == Rebuild::StockValue) {
+            const int rows = schema::rebuildStockValue(*db);
+            QTextStream(stdout) << "已重算仓库库存合计: " << rows << " 行\n";
             return 0;
         }
         if (letters) {
@@ -354,7 +363,8 @@ int rebuildKeptFigures(const DbParams &params, Rebuild what)
         tr.commit();
         QTextStream(stdout) << "已重算" << salesFiguresTables().first() << ": " << rows << " 行\n";
     } catch (const std::exception &e) {
-        return fail(QString(what == Rebuild::Indexes ? QStringLiteral("建立索引失败: ")
+        return fail(QString(what == Rebuild::Indexes      ? QStringLiteral("建立索引失败: ")
+                            : what == Rebuild::StockValue ? QStringLiteral("重算仓库库存合计失败: ")
                             : letters                 ? QStringLiteral("重算商品资料_类别字失败: ")
                                                       : QStringLiteral("重算销售汇总失败: ")) +
                     QString::fromUtf8(e.what()));
@@ -395,6 +405,9 @@ int main(int argc, char **argv)
         } else if (a == QLatin1String("--recount-letters")) {
             rebuild = true;
             what = Rebuild::Letters;
+        } else if (a == QLatin1String("--rebuild-stock-value")) {
+            rebuild = true;
+            what = Rebuild::StockValue;
         } else if (a == QLatin1String("--add-indexes")) {
             rebuild = true;
             what = Rebuild::Indexes;

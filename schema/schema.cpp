@@ -46,6 +46,9 @@ struct Table {
     QStringList letterColumns;
     QString letterCategory;
     QString letterTable;
+    // "keeps stock value": the table keeps changes to the stock value per
+    // warehouse (stockValueDdl).
+    bool keepsStockValue = false;
 
     const Column *column(const QString &n) const
     {
@@ -338,6 +341,8 @@ Source parse(const QString &text)
                 table.letterColumns = cols;
                 table.letterCategory = m.captured(2);
                 table.letterTable = m.captured(3);
+            } else if (trimmed == QLatin1String("keeps stock value")) {
+                table.keepsStockValue = true;
             } else if (trimmed.startsWith(QLatin1String("search "))) {
                 QStringList cols = trimmed.mid(7).split(QLatin1Char(','));
                 for (QString &c : cols)
@@ -732,6 +737,170 @@ QStringList letterCountsDdl(const Table &t, DbEngine engine)
     };
 }
 
+// keeps stock value: what stock rows add to the figures per warehouse.
+// `rows` yields 仓库编号, 数量, the sign s (1 added, -1 taken back), n (1: the
+// stock row itself changed, 0: only its price) and the price p (null: no
+// value); grouped per warehouse, rows of no change left out.
+QString stockValueChanges(const QString &table, const QString &rows)
+{
+    return QStringLiteral(
+               "INSERT INTO %1 (仓库编号, 行数, 库存量, 库存金额, 仓库异常, 异常金额) "
+               "SELECT 仓库编号, sum(n), sum(q), sum(v), sum(bn), sum(bv) FROM ("
+               "SELECT r.仓库编号, r.s * r.n AS n, r.s * r.n * coalesce(r.数量, 0) AS q, "
+               "r.s * coalesce(r.数量 * r.p, 0) AS v, "
+               "r.s * r.n * CASE WHEN r.数量 < 0 THEN 1 ELSE 0 END AS bn, "
+               "r.s * coalesce(CASE WHEN r.数量 < 0 THEN r.数量 * r.p END, 0) AS bv FROM (%2) r) c "
+               "GROUP BY 仓库编号 HAVING sum(n) <> 0 OR sum(q) <> 0 OR sum(v) <> 0 OR sum(bn) <> 0 OR sum(bv) <> 0")
+        .arg(table, rows);
+}
+
+// The figures from the stock rows as they stand, into an empty table.
+QString stockValueFill(const QString &table)
+{
+    return stockValueChanges(table, QStringLiteral("SELECT k.仓库编号, k.数量, 1 AS s, 1 AS n, p.平均价 AS p FROM 仓库库存 k "
+                                                   "LEFT JOIN 商品资料 p ON p.商品编号 = k.商品编号"));
+}
+
+// keeps stock value: triggers add a row of changes for every change to a
+// stock row and to a product's 平均价 (or key), in the writing transaction.
+// PostgreSQL: per statement over the transition tables, except a product's
+// price changed (per row, only the rows whose price or key changed). The product rows a stock change values its rows at are
+// locked first, and the stock rows a price change values, so a price and a
+// quantity changed at once by two workstations are each valued at the
+// other's committed figure (or the two wait for each other), never both at
+// the figure before.
+QStringList stockValueDdl(const Table &t, DbEngine engine)
+{
+    if (!t.keepsStockValue)
+        return {};
+    const QString kept = asciiLower(t.name);
+    // The stock rows of one side of a change, each with its product's price.
+    const auto stockSide = [](const QString &rows, int sign) {
+        return QStringLiteral("SELECT r.仓库编号, r.数量, %1 AS s, 1 AS n, p.平均价 AS p FROM %2 r "
+                              "LEFT JOIN 商品资料 p ON p.商品编号 = r.商品编号")
+            .arg(sign)
+            .arg(rows);
+    };
+    // A product's stock rows valued at its price on one side (no count:
+    // they are the same rows before and after).
+    const auto priceSide = [](const QString &row, int sign) {
+        return QStringLiteral("SELECT k.仓库编号, k.数量, %1 AS s, 0 AS n, %2.平均价 AS p FROM 仓库库存 k "
+                              "WHERE k.商品编号 = %2.商品编号")
+            .arg(sign)
+            .arg(row);
+    };
+    const QString union_ = QStringLiteral(" UNION ALL ");
+    if (engine == DbEngine::Postgres) {
+        const QString stockFn = kept + QStringLiteral("_stock");
+        const QString priceFn = kept + QStringLiteral("_price");
+        const QString productsFn = kept + QStringLiteral("_products");
+        // The stock rows of the products a statement made or deleted.
+        const auto productsSide = [](const QString &rows, int sign) {
+            return QStringLiteral("SELECT k.仓库编号, k.数量, %1 AS s, 0 AS n, r.平均价 AS p FROM %2 r "
+                                  "JOIN 仓库库存 k ON k.商品编号 = r.商品编号")
+                .arg(sign)
+                .arg(rows);
+        };
+        const auto lockStockOf = [](const QString &rows) {
+            return QStringLiteral("PERFORM 1 FROM 仓库库存 k WHERE k.商品编号 IN (SELECT 商品编号 FROM %1) "
+                                  "ORDER BY k.商品编号, k.仓库编号 FOR SHARE;")
+                .arg(rows);
+        };
+        const auto lockProducts = [](const QString &rows) {
+            return QStringLiteral("PERFORM 1 FROM 商品资料 p WHERE p.商品编号 IN (SELECT 商品编号 FROM %1) "
+                                  "ORDER BY p.商品编号 FOR SHARE;")
+                .arg(rows);
+        };
+        const auto lockStock = [](const QString &row) {
+            return QStringLiteral("PERFORM 1 FROM 仓库库存 k WHERE k.商品编号 = %1.商品编号 ORDER BY k.商品编号, k.仓库编号 FOR SHARE;")
+                .arg(row);
+        };
+        return {
+            QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger AS $$\n"
+                           "BEGIN\n"
+                           "    IF TG_OP = 'INSERT' THEN\n        %2\n        %3;\n"
+                           "    ELSIF TG_OP = 'DELETE' THEN\n        %4\n        %5;\n"
+                           "    ELSE\n        %2\n        %4\n        %6;\n"
+                           "    END IF;\n"
+                           "    RETURN NULL;\n"
+                           "END\n"
+                           "$$ LANGUAGE plpgsql")
+                .arg(stockFn, lockProducts(QStringLiteral("new_rows")),
+                     stockValueChanges(kept, stockSide(QStringLiteral("new_rows"), 1)),
+                     lockProducts(QStringLiteral("old_rows")),
+                     stockValueChanges(kept, stockSide(QStringLiteral("old_rows"), -1)),
+                     stockValueChanges(kept, stockSide(QStringLiteral("new_rows"), 1) + union_ +
+                                                 stockSide(QStringLiteral("old_rows"), -1))),
+            QStringLiteral("CREATE TRIGGER %1_ai AFTER INSERT ON 仓库库存 REFERENCING NEW TABLE AS new_rows "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION %2()")
+                .arg(kept, stockFn),
+            QStringLiteral("CREATE TRIGGER %1_ad AFTER DELETE ON 仓库库存 REFERENCING OLD TABLE AS old_rows "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION %2()")
+                .arg(kept, stockFn),
+            QStringLiteral("CREATE TRIGGER %1_au AFTER UPDATE ON 仓库库存 REFERENCING OLD TABLE AS old_rows "
+                           "NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION %2()")
+                .arg(kept, stockFn),
+            // A price changed: per row, only where it did.
+            QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger AS $$\n"
+                           "BEGIN\n"
+                           "    %2\n    %3\n    %4;\n"
+                           "    RETURN NULL;\n"
+                           "END\n"
+                           "$$ LANGUAGE plpgsql")
+                .arg(priceFn, lockStock(QStringLiteral("OLD")), lockStock(QStringLiteral("NEW")),
+                     stockValueChanges(kept, priceSide(QStringLiteral("OLD"), -1) + union_ +
+                                                 priceSide(QStringLiteral("NEW"), 1))),
+            QStringLiteral("CREATE TRIGGER %1_pu AFTER UPDATE OF 平均价, 商品编号 ON 商品资料 FOR EACH ROW "
+                           "WHEN (OLD.平均价 IS DISTINCT FROM NEW.平均价 OR OLD.商品编号 IS DISTINCT FROM NEW.商品编号) "
+                           "EXECUTE FUNCTION %2()")
+                .arg(kept, priceFn),
+            // Products made or deleted: per statement, a load of many in one go.
+            QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger AS $$\n"
+                           "BEGIN\n"
+                           "    IF TG_OP = 'INSERT' THEN\n        %2\n        %3;\n"
+                           "    ELSE\n        %4\n        %5;\n"
+                           "    END IF;\n"
+                           "    RETURN NULL;\n"
+                           "END\n"
+                           "$$ LANGUAGE plpgsql")
+                .arg(productsFn, lockStockOf(QStringLiteral("new_rows")),
+                     stockValueChanges(kept, productsSide(QStringLiteral("new_rows"), 1)),
+                     lockStockOf(QStringLiteral("old_rows")),
+                     stockValueChanges(kept, productsSide(QStringLiteral("old_rows"), -1))),
+            QStringLiteral("CREATE TRIGGER %1_pi AFTER INSERT ON 商品资料 REFERENCING NEW TABLE AS new_rows "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION %2()")
+                .arg(kept, productsFn),
+            QStringLiteral("CREATE TRIGGER %1_pd AFTER DELETE ON 商品资料 REFERENCING OLD TABLE AS old_rows "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION %2()")
+                .arg(kept, productsFn),
+            stockValueFill(kept),
+        };
+    }
+    const auto one = [](const QString &row, int sign) {
+        return QStringLiteral("SELECT %1.仓库编号, %1.数量, %2 AS s, 1 AS n, p.平均价 AS p FROM (SELECT 1) o "
+                              "LEFT JOIN 商品资料 p ON p.商品编号 = %1.商品编号")
+            .arg(row)
+            .arg(sign);
+    };
+    return {
+        QStringLiteral("CREATE TRIGGER %1_ai AFTER INSERT ON 仓库库存 BEGIN %2; END")
+            .arg(kept, stockValueChanges(kept, one(QStringLiteral("new"), 1))),
+        QStringLiteral("CREATE TRIGGER %1_ad AFTER DELETE ON 仓库库存 BEGIN %2; END")
+            .arg(kept, stockValueChanges(kept, one(QStringLiteral("old"), -1))),
+        QStringLiteral("CREATE TRIGGER %1_au AFTER UPDATE OF 数量, 商品编号, 仓库编号 ON 仓库库存 BEGIN %2; END")
+            .arg(kept, stockValueChanges(kept, one(QStringLiteral("new"), 1) + union_ + one(QStringLiteral("old"), -1))),
+        QStringLiteral("CREATE TRIGGER %1_pi AFTER INSERT ON 商品资料 BEGIN %2; END")
+            .arg(kept, stockValueChanges(kept, priceSide(QStringLiteral("new"), 1))),
+        QStringLiteral("CREATE TRIGGER %1_pd AFTER DELETE ON 商品资料 BEGIN %2; END")
+            .arg(kept, stockValueChanges(kept, priceSide(QStringLiteral("old"), -1))),
+        QStringLiteral("CREATE TRIGGER %1_pu AFTER UPDATE OF 平均价, 商品编号 ON 商品资料 "
+                       "WHEN old.平均价 IS NOT new.平均价 OR old.商品编号 IS NOT new.商品编号 BEGIN %2; END")
+            .arg(kept, stockValueChanges(kept, priceSide(QStringLiteral("new"), 1) + union_ +
+                                                   priceSide(QStringLiteral("old"), -1))),
+        stockValueFill(kept),
+    };
+}
+
 // PostgreSQL's counterparts of what SQLite does by itself: year(), month()
 // and day() (SQLite gets them from the connection), and keys that the
 // database numbers while the program may also give them (SQLite's INTEGER
@@ -809,7 +978,7 @@ QStringList ddl(DbEngine engine, Target target)
     if (target == Target::Main) {
         for (const Table &t : src.tables)
             if (t.inMain)
-                out << searchIndexDdl(t, engine) << letterCountsDdl(t, engine);
+                out << searchIndexDdl(t, engine) << letterCountsDdl(t, engine) << stockValueDdl(t, engine);
     }
     if (target == Target::Main)
         for (const View &v : src.views)
@@ -867,6 +1036,30 @@ int recountLetters(Db &db)
             // A file made before the counts were kept: the table and its
             // triggers, which fill it.
             for (const QString &s : tableDdl(*counts, db.engine()) + letterCountsDdl(t, db.engine()))
+                db.exec(s);
+        }
+        rows += db.scalar(QStringLiteral("SELECT count(*) FROM ") + name).toInt();
+    }
+    tx.commit();
+    return rows;
+}
+
+int rebuildStockValue(Db &db)
+{
+    const Source &src = source();
+    Transaction tx(db);
+    int rows = 0;
+    for (const Table &t : src.tables) {
+        if (!t.keepsStockValue)
+            continue;
+        const QString name = asciiLower(t.name);
+        if (db.tableExists(name)) {
+            db.exec(QStringLiteral("DELETE FROM ") + name);
+            db.exec(stockValueFill(name));
+        } else {
+            // A file made before the value was kept: the table and its
+            // triggers, which fill it.
+            for (const QString &s : tableDdl(t, db.engine()) + stockValueDdl(t, db.engine()))
                 db.exec(s);
         }
         rows += db.scalar(QStringLiteral("SELECT count(*) FROM ") + name).toInt();

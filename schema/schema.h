@@ -21,6 +21,9 @@ void create(Db &db, Target target);
 // triggers where the database lacks them; one transaction. Returns the
 // count rows.
 int recountLetters(Db &db);
+// Adds up the stock value per warehouse again from the stock rows (making
+// the table and its triggers in a file made before them); the rows made.
+int rebuildStockValue(Db &db);
 // Makes the plain indexes of the main database's tables that the database
 // lacks (a file made before they were added); one transaction. Returns the
 // names of the indexes made.

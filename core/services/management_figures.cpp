@@ -1,6 +1,7 @@
 #include "core/services/management_figures.h"
 
 #include "core/services/requests.h"
+#include "core/services/stock_value.h"
 #include "platform/money.h"
 
 namespace tavk {
@@ -20,6 +21,11 @@ const char *const kBranchStockSelect =
     "sum(case when k.数量<0 then k.数量*p.平均价 end) as 异常金额 "
     "from 仓库库存 k join 仓库资料 w on w.仓库编号=k.仓库编号 left join 商品资料 p on p.商品编号=k.商品编号 "
     "where 1=1{branch}";
+// The same from the value kept per warehouse ({kept}), every branch at
+// once on both engines.
+const char *const kBranchKeptStockSelect =
+    "select {shop}sum(k.库存金额) as 库存金额,sum(k.库存量) as 库存量,sum(k.仓库异常) as 仓库异常,"
+    "sum(k.异常金额) as 异常金额 from ({kept}) k join 仓库资料 w on w.仓库编号=k.仓库编号 where 1=1{branch}";
 const QStringList kBranchStockColumns = {"库存金额", "库存量", "仓库异常", "异常金额"};
 
 // The other figures of a branch row: selects over :s (the branch), each
@@ -97,15 +103,19 @@ void fillBranchFigures(Db &db, int shop)
                                             : QStringLiteral("select shopid from 企业状况 where shopid=:s"),
                                   shop == 0 ? DbParamList{} : DbParamList{{QStringLiteral("s"), shop}});
     // Every branch (a null branch): their rows with the branch first.
-    const auto stockOf = [&db](const QVariant &branch) {
+    const bool kept = keepsStockValue(db);
+    if (kept)
+        foldStockValue(db);
+    const auto stockOf = [&db, kept](const QVariant &branch) {
         const bool every = branch.isNull();
-        return db.select(QString::fromUtf8(kBranchStockSelect)
+        return db.select(QString::fromUtf8(kept ? kBranchKeptStockSelect : kBranchStockSelect)
+                             .replace(QStringLiteral("{kept}"), stockValueByWarehouse())
                              .replace(QStringLiteral("{shop}"), every ? QStringLiteral("w.shopid,") : QString())
                              .replace(QStringLiteral("{branch}"), every ? QStringLiteral(" group by w.shopid")
                                                                         : QStringLiteral(" and w.shopid=:s")),
                          every ? DbParamList{} : DbParamList{{QStringLiteral("s"), branch}});
     };
-    const bool branchByBranch = shop == 0 && !db.isPostgres();
+    const bool branchByBranch = shop == 0 && !db.isPostgres() && !kept;
     DbRows stock;
     if (!branchByBranch)
         stock = stockOf(shop == 0 ? QVariant() : QVariant(shop));

@@ -209,4 +209,14 @@ void dropCreatedDatabases()
     g_admin.reset();  // before Qt's connection registry goes away
 }
 
+void dropKeptStockValue(Db &db)
+{
+    for (const char *t : {"_ai", "_ad", "_au", "_pi", "_pd", "_pu"}) {
+        const QString on = db.isPostgres() ? QStringLiteral(" on ") + (t[1] == 'p' ? QStringLiteral("商品资料") : QStringLiteral("仓库库存"))
+                                           : QString();
+        db.exec(QStringLiteral("drop trigger 仓库库存合计%1%2").arg(QLatin1String(t), on));
+    }
+    db.exec(QStringLiteral("drop table 仓库库存合计"));
+}
+
 }  // namespace tavk::test

@@ -22,6 +22,10 @@ DbPtr freshEmptyDb();
 // Another connection to the same database as db (for concurrency tests).
 DbPtr secondConnection(const Db &db);
 
+// Makes db a file made before the stock value was kept per warehouse: its
+// table and triggers dropped.
+void dropKeptStockValue(Db &db);
+
 // The number a counting select gives (select count(*) ...).
 inline int countOf(Db &db, const QString &sql, const DbParamList &params = {}) { return db.scalar(sql, params).toInt(); }
 

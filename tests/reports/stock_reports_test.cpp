@@ -777,9 +777,18 @@ private Q_SLOTS:
     // gave them: lines of the period's headers only (a line without its
     // header counts nowhere), a stock row of a product that is gone adds
     // nothing.
+    void businessSummaryEqualsTheViews_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("stock value kept") << true;
+        QTest::newRow("stock rows summed") << false;
+    }
     void businessSummaryEqualsTheViews()
     {
+        QFETCH(bool, kept);
         StockReportsFixture f;
+        if (!kept)
+            test::dropKeptStockValue(*f.db);
         f.db->exec("insert into 销售主表(销售单号,销售日期) values ('X1','2026-12-13 15:00:00'),('X2','2026-11-30 23:00:00')");
         f.db->exec("insert into 销售明细(单号,商品编号,数量,商品价格,进价) values ('X1',1,3,20,6.5),('X1',9,1,5,7),"
                    "('X2',1,2,20,6),('X0',1,5,1,0)");
@@ -882,9 +891,20 @@ struct OverviewFixture : test::DocumentDb {
 class ManagementOverviewTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // From the value kept per warehouse, and in a file made before it was
+    // kept, from the stock rows.
+    void branchFiguresByHand_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("kept") << true;
+        QTest::newRow("summed") << false;
+    }
     void branchFiguresByHand()
     {
+        QFETCH(bool, kept);
         OverviewFixture f;
+        if (!kept)
+            test::dropKeptStockValue(*f.db);
         fillBranchFigures(*f.db, 0);
         auto fig = [&](int shop, const char *column) {
             return f.money(QString("select %1 from 企业状况 where shopid=:s").arg(column), {{"s", shop}});

@@ -1,0 +1,51 @@
+#include "core/services/stock_value.h"
+
+namespace tavk {
+
+namespace {
+
+const char *const kSums = "sum(行数) as 行数,sum(库存量) as 库存量,sum(库存金额) as 库存金额,"
+                          "sum(仓库异常) as 仓库异常,sum(异常金额) as 异常金额";
+
+}  // namespace
+
+bool keepsStockValue(Db &db)
+{
+    return db.tableExists(QStringLiteral("仓库库存合计"));
+}
+
+QString stockValueByWarehouse()
+{
+    return QStringLiteral("select 仓库编号,%1 from 仓库库存合计 group by 仓库编号 having sum(行数)<>0")
+        .arg(QString::fromUtf8(kSums));
+}
+
+void foldStockValue(Db &db, int limit)
+{
+    const qint64 rows = db.scalar(QStringLiteral("select count(*) from (select 1 from 仓库库存合计 limit :n) t"),
+                                  {{QStringLiteral("n"), limit + 1}})
+                            .toLongLong();
+    if (rows <= limit)
+        return;
+    const QString columns = QStringLiteral("仓库编号,行数,库存量,库存金额,仓库异常,异常金额");
+    Transaction tx(db);
+    if (db.isPostgres()) {
+        // The rows this statement sees, deleted and summed at once: a
+        // writer's rows committed meanwhile are neither, and stay.
+        db.exec(QStringLiteral("with gone as (delete from 仓库库存合计 returning %1) "
+                               "insert into 仓库库存合计(%1) select 仓库编号,%2 from gone group by 仓库编号 "
+                               "having sum(行数)<>0")
+                    .arg(columns, QString::fromUtf8(kSums)));
+    } else {
+        // SQLite has one writer at a time: the rows up to the last one now.
+        const QVariant last = db.scalar(QStringLiteral("select max(编号) from 仓库库存合计"));
+        db.exec(QStringLiteral("insert into 仓库库存合计(%1) select 仓库编号,%2 from 仓库库存合计 where 编号<=:m "
+                               "group by 仓库编号 having sum(行数)<>0")
+                    .arg(columns, QString::fromUtf8(kSums)),
+                {{QStringLiteral("m"), last}});
+        db.exec(QStringLiteral("delete from 仓库库存合计 where 编号<=:m"), {{QStringLiteral("m"), last}});
+    }
+    tx.commit();
+}
+
+}  // namespace tavk

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/db.h"
+
+namespace tavk {
+
+// The stock value kept per warehouse (仓库库存合计: rows of changes added by
+// the database's triggers as stock rows and prices change). A data file
+// made before it was kept has no such table: its readers sum the stock rows
+// instead (tavk-initdb --rebuild-stock-value makes it).
+bool keepsStockValue(Db &db);
+
+// The figures per warehouse as a select with the columns 仓库编号, 库存金额,
+// 库存量, 仓库异常 (rows below zero) and 异常金额 (their value): the value
+// of every stock row at its product's 平均价, a row whose product is gone
+// counting no value. A warehouse without stock rows has no row.
+QString stockValueByWarehouse();
+
+// Folds the rows of changes into one row per warehouse once there are more
+// than `limit` of them, so the sums stay quick to read. Inside the caller's
+// transaction, or one of its own. Writers adding rows meanwhile are not
+// held up, and their rows are kept.
+void foldStockValue(Db &db, int limit = 10000);
+
+}  // namespace tavk
