@@ -256,13 +256,14 @@ void ManagementOverviewScreen::drawCharts()
         q1->setRecNo(r + 1);
         const Money total = q1->fieldByName(QStringLiteral("企业资金汇总")).asMoney();
         auto *set = new QBarSet(q1->valueAt(r, nameField).toString());
-        set->append(total.toDouble());
+        set->append(total.rounded(2).toDouble());
         series->append(set);
     }
     series->setLabelsVisible(true);
-    // A bar's label is its amount in full: the default six significant
-    // digits turn a shop's millions into "3.06915e+10". Fifteen show every
-    // digit a double keeps of an amount with its fen.
+    // A bar's label is its amount in full, to the fen as the grid shows it:
+    // the default six significant digits turn a shop's millions into
+    // "3.06915e+10". Fifteen show every digit a double keeps of an amount
+    // with its fen.
     series->setLabelsPrecision(15);
     bars->addSeries(series);
     q1->first();

@@ -976,11 +976,13 @@ private Q_SLOTS:
         QCOMPARE(f.line(3, "销售出仓", "收入"), M("900"));
     }
 
-    // A bar's label shows its amount in full, also in the billions.
+    // A bar's label shows its amount in full to the fen, also in the
+    // billions (a sum of the stock rows' values in floating point may end
+    // in parts of a fen).
     void barLabelsInFull()
     {
         OverviewFixture f;
-        f.db->exec("update 财_账户 set 金额=30688270000.75 where 账户编号=1");
+        f.db->exec("update 财_账户 set 金额=30688270000.7503 where 账户编号=1");
         ManagementOverviewScreen scr;
         scr.resize(1000, 700);
         scr.show();
