@@ -737,6 +737,29 @@ QStringList letterCountsDdl(const Table &t, DbEngine engine)
     };
 }
 
+// PostgreSQL: a trigger function of the body given, returning nothing.
+QString pgTriggerFunction(const QString &name, const QString &body)
+{
+    return QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger AS $$\n"
+                          "BEGIN\n"
+                          "%2\n"
+                          "    RETURN NULL;\n"
+                          "END\n"
+                          "$$ LANGUAGE plpgsql")
+        .arg(name, body);
+}
+
+// PostgreSQL: a trigger run once per statement (INSERT, DELETE or UPDATE)
+// with the statement's rows as new_rows and old_rows.
+QString pgStatementTrigger(const QString &name, const QString &event, const QString &table, const QString &function)
+{
+    const QString rows = event == QLatin1String("INSERT")   ? QStringLiteral("NEW TABLE AS new_rows")
+                         : event == QLatin1String("DELETE") ? QStringLiteral("OLD TABLE AS old_rows")
+                                                            : QStringLiteral("OLD TABLE AS old_rows NEW TABLE AS new_rows");
+    return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 REFERENCING %4 FOR EACH STATEMENT EXECUTE FUNCTION %5()")
+        .arg(name, event, table, rows, function);
+}
+
 // keeps stock value: what stock rows add to the figures per warehouse.
 // `rows` yields 仓库编号, 数量, the sign s (1 added, -1 taken back), n (1: the
 // stock row itself changed, 0: only its price) and the price p (null: no
@@ -815,64 +838,43 @@ QStringList stockValueDdl(const Table &t, DbEngine engine)
             return QStringLiteral("PERFORM 1 FROM 仓库库存 k WHERE k.商品编号 = %1.商品编号 ORDER BY k.商品编号, k.仓库编号 FOR SHARE;")
                 .arg(row);
         };
+        const QString table = QStringLiteral("仓库库存");
+        const QString products = QStringLiteral("商品资料");
         return {
-            QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger AS $$\n"
-                           "BEGIN\n"
-                           "    IF TG_OP = 'INSERT' THEN\n        %2\n        %3;\n"
-                           "    ELSIF TG_OP = 'DELETE' THEN\n        %4\n        %5;\n"
-                           "    ELSE\n        %2\n        %4\n        %6;\n"
-                           "    END IF;\n"
-                           "    RETURN NULL;\n"
-                           "END\n"
-                           "$$ LANGUAGE plpgsql")
-                .arg(stockFn, lockProducts(QStringLiteral("new_rows")),
-                     stockValueChanges(kept, stockSide(QStringLiteral("new_rows"), 1)),
-                     lockProducts(QStringLiteral("old_rows")),
-                     stockValueChanges(kept, stockSide(QStringLiteral("old_rows"), -1)),
-                     stockValueChanges(kept, stockSide(QStringLiteral("new_rows"), 1) + union_ +
-                                                 stockSide(QStringLiteral("old_rows"), -1))),
-            QStringLiteral("CREATE TRIGGER %1_ai AFTER INSERT ON 仓库库存 REFERENCING NEW TABLE AS new_rows "
-                           "FOR EACH STATEMENT EXECUTE FUNCTION %2()")
-                .arg(kept, stockFn),
-            QStringLiteral("CREATE TRIGGER %1_ad AFTER DELETE ON 仓库库存 REFERENCING OLD TABLE AS old_rows "
-                           "FOR EACH STATEMENT EXECUTE FUNCTION %2()")
-                .arg(kept, stockFn),
-            QStringLiteral("CREATE TRIGGER %1_au AFTER UPDATE ON 仓库库存 REFERENCING OLD TABLE AS old_rows "
-                           "NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION %2()")
-                .arg(kept, stockFn),
+            pgTriggerFunction(stockFn,
+                              QStringLiteral("    IF TG_OP = 'INSERT' THEN\n        %1\n        %2;\n"
+                                             "    ELSIF TG_OP = 'DELETE' THEN\n        %3\n        %4;\n"
+                                             "    ELSE\n        %1\n        %3\n        %5;\n"
+                                             "    END IF;")
+                                  .arg(lockProducts(QStringLiteral("new_rows")),
+                                       stockValueChanges(kept, stockSide(QStringLiteral("new_rows"), 1)),
+                                       lockProducts(QStringLiteral("old_rows")),
+                                       stockValueChanges(kept, stockSide(QStringLiteral("old_rows"), -1)),
+                                       stockValueChanges(kept, stockSide(QStringLiteral("new_rows"), 1) + union_ +
+                                                                   stockSide(QStringLiteral("old_rows"), -1)))),
+            pgStatementTrigger(kept + QStringLiteral("_ai"), QStringLiteral("INSERT"), table, stockFn),
+            pgStatementTrigger(kept + QStringLiteral("_ad"), QStringLiteral("DELETE"), table, stockFn),
+            pgStatementTrigger(kept + QStringLiteral("_au"), QStringLiteral("UPDATE"), table, stockFn),
             // A price changed: per row, only where it did.
-            QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger AS $$\n"
-                           "BEGIN\n"
-                           "    %2\n    %3\n    %4;\n"
-                           "    RETURN NULL;\n"
-                           "END\n"
-                           "$$ LANGUAGE plpgsql")
-                .arg(priceFn, lockStock(QStringLiteral("OLD")), lockStock(QStringLiteral("NEW")),
-                     stockValueChanges(kept, priceSide(QStringLiteral("OLD"), -1) + union_ +
-                                                 priceSide(QStringLiteral("NEW"), 1))),
+            pgTriggerFunction(priceFn, QStringLiteral("    %1\n    %2\n    %3;")
+                                           .arg(lockStock(QStringLiteral("OLD")), lockStock(QStringLiteral("NEW")),
+                                                stockValueChanges(kept, priceSide(QStringLiteral("OLD"), -1) + union_ +
+                                                                            priceSide(QStringLiteral("NEW"), 1)))),
             QStringLiteral("CREATE TRIGGER %1_pu AFTER UPDATE OF 平均价, 商品编号 ON 商品资料 FOR EACH ROW "
                            "WHEN (OLD.平均价 IS DISTINCT FROM NEW.平均价 OR OLD.商品编号 IS DISTINCT FROM NEW.商品编号) "
                            "EXECUTE FUNCTION %2()")
                 .arg(kept, priceFn),
             // Products made or deleted: per statement, a load of many in one go.
-            QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger AS $$\n"
-                           "BEGIN\n"
-                           "    IF TG_OP = 'INSERT' THEN\n        %2\n        %3;\n"
-                           "    ELSE\n        %4\n        %5;\n"
-                           "    END IF;\n"
-                           "    RETURN NULL;\n"
-                           "END\n"
-                           "$$ LANGUAGE plpgsql")
-                .arg(productsFn, lockStockOf(QStringLiteral("new_rows")),
-                     stockValueChanges(kept, productsSide(QStringLiteral("new_rows"), 1)),
-                     lockStockOf(QStringLiteral("old_rows")),
-                     stockValueChanges(kept, productsSide(QStringLiteral("old_rows"), -1))),
-            QStringLiteral("CREATE TRIGGER %1_pi AFTER INSERT ON 商品资料 REFERENCING NEW TABLE AS new_rows "
-                           "FOR EACH STATEMENT EXECUTE FUNCTION %2()")
-                .arg(kept, productsFn),
-            QStringLiteral("CREATE TRIGGER %1_pd AFTER DELETE ON 商品资料 REFERENCING OLD TABLE AS old_rows "
-                           "FOR EACH STATEMENT EXECUTE FUNCTION %2()")
-                .arg(kept, productsFn),
+            pgTriggerFunction(productsFn,
+                              QStringLiteral("    IF TG_OP = 'INSERT' THEN\n        %1\n        %2;\n"
+                                             "    ELSE\n        %3\n        %4;\n"
+                                             "    END IF;")
+                                  .arg(lockStockOf(QStringLiteral("new_rows")),
+                                       stockValueChanges(kept, productsSide(QStringLiteral("new_rows"), 1)),
+                                       lockStockOf(QStringLiteral("old_rows")),
+                                       stockValueChanges(kept, productsSide(QStringLiteral("old_rows"), -1)))),
+            pgStatementTrigger(kept + QStringLiteral("_pi"), QStringLiteral("INSERT"), products, productsFn),
+            pgStatementTrigger(kept + QStringLiteral("_pd"), QStringLiteral("DELETE"), products, productsFn),
             stockValueFill(kept),
         };
     }

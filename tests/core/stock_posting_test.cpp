@@ -4,6 +4,7 @@
 #include "core/services/stock_posting.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testmain.h"
+#include "tests/common/stock_lines.h"
 #include "tests/common/test_values.h"
 
 #include <QTest>
@@ -58,16 +59,7 @@ QStringList stockByMovements(Db &db)
 
 StockMovement line(const QString &no, int product, int warehouse, const char *in, const char *out, const QString &kind)
 {
-    StockMovement m;
-    m.no = no;
-    m.productId = product;
-    m.warehouseId = warehouse;
-    m.date = QDate(2026, 3, 14);
-    m.inQty = M(in);
-    m.outQty = M(out);
-    m.kind = kind;
-    m.price = M("9.9");
-    return m;
+    return test::stockLine(no, product, warehouse, in, out, kind);
 }
 
 }  // namespace

@@ -3,13 +3,13 @@
 #include "schema/schema.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testmain.h"
+#include "tests/common/stock_lines.h"
 #include "tests/common/test_values.h"
 #include "tests/common/write_race.h"
 
 #include <QTest>
 
 using namespace tavk;
-using test::M;
 
 namespace {
 
@@ -46,16 +46,7 @@ QStringList recount(Db &db)
 
 StockMovement stockLine(const QString &no, int product, int warehouse, const char *in, const char *out)
 {
-    StockMovement m;
-    m.no = no;
-    m.productId = product;
-    m.warehouseId = warehouse;
-    m.date = QDate(2026, 12, 1);
-    m.inQty = M(in);
-    m.outQty = M(out);
-    m.kind = QStringLiteral("进仓");
-    m.price = M("1");
-    return m;
+    return test::stockLine(no, product, warehouse, in, out, QStringLiteral("进仓"));
 }
 
 struct StockValueDb {
