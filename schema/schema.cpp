@@ -787,11 +787,11 @@ QString stockValueFill(const QString &table)
 // keeps stock value: triggers add a row of changes for every change to a
 // stock row and to a product's 平均价 (or key), in the writing transaction.
 // PostgreSQL: per statement over the transition tables, except a product's
-// price changed (per row, only the rows whose price or key changed). The product rows a stock change values its rows at are
-// locked first, and the stock rows a price change values, so a price and a
-// quantity changed at once by two workstations are each valued at the
-// other's committed figure (or the two wait for each other), never both at
-// the figure before.
+// price changed (per row, only the rows whose price or key changed). The
+// product rows a stock change values its rows at are locked first, and the
+// stock rows a price change values, so a price and a quantity changed at
+// once by two workstations are each valued at the other's committed figure
+// (or the two wait for each other), never both at the figure before.
 QStringList stockValueDdl(const Table &t, DbEngine engine)
 {
     if (!t.keepsStockValue)

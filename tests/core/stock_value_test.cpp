@@ -149,6 +149,21 @@ private Q_SLOTS:
         QCOMPARE(kept(db), recount(db));
     }
 
+    // Folded while another workstation's stock change is still open: its
+    // row of changes is neither summed nor deleted, and counts once it commits.
+    void foldBesideAWriter()
+    {
+        StockValueDb f;
+        postStockMovements(*f.db, {stockLine("J1", 1, 1, "10", "0"), stockLine("J1", 2, 2, "4", "0")});
+        const test::WriteRace race = test::raceWrites(
+            *f.db, [](Db &db) { db.exec("insert into 仓库库存(商品编号,仓库编号,数量) values (3,1,6),(1,3,-2)"); },
+            [](Db &db) { foldStockValue(db, 0); });
+        QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
+        QVERIFY(race.saved);
+        QCOMPARE(kept(*f.db), recount(*f.db));
+        QCOMPARE(kept(*f.db), (QStringList{"1 2 16 125 0 0", "2 1 4 13.3332 0 0", "3 1 -2 -25 1 -25"}));
+    }
+
     // A price and a quantity of one product changed at once from two
     // workstations: each is valued at the other's committed figure, whether
     // the stock is posted (which also writes the product's total) or a
