@@ -187,6 +187,15 @@ void addPurchaseReportSpecs(QList<ReportSpec> &list)
         s.sqliteSums.sum = [](Db &db, const ReportStatement &rows, qint64 writeFirst) {
             return sumProductSales(db, rows, writeFirst).rest;
         };
+        // PostgreSQL: the footer's figures without grouping the lines per
+        // product (the list's sums carry no rounding, so they add up to the
+        // lines' own); the rows are the products bought, a line naming none
+        // making one row more, as in the list.
+        s.postgresFigures = {"select count(distinct d.商品编号)+coalesce(max(case when d.商品编号 is null then 1 else 0 end),0) "
+                             "as 行数,sum(d.数量) as 采购数量,sum(d.数量 * d.商品价格) as 采购金额 "
+                             "from 进货明细 d join 进货主表 h on h.进货单号=d.单号 "
+                             "where h.进货日期 >= :a and h.进货日期 < :b",
+                             {}, {}};
         s.typesFrom = "进货明细";
         // No quantity bought: the average shows 0.
         s.calcs = {{"采购平均价", ReportCalcKind::Over, "采购金额", "采购数量"}};

@@ -498,6 +498,13 @@ private Q_SLOTS:
         f.db->exec("with recursive n(i) as (select 1000 union all select i+1 from n where i<1699) "
                    "insert into 进货明细 (单号,商品编号,单位编号,数量,商品价格) select :no,i,0,i % 7 + 1,(i % 13) * 0.25 from n",
                    {{"no", QString::fromLatin1(kJ1)}});
+        f.line(kJ2, 999, 0, "2", "5");  // a product gone from the catalogue
+        if (f.db->isPostgres()) {
+            // PostgreSQL's grouped list has a row for lines naming no
+            // product, and its footer counts it.
+            f.db->exec("insert into 进货明细 (单号,商品编号,单位编号,数量,商品价格) values (:no,null,0,3,1.5)",
+                       {{"no", QString::fromLatin1(kJ2)}});
+        }
         auto scr = f.open("Tspcghzbbfrm");
         purchaseQuery(*scr, 0, "", 0, "");
         const DbRows expected = f.db->select(
@@ -513,7 +520,8 @@ private Q_SLOTS:
         for (int r = 0; r < int(expected.rows.size()); ++r) {
             quantity += Money::fromVariant(expected.value(r, "采购数量"));
             amount += Money::fromVariant(expected.value(r, "采购金额"));
-            want << expected.value(r, "商品编号").toString();
+            const QVariant id = expected.value(r, "商品编号");
+            want << (id.isNull() ? QString() : id.toString());
         }
         QCOMPARE(PurchaseReportsFixture::totals(*scr, {"m1", "m2"}),
                  (QStringList{formatNumber(quantity, "0.##"), formatNumber(amount, "￥0.00")}));
