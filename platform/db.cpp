@@ -1415,7 +1415,7 @@ void Db::selectInPiecesPg(const QString &sql, const DbParamList &params, int fir
 // soonest, and between pieces the session runs no statement. Its own
 // transaction; on a connection already in one, the single-row read.
 void Db::selectByCursorPg(const QString &sql, const DbParamList &params, int first, int piece,
-                          const std::function<bool(DbRows &&)> &sink)
+                          const std::function<bool(DbRows &&)> &sink, const QString &lead)
 {
     if (m_depth > 0) {
         selectInPiecesPg(sql, params, first, piece, sink);
@@ -1451,9 +1451,35 @@ void Db::selectByCursorPg(const QString &sql, const DbParamList &params, int fir
                 PQclear(PQexec(conn, "rollback"));
         }
     } leave{conn};
-    check(PQexec(conn, "begin"), PGRES_COMMAND_OK);
+    DbRows head;
+    QVector<Oid> oids;
+    RepeatedTexts texts;
+    int limit = std::max(1, first);
+    bool handed = false;
+    // The lead and the cursor read one snapshot: a commit between them
+    // neither repeats nor skips a row where the two meet.
+    check(PQexec(conn, lead.isEmpty() ? "begin" : "begin isolation level repeatable read read only"), PGRES_COMMAND_OK);
     leave.open = true;
-    check(PQexecParams(conn, QByteArray("declare tavk_pieces no scroll cursor for ").append(st.text).constData(),
+    QByteArray cursorText = st.text;
+    if (!lead.isEmpty()) {
+        const PgStatement leading = pgStatement(lead, params);
+        PGresult *res = PQexecParams(conn, leading.text.constData(), int(leading.pointers.size()), nullptr,
+                                     leading.pointers.data(), nullptr, nullptr, 0);
+        check(res, PGRES_TUPLES_OK);
+        const std::unique_ptr<PGresult, void (*)(PGresult *)> held(res, PQclear);
+        if (PQntuples(res) == limit) {
+            readPgHead(res, head, oids, texts);
+            DbRows r = head;
+            r.rows.reserve(limit);
+            appendPgRows(res, oids, r, texts, m_rowRoom);
+            handed = true;
+            if (!sink(std::move(r)))
+                return;
+            cursorText.append(" offset ").append(QByteArray::number(limit));
+            limit = std::max(1, piece);
+        }
+    }
+    check(PQexecParams(conn, QByteArray("declare tavk_pieces no scroll cursor for ").append(cursorText).constData(),
                        int(st.pointers.size()), nullptr, st.pointers.data(), nullptr, nullptr, 0),
           PGRES_COMMAND_OK);
     // The next piece is asked for before this one is converted and handed
@@ -1470,11 +1496,6 @@ void Db::selectByCursorPg(const QString &sql, const DbParamList &params, int fir
         leave.fetching = false;
         return res;
     };
-    DbRows head;
-    QVector<Oid> oids;
-    RepeatedTexts texts;
-    int limit = std::max(1, first);
-    bool handed = false;
     sendFetch(limit);
     for (;;) {
         PGresult *res = takeFetch();
@@ -1514,11 +1535,11 @@ sqlite3_stmt *sqliteStatementOf(const QSqlQuery &q)
 }  // namespace
 
 void Db::selectInPieces(const QString &sql, const DbParamList &params, int first, int piece,
-                        const std::function<bool(DbRows &&)> &sink, bool firstRowsSoon)
+                        const std::function<bool(DbRows &&)> &sink, bool firstRowsSoon, const QString &lead)
 {
     if (isPostgres()) {
         if (firstRowsSoon)
-            selectByCursorPg(sql, params, first, piece, sink);
+            selectByCursorPg(sql, params, first, piece, sink, lead);
         else
             selectInPiecesPg(sql, params, first, piece, sink);
         return;

@@ -170,9 +170,15 @@ public:
     // piece at a time as a user scrolls, so a plan that starts giving rows
     // soon beats one that ends soonest (PostgreSQL reads through a cursor
     // in a transaction of its own; a connection in a transaction reads as
-    // usual).
+    // usual). lead (PostgreSQL, with firstRowsSoon, outside a transaction):
+    // a select of sql's first `first` rows, the same columns, values and
+    // order, found another way (walking an index in the list's order), or
+    // fewer rows where it cannot tell. It runs first, in the snapshot the
+    // cursor reads; when it gives `first` rows they are the first piece
+    // and the cursor reads on after them, else it is read as without it.
     void selectInPieces(const QString &sql, const DbParamList &params, int first, int piece,
-                        const std::function<bool(DbRows &&)> &sink, bool firstRowsSoon = false);
+                        const std::function<bool(DbRows &&)> &sink, bool firstRowsSoon = false,
+                        const QString &lead = {});
     // Rows read in pieces from now on (PostgreSQL) are made with room for
     // `extra` more values: the fields a dataset adds after those read,
     // which would otherwise copy every row once more.
@@ -250,7 +256,7 @@ private:
     void selectInPiecesPg(const QString &sql, const DbParamList &params, int first, int piece,
                           const std::function<bool(DbRows &&)> &sink);
     void selectByCursorPg(const QString &sql, const DbParamList &params, int first, int piece,
-                          const std::function<bool(DbRows &&)> &sink);
+                          const std::function<bool(DbRows &&)> &sink, const QString &lead);
     struct PgStatement {
         QByteArray text;
         std::vector<std::optional<QByteArray>> values;

@@ -20,6 +20,7 @@ struct PagedSelect::State {
     DbPtr db;
     std::shared_ptr<ReaderSession> session;
     QString sql;
+    QString lead;  // the first rows found another way (Db::selectInPieces)
     DbParamList params;
     int first = 500;
     int piece = 2000;
@@ -94,7 +95,7 @@ void PagedSelect::State::startReader()
                             wake();
                         taken.wait(g, [this] { return stop || ready.empty(); });
                         return !stop;
-                    }, firstRowsSoon);
+                    }, firstRowsSoon, lead);
                 } catch (...) {
                     std::lock_guard<std::mutex> g(lock);
                     cancel = nullptr;
@@ -127,18 +128,19 @@ void PagedSelect::State::startReader()
 }
 
 PagedSelect::PagedSelect(const DbPtr &db, const QString &sql, const DbParamList &params, int first, int piece,
-                         bool firstRowsSoon)
-    : PagedSelect(std::shared_ptr<ReaderSession>(), db, sql, params, first, piece, firstRowsSoon)
+                         bool firstRowsSoon, const QString &lead)
+    : PagedSelect(std::shared_ptr<ReaderSession>(), db, sql, params, first, piece, firstRowsSoon, lead)
 {
 }
 
 PagedSelect::PagedSelect(const std::shared_ptr<ReaderSession> &session, const DbPtr &db, const QString &sql,
-                         const DbParamList &params, int first, int piece, bool firstRowsSoon)
+                         const DbParamList &params, int first, int piece, bool firstRowsSoon, const QString &lead)
     : m_state(std::make_shared<State>())
 {
     m_state->db = db;
     m_state->session = session;
     m_state->sql = sql;
+    m_state->lead = lead;
     m_state->params = params;
     m_state->first = std::max(1, first);
     m_state->piece = std::max(1, piece);

@@ -25,13 +25,17 @@ public:
     // row comes only once all of it is worked out anyway (a few sums over
     // many rows): PostgreSQL then reads it without a cursor, and may share
     // the work among its parallel workers, which a cursor never does.
+    // lead: a select of the first `first` rows found another way, read
+    // first in the cursor's snapshot where the reader has a connection of
+    // its own (Db::selectInPieces).
     PagedSelect(const DbPtr &db, const QString &sql, const DbParamList &params, int first = 500, int piece = 2000,
-                bool firstRowsSoon = true);
+                bool firstRowsSoon = true, const QString &lead = {});
     // Read on the owner's reader session (whose connection holds what the
     // select reads, a temporary table) instead of a reader of its own; db
     // is read where no second connection can be opened.
     PagedSelect(const std::shared_ptr<ReaderSession> &session, const DbPtr &db, const QString &sql,
-                const DbParamList &params, int first = 500, int piece = 2000, bool firstRowsSoon = true);
+                const DbParamList &params, int first = 500, int piece = 2000, bool firstRowsSoon = true,
+                const QString &lead = {});
     ~PagedSelect();
     PagedSelect(const PagedSelect &) = delete;
     PagedSelect &operator=(const PagedSelect &) = delete;

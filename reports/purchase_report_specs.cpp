@@ -196,6 +196,28 @@ void addPurchaseReportSpecs(QList<ReportSpec> &list)
                              "from 进货明细 d join 进货主表 h on h.进货单号=d.单号 "
                              "where h.进货日期 >= :a and h.进货日期 < :b",
                              {}, {}};
+        // PostgreSQL sorts the whole list before its first row (2.7 s at
+        // 1,000,000 lines). Its first rows are the first products of the
+        // catalogue's order (category, name, id, nulls last as the list
+        // sorts them) that were bought in the range: a walk of the
+        // category index over the first 2,000 products with a category,
+        // each adding up its own lines. It is only walked where at least
+        // 70 of the first 250 were bought (about 15 ms to find out), so a
+        // narrow range or filter, whose list is quick anyway, pays little
+        // for it; fewer than the first rows found and the list is read as
+        // without it.
+        s.postgresFirstRowsWalk =
+            "select p.商品编号,p.品名,p.类别,x.采购数量,x.采购金额,p.单位 as 商品单位 from "
+            "(select p.商品编号,p.品名,p.类别,p.单位 from 商品资料 p where p.类别 is not null "
+            "order by p.类别,p.品名,p.商品编号 limit 2000) p cross join lateral "
+            "(select sum(d.数量) as 采购数量,sum(d.数量 * d.商品价格) as 采购金额,count(*) as 行数 "
+            "from 进货明细 d join 进货主表 h on h.进货单号=d.单号 "
+            "where d.商品编号=p.商品编号 and h.进货日期 >= :a and h.进货日期 < :b{clauses}) x "
+            "where x.行数>0 and (select count(*) from (select q.商品编号 from 商品资料 q where q.类别 is not null "
+            "order by q.类别,q.品名,q.商品编号 limit 250) q where exists (select 1 from 进货明细 d "
+            "join 进货主表 h on h.进货单号=d.单号 where d.商品编号=q.商品编号 and h.进货日期 >= :a "
+            "and h.进货日期 < :b{clauses})) >= 70 "
+            "order by p.类别,p.品名,p.商品编号 limit {first}";
         s.typesFrom = "进货明细";
         // No quantity bought: the average shows 0.
         s.calcs = {{"采购平均价", ReportCalcKind::Over, "采购金额", "采购数量"}};

@@ -977,8 +977,15 @@ void ReportScreen::b1Click()
             m_rowsRead = first.size();
             m_moreToRead = first.size() >= kReportFirstRows;
         } else {
+            // A list whose first rows can be found by a walk in its order
+            // shows them before its cursor has sorted the rest.
+            QString lead;
+            if (!m_spec.postgresFirstRowsWalk.isEmpty() && DM()->Connection1->isPostgres() && !endsInLimit(sql) &&
+                !(m_opening && !m_spec.showSql.isEmpty()) && !m_spec.fewSums)
+                lead = composed(m_spec.postgresFirstRowsWalk, m_spec.afterFirst, QString())
+                           .replace(QLatin1String("{first}"), QString::number(kReportFirstRows));
             m_pager = std::make_unique<PagedSelect>(DM()->Connection1, sql, q1->params(), kReportFirstRows,
-                                                   kReportPieceRows, !m_spec.fewSums);
+                                                   kReportPieceRows, !m_spec.fewSums, lead);
             // A select that groups gives its first row only once it has
             // grouped the whole range, as its totals pass does: those totals
             // are read beside the first piece (on a connection of their own)

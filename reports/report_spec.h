@@ -386,6 +386,14 @@ struct ReportSpec {
     // and whose row count is the count of its keys: the lines are added up
     // without grouping them.
     EngineForm postgresFigures = {};
+    // On PostgreSQL, a list read through a cursor that sorts its whole
+    // result before its first row: a select of its first rows ({first}
+    // their number) found by walking an index in the list's order, the
+    // report's clauses where it says "{clauses}", giving the same columns,
+    // values and order as the list's first rows, or fewer rows where its
+    // walk ends before it can tell. Read in the cursor's snapshot
+    // (Db::selectInPieces' lead); the list's later pieces follow it.
+    QString postgresFirstRowsWalk = {};
     // On SQLite, the list's sums made in the program instead of by SQLite's
     // sort: `rows` (as sql: "{source}", the report's clauses at its end,
     // nothing of the tail) is read on the screen's reader session by `sum`,

@@ -212,6 +212,55 @@ private Q_SLOTS:
         QCOMPARE(rows, 1000);
     }
 
+    // A lead select gives the first piece where it finds that many rows,
+    // and the cursor reads on after them in the lead's snapshot: a row
+    // committed meanwhile before the others neither shifts nor repeats a
+    // row. A lead short of rows is read as if there were none. (SQLite
+    // has no lead: its rows are read as they stand.)
+    void aLeadGivesTheFirstPieceInTheCursorsSnapshot_data()
+    {
+        QTest::addColumn<QString>("lead");
+        QTest::addColumn<bool>("leads");
+        // The lead's rows are marked here to tell where the first piece
+        // came from.
+        QTest::newRow("ten rows") << "select 编号,'领'||名称 as 名称,金额 from 流水 where 编号 >= :a and 编号 <= 10 order by 编号"
+                                  << true;
+        QTest::newRow("too few") << "select 编号,'领'||名称 as 名称,金额 from 流水 where 编号 < 10 order by 编号" << false;
+        QTest::newRow("none") << QString() << false;
+    }
+    void aLeadGivesTheFirstPieceInTheCursorsSnapshot()
+    {
+        QFETCH(QString, lead);
+        QFETCH(bool, leads);
+        auto db = numberedRowsDb();
+        if (!db->isPostgres())
+            QSKIP("a lead is read by PostgreSQL's cursor alone");
+        auto other = test::secondConnection(*db);
+        QList<int> read;
+        int pieces = 0, marked = 0;
+        db->selectInPieces(kNumberedSelect, {{"a", 0}}, 10, 100, [&](DbRows &&r) {
+            if (pieces++ == 0)
+                other->exec("insert into 流水 (编号,名称,金额) values (0,'新行',1)");
+            for (int i = 0; i < r.size(); ++i) {
+                read << r.value(i, "编号").toInt();
+                marked += r.value(i, "名称").toString().startsWith(QStringLiteral("领"));
+            }
+            return true;
+        }, true, lead);
+        QCOMPARE(marked, leads ? 10 : 0);
+        QCOMPARE(read.size(), 1234);
+        for (int i = 0; i < read.size(); ++i)
+            QCOMPARE(read[i], i + 1);
+        QCOMPARE(pieces, 14);
+        // The next read sees the row committed meanwhile.
+        int rows = 0;
+        db->selectInPieces(kNumberedSelect, {{"a", 0}}, 10, 100, [&](DbRows &&r) {
+            rows += r.size();
+            return true;
+        }, true, lead);
+        QCOMPARE(rows, 1235);
+    }
+
     // The rows come in a small first piece, then in pieces of the given
     // size, and together are exactly what a plain select reads.
     void piecesAddUpToThePlainSelect()

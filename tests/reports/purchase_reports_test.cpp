@@ -489,9 +489,20 @@ private Q_SLOTS:
     }
 
     // A summary longer than its first piece: the footer and the totals
-    // boxes add up every row, and reading on gives the rest in order.
+    // boxes add up every row, and reading on gives the rest in order,
+    // also under a filter (on PostgreSQL the first rows are then walked
+    // with the filter's clause).
+    void productSummaryBeyondFirstPiece_data()
+    {
+        QTest::addColumn<QString>("f1");
+        QTest::addColumn<QString>("clause");
+        QTest::newRow("all") << "" << "";
+        QTest::newRow("supplier") << "华南" << "and h.进货商编号 in (select c.编号 from 供货商资料 c where c.名称 like '%华南%')";
+    }
     void productSummaryBeyondFirstPiece()
     {
+        QFETCH(QString, f1);
+        QFETCH(QString, clause);
         PurchaseReportsFixture f;
         f.db->exec("with recursive n(i) as (select 1000 union all select i+1 from n where i<1699) "
                    "insert into 商品资料 (商品编号,品名,类别,单位,停用) select i,'品'||(2000-i),'批量','个',0 from n");
@@ -506,12 +517,12 @@ private Q_SLOTS:
                        {{"no", QString::fromLatin1(kJ2)}});
         }
         auto scr = f.open("Tspcghzbbfrm");
-        purchaseQuery(*scr, 0, "", 0, "");
+        purchaseQuery(*scr, 0, f1, 0, "");
         const DbRows expected = f.db->select(
             "select x.商品编号,x.采购数量,x.采购金额 from "
             "(select d.商品编号,sum(d.数量) as 采购数量,sum(d.数量 * d.商品价格) as 采购金额 "
-            "from 进货明细 d join 进货主表 h on h.进货单号=d.单号 where h.进货日期 >= :a and h.进货日期 < :b "
-            "group by d.商品编号) x left join 商品资料 p on p.商品编号=x.商品编号 order by p.类别,p.品名,x.商品编号",
+            "from 进货明细 d join 进货主表 h on h.进货单号=d.单号 where h.进货日期 >= :a and h.进货日期 < :b " +
+                clause + " group by d.商品编号) x left join 商品资料 p on p.商品编号=x.商品编号 order by p.类别,p.品名,x.商品编号",
             {{"a", QDateTime(scr->dt1->date(), QTime(0, 0))}, {"b", QDateTime(scr->dt2->date().addDays(1), QTime(0, 0))}});
         QVERIFY(expected.rows.size() > 700);
         QVERIFY(scr->q1->recordCount() < int(expected.rows.size()));
