@@ -1456,6 +1456,7 @@ void Db::selectByCursorPg(const QString &sql, const DbParamList &params, int fir
     RepeatedTexts texts;
     int limit = std::max(1, first);
     bool handed = false;
+    bool fromLead = false;  // the columns read so far are the lead's
     // The lead and the cursor read one snapshot: a commit between them
     // neither repeats nor skips a row where the two meet.
     check(PQexec(conn, lead.isEmpty() ? "begin" : "begin isolation level repeatable read read only"), PGRES_COMMAND_OK);
@@ -1473,6 +1474,7 @@ void Db::selectByCursorPg(const QString &sql, const DbParamList &params, int fir
             r.rows.reserve(limit);
             appendPgRows(res, oids, r, texts, m_rowRoom);
             handed = true;
+            fromLead = true;
             if (!sink(std::move(r)))
                 return;
             cursorText.append(" offset ").append(QByteArray::number(limit));
@@ -1501,8 +1503,20 @@ void Db::selectByCursorPg(const QString &sql, const DbParamList &params, int fir
         PGresult *res = takeFetch();
         check(res, PGRES_TUPLES_OK);
         const std::unique_ptr<PGresult, void (*)(PGresult *)> held(res, PQclear);
-        if (oids.isEmpty() && head.columns.isEmpty())
+        if (oids.isEmpty() && head.columns.isEmpty()) {
             readPgHead(res, head, oids, texts);
+        } else if (fromLead) {
+            // The pieces after the lead's keep its columns: the list must
+            // give the same kinds of values in them.
+            fromLead = false;
+            if (PQnfields(res) != oids.size())
+                throw DbError(QStringLiteral("首批行与列表的列不一致"), sql);
+            for (int c = 0; c < oids.size(); ++c) {
+                if (pgColumnType(PQftype(res, c)) != head.types.value(c))
+                    throw DbError(QStringLiteral("首批行与列表的列不一致"), sql);
+                oids[c] = PQftype(res, c);
+            }
+        }
         const bool last = PQntuples(res) < limit;
         if (!last) {
             limit = std::max(1, piece);

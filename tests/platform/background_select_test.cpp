@@ -261,6 +261,25 @@ private Q_SLOTS:
         QCOMPARE(rows, 1235);
     }
 
+    // A lead whose columns are not the list's is refused once the list's
+    // rows come, and the connection reads on afterwards.
+    void aLeadOfOtherColumnsIsRefused()
+    {
+        auto db = numberedRowsDb();
+        if (!db->isPostgres())
+            QSKIP("a lead is read by PostgreSQL's cursor alone");
+        for (const char *lead : {"select 编号,名称 from 流水 where 编号 <= 10 order by 编号",
+                                 "select 编号,名称,编号 as 金额 from 流水 where 编号 <= 10 order by 编号"}) {
+            int pieces = 0;
+            QVERIFY_THROWS_EXCEPTION(DbError, db->selectInPieces(kNumberedSelect, {{"a", 0}}, 10, 100, [&](DbRows &&) {
+                ++pieces;
+                return true;
+            }, true, QString::fromUtf8(lead)));
+            QCOMPARE(pieces, 1);
+        }
+        QCOMPARE(db->scalar("select count(*) from 流水").toInt(), 1234);
+    }
+
     // The rows come in a small first piece, then in pieces of the given
     // size, and together are exactly what a plain select reads.
     void piecesAddUpToThePlainSelect()
