@@ -912,6 +912,9 @@ void ReportScreen::b1Click()
     } loadingDone{this};
     try {
         std::optional<ResultTotals> early;
+        // The figures read beside a list whose first rows come from a walk:
+        // taken once those rows are shown.
+        std::unique_ptr<PagedSelect> figuresAhead;
         m_readSql = sql;
         m_readParams = q1->params();
         m_rowsRead = 0;
@@ -994,7 +997,11 @@ void ReportScreen::b1Click()
             // is mostly whole in its first piece, which then gives its totals
             // itself: no pass beside it to compete for the server.
             const bool groupsAsItReads = m_spec.postgresGroupsAsItReads && DM()->Connection1->isPostgres();
-            if (g1->groupFields().isEmpty() && groupsRows(sql) && !groupsAsItReads && !m_spec.fewSums) {
+            if (!lead.isEmpty() && !figuresSql.isEmpty()) {
+                // The walk gives the first rows long before the figures are
+                // in: those are read beside them and waited for afterwards.
+                figuresAhead = std::make_unique<PagedSelect>(DM()->Connection1, figuresSql, q1->params(), 1, 1, false);
+            } else if (g1->groupFields().isEmpty() && groupsRows(sql) && !groupsAsItReads && !m_spec.fewSums) {
                 const QStringList columns = figuresSql.isEmpty() ? resultColumnsOf(sql, q1->params()) : QStringList();
                 if (!columns.isEmpty() || !figuresSql.isEmpty())
                     early = wholeFigures(columns);
@@ -1041,6 +1048,10 @@ void ReportScreen::b1Click()
                         early = readReportTotalsHere(own, sessionTotalsSql.isEmpty() ? sql : sessionTotalsSql, params, m_spec, resultColumns);
                 });
                 throwIfSumsUnwritten();
+            }
+            if (!early && figuresAhead) {
+                status->setText(QStringLiteral("正在合计……"));
+                early = reportFiguresOf(figuresAhead->next(), m_spec);
             }
             m_whole = early ? std::move(early) : wholeFigures(resultColumns);
             g1->model()->setWholeTotals(m_whole);
