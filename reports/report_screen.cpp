@@ -997,7 +997,7 @@ void ReportScreen::b1Click()
             // is mostly whole in its first piece, which then gives its totals
             // itself: no pass beside it to compete for the server.
             const bool groupsAsItReads = m_spec.postgresGroupsAsItReads && DM()->Connection1->isPostgres();
-            if (!lead.isEmpty() && !figuresSql.isEmpty()) {
+            if (!lead.isEmpty() && !figuresSql.isEmpty() && g1->groupFields().isEmpty()) {
                 // The walk gives the first rows long before the figures are
                 // in: those are read beside them and waited for afterwards.
                 figuresAhead = std::make_unique<PagedSelect>(DM()->Connection1, figuresSql, q1->params(), 1, 1, false);
