@@ -331,13 +331,13 @@ Added addUpInHalves(Db &db, const ReportStatement &rows)
 
 using KeptSum = std::pair<Key, Sum>;
 
-// The list's order, "p.类别, p.品名, x.商品编号, 商品单位" as SQLite sorts
+// The list's order, "p.类别, p.品名, x.商品编号, 商品单位, x.单位编号" as SQLite sorts
 // it, made without sorting the joined rows: the catalogue's index of
 // category, name and id is walked once for each product's place. A
 // product missing from the catalogue has neither category nor name, like
 // a product that has none: those come first, by id; a product's units
 // follow their names (the unit's own, else the product's; empty first,
-// then as bytes, as SQLite compares text).
+// then as bytes, as SQLite compares text; one name by the units' ids).
 void sortInListOrder(Db &db, std::vector<KeptSum> &kept, qint64 lowestId, qint64 highestId)
 {
     constexpr int32_t kNamed = 1 << 30;  // places of products with a category or name start here
@@ -424,6 +424,13 @@ void sortInListOrder(Db &db, std::vector<KeptSum> &kept, qint64 lowestId, qint64
             return !x.has_value();  // an empty unit first
         if (x && *x != *y)
             return *x < *y;
+        // Units of one name by their ids, as the list orders them (an
+        // empty id first, as SQLite sorts a null).
+        const Key &ka = kept[a.second].first, &kb = kept[b.second].first;
+        if (ka.noUnit != kb.noUnit)
+            return ka.noUnit;
+        if (ka.unit != kb.unit)
+            return ka.unit < kb.unit;
         return a.second < b.second;
     });
     std::vector<KeptSum> sorted;
@@ -506,7 +513,7 @@ ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 wri
             // Numbered as they are inserted, in the list's order.
             db.exec(QStringLiteral("insert into temp.%1 (商品编号,单位编号,销售数量,销售金额) select x.* from temp.%2 x "
                                    "left join 商品资料 p on p.商品编号=x.商品编号 left join 商品价格 u on u.编号=x.单位编号 "
-                                   "order by p.类别,p.品名,x.商品编号,coalesce(u.单位,p.单位)")
+                                   "order by p.类别,p.品名,x.商品编号,coalesce(u.单位,p.单位),x.单位编号")
                         .arg(table, unordered));
             db.exec(QStringLiteral("drop table temp.") + unordered);
         }

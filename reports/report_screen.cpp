@@ -836,13 +836,8 @@ void ReportScreen::b1Click()
             sql += clauses;
         sql += QLatin1Char(' ') + tail;
         if (!m_spec.source.isEmpty()) {
-            QString source = m_spec.source;
-            if (com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size()) {
-                const ReportFilter &f = m_spec.filters1[com1->currentIndex()];
-                if (!f.source.isEmpty() && (f.alwaysApplied || !f1->currentText().trimmed().isEmpty()))
-                    source = f.source;
-            }
-            sql.replace(QStringLiteral("{source}"), source);
+            const QString own = filterOwnSource();
+            sql.replace(QStringLiteral("{source}"), own.isEmpty() ? m_spec.source : own);
         }
         sql.replace(QStringLiteral("{dateColumn}"), dateChoice ? dateChoice->sql : QString());
         return sql;
@@ -915,6 +910,7 @@ void ReportScreen::b1Click()
         // The figures read beside a list whose first rows come from a walk:
         // taken once those rows are shown.
         std::unique_ptr<PagedSelect> figuresAhead;
+        std::function<ResultTotals(const DbRows &)> figuresAheadRead;
         m_readSql = sql;
         m_readParams = q1->params();
         m_rowsRead = 0;
@@ -984,7 +980,7 @@ void ReportScreen::b1Click()
             // shows them before its cursor has sorted the rest.
             QString lead;
             if (!m_spec.postgresFirstRowsWalk.isEmpty() && DM()->Connection1->isPostgres() && !endsInLimit(sql) &&
-                !(m_opening && !m_spec.showSql.isEmpty()) && !m_spec.fewSums)
+                !(m_opening && !m_spec.showSql.isEmpty()) && !m_spec.fewSums && filterOwnSource().isEmpty())
                 lead = composed(m_spec.postgresFirstRowsWalk, m_spec.afterFirst, QString())
                            .replace(QLatin1String("{first}"), QString::number(kReportFirstRows));
             m_pager = std::make_unique<PagedSelect>(DM()->Connection1, sql, q1->params(), kReportFirstRows,
@@ -997,10 +993,16 @@ void ReportScreen::b1Click()
             // is mostly whole in its first piece, which then gives its totals
             // itself: no pass beside it to compete for the server.
             const bool groupsAsItReads = m_spec.postgresGroupsAsItReads && DM()->Connection1->isPostgres();
-            if (!lead.isEmpty() && !figuresSql.isEmpty() && g1->groupFields().isEmpty()) {
+            std::optional<ServerTotals> serverTotals;
+            if (!lead.isEmpty() && figuresSql.isEmpty() && g1->groupFields().isEmpty())
+                serverTotals = serverTotalsOf(m_spec, sql, resultColumnsOf(sql, q1->params()));
+            if (!lead.isEmpty() && (!figuresSql.isEmpty() || serverTotals) && g1->groupFields().isEmpty()) {
                 // The walk gives the first rows long before the figures are
                 // in: those are read beside them and waited for afterwards.
-                figuresAhead = std::make_unique<PagedSelect>(DM()->Connection1, figuresSql, q1->params(), 1, 1, false);
+                figuresAhead = std::make_unique<PagedSelect>(DM()->Connection1, serverTotals ? serverTotals->sql : figuresSql,
+                                                             q1->params(), 1, 1, false);
+                if (serverTotals)
+                    figuresAheadRead = serverTotals->read;
             } else if (g1->groupFields().isEmpty() && groupsRows(sql) && !groupsAsItReads && !m_spec.fewSums) {
                 const QStringList columns = figuresSql.isEmpty() ? resultColumnsOf(sql, q1->params()) : QStringList();
                 if (!columns.isEmpty() || !figuresSql.isEmpty())
@@ -1051,7 +1053,16 @@ void ReportScreen::b1Click()
             }
             if (!early && figuresAhead) {
                 status->setText(QStringLiteral("正在合计……"));
-                early = reportFiguresOf(figuresAhead->next(), m_spec);
+                if (!figuresAheadRead) {
+                    early = reportFiguresOf(figuresAhead->next(), m_spec);
+                } else {
+                    try {
+                        early = figuresAheadRead(figuresAhead->next());
+                    } catch (const DbError &) {
+                        // Not numbers to the server after all: the rows are
+                        // added up as read, below.
+                    }
+                }
             }
             m_whole = early ? std::move(early) : wholeFigures(resultColumns);
             g1->model()->setWholeTotals(m_whole);
@@ -1455,6 +1466,16 @@ void ReportScreen::applyHiddenColumns()
             g1->view()->setColumnHidden(c, hidden.contains(m_spec.columns[c].field));
     // Columns of one selector item stay hidden under the others.
     applyColumnModes();
+}
+
+QString ReportScreen::filterOwnSource() const
+{
+    if (com1->currentIndex() < 0 || com1->currentIndex() >= m_spec.filters1.size())
+        return {};
+    const ReportFilter &f = m_spec.filters1[com1->currentIndex()];
+    if (!f.source.isEmpty() && (f.alwaysApplied || !f1->currentText().trimmed().isEmpty()))
+        return f.source;
+    return {};
 }
 
 bool ReportScreen::isRedRow(int row) const

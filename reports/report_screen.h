@@ -64,6 +64,9 @@ public:
     QString exportTitle() const;
     // The row is drawn in red (the report's red-row rule).
     bool isRedRow(int row) const;
+    // The source of the chosen first filter where it reads its own (the
+    // list's {source} is then that), else empty.
+    QString filterOwnSource() const;
     void readRedRule();
     enum class RedTest { Positive, Equal, BeforeToday };
     RedTest m_redTest = RedTest::Equal;

@@ -163,7 +163,27 @@ QList<ReportSpec> makeReportSpecs()
         s.branchColumn = "d.shopid";
         s.tail = "group by d.商品编号,d.单位编号 having sum(d.行数) <> 0) x "
                  "left join 商品资料 p on p.商品编号=x.商品编号 left join 商品价格 u on u.编号=x.单位编号 "
-                 "order by p.类别,p.品名,x.商品编号,商品单位";
+                 "order by p.类别,p.品名,x.商品编号,商品单位,x.单位编号";
+        // PostgreSQL sorts the whole list before its first row (2.5-3 s at
+        // 1,000,000 lines over five years). Its first rows are those of the
+        // first products of the catalogue's order (category, name, id,
+        // nulls last as the list sorts them) that sold in the range: the
+        // first 2,000 products with a category, their figures read by
+        // product from each kept level through its index by product (on a
+        // database made before those indexes, no product is walked).
+        // Fewer than the first rows found and the list is read as without
+        // it. Not with the customer filter,
+        // whose figures are another source.
+        s.postgresFirstRowsWalk =
+            QStringLiteral("with w as materialized (select p.商品编号,p.品名,p.类别,p.单位,p.平均价 from 商品资料 p "
+                           "where p.类别 is not null and %2 order by p.类别,p.品名,p.商品编号 limit 2000) "
+                           "select x.商品编号,coalesce(u.单位,p.单位) as 商品单位,p.品名 as 商品名称,p.类别 as 商品类别,"
+                           "x.销售数量,x.销售金额,p.平均价 as 进价平均价 from "
+                           "(select d.商品编号,d.单位编号,sum(d.数量) as 销售数量,sum(d.金额) as 销售金额 "
+                           "from %1 d where 1=1{clauses} group by d.商品编号,d.单位编号 having sum(d.行数) <> 0) x "
+                           "join w p on p.商品编号=x.商品编号 left join 商品价格 u on u.编号=x.单位编号 "
+                           "order by p.类别,p.品名,x.商品编号,商品单位,x.单位编号 limit {first}")
+                .arg(salesFiguresSource(QStringLiteral("y.商品编号 in (select w.商品编号 from w)")), salesFiguresByProduct());
         // SQLite groups by sorting, and the rows of millions of kept figures
         // (a pattern matching thousands of customers) spill its sort to
         // disk: there the same rows, with the same clauses, are added up per

@@ -240,6 +240,15 @@ std::optional<ServerFigures> serverFigures(const ReportSpec &spec, const QString
         switch (c.kind) {
         case ReportCalcKind::Minus: e = QStringLiteral("(%1-%2)").arg(a, b); break;
         case ReportCalcKind::Times: e = QStringLiteral("round(%1*%2,4)").arg(a, b); break;
+        case ReportCalcKind::Over:
+            // Money's division: the quotient rounded half away from zero at
+            // the fourth place, worked out on whole ten-thousandths (the
+            // server's own division would round at its sixteenth digit
+            // first), 0 where b is 0.
+            e = QStringLiteral("(case when %2=0 then 0 else sign(%1)*sign(%2)*"
+                               "div(abs(%1)*100000000+div(abs(%2)*10000,2),abs(%2)*10000)*0.0001 end)")
+                    .arg(a, b);
+            break;
         case ReportCalcKind::MinusTimes: e = QStringLiteral("round((%1-%2)*%3,4)").arg(a, b, cc); break;
         case ReportCalcKind::Discounted: e = QStringLiteral("round(%1*(100-%2)/100,4)").arg(a, b); break;
         case ReportCalcKind::IfPositive: e = QStringLiteral("(case when %1>0 then %2 end)").arg(b, a); break;
@@ -321,28 +330,114 @@ namespace {
 using TotalsSelect = std::function<void(const QString &sql, const DbParamList &params,
                                         const BackgroundSelect::PieceHandler &onPiece, int first, int piece)>;
 
+// The fields any footer or totals box shows, lower case, and those a
+// footer shows the least or the most of.
+struct ShownFields {
+    QStringList fields;
+    QSet<QString> extremes;
+};
+
+ShownFields shownFields(const ReportSpec &spec)
+{
+    ShownFields out;
+    for (const GridColumn &c : spec.columns)
+        if (c.footer == FooterKind::Sum || c.footer == FooterKind::Min || c.footer == FooterKind::Max)
+            out.fields << c.field.toLower();
+    for (const ReportTotal &t : spec.totals)
+        out.fields << t.column.toLower();
+    out.fields.removeDuplicates();
+    for (const GridColumn &c : spec.columns)
+        if (c.footer == FooterKind::Min || c.footer == FooterKind::Max)
+            out.extremes << c.field.toLower();
+    return out;
+}
+
+// Whether two result columns share a name the figures read (the wrapping
+// select could not tell them apart).
+bool clashingColumns(const ReportSpec &spec, const QStringList &fields, const QStringList &resultColumns)
+{
+    QSet<QString> calculated, wanted;
+    for (const ReportCalc &c : spec.calcs)
+        calculated << c.field.toLower();
+    for (const QString &f : fields)
+        wanted << f;
+    for (const ReportCalc &c : spec.calcs)
+        for (const QString &input : {c.a, c.b, c.kind == ReportCalcKind::MinusWhere ? c.c.section(QLatin1Char('='), 0, 0) : c.c})
+            if (!input.isEmpty())
+                wanted << input.toLower();
+    QSet<QString> seen;
+    for (const QString &column : resultColumns) {
+        const QString lower = column.toLower();
+        if (seen.contains(lower) && wanted.contains(lower))
+            return true;
+        seen << lower;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<ServerTotals> serverTotalsOf(const ReportSpec &spec, const QString &sql, const QStringList &resultColumns)
+{
+    const ShownFields shown = shownFields(spec);
+    if (resultColumns.isEmpty() || clashingColumns(spec, shown.fields, resultColumns))
+        return std::nullopt;
+    const std::optional<ServerFigures> figures = serverFigures(spec, shown.fields, resultColumns, sql);
+    if (!figures)
+        return std::nullopt;
+    // Each figure is worked out once per row (the inner select, kept apart
+    // by its offset), then added up; the least and the most only where a
+    // footer shows them.
+    QStringList present, inner, parts{QStringLiteral("count(*) as n")};
+    QList<bool> withExtremes;
+    for (const auto &[field, expression] : std::as_const(figures->figures)) {
+        const QString e = QStringLiteral("e%1").arg(present.size());
+        present << field;
+        inner << QStringLiteral("%1 as %2").arg(expression, e);
+        parts << QStringLiteral("sum(%1)").arg(e) << QStringLiteral("count(%1)").arg(e);
+        withExtremes << shown.extremes.contains(field);
+        if (withExtremes.last())
+            parts << QStringLiteral("min(%1)").arg(e) << QStringLiteral("max(%1)").arg(e);
+    }
+    if (inner.isEmpty())
+        inner << QStringLiteral("1 as e");
+    ServerTotals out;
+    out.sql = QStringLiteral("select %1 from (select %2 from (%3) t offset 0) u")
+                  .arg(parts.join(QLatin1Char(',')), inner.join(QLatin1Char(',')), figures->rows);
+    out.read = [present, withExtremes](const DbRows &r) {
+        ResultTotals totals;
+        if (r.rows.isEmpty())
+            return totals;
+        const QVariantList &row = r.rows[0];
+        totals.rows = row.value(0).toLongLong();
+        int at = 1;
+        for (int i = 0; i < present.size(); ++i) {
+            ColumnTotal t;
+            t.sum = values::toNumber(row.value(at++)).value_or(Money());
+            t.any = row.value(at++).toLongLong() > 0;
+            if (withExtremes[i]) {
+                t.min = values::toNumber(row.value(at++)).value_or(Money());
+                t.max = values::toNumber(row.value(at++)).value_or(Money());
+            }
+            totals.columns.insert(present[i], t);
+        }
+        return totals;
+    };
+    return out;
+}
+
+namespace {
+
 ResultTotals addUpReportTotals(bool postgres, const TotalsSelect &runSelect, const QString &sql,
                                const DbParamList &params, const ReportSpec &spec, const QStringList &resultColumns,
                                const std::function<void(qint64 read)> &progress)
 {
-    // The fields any footer or totals box shows.
-    QStringList fields;
-    for (const GridColumn &c : spec.columns)
-        if (c.footer == FooterKind::Sum || c.footer == FooterKind::Min || c.footer == FooterKind::Max)
-            fields << c.field.toLower();
-    for (const ReportTotal &t : spec.totals)
-        fields << t.column.toLower();
-    fields.removeDuplicates();
-    // The fields a footer shows the least or the most of.
-    QSet<QString> extremes;
-    for (const GridColumn &c : spec.columns)
-        if (c.footer == FooterKind::Min || c.footer == FooterKind::Max)
-            extremes << c.field.toLower();
+    const QStringList fields = shownFields(spec).fields;
 
     // Only the columns the sums and their calculations read, without the
     // order: the pass builds and sorts no more than it adds up.
     QString totalsSql = sql;
-    if (!resultColumns.isEmpty()) {
+    if (!resultColumns.isEmpty() && !clashingColumns(spec, fields, resultColumns)) {
         QSet<QString> calculated, wanted;
         for (const ReportCalc &c : spec.calcs)
             calculated << c.field.toLower();
@@ -353,67 +448,23 @@ ResultTotals addUpReportTotals(bool postgres, const TotalsSelect &runSelect, con
                 if (!input.isEmpty())
                     wanted << input.toLower();
         QStringList picked;
-        QSet<QString> seen;
-        bool clash = false;
-        for (const QString &column : resultColumns) {
-            const QString lower = column.toLower();
-            if (seen.contains(lower))
-                clash = clash || wanted.contains(lower);
-            seen << lower;
-            if (wanted.contains(lower) && !calculated.contains(lower))
+        for (const QString &column : resultColumns)
+            if (wanted.contains(column.toLower()) && !calculated.contains(column.toLower()) && !picked.contains(quotedName(column)))
                 picked << quotedName(column);
-        }
-        if (!clash)
-            totalsSql = QStringLiteral("select %1 from (%2) t")
-                            .arg(picked.isEmpty() ? QStringLiteral("1 as n") : picked.join(QLatin1Char(',')),
-                                 withoutClosingOrder(sql));
+        totalsSql = QStringLiteral("select %1 from (%2) t")
+                        .arg(picked.isEmpty() ? QStringLiteral("1 as n") : picked.join(QLatin1Char(',')),
+                             withoutClosingOrder(sql));
         // PostgreSQL hands rows over one at a time: where every figure is a
         // plain column or a calculation the server repeats exactly, the
         // server adds them up.
-        std::optional<ServerFigures> figures;
-        if (postgres && !clash)
-            figures = serverFigures(spec, fields, resultColumns, sql);
-        if (figures) {
-            // Each figure is worked out once per row (the inner select, kept
-            // apart by its offset), then added up; the least and the most
-            // only where a footer shows them.
-            QStringList present, inner, parts{QStringLiteral("count(*) as n")};
-            QList<bool> withExtremes;
-            for (const auto &[field, expression] : std::as_const(figures->figures)) {
-                const QString e = QStringLiteral("e%1").arg(present.size());
-                present << field;
-                inner << QStringLiteral("%1 as %2").arg(expression, e);
-                parts << QStringLiteral("sum(%1)").arg(e) << QStringLiteral("count(%1)").arg(e);
-                withExtremes << extremes.contains(field);
-                if (withExtremes.last())
-                    parts << QStringLiteral("min(%1)").arg(e) << QStringLiteral("max(%1)").arg(e);
-            }
-            if (inner.isEmpty())
-                inner << QStringLiteral("1 as e");
+        if (const std::optional<ServerTotals> server = postgres ? serverTotalsOf(spec, sql, resultColumns) : std::nullopt) {
             try {
                 DbRows r;
-                runSelect(QStringLiteral("select %1 from (select %2 from (%3) t offset 0) u")
-                              .arg(parts.join(QLatin1Char(',')), inner.join(QLatin1Char(',')), figures->rows),
-                          params, [&r](DbRows &&got) {
+                runSelect(server->sql, params, [&r](DbRows &&got) {
                               if (r.rows.isEmpty())
                                   r = std::move(got);
                           }, 500, 20000);
-                ResultTotals totals;
-                if (!r.rows.isEmpty()) {
-                    const QVariantList &row = r.rows[0];
-                    totals.rows = row.value(0).toLongLong();
-                    int at = 1;
-                    for (int i = 0; i < present.size(); ++i) {
-                        ColumnTotal t;
-                        t.sum = values::toNumber(row.value(at++)).value_or(Money());
-                        t.any = row.value(at++).toLongLong() > 0;
-                        if (withExtremes[i]) {
-                            t.min = values::toNumber(row.value(at++)).value_or(Money());
-                            t.max = values::toNumber(row.value(at++)).value_or(Money());
-                        }
-                        totals.columns.insert(present[i], t);
-                    }
-                }
+                ResultTotals totals = server->read(r);
                 if (progress)
                     progress(totals.rows);
                 return totals;

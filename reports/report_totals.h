@@ -47,6 +47,17 @@ ResultTotals readReportTotalsInHalves(const DbPtr &db, const QString &sql, const
 ResultTotals readReportTotalsHere(Db &db, const QString &sql, const DbParamList &params, const ReportSpec &spec,
                                   const QStringList &resultColumns);
 
+// On PostgreSQL, where the server repeats every shown figure exactly (plain
+// columns and the calculations exact arithmetic repeats): the select over
+// the list's own select that gives its figures in one row, and how that row
+// reads as the figures. nullopt where it cannot (the rows are then added up
+// as read). resultColumns are the list's columns.
+struct ServerTotals {
+    QString sql;
+    std::function<ResultTotals(const DbRows &row)> read;
+};
+std::optional<ServerTotals> serverTotalsOf(const ReportSpec &spec, const QString &sql, const QStringList &resultColumns);
+
 // The whole list's figures from the one row a report's figures select
 // gives (ReportSpec::postgresFigures): "行数" the row count, each summed
 // field its sum under its own name (null: no row has a value).

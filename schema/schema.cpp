@@ -40,6 +40,7 @@ struct Table {
     QVector<Column> columns;
     QVector<QStringList> indexes;  // indexes over several columns
     QStringList indexWhere;        // per index: the rows it holds (empty: all)
+    QList<bool> indexPostgresOnly; // per index: made on PostgreSQL only
     QVector<QStringList> uniqueIndexes;  // unique ones over several columns
     QStringList searchColumns;  // text columns searched for any fragment
     // letters COLS by CAT into TABLE: per-category character counts.
@@ -309,6 +310,13 @@ Source parse(const QString &text)
             if (trimmed.startsWith(QLatin1String("index ")) || trimmed.startsWith(QLatin1String("unique "))) {
                 const bool unique = trimmed.startsWith(QLatin1String("unique "));
                 QString spec = trimmed.mid(unique ? 7 : 6);
+                // "index a, b on postgres": read by PostgreSQL's plans only.
+                const bool postgresOnly = spec.endsWith(QLatin1String(" on postgres"));
+                if (postgresOnly) {
+                    if (unique)
+                        fail(ln, QStringLiteral("a unique index holds on every engine"));
+                    spec.chop(12);
+                }
                 // "index a, b where CONDITION": a partial index of the rows
                 // that meet the condition (SQL valid on both engines).
                 QString where;
@@ -329,6 +337,7 @@ Source parse(const QString &text)
                 } else {
                     table.indexes << cols;
                     table.indexWhere << where;
+                    table.indexPostgresOnly << postgresOnly;
                 }
             } else if (trimmed.startsWith(QLatin1String("letters "))) {
                 static const QRegularExpression shape(QStringLiteral("^letters (.+) by (\\S+) into (\\S+)$"));
@@ -506,7 +515,8 @@ QStringList tableDdl(const Table &t, DbEngine engine)
                             asciiLower(t.name), asciiLower(c.name));
         }
     }
-    const auto severalColumns = [&](const QVector<QStringList> &list, bool unique, const QStringList &where) {
+    const auto severalColumns = [&](const QVector<QStringList> &list, bool unique, const QStringList &where,
+                                    const QList<bool> &postgresOnly) {
         for (int i = 0; i < list.size(); ++i) {
             const QStringList &ix = list[i];
             QStringList cols;
@@ -515,6 +525,8 @@ QStringList tableDdl(const Table &t, DbEngine engine)
             const QString condition = where.value(i);
             // A partial index may share its columns with a full one.
             const QString name = indexName(t, condition.isEmpty() ? ix : ix + QStringList{QStringLiteral("where")}, ++n);
+            if (postgresOnly.value(i) && engine != DbEngine::Postgres)
+                continue;  // numbered all the same: the names stay those of both engines
             out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                            .arg(unique ? QStringLiteral("UNIQUE ") : QString(), name, asciiLower(t.name),
                                 cols.join(QStringLiteral(", "))) +
@@ -523,8 +535,8 @@ QStringList tableDdl(const Table &t, DbEngine engine)
     };
     // Unique ones are numbered first: a plain index added to a table later
     // leaves the unique ones' numbered names as files already hold them.
-    severalColumns(t.uniqueIndexes, true, {});
-    severalColumns(t.indexes, false, t.indexWhere);
+    severalColumns(t.uniqueIndexes, true, {}, {});
+    severalColumns(t.indexes, false, t.indexWhere, t.indexPostgresOnly);
     return out;
 }
 

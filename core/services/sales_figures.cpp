@@ -196,15 +196,24 @@ const SignedSpan kDaySpans[] = {{"a", "ma", 1}, {"ma", "a", -1}, {"mb", "b", 1},
 
 }  // namespace
 
-QString salesFiguresSource()
+QString salesFiguresSource(const QString &rowTest)
 {
     const QString before = QStringLiteral("select y.商品编号,y.单位编号,");
     const QString after = QStringLiteral(",y.shopid,y.销售仓库,y.销售员 from (select 1 as k where ");
-    QString sql = QLatin1Char('(') + keptLevels(before, after, "商品销售总汇总", "商品销售年汇总", "商品销售月汇总", QString());
+    QString sql = QLatin1Char('(') + keptLevels(before, after, "商品销售总汇总", "商品销售年汇总", "商品销售月汇总", rowTest);
     for (const SignedSpan &s : kDaySpans)
         sql += QStringLiteral(" union all ") + before + signedFigures(s.sign) + after + kOutsideTheRange +
-               QStringLiteral(") g cross join 商品销售日汇总 y where y.日期 >= :%1 and y.日期 < :%2").arg(QLatin1String(s.from), QLatin1String(s.to));
+               QStringLiteral(") g cross join 商品销售日汇总 y where y.日期 >= :%1 and y.日期 < :%2").arg(QLatin1String(s.from), QLatin1String(s.to)) +
+               (rowTest.isEmpty() ? QString() : QStringLiteral(" and ") + rowTest);
     return sql + QLatin1Char(')');
+}
+
+QString salesFiguresByProduct()
+{
+    QStringList present;
+    for (const char *level : {"商品销售日汇总", "商品销售月汇总", "商品销售年汇总"})
+        present << QStringLiteral("to_regclass('ix_%1_商品编号_日期') is not null").arg(QString::fromUtf8(level));
+    return QLatin1Char('(') + present.join(QLatin1String(" and ")) + QLatin1Char(')');
 }
 
 QString salesFiguresCustomerSource(const QString &customerIds)

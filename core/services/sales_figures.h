@@ -35,7 +35,14 @@ const QStringList &salesFiguresTables();
 // the range, else whole years, months and days between the bounds
 // salesFiguresSpans gives (besides :a and :b), each added or, where a
 // bound lies beyond the range's end, taken away (its figures negated).
-QString salesFiguresSource();
+// rowTest, where given, is a condition every part's rows (y) meet: a few
+// products' figures are then read by their product, each part on its own.
+QString salesFiguresSource(const QString &rowTest = QString());
+
+// PostgreSQL: a condition true where the dated levels have their indexes
+// by product (tavk-initdb --add-indexes makes them in an older database),
+// without which reading a few products' figures reads whole periods.
+QString salesFiguresByProduct();
 
 // The same for the customers whose ids customerIds selects (a select of
 // one column, with parameters of the caller's), as rows of 商品编号,

@@ -685,30 +685,86 @@ private Q_SLOTS:
     }
 
     // A summary longer than its first rows: the rest is read on as
-    // scrolled (on SQLite from the sums on the screen's session), and the
+    // scrolled (on SQLite from the sums on the screen's session; on
+    // PostgreSQL after first rows found by walking the catalogue), and the
     // row count, footer and totals boxes are the whole list's, as the
-    // grouped select and the rows' own calculations give them.
+    // grouped select and the rows' own calculations give them, whatever
+    // the range and the filters.
+    void productSummaryReadsOnAndAddsUpTheWholeList_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<int>("shop");
+        QTest::addColumn<int>("c1");
+        QTest::addColumn<QString>("t1");
+        QTest::addColumn<QString>("t2");
+        const QString none;
+        QTest::newRow("the month's days") << QDate(2026, 12, 1) << QDate(2026, 12, 13) << 0 << 0 << none << none;
+        QTest::newRow("every date") << QDate(2024, 1, 1) << QDate(2026, 12, 31) << 0 << 0 << none << none;
+        QTest::newRow("days, months and a year") << QDate(2024, 11, 20) << QDate(2026, 12, 10) << 0 << 0 << none << none;
+        QTest::newRow("a year less its first days") << QDate(2025, 1, 10) << QDate(2025, 12, 31) << 0 << 0 << none << none;
+        QTest::newRow("every date, branch 1") << QDate(2024, 1, 1) << QDate(2026, 12, 31) << 1 << 0 << none << none;
+        QTest::newRow("every date, warehouse 门店仓") << QDate(2024, 1, 1) << QDate(2026, 12, 31) << 0 << 1 << "门店仓" << none;
+        QTest::newRow("days, months and a year, category 杂货") << QDate(2024, 11, 20) << QDate(2026, 12, 10) << 0 << 0 << none << "杂货";
+        QTest::newRow("every date, customer 华兴 (figures of its own)") << QDate(2024, 1, 1) << QDate(2026, 12, 31) << 0 << 0 << "华兴" << none;
+    }
     void productSummaryReadsOnAndAddsUpTheWholeList()
     {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(int, shop);
+        QFETCH(int, c1);
+        QFETCH(QString, t1);
+        QFETCH(QString, t2);
         ReportScreenFixture f;
         test::TestDesktop desk;
+        f.bill("Y1", "2025-01-15 10:00:00", 21, 11, 31, 2, "0", "0", "0", "0", "0");
+        f.bill("Y2", "2025-12-31 09:00:00", 21, 12, 31, 1, "0", "0", "0", "0", "0");
+        f.bill("Y3", "2024-12-31 00:00:00", 22, 11, 32, 1, "0", "0", "0", "0", "0");
         QVector<QVariantList> products, units, lines;
-        for (int i = 0; i < 700; ++i) {
-            products << QVariantList{1000 + i, QStringLiteral("货品%1").arg(i, 3, 10, QLatin1Char('0')),
+        for (int i = 0; i < 900; ++i) {
+            const int id = 1000 + i;
+            products << QVariantList{id, QStringLiteral("货品%1").arg(i, 3, 10, QLatin1Char('0')),
                                      i % 3 ? QStringLiteral("杂货") : QStringLiteral("文具"), QStringLiteral("件"),
                                      test::moneyValue(i % 2 ? "1.1" : "0.75")};
-            units << QVariantList{3000 + i, 1000 + i, QStringLiteral("件"), 1, 1};
-            lines << QVariantList{QStringLiteral("X2"), 1000 + i, 3000 + i, test::moneyValue(i % 4 ? "3" : "7"),
+            units << QVariantList{3000 + i, id, QStringLiteral("件"), 1, 1};
+            lines << QVariantList{QStringLiteral("X2"), id, 3000 + i, test::moneyValue(i % 4 ? "3" : "7"),
                                   test::moneyValue(i % 5 ? "1.3333" : "2.05"), test::moneyValue("1")};
+            if (i % 2 == 0)
+                lines << QVariantList{QStringLiteral("Y1"), id, 3000 + i, test::moneyValue("2"), test::moneyValue("0.6667"),
+                                      test::moneyValue("1")};
+            if (i % 5 == 0)  // a return at the year's end
+                lines << QVariantList{QStringLiteral("Y2"), id, 3000 + i, test::moneyValue("-1"), test::moneyValue("1.3333"),
+                                      test::moneyValue("1")};
+            if (i % 7 == 0)
+                lines << QVariantList{QStringLiteral("Y3"), id, 3000 + i, test::moneyValue("0.5"), test::moneyValue("3.0002"),
+                                      test::moneyValue("1")};
+            if (i % 50 == 0) {  // a second unit
+                units << QVariantList{5000 + i, id, QStringLiteral("箱"), 12, 0};
+                lines << QVariantList{QStringLiteral("Y1"), id, 5000 + i, test::moneyValue("1"), test::moneyValue("15"),
+                                      test::moneyValue("12")};
+            }
+            if (i % 100 == 1) {  // a unit named as the product's own: the units' ids order them
+                units << QVariantList{6000 + i, id, QStringLiteral("件"), 1, 0};
+                lines << QVariantList{QStringLiteral("X2"), id, 6000 + i, test::moneyValue("4"), test::moneyValue("1.25"),
+                                      test::moneyValue("1")};
+            }
         }
+        // After every category: products without one, and one no longer
+        // in the catalogue.
+        products << QVariantList{2700, QStringLiteral("无类货"), QVariant(), QStringLiteral("只"), test::moneyValue("1")}
+                 << QVariantList{2701, QVariant(), QVariant(), QStringLiteral("只"), test::moneyValue("1")};
+        for (int id : {2700, 2701, 2800})
+            lines << QVariantList{QStringLiteral("X2"), id, 0, test::moneyValue("1"), test::moneyValue("2.5"), test::moneyValue("1")};
         f.db->insertRows("商品资料", {"商品编号", "品名", "类别", "单位", "平均价"}, products);
         f.db->insertRows("商品价格", {"编号", "商品编号", "单位", "比例", "默认单位"}, units);
         f.db->insertRows("销售明细", {"单号", "商品编号", "单位编号", "数量", "商品价格", "进价"}, lines);
         rebuildSalesFigures(*f.db);
         auto scr = f.open(QStringLiteral("TYspxshzfrm"));
-        query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13));
+        session().gReportShopId = shop;
+        query(*scr, from, to, c1, t1, 0, t2);
         const DbRows grouped = f.db->select(scr->lastSql(), scr->q1->params());
-        QVERIFY(grouped.size() > 700);
+        QVERIFY(grouped.size() > 500);
         QVERIFY(scr->q1->recordCount() < grouped.size());
         QCOMPARE(scr->resultRows(), qint64(grouped.size()));
         const QStringList boxes = {scr->totalText(QStringLiteral("m1")), scr->totalText(QStringLiteral("m2")),

@@ -32,6 +32,10 @@ const char *const kRows[][4] = {
     {"4", "-3.33335", "0", "-1"},     {"5", "0", "-8.5", "2.5"},          {"6", "0.00005", "0.00004", "1.23456"},
     {"7", "123.4567", "3.3333", "0"}, {"8", "2.5", "2.5", nullptr},       {"9", "-0.0001", "12", "99.99995"},
     {"10", "3.14159", "-2.71828", "1.41421"}, {"11", "0.5", "1", "0.0001"},     {"12", "0.5", "3", "0.0001"},
+    // Quotients on half of the last place, either sign, and one far past
+    // the server's sixteen digits.
+    {"13", "0.0001", "2", "5"},       {"14", "-0.0003", "2", "-4"},       {"15", "99999999.9999", "0.0001", "1"},
+    {"16", "1", "-16000", "3"},
 };
 
 // The footers readReportTotals gives equal the calculations made row by row.
@@ -98,7 +102,7 @@ private Q_SLOTS:
             << QList<ReportCalc>{{"差", K::Minus, "a", "b"}, {"积", K::Times, "差", "c"}} << QStringList{};
         QTest::newRow("one read before it is made")
             << QList<ReportCalc>{{"积", K::Times, "差", "c"}, {"差", K::Minus, "a", "b"}} << QStringList{};
-        QTest::newRow("over, added up as read") << QList<ReportCalc>{{"商", K::Over, "a", "b"}, {"差", K::Minus, "a", "b"}} << QStringList{};
+        QTest::newRow("over") << QList<ReportCalc>{{"商", K::Over, "a", "b"}, {"差", K::Minus, "a", "b"}} << QStringList{};
         QTest::newRow("a missing column counts 0") << QList<ReportCalc>{{"差", K::Minus, "a", "无此列"}} << QStringList{};
         QTest::newRow("a division nobody shows")
             << QList<ReportCalc>{{"商", K::Over, "a", "b"}, {"差", K::Minus, "a", "b"}} << QStringList{"商"};
