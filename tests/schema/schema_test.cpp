@@ -441,8 +441,12 @@ private Q_SLOTS:
                       {{QStringLiteral("a"), unique}})
                 .toString();
         QVERIFY2(uniqueText.contains(QStringLiteral("UNIQUE INDEX")), qPrintable(uniqueText));
-        const QStringList dropped = {QStringLiteral("ix_商品资料_单位"), QStringLiteral("ix_商品资料_保修备注"),
-                                     QStringLiteral("ix_商品客户销售总汇总_2")};
+        // An index made on PostgreSQL only: made again there, never on SQLite.
+        const QString postgresOnly = QStringLiteral("ix_商品销售年汇总_商品编号_日期");
+        QStringList dropped = {QStringLiteral("ix_商品资料_单位"), QStringLiteral("ix_商品资料_保修备注"),
+                               QStringLiteral("ix_商品客户销售总汇总_2")};
+        if (db.isPostgres())
+            dropped << postgresOnly;
         for (const QString &name : dropped)
             db.exec(QStringLiteral("drop index ") + name);
         QStringList made = schema::addMissingIndexes(db);
@@ -457,6 +461,10 @@ private Q_SLOTS:
                          .toInt(),
                      1);
         QCOMPARE(schema::addMissingIndexes(db), QStringList());
+        if (db.isSqlite())
+            QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where name=:a"), {{QStringLiteral("a"), postgresOnly}})
+                         .toInt(),
+                     0);
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from 商品资料 where 单位='个'")).toInt(), 2);
     }
 
