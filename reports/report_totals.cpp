@@ -352,19 +352,23 @@ ShownFields shownFields(const ReportSpec &spec)
     return out;
 }
 
-// Whether two result columns share a name the figures read (the wrapping
-// select could not tell them apart).
-bool clashingColumns(const ReportSpec &spec, const QStringList &fields, const QStringList &resultColumns)
+// The names the figures read, lower case: the shown fields and the
+// calculations' inputs.
+QSet<QString> wantedNames(const ReportSpec &spec, const QStringList &fields)
 {
-    QSet<QString> calculated, wanted;
-    for (const ReportCalc &c : spec.calcs)
-        calculated << c.field.toLower();
-    for (const QString &f : fields)
-        wanted << f;
+    QSet<QString> wanted(fields.cbegin(), fields.cend());
     for (const ReportCalc &c : spec.calcs)
         for (const QString &input : {c.a, c.b, c.kind == ReportCalcKind::MinusWhere ? c.c.section(QLatin1Char('='), 0, 0) : c.c})
             if (!input.isEmpty())
                 wanted << input.toLower();
+    return wanted;
+}
+
+// Whether two result columns share a name the figures read (the wrapping
+// select could not tell them apart).
+bool clashingColumns(const ReportSpec &spec, const QStringList &fields, const QStringList &resultColumns)
+{
+    const QSet<QString> wanted = wantedNames(spec, fields);
     QSet<QString> seen;
     for (const QString &column : resultColumns) {
         const QString lower = column.toLower();
@@ -438,15 +442,10 @@ ResultTotals addUpReportTotals(bool postgres, const TotalsSelect &runSelect, con
     // order: the pass builds and sorts no more than it adds up.
     QString totalsSql = sql;
     if (!resultColumns.isEmpty() && !clashingColumns(spec, fields, resultColumns)) {
-        QSet<QString> calculated, wanted;
+        QSet<QString> calculated;
         for (const ReportCalc &c : spec.calcs)
             calculated << c.field.toLower();
-        for (const QString &f : std::as_const(fields))
-            wanted << f;
-        for (const ReportCalc &c : spec.calcs)
-            for (const QString &input : {c.a, c.b, c.kind == ReportCalcKind::MinusWhere ? c.c.section(QLatin1Char('='), 0, 0) : c.c})
-                if (!input.isEmpty())
-                    wanted << input.toLower();
+        const QSet<QString> wanted = wantedNames(spec, fields);
         QStringList picked;
         for (const QString &column : resultColumns)
             if (wanted.contains(column.toLower()) && !calculated.contains(column.toLower()) && !picked.contains(quotedName(column)))
