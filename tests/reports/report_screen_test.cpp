@@ -760,6 +760,11 @@ private Q_SLOTS:
         f.db->insertRows("商品价格", {"编号", "商品编号", "单位", "比例", "默认单位"}, units);
         f.db->insertRows("销售明细", {"单号", "商品编号", "单位编号", "数量", "商品价格", "进价"}, lines);
         rebuildSalesFigures(*f.db);
+        // PostgreSQL walks the first products only where the figures'
+        // indexes by product stand under the names the walk asks for: a
+        // fresh database has them (else the list would be right, and slow).
+        if (f.db->isPostgres())
+            QCOMPARE(f.db->scalar(QStringLiteral("select case when %1 then 1 else 0 end as n").arg(salesFiguresByProduct())).toInt(), 1);
         auto scr = f.open(QStringLiteral("TYspxshzfrm"));
         session().gReportShopId = shop;
         query(*scr, from, to, c1, t1, 0, t2);
