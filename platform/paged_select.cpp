@@ -34,6 +34,9 @@ struct PagedSelect::State {
     bool stop = false;
     bool lastSeen = false;  // a piece shorter than asked was handed out
     int handed = 0;         // pieces handed out
+    int pushed = 0;         // pieces the reader has read
+    int asked = 0;          // calls of next()
+    bool held = false;      // read no piece before it is asked for (holdAhead)
     std::exception_ptr error;
     std::function<void()> cancel;  // stops the reader's statement (set while it runs)
     std::function<void()> wake;    // wakes the owner waiting in next()
@@ -91,9 +94,10 @@ void PagedSelect::State::startReader()
                             (*todo)(rows);
                         std::unique_lock<std::mutex> g(lock);
                         ready.push_back(std::move(rows));
+                        ++pushed;
                         if (wake)
                             wake();
-                        taken.wait(g, [this] { return stop || ready.empty(); });
+                        taken.wait(g, [this] { return stop || (ready.empty() && (!held || asked > pushed)); });
                         return !stop;
                     }, firstRowsSoon, lead);
                 } catch (...) {
@@ -170,6 +174,11 @@ DbRows PagedSelect::next()
     State &s = *m_state;
     QEventLoop loop;
     QObject waker;
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        ++s.asked;
+    }
+    s.taken.notify_all();
     for (;;) {
         std::unique_lock<std::mutex> g(s.lock);
         if (!s.started && !s.finished && s.ready.empty()) {
@@ -209,6 +218,15 @@ DbRows PagedSelect::next()
         g.unlock();
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+}
+
+void PagedSelect::holdAhead(bool hold)
+{
+    {
+        std::lock_guard<std::mutex> g(m_state->lock);
+        m_state->held = hold;
+    }
+    m_state->taken.notify_all();
 }
 
 void PagedSelect::setPieceWork(std::function<void(DbRows &)> work, int rowRoom)

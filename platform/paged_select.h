@@ -47,6 +47,10 @@ public:
     DbRows next();
     // Every row has been handed out.
     bool atEnd() const;
+    // While held, the reader reads no piece before next() asks for it
+    // instead of staying one ahead: the server's work for the rest waits
+    // while another select of the owner's has it to itself.
+    void holdAhead(bool hold);
     // Work done to each piece read from now on, by the reader before it
     // hands the piece out (DataSet::rowConverter): the owner's thread then
     // only keeps the rows. Pieces read before, or on the owner's own

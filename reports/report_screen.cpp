@@ -909,7 +909,7 @@ void ReportScreen::b1Click()
         std::optional<ResultTotals> early;
         // The figures read beside a list whose first rows come from a walk:
         // taken once those rows are shown.
-        std::unique_ptr<PagedSelect> figuresAhead;
+        std::vector<std::unique_ptr<PagedSelect>> figuresAhead;  // a part each
         std::function<ResultTotals(const DbRows &)> figuresAheadRead;
         m_readSql = sql;
         m_readParams = q1->params();
@@ -994,15 +994,27 @@ void ReportScreen::b1Click()
             // itself: no pass beside it to compete for the server.
             const bool groupsAsItReads = m_spec.postgresGroupsAsItReads && DM()->Connection1->isPostgres();
             std::optional<ServerTotals> serverTotals;
+            const QString inParts = lead.isEmpty() || m_spec.postgresWalkTotals.sql.isEmpty()
+                                        ? QString()
+                                        : composed(m_spec.postgresWalkTotals.sql, m_spec.postgresWalkTotals.afterFirst,
+                                                   m_spec.postgresWalkTotals.tail);
             if (!lead.isEmpty() && figuresSql.isEmpty() && g1->groupFields().isEmpty())
-                serverTotals = serverTotalsOf(m_spec, sql, resultColumnsOf(sql, q1->params()));
+                serverTotals = serverTotalsOf(m_spec, inParts.isEmpty() ? sql : inParts, resultColumnsOf(sql, q1->params()));
             if (!lead.isEmpty() && (!figuresSql.isEmpty() || serverTotals) && g1->groupFields().isEmpty()) {
                 // The walk gives the first rows long before the figures are
                 // in: those are read beside them and waited for afterwards.
-                figuresAhead = std::make_unique<PagedSelect>(DM()->Connection1, serverTotals ? serverTotals->sql : figuresSql,
-                                                             q1->params(), 1, 1, false);
+                const QList<DbParamList> parts = serverTotals && !inParts.isEmpty()
+                                                     ? productIdHalves(*DM()->Connection1, q1->params())
+                                                     : QList<DbParamList>{q1->params()};
+                for (const DbParamList &part : parts)
+                    figuresAhead.push_back(std::make_unique<PagedSelect>(
+                        DM()->Connection1, serverTotals ? serverTotals->sql : figuresSql, part, 1, 1, false));
                 if (serverTotals)
                     figuresAheadRead = serverTotals->read;
+                // The cursor sorting the rest of the list waits until the
+                // figures are in, which then have the server to themselves:
+                // the rows after the first are wanted only once scrolled to.
+                m_pager->holdAhead(true);
             } else if (g1->groupFields().isEmpty() && groupsRows(sql) && !groupsAsItReads && !m_spec.fewSums) {
                 const QStringList columns = figuresSql.isEmpty() ? resultColumnsOf(sql, q1->params()) : QStringList();
                 if (!columns.isEmpty() || !figuresSql.isEmpty())
@@ -1051,19 +1063,25 @@ void ReportScreen::b1Click()
                 });
                 throwIfSumsUnwritten();
             }
-            if (!early && figuresAhead) {
+            if (!early && !figuresAhead.empty()) {
                 status->setText(QStringLiteral("正在合计……"));
                 if (!figuresAheadRead) {
-                    early = reportFiguresOf(figuresAhead->next(), m_spec);
+                    early = reportFiguresOf(figuresAhead.front()->next(), m_spec);
                 } else {
                     try {
-                        early = figuresAheadRead(figuresAhead->next());
+                        ResultTotals whole;
+                        for (const std::unique_ptr<PagedSelect> &part : figuresAhead)
+                            addReportTotals(whole, figuresAheadRead(part->next()));
+                        early = std::move(whole);
                     } catch (const DbError &) {
                         // Not numbers to the server after all: the rows are
                         // added up as read, below.
                     }
                 }
             }
+            figuresAhead.clear();
+            if (m_pager)
+                m_pager->holdAhead(false);
             m_whole = early ? std::move(early) : wholeFigures(resultColumns);
             g1->model()->setWholeTotals(m_whole);
         }

@@ -376,6 +376,12 @@ struct ReportSpec {
     // list's: the same rows and columns in any order, cheaper to read whole
     // where the list's form is made for its first rows.
     EngineForm postgresTotals = {};
+    // On PostgreSQL, beside the first rows of a walk (postgresFirstRowsWalk),
+    // whose cursor waits meanwhile: the list's rows (sql, afterFirst and
+    // tail) over the ids from ":partLow" up to, not including, ":partHigh",
+    // whose figures the server works out for each half of the catalogue's
+    // ids on a connection of its own at once (productIdHalves).
+    EngineForm postgresWalkTotals = {};
     // On PostgreSQL, a select (sql, afterFirst and tail; the report's
     // clauses are added as to the list's, or where it says "{clauses}",
     // at each place) that gives the footer's and the

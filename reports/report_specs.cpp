@@ -184,6 +184,19 @@ QList<ReportSpec> makeReportSpecs()
                            "join w p on p.商品编号=x.商品编号 left join 商品价格 u on u.编号=x.单位编号 "
                            "order by p.类别,p.品名,x.商品编号,商品单位,x.单位编号 limit {first}")
                 .arg(salesFiguresSource(QStringLiteral("y.商品编号 in (select w.商品编号 from w)")), salesFiguresByProduct());
+        // Beside the walk's first rows the footer's and the totals boxes'
+        // figures are the server's (each row's average and profit repeated
+        // exactly), worked out over each half of the catalogue's ids on a
+        // connection of its own: grouping some 600,000 keys at 1,000,000
+        // lines is the most of their time. A product's figures all lie
+        // within its own id.
+        s.postgresWalkTotals.sql = "select x.商品编号,coalesce(u.单位,p.单位) as 商品单位,p.品名 as 商品名称,p.类别 as 商品类别,"
+                               "x.销售数量,x.销售金额,p.平均价 as 进价平均价 from "
+                               "(select d.商品编号,d.单位编号,sum(d.数量) as 销售数量,sum(d.金额) as 销售金额 "
+                               "from {source} d where d.商品编号>=:partLow and d.商品编号<cast(:partHigh as bigint)";
+        s.postgresWalkTotals.tail = "group by d.商品编号,d.单位编号 having sum(d.行数) <> 0) x "
+                                "left join 商品资料 p on p.商品编号=x.商品编号 and p.商品编号>=:partLow and p.商品编号<cast(:partHigh as bigint) "
+                                "left join 商品价格 u on u.编号=x.单位编号";
         // SQLite groups by sorting, and the rows of millions of kept figures
         // (a pattern matching thousands of customers) spill its sort to
         // disk: there the same rows, with the same clauses, are added up per

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace tavk {
@@ -532,44 +533,31 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
                              sql, params, spec, resultColumns, progress);
 }
 
-ResultTotals readReportTotalsInHalves(const DbPtr &db, const QString &sql, const DbParamList &params,
-                                      const ReportSpec &spec, const QStringList &resultColumns)
+QList<DbParamList> productIdHalves(Db &db, const DbParamList &params)
 {
-    const DbRows ids = db->select(QStringLiteral("select min(商品编号) as a,max(商品编号) as b from 商品资料"));
-    const qint64 low = ids.value(0, QStringLiteral("a")).toLongLong();
-    const qint64 high = ids.value(0, QStringLiteral("b")).toLongLong() + 1;
+    // The ends are open: figures may name a product gone from the
+    // catalogue, whose id lies outside the catalogue's.
+    constexpr qint64 kBelowAll = qint64(std::numeric_limits<qint32>::min());
+    constexpr qint64 kAboveAll = qint64(std::numeric_limits<qint32>::max()) + 1;
     const auto within = [&params](qint64 from, qint64 to) {
         DbParamList own = params;
         own.append({QStringLiteral("partLow"), from});
         own.append({QStringLiteral("partHigh"), to});
         return own;
     };
-    if (!canOpenReaderConnection(db->params()) || high - low < 1000)
-        return readReportTotals(db, sql, within(low, high), spec, resultColumns);
+    const DbRows ids = db.select(QStringLiteral("select min(商品编号) as a,max(商品编号) as b from 商品资料"));
+    const qint64 low = ids.value(0, QStringLiteral("a")).toLongLong();
+    const qint64 high = ids.value(0, QStringLiteral("b")).toLongLong() + 1;
+    if (high - low < 1000)
+        return {within(kBelowAll, kAboveAll)};
     const qint64 middle = low + (high - low) / 2;
-    // The upper half on a reader of its own while the lower one is read as
-    // any totals pass is, the window painting meanwhile.
-    ResultTotals upper;
-    std::exception_ptr upperFailed;
-    bool upperRead = false;
-    ReaderTask beside = startOnReader(db->params(), [&](const std::shared_ptr<Db> &reader) {
-        if (!reader)
-            return;  // no session to spare: read after the lower half
-        try {
-            upper = readReportTotalsHere(*reader, sql, within(middle, high), spec, resultColumns);
-            upperRead = true;
-        } catch (...) {
-            upperFailed = std::current_exception();
-        }
-    });
-    ResultTotals totals = readReportTotals(db, sql, within(low, middle), spec, resultColumns);
-    beside.join();
-    if (upperFailed)
-        std::rethrow_exception(upperFailed);
-    if (!upperRead)
-        upper = readReportTotals(db, sql, within(middle, high), spec, resultColumns);
-    totals.rows += upper.rows;
-    for (auto it = upper.columns.cbegin(); it != upper.columns.cend(); ++it) {
+    return {within(kBelowAll, middle), within(middle, kAboveAll)};
+}
+
+void addReportTotals(ResultTotals &totals, const ResultTotals &more)
+{
+    totals.rows += more.rows;
+    for (auto it = more.columns.cbegin(); it != more.columns.cend(); ++it) {
         ColumnTotal &t = totals.columns[it.key()];
         const ColumnTotal &u = it.value();
         if (!u.any)
@@ -579,6 +567,40 @@ ResultTotals readReportTotalsInHalves(const DbPtr &db, const QString &sql, const
         t.max = t.any ? std::max(t.max, u.max) : u.max;
         t.any = true;
     }
+}
+
+ResultTotals readReportTotalsInHalves(const DbPtr &db, const QString &sql, const DbParamList &params,
+                                      const ReportSpec &spec, const QStringList &resultColumns)
+{
+    const QList<DbParamList> halves = productIdHalves(*db, params);
+    if (!canOpenReaderConnection(db->params()) || halves.size() < 2) {
+        ResultTotals totals;
+        for (const DbParamList &half : halves)
+            addReportTotals(totals, readReportTotals(db, sql, half, spec, resultColumns));
+        return totals;
+    }
+    // The upper half on a reader of its own while the lower one is read as
+    // any totals pass is, the window painting meanwhile.
+    ResultTotals upper;
+    std::exception_ptr upperFailed;
+    bool upperRead = false;
+    ReaderTask beside = startOnReader(db->params(), [&](const std::shared_ptr<Db> &reader) {
+        if (!reader)
+            return;  // no session to spare: read after the lower half
+        try {
+            upper = readReportTotalsHere(*reader, sql, halves[1], spec, resultColumns);
+            upperRead = true;
+        } catch (...) {
+            upperFailed = std::current_exception();
+        }
+    });
+    ResultTotals totals = readReportTotals(db, sql, halves[0], spec, resultColumns);
+    beside.join();
+    if (upperFailed)
+        std::rethrow_exception(upperFailed);
+    if (!upperRead)
+        upper = readReportTotals(db, sql, halves[1], spec, resultColumns);
+    addReportTotals(totals, upper);
     return totals;
 }
 

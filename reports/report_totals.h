@@ -38,10 +38,17 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
 // ":partLow" and ":partHigh" (the ids from partLow up to, not including,
 // partHigh; every product's rows lie within its own id): the catalogue's
 // ids are halved and each half added up on a connection of its own at the
-// same time, then the two figures put together. On one connection, over all
-// ids at once, where a second one cannot be opened.
+// same time, then the two figures put together. On one connection, one
+// half after the other, where a second one cannot be opened.
 ResultTotals readReportTotalsInHalves(const DbPtr &db, const QString &sql, const DbParamList &params,
                                       const ReportSpec &spec, const QStringList &resultColumns = {});
+// The params of each part of such a select, ":partLow" and ":partHigh"
+// added: the catalogue's ids halved, the ends open (a small catalogue is
+// one part). The open upper end lies beyond an integer id: the select
+// reads ":partHigh" as a bigint.
+QList<DbParamList> productIdHalves(Db &db, const DbParamList &params);
+// more added into totals: rows and sums added, the least and most kept.
+void addReportTotals(ResultTotals &totals, const ResultTotals &more);
 // The same figures read on db itself, in the calling thread: a reader's own
 // connection whose session holds what the select reads.
 ResultTotals readReportTotalsHere(Db &db, const QString &sql, const DbParamList &params, const ReportSpec &spec,

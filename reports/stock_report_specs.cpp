@@ -97,9 +97,9 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         s.checks[0].unticked = " and k.非零行>0";
         s.postgresTotals.sql = QStringLiteral("select ") + shown +
                                QStringLiteral(" from 商品资料 p join (select k.商品编号,") + kStockRowsSummed +
-                               QStringLiteral(" and k.商品编号>=:partLow and k.商品编号<:partHigh");
+                               QStringLiteral(" and k.商品编号>=:partLow and k.商品编号<cast(:partHigh as bigint)");
         s.postgresTotals.afterFirst =
-            "group by k.商品编号) k on k.商品编号=p.商品编号 where p.商品编号>=:partLow and p.商品编号<:partHigh";
+            "group by k.商品编号) k on k.商品编号=p.商品编号 where p.商品编号>=:partLow and p.商品编号<cast(:partHigh as bigint)";
         s.sqliteForm.sql = "with k as not materialized (select k.商品编号,k.数量 from 仓库库存 k where 1=1";
         s.sqliteForm.afterFirst =
             QStringLiteral(") select ") +

@@ -85,6 +85,41 @@ private Q_SLOTS:
                 QCOMPARE(all.rows[r][c].toString(), plain.rows[r][c].toString());
     }
 
+    // Held, each piece is read when asked for: an ask wakes the held
+    // reader (none waits for ever) and each piece is read once (counted on
+    // the reader); let go, the reader reads the next piece unasked. The
+    // rows are those of the select, in its order.
+    void heldReadsNoPieceAhead()
+    {
+        auto db = countedRowsDb(1234);
+        PagedSelect pages(db, kPagedSelect, {{"a", 1}}, 100, 300);
+        pages.holdAhead(true);
+        std::atomic<int> read{0};
+        QList<int> numbers;
+        const auto take = [&] {
+            const DbRows piece = pages.next();
+            for (const QVariantList &row : piece.rows)
+                numbers << row[0].toInt();
+            return piece.size();
+        };
+        QCOMPARE(take(), 100);
+        // Given now, the count starts with the second piece: held, the
+        // reader has not read it yet.
+        pages.setPieceWork([&read](DbRows &) { ++read; });
+        for (int asked = 1; asked <= 2; ++asked) {
+            QCOMPARE(take(), 300);
+            QCOMPARE(read.load(), asked);
+        }
+        pages.holdAhead(false);
+        QTRY_COMPARE_WITH_TIMEOUT(read.load(), 3, 10000);
+        QCOMPARE(take(), 300);
+        QCOMPARE(take(), 234);
+        QVERIFY(pages.atEnd());
+        QCOMPARE(numbers.size(), 1234);
+        for (int i = 0; i < numbers.size(); ++i)
+            QCOMPARE(numbers[i], 1234 - i);
+    }
+
     // Dropped half-way, the reader lets go of its statement at once: the
     // caller's connection writes the table and, on the server, no statement
     // or transaction of the reader is left. While a piece waits to be taken
