@@ -151,19 +151,23 @@ QList<ReportSpec> makeReportSpecs()
         // Summed per product and unit first; names and the average cost are
         // then read once per product. A key whose lines were all taken back
         // (行数 0) sold nothing.
-        s.sql = "select x.商品编号,coalesce(u.单位,p.单位) as 商品单位,p.品名 as 商品名称,p.类别 as 商品类别,"
-                "x.销售数量,x.销售金额,p.平均价 as 进价平均价 from "
-                "(select d.商品编号,d.单位编号,sum(d.数量) as 销售数量,sum(d.金额) as 销售金额 "
-                "from {source} d where 1=1";
+        // The list's columns (x the sums, p the product, u the unit), the
+        // sums per product and unit over the source d, and their grouping:
+        // one text for the list, its walk, its figures and SQLite's form.
+        const QString listColumns = QStringLiteral(
+            "select x.商品编号,coalesce(u.单位,p.单位) as 商品单位,p.品名 as 商品名称,p.类别 as 商品类别,"
+            "x.销售数量,x.销售金额,p.平均价 as 进价平均价 from ");
+        const QString sums = QStringLiteral("(select d.商品编号,d.单位编号,sum(d.数量) as 销售数量,sum(d.金额) as 销售金额 from ");
+        const QString grouped = QStringLiteral("group by d.商品编号,d.单位编号 having sum(d.行数) <> 0) x ");
+        s.sql = listColumns + sums + QStringLiteral("{source} d where 1=1");
         s.source = salesFiguresSource();
         s.beforeQuery = [](DataSet *q1, const QDate &from, const QDate &to) {
             for (const auto &[name, day] : salesFiguresSpans(from, to))
                 q1->setParam(name, day);
         };
         s.branchColumn = "d.shopid";
-        s.tail = "group by d.商品编号,d.单位编号 having sum(d.行数) <> 0) x "
-                 "left join 商品资料 p on p.商品编号=x.商品编号 left join 商品价格 u on u.编号=x.单位编号 "
-                 "order by p.类别,p.品名,x.商品编号,商品单位,x.单位编号";
+        s.tail = grouped + QStringLiteral("left join 商品资料 p on p.商品编号=x.商品编号 left join 商品价格 u on u.编号=x.单位编号 "
+                                          "order by p.类别,p.品名,x.商品编号,商品单位,x.单位编号");
         // PostgreSQL sorts the whole list before its first row (2.5-3 s at
         // 1,000,000 lines over five years). Its first rows are those of the
         // first products of the catalogue's order (category, name, id,
@@ -176,27 +180,23 @@ QList<ReportSpec> makeReportSpecs()
         // whose figures are another source.
         s.postgresFirstRowsWalk =
             QStringLiteral("with w as materialized (select p.商品编号,p.品名,p.类别,p.单位,p.平均价 from 商品资料 p "
-                           "where p.类别 is not null and %2 order by p.类别,p.品名,p.商品编号 limit 2000) "
-                           "select x.商品编号,coalesce(u.单位,p.单位) as 商品单位,p.品名 as 商品名称,p.类别 as 商品类别,"
-                           "x.销售数量,x.销售金额,p.平均价 as 进价平均价 from "
-                           "(select d.商品编号,d.单位编号,sum(d.数量) as 销售数量,sum(d.金额) as 销售金额 "
-                           "from %1 d where 1=1{clauses} group by d.商品编号,d.单位编号 having sum(d.行数) <> 0) x "
-                           "join w p on p.商品编号=x.商品编号 left join 商品价格 u on u.编号=x.单位编号 "
-                           "order by p.类别,p.品名,x.商品编号,商品单位,x.单位编号 limit {first}")
-                .arg(salesFiguresSource(QStringLiteral("y.商品编号 in (select w.商品编号 from w)")), salesFiguresByProduct());
+                           "where p.类别 is not null and %1 order by p.类别,p.品名,p.商品编号 limit 2000) ")
+                .arg(salesFiguresByProduct()) +
+            listColumns + sums + salesFiguresSource(QStringLiteral("y.商品编号 in (select w.商品编号 from w)")) +
+            QStringLiteral(" d where 1=1{clauses} ") + grouped +
+            QStringLiteral("join w p on p.商品编号=x.商品编号 left join 商品价格 u on u.编号=x.单位编号 "
+                           "order by p.类别,p.品名,x.商品编号,商品单位,x.单位编号 limit {first}");
         // Beside the walk's first rows the footer's and the totals boxes'
         // figures are the server's (each row's average and profit repeated
         // exactly), worked out over each half of the catalogue's ids on a
         // connection of its own: grouping some 600,000 keys at 1,000,000
         // lines is the most of their time. A product's figures all lie
         // within its own id.
-        s.postgresWalkTotals.sql = "select x.商品编号,coalesce(u.单位,p.单位) as 商品单位,p.品名 as 商品名称,p.类别 as 商品类别,"
-                               "x.销售数量,x.销售金额,p.平均价 as 进价平均价 from "
-                               "(select d.商品编号,d.单位编号,sum(d.数量) as 销售数量,sum(d.金额) as 销售金额 "
-                               "from {source} d where d.商品编号>=:partLow and d.商品编号<cast(:partHigh as bigint)";
-        s.postgresWalkTotals.tail = "group by d.商品编号,d.单位编号 having sum(d.行数) <> 0) x "
-                                "left join 商品资料 p on p.商品编号=x.商品编号 and p.商品编号>=:partLow and p.商品编号<cast(:partHigh as bigint) "
-                                "left join 商品价格 u on u.编号=x.单位编号";
+        s.postgresWalkTotals.sql =
+            listColumns + sums + QStringLiteral("{source} d where d.商品编号>=:partLow and d.商品编号<cast(:partHigh as bigint)");
+        s.postgresWalkTotals.tail =
+            grouped + QStringLiteral("left join 商品资料 p on p.商品编号=x.商品编号 and p.商品编号>=:partLow "
+                                     "and p.商品编号<cast(:partHigh as bigint) left join 商品价格 u on u.编号=x.单位编号");
         // SQLite groups by sorting, and the rows of millions of kept figures
         // (a pattern matching thousands of customers) spill its sort to
         // disk: there the same rows, with the same clauses, are added up per
@@ -204,11 +204,9 @@ QList<ReportSpec> makeReportSpecs()
         // written in its order (p.类别, p.品名, x.商品编号, 商品单位), so
         // its first rows need no sort of the whole list.
         s.sqliteSums.rows = "select d.商品编号,d.单位编号,d.数量,d.金额,d.行数 from {source} d where 1=1";
-        s.sqliteSums.list = QStringLiteral(
-                                "select x.商品编号,coalesce(u.单位,p.单位) as 商品单位,p.品名 as 商品名称,p.类别 as 商品类别,"
-                                "x.销售数量,x.销售金额,p.平均价 as 进价平均价 from temp.%1 x "
-                                "left join 商品资料 p on p.商品编号=x.商品编号 left join 商品价格 u on u.编号=x.单位编号 "
-                                "order by x.序")
+        s.sqliteSums.list = listColumns +
+                            QStringLiteral("temp.%1 x left join 商品资料 p on p.商品编号=x.商品编号 "
+                                           "left join 商品价格 u on u.编号=x.单位编号 order by x.序")
                                 .arg(QString::fromUtf8(kProductSalesSumsTable));
         s.sqliteSums.sum = [](Db &db, const ReportStatement &rows, qint64 writeFirst) {
             return sumProductSales(db, rows, writeFirst).rest;
