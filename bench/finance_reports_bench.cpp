@@ -142,9 +142,15 @@ void runFinanceReportTimings(Db &db, int ledgerRows)
 {
     QElapsedTimer t;
     t.start();
-    generateFinanceRows(db, ledgerRows);
-    std::printf("generate %d ledger rows, %d settlements, %d income and expense lines: %.1f ms\n", ledgerRows,
-                ledgerRows / 4, ledgerRows / 10, t.nsecsElapsed() / 1e6);
+    // A database kept from an earlier run (--reuse) holds its ledger rows
+    // already: they are timed as they are, not made a second time.
+    const int held = db.scalar(QStringLiteral("select count(*) as n from 财_借贷表")).toInt();
+    if (held == 0)
+        generateFinanceRows(db, ledgerRows);
+    else
+        ledgerRows = held;
+    std::printf("%s %d ledger rows, %d settlements, %d income and expense lines: %.1f ms\n",
+                held == 0 ? "generate" : "reuse the file's", ledgerRows, ledgerRows / 4, ledgerRows / 10, t.nsecsElapsed() / 1e6);
     std::fflush(stdout);
     FakeDesktop desktop;
     Session &s = session();

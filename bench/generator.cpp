@@ -1,4 +1,5 @@
 #include "bench/generator.h"
+#include "platform/reader_lanes.h"
 
 #include "core/services/movement_kinds.h"
 #include "platform/money.h"
@@ -276,6 +277,10 @@ void settleAfterLoad(Db &db)
     if (db.isSqlite()) {
         db.execScript(QStringLiteral("ANALYZE;"));
         db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+        // A kept reader plans with the statistics it read when it opened:
+        // those of the tables before this load, by which a select over
+        // the rows just loaded can take ten times as long.
+        closeIdleReaders();
     } else {
         db.execScript(QStringLiteral("VACUUM ANALYZE;"));
     }
