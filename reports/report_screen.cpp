@@ -808,15 +808,20 @@ void ReportScreen::b1Click()
                                                       ? QStringLiteral("(%1 >= :a and %1 < :b)").arg(dateChoice->sql)
                                                       : QStringLiteral("1=1"));
         // The report's clauses go where the select says "{clauses}" (at each
-        // place), else at its end.
-        QString clauses;
+        // place), else at its end; the branch clause where it says
+        // "{branch}", else first among them.
+        QString branch, clauses;
         if (session().gReportShopId != 0 && !m_spec.branchColumn.isEmpty()) {
-            clauses += m_spec.branchColumn.contains(QLatin1String("{test}"))
-                       ? QStringLiteral(" and ") +
-                             QString(m_spec.branchColumn).replace(QLatin1String("{test}"), QLatin1String("= :shop"))
-                       : QStringLiteral(" and %1 = :shop").arg(m_spec.branchColumn);
+            branch = m_spec.branchColumn.contains(QLatin1String("{test}"))
+                         ? QStringLiteral(" and ") +
+                               QString(m_spec.branchColumn).replace(QLatin1String("{test}"), QLatin1String("= :shop"))
+                         : QStringLiteral(" and %1 = :shop").arg(m_spec.branchColumn);
             q1->setParam(QStringLiteral("shop"), session().gReportShopId);
         }
+        if (sql.contains(QLatin1String("{branch}")))
+            sql.replace(QStringLiteral("{branch}"), branch);
+        else
+            clauses += branch;
         if (com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size())
             clauses += reportClause(m_spec.filters1[com1->currentIndex()], f1->currentText().trimmed(), QStringLiteral("f1"), q1);
         if (!afterFirst.isEmpty())

@@ -230,6 +230,7 @@ struct ReportSpec {
     // is empty (0: no cap).
     int unboundedLimit = 0;
     // The branch column, or a condition with "{test}" where "= :shop" goes.
+    // Its clause goes where the select says "{branch}", if it does.
     QString branchColumn;
     // A third filter (com3, f3) after the second, and the tick boxes; their
     // clauses follow the state condition.

@@ -468,23 +468,22 @@ ReportSpec posProductReport()
     s.postgresGroupsAsItReads = true;
     // PostgreSQL's cursor starts the select above in category order, a
     // product at a time, so its first rows come at once. SQLite sorts the
-    // whole result either way: there the range's lines are added up per
-    // product and branch first (the bills' date index, then the lines'
-    // covering index), and only those sums meet 商品资料 for the names and
-    // the filter, instead of every line. A product's row is its branches'
-    // sums again, the average price the lines' prices summed over their
-    // count (the average of the lines themselves).
+    // whole result either way: there the range's lines of the branch are
+    // added up per product first (the bills' date index, then the lines'
+    // covering index), and only those sums meet 商品资料 for the names, the
+    // filter and the order, instead of every line. The average price is
+    // the lines' prices summed over their count (the average of the lines
+    // themselves).
     s.sqliteForm = {"select t.商品编号,t.品名,t.单位,t.类别 as 商品类别,"
-                    "sum(g.价格和)/nullif(sum(g.价格数),0) as 平均销售价格,"
-                    "sum(g.进价和)/nullif(sum(g.进价数),0) as 进货平均价,"
-                    "sum(g.数量) as 销售总量,sum(g.进货金额) as 总进价,sum(g.销售金额) as 总销售金额 "
-                    "from (select m.商品编号,n.shopid,sum(m.商品价格)*1.0 as 价格和,count(m.商品价格) as 价格数,"
+                    "g.价格和/nullif(g.价格数,0) as 平均销售价格,g.进价和/nullif(g.进价数,0) as 进货平均价,"
+                    "g.数量 as 销售总量,g.进货金额 as 总进价,g.销售金额 as 总销售金额 "
+                    "from (select m.商品编号,sum(m.商品价格)*1.0 as 价格和,count(m.商品价格) as 价格数,"
                     "sum(m.进价)*1.0 as 进价和,count(m.进价) as 进价数,sum(m.数量) as 数量,"
                     "sum(m.进货金额) as 进货金额,sum(m.销售金额) as 销售金额 "
                     "from 销售POS明细 m join 销售POS主表 n on n.销售单号=m.单号 "
-                    "where n.销售日期 >= :a and n.销售日期 < :b group by m.商品编号,n.shopid) g "
+                    "where n.销售日期 >= :a and n.销售日期 < :b{branch} group by m.商品编号) g "
                     "join 商品资料 t on t.商品编号=g.商品编号 where 1=1",
-                    "g.shopid", "group by t.商品编号,t.品名,t.单位,t.类别 order by t.类别,t.商品编号"};
+                    "n.shopid", "order by t.类别,t.商品编号"};
     // The footer's figures without grouping the lines per product: the
     // sums of the lines (a product's sums carry no rounding of their own,
     // the money columns holding four places), the profit their difference,
