@@ -103,8 +103,10 @@ public:
         const int64_t at = k.product - m_base;
         if (k.noProduct || at < 0 || at >= kDenseIds || k.unit != int64_t(int32_t(k.unit))) {
             auto [it, added] = m_others.try_emplace(k, int32_t(m_overflow.size()));
-            if (added)
+            if (added) {
                 m_overflow.push_back({k, {}, 0});
+                ++m_keys;
+            }
             return m_overflow[size_t(it->second)].sum;
         }
         const size_t p = size_t(at);
@@ -112,6 +114,7 @@ public:
             m_dense.resize(size_t(std::min<int64_t>(std::max(p + 1, m_dense.size() * 2), kDenseIds)));
         Slot &first = m_dense[p];
         if (!first.used) {
+            ++m_keys;
             first.used = true;
             first.noUnit = k.noUnit;
             first.unit = int32_t(k.unit);
@@ -125,6 +128,7 @@ public:
                 return e.sum;
         }
         m_overflow.push_back({k, {}, first.next});
+        ++m_keys;
         m_dense[p].next = int32_t(m_overflow.size());
         return m_overflow.back().sum;
     }
@@ -135,6 +139,8 @@ public:
         if (!k.noProduct && at >= 0 && size_t(at) < m_dense.size())
             __builtin_prefetch(m_dense.data() + at, 1);
     }
+    // The keys met, each once.
+    size_t keys() const { return m_keys; }
     template <typename F>
     void forEach(F &&f) const
     {
@@ -155,6 +161,7 @@ private:
     std::vector<Slot> m_dense;      // by product id less m_base: its first unit
     std::vector<Entry> m_overflow;  // further units, and ids outside m_dense
     std::unordered_map<Key, int32_t, KeyHash> m_others;
+    size_t m_keys = 0;
 };
 
 // Runs work in one transaction of db's, begun when it reads (a reader's
@@ -374,13 +381,23 @@ void sortInListOrder(Db &db, std::vector<KeptSum> &kept, qint64 lowestId, qint64
 
     // Unit names only where a product has more than one key, read in one
     // select as the list names them: the unit's own, else the product's.
-    std::unordered_map<int64_t, int> keysOf;
+    // Keys per product, counted up to 2, by id less base (as the places
+    // above), the rest in a hash table.
+    std::vector<uint8_t> keysNear(dense, 0);
+    std::unordered_map<int64_t, uint8_t> keysFar;
+    const auto keysOf = [&](int64_t id) -> uint8_t & {
+        if (id >= base && size_t(id - base) < dense)
+            return keysNear[size_t(id - base)];
+        return keysFar[id];
+    };
     for (const KeptSum &k : kept)
-        if (!k.first.noProduct)
-            ++keysOf[k.first.product];
+        if (!k.first.noProduct) {
+            uint8_t &n = keysOf(k.first.product);
+            n = uint8_t(std::min(n + 1, 2));
+        }
     std::vector<size_t> named;  // indexes into kept
     for (size_t i = 0; i < kept.size(); ++i)
-        if (!kept[i].first.noProduct && keysOf[kept[i].first.product] > 1)
+        if (!kept[i].first.noProduct && keysOf(kept[i].first.product) > 1)
             named.push_back(i);
     std::unordered_map<size_t, std::optional<QByteArray>> unitName;  // by index into kept
     if (!named.empty()) {
@@ -433,11 +450,25 @@ void sortInListOrder(Db &db, std::vector<KeptSum> &kept, qint64 lowestId, qint64
             return ka.unit < kb.unit;
         return a.second < b.second;
     });
-    std::vector<KeptSum> sorted;
-    sorted.reserve(kept.size());
-    for (const auto &o : order)
-        sorted.push_back(kept[o.second]);
-    kept = std::move(sorted);
+    // Put in that order in place, one cycle of the permutation at a time
+    // (no second copy of every sum): order[i].second is the sum that goes
+    // to i; a place done is marked by pointing at itself.
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i].second == i)
+            continue;
+        KeptSum moving = std::move(kept[i]);
+        size_t at = i;
+        for (;;) {
+            const size_t from = order[at].second;
+            order[at].second = at;
+            if (from == i) {
+                kept[at] = std::move(moving);
+                break;
+            }
+            kept[at] = std::move(kept[from]);
+            at = from;
+        }
+    }
 }
 
 // Writes kept[from, to) into the sums table, numbered on from where the
@@ -473,7 +504,13 @@ ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 wri
 {
     const Added added = addUpInHalves(db, rows);
     // A key whose lines were all taken back (行数 0) sold nothing.
+    // Hundreds of thousands of sums: made room for once (each fresh page
+    // of memory costs the system a fault).
     auto kept = std::make_shared<std::vector<KeptSum>>();
+    size_t keys = 0;
+    for (const SumsByKey &half : added.sums)
+        keys += half.keys();
+    kept->reserve(keys);
     for (const SumsByKey &half : added.sums)
         half.forEach([&kept](const Key &key, const Sum &sum) {
             if (sum.lines != 0)
