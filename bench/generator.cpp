@@ -1,8 +1,8 @@
 #include "bench/generator.h"
-#include "platform/reader_lanes.h"
 
 #include "core/services/movement_kinds.h"
 #include "platform/money.h"
+#include "platform/reader_lanes.h"
 #include "schema/schema.h"
 
 #include <QDate>
