@@ -18,6 +18,7 @@
 namespace tavk {
 
 const char *const kProductSalesSumsTable = "商品销售汇总合计";
+const char *const kPosProductSumsTable = "POS商品销售合计";
 
 namespace {
 
@@ -557,6 +558,216 @@ ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 wri
     });
     if (now < kept->size())
         out.rest = [kept, now, table](Db &on) { inOneTransaction(on, [&] { writeKept(on, table, *kept, now, kept->size()); }); };
+    return out;
+}
+
+namespace {
+
+// A product's POS lines added up, in millionths.
+struct PosSum {
+    int64_t price = 0, cost = 0, quantity = 0, costAmount = 0, saleAmount = 0;
+    int32_t prices = 0, costs = 0;  // lines with a price, with a cost
+    bool anyQuantity = false, anyCostAmount = false, anySaleAmount = false;
+};
+
+// The sums by product id, each made when its product's first line comes,
+// in the order met: an index over the catalogue's span of ids (the ids
+// are a counter; 4 bytes an id, so that a month's few products do not
+// pay for room for every product), ids beyond it in a hash table.
+class PosSumsById {
+public:
+    PosSumsById(int64_t lowestId, int64_t highestId) : m_base(std::max<int64_t>(lowestId, 0))
+    {
+        m_index.resize(size_t(std::clamp<int64_t>(highestId - m_base + 1, 0, kDenseIds)));
+    }
+    PosSum &at(int64_t id)
+    {
+        const int64_t p = id - m_base;
+        int32_t *slot = p >= 0 && p < int64_t(m_index.size()) ? &m_index[size_t(p)] : &m_far[id];
+        if (*slot == 0) {
+            m_sums.emplace_back();
+            m_ids.push_back(id);
+            *slot = int32_t(m_sums.size());
+        }
+        return m_sums[size_t(*slot - 1)];
+    }
+    const PosSum *find(int64_t id) const
+    {
+        const int64_t p = id - m_base;
+        int32_t slot = 0;
+        if (p >= 0 && p < int64_t(m_index.size())) {
+            slot = m_index[size_t(p)];
+        } else if (const auto it = m_far.find(id); it != m_far.end()) {
+            slot = it->second;
+        }
+        return slot > 0 ? &m_sums[size_t(slot - 1)] : nullptr;
+    }
+    size_t products() const { return m_sums.size(); }
+    // The products met, in the order met.
+    const std::vector<int64_t> &ids() const { return m_ids; }
+
+private:
+    static constexpr int64_t kDenseIds = 1 << 21;
+    int64_t m_base;
+    std::vector<int32_t> m_index;  // by id less m_base: the sum's place + 1 (0: none yet)
+    std::unordered_map<int64_t, int32_t> m_far;
+    std::vector<PosSum> m_sums;
+    std::vector<int64_t> m_ids;
+};
+
+// Adds up the lines; how many there were.
+qint64 addUpPosLines(Db &db, const ReportStatement &rows, PosSumsById &sums)
+{
+    qint64 lines = 0;
+    const auto add = [](sqlite3_stmt *st, int column, int64_t &to, bool &any) {
+        if (sqlite3_column_type(st, column) == SQLITE_NULL)
+            return;
+        to += millionths(st, column);
+        any = true;
+    };
+    stepSqliteRows(db, rows.sql, rows.params, [&](sqlite3_stmt *st) {
+        ++lines;
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL)
+            return;  // no product: no row of the list
+        PosSum &s = sums.at(sqlite3_column_int64(st, 0));
+        bool counted = false;
+        add(st, 1, s.price, counted);
+        s.prices += counted ? 1 : 0;
+        counted = false;
+        add(st, 2, s.cost, counted);
+        s.costs += counted ? 1 : 0;
+        add(st, 3, s.quantity, s.anyQuantity);
+        add(st, 4, s.costAmount, s.anyCostAmount);
+        add(st, 5, s.saleAmount, s.anySaleAmount);
+    });
+    return lines;
+}
+
+// The ids of the summed products that `walk` (products' select ordered by
+// category, name and id) gives, in the list's order: by category as
+// SQLite sorts it (an empty one first, then as bytes), then by id.
+std::vector<int64_t> posListOrder(Db &db, const QString &walk, const DbParamList &params, const PosSumsById &sums)
+{
+    std::vector<std::pair<int64_t, int64_t>> ranked;  // (category's place, id)
+    int64_t rank = -1;
+    bool first = true, lastNull = false;
+    QByteArray last;
+    stepSqliteRows(db, walk, params, [&](sqlite3_stmt *st) {
+        const bool isNull = sqlite3_column_type(st, 1) == SQLITE_NULL;
+        const QByteArray category = isNull ? QByteArray()
+                                           : QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)),
+                                                        sqlite3_column_bytes(st, 1));
+        if (first || isNull != lastNull || category != last) {
+            ++rank;
+            first = false;
+            lastNull = isNull;
+            last = category;
+        }
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL)
+            return;
+        const int64_t id = sqlite3_column_int64(st, 0);
+        if (sums.find(id))
+            ranked.emplace_back(rank, id);
+    });
+    std::sort(ranked.begin(), ranked.end());
+    std::vector<int64_t> ids;
+    ids.reserve(ranked.size());
+    for (const auto &r : ranked)
+        ids.push_back(r.second);
+    return ids;
+}
+
+struct PosKept {
+    explicit PosKept(int64_t low, int64_t high) : sums(low, high) {}
+    PosSumsById sums;
+    std::vector<int64_t> ids;  // in the list's order
+};
+
+void writePosKept(Db &db, const QString &table, const PosKept &kept, size_t from, size_t to)
+{
+    execSqliteRows(db,
+                   QStringLiteral("insert into temp.%1 (商品编号,价格和,价格数,进价和,进价数,数量,进货金额,销售金额) "
+                                  "values (?,?,?,?,?,?,?,?)")
+                       .arg(table),
+                   qint64(to - from), [&kept, from](sqlite3_stmt *st, qint64 i) {
+                       const int64_t id = kept.ids[from + size_t(i)];
+                       const PosSum &s = *kept.sums.find(id);
+                       sqlite3_bind_int64(st, 1, id);
+                       // The prices' sums whole, for their averages.
+                       if (s.prices > 0)
+                           sqlite3_bind_double(st, 2, double(s.price) / double(kMillion));
+                       else
+                           sqlite3_bind_null(st, 2);
+                       sqlite3_bind_int64(st, 3, s.prices);
+                       if (s.costs > 0)
+                           sqlite3_bind_double(st, 4, double(s.cost) / double(kMillion));
+                       else
+                           sqlite3_bind_null(st, 4);
+                       sqlite3_bind_int64(st, 5, s.costs);
+                       const auto money = [st](int at, bool any, int64_t millionths) {
+                           if (any)
+                               sqlite3_bind_double(st, at, double(toMoneyRaw(millionths)) / 10000.0);
+                           else
+                               sqlite3_bind_null(st, at);
+                       };
+                       money(6, s.anyQuantity, s.quantity);
+                       money(7, s.anyCostAmount, s.costAmount);
+                       money(8, s.anySaleAmount, s.saleAmount);
+                   });
+}
+
+}  // namespace
+
+ProductSalesSums sumPosProductSales(Db &db, const ReportStatement &rows, const ReportStatement &products,
+                                    qint64 writeFirst, qint64 fewestLines)
+{
+    const DbRows span = db.select(QStringLiteral("select min(商品编号) as a,max(商品编号) as b from 商品资料"));
+    const qint64 low = span.value(0, QStringLiteral("a")).toLongLong(), high = span.value(0, QStringLiteral("b")).toLongLong();
+    auto kept = std::make_shared<PosKept>(low, high);
+    keepTempTablesInMemory(db);
+    const QString walk = products.sql;
+    const QString byCategory = QStringLiteral(" order by t.类别,t.品名,t.商品编号");
+    bool declined = false;
+    inOneTransaction(db, [&] {
+        if (addUpPosLines(db, rows, kept->sums) < fewestLines) {
+            declined = true;
+            return;
+        }
+        // Products sold over a large share of the catalogue are put in
+        // order by walking the catalogue's index of category, name and id;
+        // a few are looked up by id first.
+        const qint64 sold = qint64(kept->sums.products());
+        if (sold * 8 >= high - low + 1 || sold * 8 >= db.scalar(QStringLiteral("select count(*) from 商品资料")).toLongLong()) {
+            kept->ids = posListOrder(db, walk + byCategory, products.params, kept->sums);
+            return;
+        }
+        const QString soldTable = QString::fromUtf8(kPosProductSumsTable) + QStringLiteral("_商品");
+        db.exec(QStringLiteral("drop table if exists temp.") + soldTable);
+        db.exec(QStringLiteral("create temp table %1 (商品编号 integer primary key)").arg(soldTable));
+        const std::vector<int64_t> &ids = kept->sums.ids();
+        execSqliteRows(db, QStringLiteral("insert into temp.%1 values (?)").arg(soldTable), qint64(ids.size()),
+                       [&ids](sqlite3_stmt *st, qint64 i) { sqlite3_bind_int64(st, 1, ids[size_t(i)]); });
+        kept->ids = posListOrder(db, walk + QStringLiteral(" and t.商品编号 in (select 商品编号 from temp.%1)").arg(soldTable) + byCategory,
+                                 products.params, kept->sums);
+        db.exec(QStringLiteral("drop table temp.") + soldTable);
+    });
+    ProductSalesSums out;
+    if (declined) {
+        out.rows = -1;
+        return out;
+    }
+    out.rows = qint64(kept->ids.size());
+    const QString table = QString::fromUtf8(kPosProductSumsTable);
+    const size_t now = writeFirst >= 0 && writeFirst < out.rows ? size_t(writeFirst) : kept->ids.size();
+    inOneTransaction(db, [&] {
+        db.exec(QStringLiteral("drop table if exists temp.") + table);
+        db.exec(QStringLiteral("create temp table %1 (商品编号 integer, 价格和 numeric, 价格数 integer, 进价和 numeric, "
+                               "进价数 integer, 数量 numeric, 进货金额 numeric, 销售金额 numeric, 序 integer primary key)")
+                    .arg(table));
+        writePosKept(db, table, *kept, 0, now);
+    });
+    if (now < kept->ids.size())
+        out.rest = [kept, now, table](Db &on) { inOneTransaction(on, [&] { writePosKept(on, table, *kept, now, kept->ids.size()); }); };
     return out;
 }
 

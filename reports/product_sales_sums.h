@@ -42,4 +42,25 @@ struct ProductSalesSums {
 };
 ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 writeFirst = -1);
 
+// The POS product summary's sums per product, in the temporary table of
+// that name: 商品编号, 价格和 and 价格数 (the sum and the count of the
+// lines' prices), 进价和 and 进价数 (of their costs), 数量, 进货金额 and
+// 销售金额 (summed and rounded as above; empty where every line's is),
+// and 序 numbering them in the list's order: by the product's category,
+// then its id.
+extern const char *const kPosProductSumsTable;
+
+// Adds up rows.sql's lines (商品编号, 商品价格, 进价, 数量, 进货金额,
+// 销售金额, in that order) per product into kPosProductSumsTable, keeping
+// only the products that products.sql gives (a select of 商品编号 and 类别
+// over the catalogue "t" that ends in its where clause: the report's
+// filters); a line of a product missing from the catalogue counts in no
+// row. Both are read in one transaction. writeFirst and the result as
+// sumProductSales'. Fewer than fewestLines lines are left to SQLite's
+// own grouping, which sorts them at once: nothing is written and the
+// result's rows is -1.
+constexpr qint64 kPosLinesWorthSumming = 100000;
+ProductSalesSums sumPosProductSales(Db &db, const ReportStatement &rows, const ReportStatement &products,
+                                    qint64 writeFirst = -1, qint64 fewestLines = kPosLinesWorthSumming);
+
 }  // namespace tavk

@@ -184,8 +184,8 @@ void addPurchaseReportSpecs(QList<ReportSpec> &list)
                                   "select x.商品编号,null as 品名,null as 类别,x.销售数量 as 采购数量,x.销售金额 as 采购金额,"
                                   "null as 商品单位 from temp.%1 x")
                                   .arg(QString::fromUtf8(kProductSalesSumsTable));
-        s.sqliteSums.sum = [](Db &db, const ReportStatement &rows, qint64 writeFirst) {
-            return sumProductSales(db, rows, writeFirst).rest;
+        s.sqliteSums.sum = [](Db &db, const ReportStatement &rows, const ReportStatement &, qint64 writeFirst) {
+            return std::optional(sumProductSales(db, rows, writeFirst).rest);
         };
         // PostgreSQL: the footer's figures without grouping the lines per
         // product (the list's sums carry no rounding, so they add up to the

@@ -796,8 +796,12 @@ void ReportScreen::b1Click()
     if (m_spec.sql.contains(QLatin1String(":today")))
         q1->setParam(QStringLiteral("today"), session().gToday);
     // The select with the boxes' clauses; the list's, and on PostgreSQL
-    // the totals' own where the report has one.
-    const auto composed = [&](const QString &base, const QString &afterFirst, const QString &tail) {
+    // the totals' own where the report has one. Where the sums made in
+    // the program test the catalogue apart, the lines' select takes only
+    // the branch's clause and the catalogue's every other.
+    enum class Clauses { All, BranchOnly, AllButBranch };
+    const auto composed = [&](const QString &base, const QString &afterFirst, const QString &tail,
+                              Clauses which = Clauses::All) {
         QString sql = base;
         if (!m_spec.optionalDateColumn.isEmpty())
             sql.replace(QStringLiteral("{date}"), c1->isChecked() ? QStringLiteral("(%1 >= :a and %1 < :b)")
@@ -818,22 +822,25 @@ void ReportScreen::b1Click()
                          : QStringLiteral(" and %1 = :shop").arg(m_spec.branchColumn);
             q1->setParam(QStringLiteral("shop"), session().gReportShopId);
         }
+        if (which == Clauses::AllButBranch)
+            branch.clear();
         if (sql.contains(QLatin1String("{branch}")))
             sql.replace(QStringLiteral("{branch}"), branch);
         else
             clauses += branch;
-        if (com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size())
+        const bool filters = which != Clauses::BranchOnly;
+        if (filters && com1->currentIndex() >= 0 && com1->currentIndex() < m_spec.filters1.size())
             clauses += reportClause(m_spec.filters1[com1->currentIndex()], f1->currentText().trimmed(), QStringLiteral("f1"), q1);
         if (!afterFirst.isEmpty())
             clauses += QLatin1Char(' ') + afterFirst;
-        if (com2->currentIndex() >= 0 && com2->currentIndex() < m_spec.filters2.size())
+        if (filters && com2->currentIndex() >= 0 && com2->currentIndex() < m_spec.filters2.size())
             clauses += reportClause(m_spec.filters2[com2->currentIndex()], f2->currentText().trimmed(), QStringLiteral("f2"), q1);
-        if (com3->currentIndex() >= 0 && com3->currentIndex() < m_spec.filters3.size())
+        if (filters && com3->currentIndex() >= 0 && com3->currentIndex() < m_spec.filters3.size())
             clauses += reportClause(m_spec.filters3[com3->currentIndex()], f3->currentText().trimmed(), QStringLiteral("f3"), q1);
-        for (int i = 0; i < stateButtons.size(); ++i)
+        for (int i = 0; filters && i < stateButtons.size(); ++i)
             if (stateButtons[i]->isChecked())
                 clauses += m_spec.stateChoices[i].sql;
-        for (int i = 0; i < checkBoxes.size(); ++i)
+        for (int i = 0; filters && i < checkBoxes.size(); ++i)
             clauses += checkBoxes[i]->isChecked() ? m_spec.checks[i].ticked : m_spec.checks[i].unticked;
         if (sql.contains(QLatin1String("{clauses}")))
             sql.replace(QStringLiteral("{clauses}"), clauses);
@@ -878,10 +885,17 @@ void ReportScreen::b1Click()
         // values, are added up in the program on the screen's session, and
         // the list reads the sums there (lastSql stays the select they
         // stand for).
-        sumOnSession({composed(m_spec.sqliteSums.rows, m_spec.afterFirst, QString()), q1->params()});
-        sql = m_spec.sqliteSums.list;
-        totalsSql = sql;
-        sessionTotalsSql = m_spec.sqliteSums.totals;
+        const QString &products = m_spec.sqliteSums.products;
+        const bool made =
+            products.isEmpty()
+                ? sumOnSession({composed(m_spec.sqliteSums.rows, m_spec.afterFirst, QString()), q1->params()}, {})
+                : sumOnSession({composed(m_spec.sqliteSums.rows, QString(), QString(), Clauses::BranchOnly), q1->params()},
+                               {composed(products, m_spec.afterFirst, QString(), Clauses::AllButBranch), q1->params()});
+        if (made) {
+            sql = m_spec.sqliteSums.list;
+            totalsSql = sql;
+            sessionTotalsSql = m_spec.sqliteSums.totals;
+        }
     }
     q1->setDb(DM()->Connection1);
     q1->setSql(sql);
@@ -1246,13 +1260,16 @@ void ReportScreen::rebuildOnSession(const ReportRun &run)
 
 void ReportScreen::keepSessionOn(const DbPtr &db)
 {
+    if (!m_session && m_sessionOf == db.get())
+        m_session = std::move(m_sessionAside);
+    m_sessionAside.reset();
     if (!m_session || m_sessionOf != db.get()) {
         m_session = std::make_shared<ReaderSession>(db->params());
         m_sessionOf = db.get();
     }
 }
 
-void ReportScreen::sumOnSession(const ReportStatement &rows)
+bool ReportScreen::sumOnSession(const ReportStatement &rows, const ReportStatement &products)
 {
     // The list being read holds the session: it lets go first.
     m_pager.reset();
@@ -1264,12 +1281,23 @@ void ReportScreen::sumOnSession(const ReportStatement &rows)
     if (!canOpenReaderConnection(db->params())) {
         // No second connection (an in-memory database): on db itself.
         m_session.reset();
-        if (auto rest = m_spec.sqliteSums.sum(*db, rows, -1))
-            rest(*db);
-        return;
+        const std::optional<std::function<void(Db &)>> rest = m_spec.sqliteSums.sum(*db, rows, products, -1);
+        if (rest && *rest)
+            (*rest)(*db);
+        return rest.has_value();
     }
     keepSessionOn(db);
-    m_session->runAndWait([&](Db &own) { m_sumsRest = m_spec.sqliteSums.sum(own, rows, kReportFirstRows); });
+    std::optional<std::function<void(Db &)>> rest;
+    m_session->runAndWait([&](Db &own) { rest = m_spec.sqliteSums.sum(own, rows, products, kReportFirstRows); });
+    if (!rest) {
+        // Declined: the list is read as without sums, not on the session,
+        // which is kept aside for the next sums (a connection closed
+        // updates its statistics, which takes a while).
+        m_sessionAside = std::move(m_session);
+        return false;
+    }
+    m_sumsRest = std::move(*rest);
+    return true;
 }
 
 void ReportScreen::throwIfSumsUnwritten()

@@ -133,8 +133,9 @@ private:
     // The screen's session (a reader connection of its own) on db's file,
     // opened again where the data module's connection changed.
     void keepSessionOn(const DbPtr &db);
-    // ReportSpec::sqliteSums: the rows added up on the screen's session.
-    void sumOnSession(const ReportStatement &rows);
+    // ReportSpec::sqliteSums: the rows added up on the screen's session;
+    // false where the sums were declined.
+    bool sumOnSession(const ReportStatement &rows, const ReportStatement &products);
     DbRows nextReportPiece();
     // A database error of a user action shows in a box; the screen stays.
     void runGuardedReport(const std::function<void()> &action);
@@ -155,6 +156,9 @@ private:
     // and the connection it was opened beside; declared before the pager,
     // which reads on it, so it goes after the pager.
     std::shared_ptr<ReaderSession> m_session;
+    // The session of a query whose sums were declined: not read on, kept
+    // for the next.
+    std::shared_ptr<ReaderSession> m_sessionAside;
     const Db *m_sessionOf = nullptr;
     // The run the session's work table was last rebuilt for, where the
     // report adds that table up itself (ReportSpec::rebuiltTotals).

@@ -417,11 +417,21 @@ struct ReportSpec {
     // columns, in any order, that reads no more than the footer and the
     // totals boxes need (a row count and sums of the table's own figures,
     // the names read by `list` left empty).
+    // `sum` may also decline (nullopt): the rows are few enough for the
+    // list's own select, which is then read as without sums.
+    // `products`, where given, is a select of the catalogue (t) that ends in
+    // its where clause: the report's filters, which test the catalogue
+    // alone, go there (where it says "{clauses}", else at its end) and
+    // `rows` gets only the branch clause (where it says "{branch}", else at
+    // its end); `sum` is handed both (products empty where none is given).
     struct SqliteSums {
         QString rows;
         QString list;
         QString totals = {};
-        std::function<std::function<void(Db &)>(Db &, const ReportStatement &, qint64 writeFirst)> sum = {};
+        std::function<std::optional<std::function<void(Db &)>>(Db &, const ReportStatement &rows,
+                                                               const ReportStatement &products, qint64 writeFirst)>
+            sum = {};
+        QString products = {};
     } sqliteSums = {};
     // The list at show (queryAtShow above): showSql (with
     // {shopWhere}/{shopAnd}) replaces the first "查询" when given.

@@ -208,8 +208,8 @@ QList<ReportSpec> makeReportSpecs()
                             QStringLiteral("temp.%1 x left join 商品资料 p on p.商品编号=x.商品编号 "
                                            "left join 商品价格 u on u.编号=x.单位编号 order by x.序")
                                 .arg(QString::fromUtf8(kProductSalesSumsTable));
-        s.sqliteSums.sum = [](Db &db, const ReportStatement &rows, qint64 writeFirst) {
-            return sumProductSales(db, rows, writeFirst).rest;
+        s.sqliteSums.sum = [](Db &db, const ReportStatement &rows, const ReportStatement &, qint64 writeFirst) {
+            return std::optional(sumProductSales(db, rows, writeFirst).rest);
         };
         s.calcs = {{"销售平均价", ReportCalcKind::Over, "销售金额", "销售数量"},
                    {"销售利润", ReportCalcKind::MinusTimes, "销售平均价", "进价平均价", "销售数量"}};

@@ -5,6 +5,7 @@
 #include "platform/dataset_values.h"
 #include "platform/db.h"
 #include "platform/sqlite_rows.h"
+#include "reports/product_sales_sums.h"
 #include "reports/report_spec.h"
 #include "reports/report_totals.h"
 #include "reports/sales_report_specs2.h"
@@ -484,6 +485,30 @@ ReportSpec posProductReport()
                     "where n.销售日期 >= :a and n.销售日期 < :b{branch} group by m.商品编号) g "
                     "join 商品资料 t on t.商品编号=g.商品编号 where 1=1",
                     "n.shopid", "order by t.类别,t.商品编号"};
+    // Every day of a year's lines still sorts a million of them there: the
+    // lines are added up per product in the program instead (one pass over
+    // the range's lines, none joined to the catalogue), the filters walk
+    // the catalogue's index of category, name and id for the products and
+    // their order, and the list reads those sums. A range of fewer lines
+    // is left to the select above.
+    s.sqliteSums.rows = "select m.商品编号,m.商品价格,m.进价,m.数量,m.进货金额,m.销售金额 "
+                        "from 销售POS明细 m join 销售POS主表 n on n.销售单号=m.单号 "
+                        "where n.销售日期 >= :a and n.销售日期 < :b";
+    s.sqliteSums.products = "select t.商品编号,t.类别 from 商品资料 t where 1=1";
+    s.sqliteSums.list = QStringLiteral(
+                            "select t.商品编号,t.品名,t.单位,t.类别 as 商品类别,x.价格和/nullif(x.价格数,0) as 平均销售价格,"
+                            "x.进价和/nullif(x.进价数,0) as 进货平均价,x.数量 as 销售总量,x.进货金额 as 总进价,"
+                            "x.销售金额 as 总销售金额 from temp.%1 x join 商品资料 t on t.商品编号=x.商品编号 order by x.序")
+                            .arg(QString::fromUtf8(kPosProductSumsTable));
+    s.sqliteSums.totals = QStringLiteral(
+                              "select x.商品编号,null as 品名,null as 单位,null as 商品类别,null as 平均销售价格,"
+                              "null as 进货平均价,x.数量 as 销售总量,x.进货金额 as 总进价,x.销售金额 as 总销售金额 "
+                              "from temp.%1 x")
+                              .arg(QString::fromUtf8(kPosProductSumsTable));
+    s.sqliteSums.sum = [](Db &db, const ReportStatement &rows, const ReportStatement &products, qint64 writeFirst) {
+        ProductSalesSums sums = sumPosProductSales(db, rows, products, writeFirst);
+        return sums.rows < 0 ? std::nullopt : std::optional(std::move(sums.rest));
+    };
     // The footer's figures without grouping the lines per product: the
     // sums of the lines (a product's sums carry no rounding of their own,
     // the money columns holding four places), the profit their difference,

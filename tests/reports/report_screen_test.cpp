@@ -814,10 +814,10 @@ private Q_SLOTS:
         rebuildSalesFigures(*f.db);
         ReportSpec spec = *findReportSpec(QStringLiteral("TYspxshzfrm"));
         bool restAsked = false;
-        spec.sqliteSums.sum = [&restAsked](Db &db, const ReportStatement &rows, qint64 writeFirst) {
+        spec.sqliteSums.sum = [&restAsked](Db &db, const ReportStatement &rows, const ReportStatement &, qint64 writeFirst) {
             const ProductSalesSums sums = sumProductSales(db, rows, writeFirst);
             restAsked = static_cast<bool>(sums.rest);
-            return std::function<void(Db &)>([](Db &) { throw DbError(QStringLiteral("写入合计失败")); });
+            return std::optional(std::function<void(Db &)>([](Db &) { throw DbError(QStringLiteral("写入合计失败")); }));
         };
         // The list is asked for as the screen shows.
         desk.messages().expectInformation(QStringLiteral("查询没有完成：写入合计失败"));

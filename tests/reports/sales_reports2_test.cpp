@@ -29,6 +29,7 @@
 #include "platform/dataset_values.h"
 #include "platform/number_format.h"
 #include "platform/print_device_fake.h"
+#include "reports/product_sales_sums.h"
 #include "reports/report_screen.h"
 #include "reports/report_spec.h"
 #include "reports/report_totals.h"
@@ -1132,6 +1133,103 @@ private Q_SLOTS:
             QCOMPARE(scr->q1->fieldByName("平均销售价格").asMoney().toPlainString(), QString(c.average));
             QCOMPARE(scr->q1->fieldByName("进货平均价").asMoney().toPlainString(), QString("8"));
             QCOMPARE(scr->totalText("v1"), QString(c.box1));
+        }
+    }
+
+    // The list gives the rows of the grouped select it stands for, in its
+    // order and with its values, whether the sums are made in the program
+    // (SQLite; here for every number of lines, where a shop's few are left
+    // to the select) or not: categories empty, blank, Latin and Chinese,
+    // whose products' names run against their ids; over most of the
+    // catalogue and over a few of its products; a category or a name
+    // typed; one branch; a line of a product the catalogue lacks; a line
+    // without a cost.
+    void posProductRowsEqualTheGroupedSelect_data()
+    {
+        QTest::addColumn<bool>("alwaysSummed");
+        QTest::newRow("as a shop runs it") << false;
+        QTest::newRow("summed however few the lines") << true;
+    }
+    void posProductRowsEqualTheGroupedSelect()
+    {
+        QFETCH(bool, alwaysSummed);
+        test::TestDesktop desk;
+        SalesReports2Fixture f;
+        const QVariant categories[] = {QVariant(QStringLiteral("乙类")), QVariant(), QVariant(QStringLiteral("甲类")),
+                                       QVariant(QString("")), QVariant(QStringLiteral("A类")), QVariant(QStringLiteral("a类"))};
+        QVector<QVariantList> products, lines;
+        for (int i = 0; i < 700; ++i) {
+            const int id = 3000 + i;
+            products << QVariantList{id, QStringLiteral("货%1").arg(999 - i), categories[i % 6], QStringLiteral("个")};
+            const auto m = [](qint64 raw) { return Money::fromRaw(raw).toVariant(); };
+            lines << QVariantList{"P1", id, m(10000 + i * 100), m(33333 + i), i % 13 == 0 ? QVariant() : m(11111),
+                                  m(41666 + i * 7), i % 13 == 0 ? QVariant() : m(13889 + i)};
+            if (i % 3 == 0)
+                lines << QVariantList{"P2", id, m(-5000), m(33333), m(11111), m(-16667), m(-5556)};
+        }
+        lines << QVariantList{"P1", 9999, Money(1).toVariant(), Money(5).toVariant(), Money(1).toVariant(), Money(5).toVariant(),
+                              Money(1).toVariant()};
+        f.db->insertRows("商品资料", {"商品编号", "品名", "类别", "单位"}, products);
+        f.db->insertRows("销售POS明细", {"单号", "商品编号", "数量", "商品价格", "进价", "销售金额", "进货金额"}, lines);
+        f.db->exec("update 销售POS主表 set shopid=2 where 销售单号='P2'");
+        ReportSpec spec = *findReportSpec(QStringLiteral("TXposprotjfrm"));
+        bool summed = false;
+        if (alwaysSummed)
+            spec.sqliteSums.sum = [&summed](Db &db, const ReportStatement &rows, const ReportStatement &products,
+                                            qint64 writeFirst) {
+                ProductSalesSums sums = sumPosProductSales(db, rows, products, writeFirst, 0);
+                summed = true;
+                return std::optional(std::move(sums.rest));
+            };
+        auto scr = std::make_unique<ReportScreen>(spec);
+        scr->show();
+        struct Case {
+            const char *name;
+            QDate from;
+            int shop, selector;  // 0 商品名称, 1 商品类别
+            const char *typed;
+            int rows;
+        };
+        const QDate today(2026, 12, 13), first(2026, 12, 1);
+        const Case cases[] = {
+            {"every product by category", first, 0, 1, "", 702},
+            {"every product by name", first, 0, 0, "", 702},
+            {"a name typed", first, 0, 0, "货99", 10},
+            {"a category typed, one branch", first, 2, 1, "乙", 117},
+            {"a few products of a day", QDate(2026, 12, 1), 0, 0, "", 1},
+        };
+        for (const Case &c : cases) {
+            scr->dt1->setDate(c.from);
+            scr->dt2->setDate(c.name == QString("a few products of a day") ? c.from : today);
+            session().gReportShopId = c.shop;
+            scr->com1->setCurrentIndex(c.selector);
+            scr->f1->setEditText(QString::fromUtf8(c.typed));
+            summed = false;
+            scr->b1Click();
+            QCOMPARE(summed, alwaysSummed && f.db->isSqlite());
+            scr->readAllReportRows();
+            const DbRows grouped = f.db->select(scr->lastSql(), scr->q1->params());
+            QVERIFY2(grouped.size() == c.rows, c.name);
+            QCOMPARE(scr->q1->recordCount(), grouped.size());
+            QCOMPARE(scr->resultRows(), grouped.size());
+            const char *texts[] = {"商品编号", "品名", "单位", "商品类别"};
+            const char *figures[] = {"平均销售价格", "进货平均价", "销售总量", "总进价", "总销售金额"};
+            for (int r = 0; r < grouped.size(); ++r) {
+                const QByteArray where = QByteArray(c.name) + " row " + QByteArray::number(r);
+                for (const char *t : texts)
+                    QVERIFY2(scr->q1->valueAt(r, scr->q1->fieldIndex(QString::fromUtf8(t))).toString() ==
+                                 grouped.value(r, QString::fromUtf8(t)).toString(),
+                             (where + " " + t).constData());
+                for (const char *g : figures) {
+                    const QVariant shown = scr->q1->valueAt(r, scr->q1->fieldIndex(QString::fromUtf8(g)));
+                    const QVariant expected = grouped.value(r, QString::fromUtf8(g));
+                    QVERIFY2(shown.isNull() == expected.isNull(), (where + " " + g).constData());
+                    QVERIFY2(Money::fromVariant(shown) == Money::fromVariant(expected),
+                             (where + " " + g + ": " + Money::fromVariant(shown).toPlainString().toUtf8() + " against " +
+                              Money::fromVariant(expected).toPlainString().toUtf8())
+                                 .constData());
+                }
+            }
         }
     }
 
