@@ -4,6 +4,7 @@
 #include "platform/db.h"
 #include "platform/reader_lanes.h"
 #include "platform/sqlite_rows.h"
+#include "reports/report_totals.h"
 
 #include <sqlite3.h>
 
@@ -12,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -297,9 +299,7 @@ struct Added {
 Added addUpInHalves(Db &db, const ReportStatement &rows)
 {
     Added out;
-    const DbRows ids = db.select(QStringLiteral("select min(商品编号) as a,max(商品编号) as b from 商品资料"));
-    out.lowestId = ids.value(0, QStringLiteral("a")).toLongLong();
-    out.highestId = ids.value(0, QStringLiteral("b")).toLongLong();
+    std::tie(out.lowestId, out.highestId) = productIdSpan(db);
     const qint64 low = out.lowestId, high = out.highestId;
     std::vector<SumsByKey> &sums = out.sums;
     if (!canOpenReaderConnection(db.params()) || high - low < 1000) {
@@ -721,8 +721,7 @@ void writePosKept(Db &db, const QString &table, const PosKept &kept, size_t from
 ProductSalesSums sumPosProductSales(Db &db, const ReportStatement &rows, const ReportStatement &products,
                                     qint64 writeFirst, qint64 fewestLines)
 {
-    const DbRows span = db.select(QStringLiteral("select min(商品编号) as a,max(商品编号) as b from 商品资料"));
-    const qint64 low = span.value(0, QStringLiteral("a")).toLongLong(), high = span.value(0, QStringLiteral("b")).toLongLong();
+    const auto [low, high] = productIdSpan(db);
     auto kept = std::make_shared<PosKept>(low, high);
     keepTempTablesInMemory(db);
     const QString walk = products.sql;

@@ -533,6 +533,13 @@ ResultTotals readReportTotals(const DbPtr &db, const QString &sql, const DbParam
                              sql, params, spec, resultColumns, progress);
 }
 
+std::pair<qint64, qint64> productIdSpan(Db &db)
+{
+    const DbRows ids = db.select(QStringLiteral(
+        "select (select min(商品编号) from 商品资料) as a,(select max(商品编号) from 商品资料) as b"));
+    return {ids.value(0, QStringLiteral("a")).toLongLong(), ids.value(0, QStringLiteral("b")).toLongLong()};
+}
+
 QList<DbParamList> productIdHalves(Db &db, const DbParamList &params)
 {
     // The ends are open: figures may name a product gone from the
@@ -545,9 +552,8 @@ QList<DbParamList> productIdHalves(Db &db, const DbParamList &params)
         own.append({QStringLiteral("partHigh"), to});
         return own;
     };
-    const DbRows ids = db.select(QStringLiteral("select min(商品编号) as a,max(商品编号) as b from 商品资料"));
-    const qint64 low = ids.value(0, QStringLiteral("a")).toLongLong();
-    const qint64 high = ids.value(0, QStringLiteral("b")).toLongLong() + 1;
+    const auto [low, highest] = productIdSpan(db);
+    const qint64 high = highest + 1;
     if (high - low < 1000)
         return {within(kBelowAll, kAboveAll)};
     const qint64 middle = low + (high - low) / 2;

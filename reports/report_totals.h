@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace tavk {
 
@@ -47,6 +48,10 @@ ResultTotals readReportTotalsInHalves(const DbPtr &db, const QString &sql, const
 // one part). The open upper end lies beyond an integer id: the select
 // reads ":partHigh" as a bigint.
 QList<DbParamList> productIdHalves(Db &db, const DbParamList &params);
+// The catalogue's least and greatest product id (0 and 0 when it is
+// empty), each found through the key: SQLite answers a select asking both
+// at once by reading every row.
+std::pair<qint64, qint64> productIdSpan(Db &db);
 // more added into totals: rows and sums added, the least and most kept.
 void addReportTotals(ResultTotals &totals, const ResultTotals &more);
 // The same figures read on db itself, in the calling thread: a reader's own
