@@ -1144,12 +1144,30 @@ private Q_SLOTS:
     // catalogue and over a few of its products; a category or a name
     // typed; one branch; a line of a product the catalogue lacks; a line
     // without a cost.
-    void posProductRowsEqualTheGroupedSelect_data()
+    static void summedOrNot()
     {
         QTest::addColumn<bool>("alwaysSummed");
         QTest::newRow("as a shop runs it") << false;
         QTest::newRow("summed however few the lines") << true;
     }
+    // The POS product summary; alwaysSummed: its sums made in the program
+    // (SQLite) however few the lines, where a shop's few are left to the
+    // grouped select. summed tells when they were.
+    static std::unique_ptr<ReportScreen> posProductScreen(bool alwaysSummed, bool *summed)
+    {
+        ReportSpec spec = *findReportSpec(QStringLiteral("TXposprotjfrm"));
+        if (alwaysSummed)
+            spec.sqliteSums.sum = [summed](Db &db, const ReportStatement &rows, const ReportStatement &products,
+                                           qint64 writeFirst) {
+                ProductSalesSums sums = sumPosProductSales(db, rows, products, writeFirst, 0);
+                *summed = true;
+                return std::optional(std::move(sums.rest));
+            };
+        auto scr = std::make_unique<ReportScreen>(spec);
+        scr->show();
+        return scr;
+    }
+    void posProductRowsEqualTheGroupedSelect_data() { summedOrNot(); }
     void posProductRowsEqualTheGroupedSelect()
     {
         QFETCH(bool, alwaysSummed);
@@ -1172,17 +1190,8 @@ private Q_SLOTS:
         f.db->insertRows("商品资料", {"商品编号", "品名", "类别", "单位"}, products);
         f.db->insertRows("销售POS明细", {"单号", "商品编号", "数量", "商品价格", "进价", "销售金额", "进货金额"}, lines);
         f.db->exec("update 销售POS主表 set shopid=2 where 销售单号='P2'");
-        ReportSpec spec = *findReportSpec(QStringLiteral("TXposprotjfrm"));
         bool summed = false;
-        if (alwaysSummed)
-            spec.sqliteSums.sum = [&summed](Db &db, const ReportStatement &rows, const ReportStatement &products,
-                                            qint64 writeFirst) {
-                ProductSalesSums sums = sumPosProductSales(db, rows, products, writeFirst, 0);
-                summed = true;
-                return std::optional(std::move(sums.rest));
-            };
-        auto scr = std::make_unique<ReportScreen>(spec);
-        scr->show();
+        auto scr = posProductScreen(alwaysSummed, &summed);
         struct Case {
             const char *name;
             QDate from;
@@ -1235,13 +1244,16 @@ private Q_SLOTS:
 
     // Over more products than the list's first piece the footer and the
     // totals boxes are the whole list's: on PostgreSQL worked out from the
-    // lines without grouping them per product. They equal the grouped list
-    // added up row by row, to the last of the four places, with amounts that
-    // round, an empty cost, a product without a category, a line of an
-    // unknown product (left out), over every branch and over one, with and
-    // without a category typed.
+    // lines without grouping them per product, on SQLite from the sums made
+    // in the program where they are. They equal the grouped list added up
+    // row by row, to the last of the four places, with amounts that round,
+    // an empty cost, a product without a category, a line of an unknown
+    // product (left out), over every branch and over one, with and without
+    // a category typed.
+    void posProductFigures_data() { summedOrNot(); }
     void posProductFigures()
     {
+        QFETCH(bool, alwaysSummed);
         test::TestDesktop desk;
         SalesReports2Fixture f;
         f.pos("P4", "2026-12-12 12:00:00", 12, 2, 4, "0");
@@ -1263,7 +1275,8 @@ private Q_SLOTS:
         lines << QVariantList{"P1", 999, Money(1).toVariant(), Money(5).toVariant(), Money(1).toVariant(), Money(5).toVariant(), Money(1).toVariant()};
         f.db->insertRows("商品资料", {"商品编号", "品名", "类别", "单位"}, products);
         f.db->insertRows("销售POS明细", {"单号", "商品编号", "数量", "商品价格", "进价", "销售金额", "进货金额"}, lines);
-        auto scr = f.open("TXposprotjfrm");
+        bool summed = false;
+        auto scr = posProductScreen(alwaysSummed, &summed);
         struct Case {
             int shop;
             const char *category;
@@ -1272,7 +1285,9 @@ private Q_SLOTS:
         for (const Case &c : {Case{0, "", 622}, Case{0, "批量", 619}, Case{2, "批量", 557}}) {
             session().gReportShopId = c.shop;
             scr->f1->setEditText(QString::fromUtf8(c.category));
+            summed = false;
             scr->b1Click();
+            QCOMPARE(summed, alwaysSummed && f.db->isSqlite());
             QVERIFY(scr->q1->recordCount() < scr->resultRows());
             const ResultTotals grouped =
                 readReportTotalsHere(*f.db, scr->lastSql(), scr->q1->params(), scr->spec(), {});
