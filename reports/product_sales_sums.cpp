@@ -2,6 +2,7 @@
 
 #include "platform/background_select.h"
 #include "platform/db.h"
+#include "platform/money.h"
 #include "platform/reader_lanes.h"
 #include "platform/sqlite_rows.h"
 #include "reports/report_totals.h"
@@ -21,6 +22,7 @@ namespace tavk {
 
 const char *const kProductSalesSumsTable = "商品销售汇总合计";
 const char *const kPosProductSumsTable = "POS商品销售合计";
+const char *const kPosProductFiguresTable = "POS商品销售合计_总计";
 
 namespace {
 
@@ -716,6 +718,38 @@ void writePosKept(Db &db, const QString &table, const PosKept &kept, size_t from
                    });
 }
 
+// The figures of the whole list (kPosProductFiguresTable), from the sums
+// as written, rounded.
+void writePosFigures(Db &db, const PosKept &kept)
+{
+    struct Column {
+        Money sum;
+        bool any = false;
+    } quantity, cost, sale;
+    for (const int64_t id : kept.ids) {
+        const PosSum &s = *kept.sums.find(id);
+        const auto add = [](Column &c, bool any, int64_t millionths) {
+            if (!any)
+                return;
+            c.sum += Money::fromRaw(toMoneyRaw(millionths));
+            c.any = true;
+        };
+        add(quantity, s.anyQuantity, s.quantity);
+        add(cost, s.anyCostAmount, s.costAmount);
+        add(sale, s.anySaleAmount, s.saleAmount);
+    }
+    const auto text = [](const Column &c) { return c.any ? QVariant(c.sum.toPlainString()) : QVariant(); };
+    const QString table = QString::fromUtf8(kPosProductFiguresTable);
+    db.exec(QStringLiteral("drop table if exists temp.") + table);
+    db.exec(QStringLiteral("create temp table %1 (行数 integer, 销售总量 text, 总进价 text, 总销售金额 text, 销售利润 text)").arg(table));
+    db.exec(QStringLiteral("insert into temp.%1 values (:n,:q,:c,:s,:p)").arg(table),
+            {{QStringLiteral("n"), qint64(kept.ids.size())},
+             {QStringLiteral("q"), text(quantity)},
+             {QStringLiteral("c"), text(cost)},
+             {QStringLiteral("s"), text(sale)},
+             {QStringLiteral("p"), (sale.sum - cost.sum).toPlainString()}});
+}
+
 }  // namespace
 
 ProductSalesSums sumPosProductSales(Db &db, const ReportStatement &rows, const ReportStatement &products,
@@ -764,6 +798,7 @@ ProductSalesSums sumPosProductSales(Db &db, const ReportStatement &rows, const R
                                "进价数 integer, 数量 numeric, 进货金额 numeric, 销售金额 numeric, 序 integer primary key)")
                     .arg(table));
         writePosKept(db, table, *kept, 0, now);
+        writePosFigures(db, *kept);
     });
     if (now < kept->ids.size())
         out.rest = [kept, now, table](Db &on) { inOneTransaction(on, [&] { writePosKept(on, table, *kept, now, kept->ids.size()); }); };

@@ -47,8 +47,12 @@ ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 wri
 // lines' prices), 进价和 and 进价数 (of their costs), 数量, 进货金额 and
 // 销售金额 (summed and rounded as above; empty where every line's is),
 // and 序 numbering them in the list's order: by the product's category,
-// then its id.
+// then its id. Beside it, in kPosProductFiguresTable, its one row of
+// figures: 行数, and the sums over its rows as decimal text: 销售总量,
+// 总进价, 总销售金额 (empty where every row's is) and 销售利润 (the
+// amounts' difference, an empty one counting 0).
 extern const char *const kPosProductSumsTable;
+extern const char *const kPosProductFiguresTable;
 
 // Adds up rows.sql's lines (商品编号, 商品价格, 进价, 数量, 进货金额,
 // 销售金额, in that order) per product into kPosProductSumsTable, keeping

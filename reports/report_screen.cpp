@@ -878,7 +878,7 @@ void ReportScreen::b1Click()
         figuresSql.clear();
     m_lastSql = sql;
     // The select the session adds the whole list up from.
-    QString sessionTotalsSql;
+    QString sessionTotalsSql, sessionFiguresSql;
     if (!m_spec.sqliteSums.rows.isEmpty() && m_spec.sqliteSums.sum && DM()->Connection1->isSqlite() &&
         !(m_opening && !m_spec.showSql.isEmpty()) && !endsInLimit(sql)) {
         // SQLite: the rows the list sums, with the same clauses and
@@ -895,6 +895,7 @@ void ReportScreen::b1Click()
             sql = m_spec.sqliteSums.list;
             totalsSql = sql;
             sessionTotalsSql = m_spec.sqliteSums.totals;
+            sessionFiguresSql = m_spec.sqliteSums.figures;
         }
     }
     q1->setDb(DM()->Connection1);
@@ -1078,7 +1079,10 @@ void ReportScreen::b1Click()
                     if (m_rebuiltRun)
                         early = m_spec.rebuiltTotals(own, *m_rebuiltRun);
                     if (!early)
-                        early = readReportTotalsHere(own, sessionTotalsSql.isEmpty() ? sql : sessionTotalsSql, params, m_spec, resultColumns);
+                        early = !sessionFiguresSql.isEmpty()
+                                    ? reportFiguresOf(own.select(sessionFiguresSql), m_spec)
+                                    : readReportTotalsHere(own, sessionTotalsSql.isEmpty() ? sql : sessionTotalsSql, params,
+                                                           m_spec, resultColumns);
                 });
                 throwIfSumsUnwritten();
             }

@@ -417,6 +417,9 @@ struct ReportSpec {
     // columns, in any order, that reads no more than the footer and the
     // totals boxes need (a row count and sums of the table's own figures,
     // the names read by `list` left empty).
+    // `figures`, where given, is a one-row select over what `sum` wrote,
+    // read as `postgresFigures` is ("行数" and each summed field by its
+    // name) instead of adding up `totals` or `list`.
     // `sum` may also decline (nullopt): the rows are few enough for the
     // list's own select, which is then read as without sums.
     // `products`, where given, is a select of the catalogue (t) that ends in
@@ -432,6 +435,7 @@ struct ReportSpec {
                                                                const ReportStatement &products, qint64 writeFirst)>
             sum = {};
         QString products = {};
+        QString figures = {};
     } sqliteSums = {};
     // The list at show (queryAtShow above): showSql (with
     // {shopWhere}/{shopAnd}) replaces the first "查询" when given.

@@ -500,11 +500,8 @@ ReportSpec posProductReport()
                             "x.进价和/nullif(x.进价数,0) as 进货平均价,x.数量 as 销售总量,x.进货金额 as 总进价,"
                             "x.销售金额 as 总销售金额 from temp.%1 x join 商品资料 t on t.商品编号=x.商品编号 order by x.序")
                             .arg(QString::fromUtf8(kPosProductSumsTable));
-    s.sqliteSums.totals = QStringLiteral(
-                              "select x.商品编号,null as 品名,null as 单位,null as 商品类别,null as 平均销售价格,"
-                              "null as 进货平均价,x.数量 as 销售总量,x.进货金额 as 总进价,x.销售金额 as 总销售金额 "
-                              "from temp.%1 x")
-                              .arg(QString::fromUtf8(kPosProductSumsTable));
+    // The footer's and the boxes' figures were worked out with the sums.
+    s.sqliteSums.figures = QStringLiteral("select * from temp.%1").arg(QString::fromUtf8(kPosProductFiguresTable));
     s.sqliteSums.sum = [](Db &db, const ReportStatement &rows, const ReportStatement &products, qint64 writeFirst) {
         ProductSalesSums sums = sumPosProductSales(db, rows, products, writeFirst);
         return sums.rows < 0 ? std::nullopt : std::optional(std::move(sums.rest));
