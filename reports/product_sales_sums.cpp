@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -617,10 +618,14 @@ private:
     std::vector<int64_t> m_ids;
 };
 
-// Adds up the lines; how many there were.
-qint64 addUpPosLines(Db &db, const ReportStatement &rows, PosSumsById &sums)
+// Adds up the lines; how many there were. worthSumming is called once the
+// lines come to fewestLines (at once for 0).
+qint64 addUpPosLines(Db &db, const ReportStatement &rows, PosSumsById &sums, qint64 fewestLines,
+                     const std::function<void()> &worthSumming)
 {
     qint64 lines = 0;
+    if (fewestLines <= 0)
+        worthSumming();
     const auto add = [](sqlite3_stmt *st, int column, int64_t &to, bool &any) {
         if (sqlite3_column_type(st, column) == SQLITE_NULL)
             return;
@@ -628,7 +633,8 @@ qint64 addUpPosLines(Db &db, const ReportStatement &rows, PosSumsById &sums)
         any = true;
     };
     stepSqliteRows(db, rows.sql, rows.params, [&](sqlite3_stmt *st) {
-        ++lines;
+        if (++lines == fewestLines)
+            worthSumming();
         if (sqlite3_column_type(st, 0) == SQLITE_NULL)
             return;  // no product: no row of the list
         PosSum &s = sums.at(sqlite3_column_int64(st, 0));
@@ -645,12 +651,16 @@ qint64 addUpPosLines(Db &db, const ReportStatement &rows, PosSumsById &sums)
     return lines;
 }
 
-// The ids of the summed products that `walk` (products' select ordered by
-// category, name and id) gives, in the list's order: by category as
-// SQLite sorts it (an empty one first, then as bytes), then by id.
-std::vector<int64_t> posListOrder(Db &db, const QString &walk, const DbParamList &params, const PosSumsById &sums)
+// (a category's place, a product's id)
+using RankedProducts = std::vector<std::pair<int64_t, int64_t>>;
+
+// The products `walk` (products' select ordered by category, name and id)
+// gives, each with its category's place as SQLite sorts categories (an
+// empty one first, then as bytes); only those wanted where it is given.
+RankedProducts rankProducts(Db &db, const QString &walk, const DbParamList &params,
+                            const PosSumsById *wanted = nullptr)
 {
-    std::vector<std::pair<int64_t, int64_t>> ranked;  // (category's place, id)
+    RankedProducts ranked;
     int64_t rank = -1;
     bool first = true, lastNull = false;
     QByteArray last;
@@ -668,9 +678,18 @@ std::vector<int64_t> posListOrder(Db &db, const QString &walk, const DbParamList
         if (sqlite3_column_type(st, 0) == SQLITE_NULL)
             return;
         const int64_t id = sqlite3_column_int64(st, 0);
-        if (sums.find(id))
+        if (!wanted || wanted->find(id))
             ranked.emplace_back(rank, id);
     });
+    return ranked;
+}
+
+// The summed products among ranked, in the list's order: by category,
+// then by id.
+std::vector<int64_t> posListOrder(RankedProducts ranked, const PosSumsById &sums)
+{
+    ranked.erase(std::remove_if(ranked.begin(), ranked.end(), [&sums](const auto &r) { return !sums.find(r.second); }),
+                 ranked.end());
     std::sort(ranked.begin(), ranked.end());
     std::vector<int64_t> ids;
     ids.reserve(ranked.size());
@@ -758,11 +777,28 @@ ProductSalesSums sumPosProductSales(Db &db, const ReportStatement &rows, const R
     const auto [low, high] = productIdSpan(db);
     auto kept = std::make_shared<PosKept>(low, high);
     keepTempTablesInMemory(db);
-    const QString walk = products.sql;
-    const QString byCategory = QStringLiteral(" order by t.类别,t.品名,t.商品编号");
     bool declined = false;
+    // Once the lines are worth summing, the catalogue is walked for their
+    // order on a reader of its own meanwhile (most of a long range's
+    // products are sold: that walk is wanted); the categories' order does
+    // not need the lines' moment.
+    const QString walk = products.sql + QStringLiteral(" order by t.类别,t.品名,t.商品编号");
+    std::optional<ReaderTask> walking;
+    auto walked = std::make_shared<std::optional<RankedProducts>>();
+    const auto walkBeside = [&] {
+        if (!canOpenReaderConnection(db.params()))
+            return;
+        walking = startOnReader(db.params(), [walked, walk, params = products.params](const std::shared_ptr<Db> &reader) {
+            try {
+                if (reader)
+                    *walked = rankProducts(*reader, walk, params);
+            } catch (...) {
+                walked->reset();  // walked again below
+            }
+        });
+    };
     inOneTransaction(db, [&] {
-        if (addUpPosLines(db, rows, kept->sums) < fewestLines) {
+        if (addUpPosLines(db, rows, kept->sums, fewestLines, walkBeside) < fewestLines) {
             declined = true;
             return;
         }
@@ -771,7 +807,10 @@ ProductSalesSums sumPosProductSales(Db &db, const ReportStatement &rows, const R
         // a few are looked up by id first.
         const qint64 sold = qint64(kept->sums.products());
         if (sold * 8 >= high - low + 1 || sold * 8 >= db.scalar(QStringLiteral("select count(*) from 商品资料")).toLongLong()) {
-            kept->ids = posListOrder(db, walk + byCategory, products.params, kept->sums);
+            if (walking)
+                walking->join();
+            kept->ids = posListOrder(*walked ? std::move(**walked) : rankProducts(db, walk, products.params, &kept->sums),
+                                     kept->sums);
             return;
         }
         const QString soldTable = QString::fromUtf8(kPosProductSumsTable) + QStringLiteral("_商品");
@@ -780,8 +819,12 @@ ProductSalesSums sumPosProductSales(Db &db, const ReportStatement &rows, const R
         const std::vector<int64_t> &ids = kept->sums.ids();
         execSqliteRows(db, QStringLiteral("insert into temp.%1 values (?)").arg(soldTable), qint64(ids.size()),
                        [&ids](sqlite3_stmt *st, qint64 i) { sqlite3_bind_int64(st, 1, ids[size_t(i)]); });
-        kept->ids = posListOrder(db, walk + QStringLiteral(" and t.商品编号 in (select 商品编号 from temp.%1)").arg(soldTable) + byCategory,
-                                 products.params, kept->sums);
+        kept->ids = posListOrder(rankProducts(db,
+                                              products.sql +
+                                                  QStringLiteral(" and t.商品编号 in (select 商品编号 from temp.%1)").arg(soldTable) +
+                                                  QStringLiteral(" order by t.类别,t.品名,t.商品编号"),
+                                              products.params, &kept->sums),
+                                 kept->sums);
         db.exec(QStringLiteral("drop table temp.") + soldTable);
     });
     ProductSalesSums out;
