@@ -286,6 +286,16 @@ void addUp(Db &db, const ReportStatement &rows, SumsByKey &sums)
     addHeld();
 }
 
+// Whether sold products make an eighth of the catalogue or more (the
+// catalogue holds no more products than its span of ids, which is asked
+// first): their order is then found by walking the catalogue's index,
+// else by looking the few up by id.
+bool soldOverAnEighth(Db &db, qint64 sold, qint64 lowestId, qint64 highestId)
+{
+    return sold * 8 >= highestId - lowestId + 1 ||
+           sold * 8 >= db.scalar(QStringLiteral("select count(*) from 商品资料")).toLongLong();
+}
+
 // The sums of both halves and the catalogue's ids.
 struct Added {
     std::vector<SumsByKey> sums;
@@ -525,10 +535,7 @@ ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 wri
     // Sums of a large share of the catalogue are put in the list's order
     // here, through the catalogue's index; a few are sorted by the select
     // that writes them, which reads their products by id.
-    // (The catalogue holds no more products than its span of ids.)
-    const qint64 share = out.rows * 8;
-    const bool walkTheCatalogue =
-        share >= added.highestId - added.lowestId + 1 || share >= db.scalar(QStringLiteral("select count(*) from 商品资料")).toLongLong();
+    const bool walkTheCatalogue = soldOverAnEighth(db, out.rows, added.lowestId, added.highestId);
     // The connection's own tables, in memory, without an undo copy of the
     // last run's rows; the writes touch no page of the data file. 序 is
     // the list's order.
@@ -782,7 +789,8 @@ ProductSalesSums sumPosProductSales(Db &db, const ReportStatement &rows, const R
     // order on a reader of its own meanwhile (most of a long range's
     // products are sold: that walk is wanted); the categories' order does
     // not need the lines' moment.
-    const QString walk = products.sql + QStringLiteral(" order by t.类别,t.品名,t.商品编号");
+    const QString byCategory = QStringLiteral(" order by t.类别,t.品名,t.商品编号");
+    const QString walk = products.sql + byCategory;
     std::optional<ReaderTask> walking;
     auto walked = std::make_shared<std::optional<RankedProducts>>();
     const auto walkBeside = [&] {
@@ -802,11 +810,7 @@ ProductSalesSums sumPosProductSales(Db &db, const ReportStatement &rows, const R
             declined = true;
             return;
         }
-        // Products sold over a large share of the catalogue are put in
-        // order by walking the catalogue's index of category, name and id;
-        // a few are looked up by id first.
-        const qint64 sold = qint64(kept->sums.products());
-        if (sold * 8 >= high - low + 1 || sold * 8 >= db.scalar(QStringLiteral("select count(*) from 商品资料")).toLongLong()) {
+        if (soldOverAnEighth(db, qint64(kept->sums.products()), low, high)) {
             if (walking)
                 walking->join();
             kept->ids = posListOrder(*walked ? std::move(**walked) : rankProducts(db, walk, products.params, &kept->sums),
@@ -822,7 +826,7 @@ ProductSalesSums sumPosProductSales(Db &db, const ReportStatement &rows, const R
         kept->ids = posListOrder(rankProducts(db,
                                               products.sql +
                                                   QStringLiteral(" and t.商品编号 in (select 商品编号 from temp.%1)").arg(soldTable) +
-                                                  QStringLiteral(" order by t.类别,t.品名,t.商品编号"),
+                                                  byCategory,
                                               products.params, &kept->sums),
                                  kept->sums);
         db.exec(QStringLiteral("drop table temp.") + soldTable);
