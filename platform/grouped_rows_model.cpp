@@ -103,6 +103,15 @@ void GroupedRowsModel::setGroupColumns(const QList<int> &columns)
     endResetModel();
 }
 
+void GroupedRowsModel::setLastGroupOpen(bool open)
+{
+    if (open == m_lastGroupOpen)
+        return;
+    m_lastGroupOpen = open;
+    if (isGrouped())
+        relayout();
+}
+
 void GroupedRowsModel::relayout()
 {
     beginResetModel();
@@ -117,9 +126,7 @@ void GroupedRowsModel::rebuild()
     m_entries.clear();
     const int n = m_source ? m_source->rowCount() : 0;
     m_rowOfSource = QVector<int>(n, -1);
-    QVector<int> rows(n);
-    for (int r = 0; r < n; ++r)
-        rows[r] = r;
+    m_groupedRows = n;
     if (m_groupColumns.isEmpty()) {
         m_entries.reserve(n);
         for (int r = 0; r < n; ++r) {
@@ -128,6 +135,17 @@ void GroupedRowsModel::rebuild()
         }
         return;
     }
+    int shown = n;
+    if (m_lastGroupOpen && n > 0) {
+        const int outer = m_groupColumns.first();
+        const QString last = m_source->displayText(n - 1, outer);
+        while (shown > 0 && m_source->displayText(shown - 1, outer) == last)
+            --shown;
+    }
+    m_groupedRows = shown;
+    QVector<int> rows(shown);
+    for (int r = 0; r < shown; ++r)
+        rows[r] = r;
     buildLevel(-1, rows, 0, m_topGroups);
     // Groups the user collapsed stay collapsed when the rows are read again.
     for (int g = 0; g < m_groups.size(); ++g)

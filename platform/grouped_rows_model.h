@@ -49,6 +49,14 @@ public:
     void toggle(int row);
     void expandAll();
     void collapseAll();
+    // While open, the rows of the last group in the source's order (the run
+    // of rows at its end with the same outermost group value) are left out:
+    // a list read a piece at a time in the order of its groups shows only
+    // groups it has read whole, each with its full count and sums.
+    void setLastGroupOpen(bool open);
+    bool lastGroupOpen() const { return m_lastGroupOpen; }
+    // Source rows in the groups (all of them but an open last group's).
+    int groupedSourceRows() const { return m_groupedRows; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -89,6 +97,8 @@ private:
     QVector<Entry> m_entries;
     QVector<int> m_rowOfSource;  // source row → entry (-1 hidden)
     QSet<QString> m_collapsed;
+    bool m_lastGroupOpen = false;
+    int m_groupedRows = 0;
 };
 
 }  // namespace tavk

@@ -255,6 +255,7 @@ ReportSpec incomeExpenseSpec(bool detail)
                      GridColumn::number("金额", "金额", "￥0.##", 100, FooterKind::Sum)};
         s.keyField = "编号";
         s.groupBy = {"收支日期", "单号"};
+        s.groupsInReadOrder = true;
         s.totals = {{"统计数量（笔）：", "m1", "笔数", "0"}, {"总计金额：", "m2", "金额"}};
         s.templateName = "开支收入明细报表";
         s.datasetName = "开支收入明细";

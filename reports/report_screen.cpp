@@ -16,6 +16,7 @@
 #include "platform/background_select.h"
 #include "platform/data_grid.h"
 #include "platform/dataset.h"
+#include "platform/grouped_rows_model.h"
 #include "platform/more_rows.h"
 #include "platform/paged_select.h"
 #include "platform/number_format.h"
@@ -604,7 +605,7 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent)
     g1->setGroupPanelHint(session().gGroupPanelHint);
     g1->groupBy(spec.groupBy);
     connect(g1, &DataGrid::groupingChanged, this, [this] {
-        if (!g1->groupFields().isEmpty())
+        if (groupsWantEveryRow())
             runGuardedReport([this] { readAllReportRows(); });
     });
     readOnWhenScrolled(g1->view(), q1);
@@ -782,6 +783,7 @@ void ReportScreen::b1Click()
     q1->close();
     m_pager.reset();
     m_moreToRead = false;
+    g1->groupedRows()->setLastGroupOpen(false);
     m_readerIdle->stop();
     q1->clearParams();
     // The end date counts whole: rows up to the start of the next day.
@@ -1018,9 +1020,9 @@ void ReportScreen::b1Click()
                                         ? QString()
                                         : composed(m_spec.postgresWalkTotals.sql, m_spec.postgresWalkTotals.afterFirst,
                                                    m_spec.postgresWalkTotals.tail);
-            if (!lead.isEmpty() && figuresSql.isEmpty() && g1->groupFields().isEmpty())
+            if (!lead.isEmpty() && figuresSql.isEmpty() && !groupsWantEveryRow())
                 serverTotals = serverTotalsOf(m_spec, inParts.isEmpty() ? sql : inParts, resultColumnsOf(sql, q1->params()));
-            if (!lead.isEmpty() && (!figuresSql.isEmpty() || serverTotals) && g1->groupFields().isEmpty()) {
+            if (!lead.isEmpty() && (!figuresSql.isEmpty() || serverTotals) && !groupsWantEveryRow()) {
                 // The walk gives the first rows long before the figures are
                 // in: those are read beside them and waited for afterwards.
                 const QList<DbParamList> parts = serverTotals && !inParts.isEmpty()
@@ -1035,7 +1037,7 @@ void ReportScreen::b1Click()
                 // figures are in, which then have the server to themselves:
                 // the rows after the first are wanted only once scrolled to.
                 m_pager->holdAhead(true);
-            } else if (g1->groupFields().isEmpty() && groupsRows(sql) && !groupsAsItReads && !m_spec.fewSums) {
+            } else if (!groupsWantEveryRow() && groupsRows(sql) && !groupsAsItReads && !m_spec.fewSums) {
                 const QStringList columns = figuresSql.isEmpty() ? resultColumnsOf(sql, q1->params()) : QStringList();
                 if (!columns.isEmpty() || !figuresSql.isEmpty())
                     early = wholeFigures(columns);
@@ -1045,17 +1047,45 @@ void ReportScreen::b1Click()
         }
         const QStringList resultColumns = first.columns;
         q1->openWithRows(std::move(first));
-        if (m_moreToRead && !g1->groupFields().isEmpty()) {
+        if (m_moreToRead && groupsWantEveryRow()) {
             // Groups show their counts and sums: they want every row.
             readRestInOneGo();
         } else if (m_moreToRead) {
+            // Groups in the order the rows come show the groups read whole;
+            // the last one waits for the rows after it.
+            g1->groupedRows()->setLastGroupOpen(m_spec.groupsInReadOrder);
             setMoreRows(*q1, [this](DataSet &ds) {
                 if (!m_moreToRead)
                     return false;
                 const StillReading reading(m_loading);  // the screen stays open while it waits
-                DbRows rows = nextReportPiece();
-                if (!rows.rows.isEmpty())
-                    ds.appendRows(std::move(rows));
+                GroupedRowsModel *groups = g1->groupedRows();
+                const int groupedBefore = groups->groupedSourceRows();
+                do {
+                    DbRows rows = nextReportPiece();
+                    // A grouped list lays its groups out again after each
+                    // read: the pieces grow with the rows held (a quarter of
+                    // them), so a list read to its end is laid out a few
+                    // times, not once per piece.
+                    try {
+                        while (groups->isGrouped() && m_moreToRead && rows.size() < ds.recordCount() / 4) {
+                            DbRows more = nextReportPiece();
+                            if (more.rows.isEmpty())
+                                break;
+                            rows.append(std::move(more));
+                        }
+                    } catch (...) {
+                        if (!rows.rows.isEmpty())
+                            ds.appendRows(std::move(rows));  // counted as read
+                        throw;
+                    }
+                    if (!m_moreToRead)
+                        groups->setLastGroupOpen(false);
+                    if (!rows.rows.isEmpty())
+                        ds.appendRows(std::move(rows));
+                    // Rows that all went to the open last group show nothing
+                    // new, and a view that shows nothing new asks no more.
+                } while (m_moreToRead && groups->isGrouped() && groups->lastGroupOpen() &&
+                         groups->groupedSourceRows() == groupedBefore);
                 return m_moreToRead;
             });
             if (m_runFigures) {
@@ -1315,6 +1345,19 @@ void ReportScreen::throwIfSumsUnwritten()
     }
 }
 
+bool ReportScreen::groupsWantEveryRow() const
+{
+    const QStringList fields = g1->groupFields();
+    if (fields.isEmpty())
+        return false;
+    if (!m_spec.groupsInReadOrder || fields.size() > m_spec.groupBy.size())
+        return true;
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].compare(m_spec.groupBy[i], Qt::CaseInsensitive) != 0)
+            return true;
+    return false;
+}
+
 qint64 ReportScreen::resultRows() const
 {
     if (m_whole)
@@ -1378,6 +1421,7 @@ void ReportScreen::readRestInOneGo()
     }
     dropOnFailure.dismiss();
     setMoreRows(*q1, {});
+    g1->groupedRows()->setLastGroupOpen(false);
     q1->showHeldRows();
 }
 

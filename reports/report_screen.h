@@ -137,6 +137,9 @@ private:
     // false where the sums were declined.
     bool sumOnSession(const ReportStatement &rows, const ReportStatement &products);
     DbRows nextReportPiece();
+    // The grid's groups need every row before they show: grouped other than
+    // as the rows come (groupsInReadOrder).
+    bool groupsWantEveryRow() const;
     // A database error of a user action shows in a box; the screen stays.
     void runGuardedReport(const std::function<void()> &action);
     void afterOpen();

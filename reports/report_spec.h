@@ -257,6 +257,11 @@ struct ReportSpec {
     QString keyField;
     // Columns the rows are grouped by when the screen opens.
     QStringList groupBy = {};
+    // The select orders its rows by those columns first, outermost first and
+    // as the grid orders groups (by their shown value, rising): the list is
+    // then read a piece at a time like an ungrouped one, showing the groups
+    // read whole. Grouped by other columns, it reads every row first.
+    bool groupsInReadOrder = false;
     QList<ReportTotal> totals = {};
 
     QString templateName = {};  // "" : 打印统计报表 prints nothing

@@ -334,6 +334,7 @@ QList<ReportSpec> makeReportSpecs()
                      GridColumn::text("销售仓库", 90)};
         s.keyField = "自动编号";
         s.groupBy = {"销售日期", "销售单号"};
+        s.groupsInReadOrder = true;
         s.totals = {{"销售总额：", "m1", "实收金额"}, {"成本总额：", "m2", "销售成本"}, {"利润金额：", "m3", "销售利润"}};
         s.templateName = "销售明细利润分析";
         s.datasetName = "销售明细分析";
@@ -558,6 +559,7 @@ QList<ReportSpec> makeReportSpecs()
                      GridColumn::number("总金额", "￥0.00", 110, FooterKind::Sum)};
         s.keyField = "员工名字";
         s.groupBy = {"所属部门"};
+        s.groupsInReadOrder = true;
         s.totals = {{"件数量(件)：", "m1", "件数量", "0.##"}, {"总数量：", "m2", "总数量", "0.##"}, {"总金额：", "m3", "总金额"}};
         s.exportTitle = "员工计件明细汇总分析";
         list << s;

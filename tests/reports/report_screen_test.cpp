@@ -1321,26 +1321,95 @@ private Q_SLOTS:
         keepScreen(*scr, QStringLiteral("long-result-") + form);
     }
 
-    // A grouped report shows its groups' counts and sums over every row: it
-    // reads the whole result at once; grouping a windowed list reads the rest.
-    void groupsReadEveryRow()
+    // A report grouped as its rows come (by date and bill, the order of its
+    // select) reads on as scrolled like an ungrouped one, showing only the
+    // groups it has read whole: at every step the groups shown are the
+    // first of those a full read shows, with the same counts and sums, and
+    // the footer is the whole result's. Grouped by another column, it reads
+    // every row at once.
+    void groupsInReadOrderShowWholeGroups_data()
     {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        // Bills of 60 lines, a bill of 3,000 on 12-02: the first piece of
+        // 500 rows ends within it.
+        QTest::newRow("many days and bills") << QDate(2026, 12, 1) << QDate(2026, 12, 13);
+        // The first piece holds the big bill's rows alone: nothing shows
+        // until its group has been read on to its end.
+        QTest::newRow("one big bill first") << QDate(2026, 12, 2) << QDate(2026, 12, 13);
+    }
+    void groupsInReadOrderShowWholeGroups()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
         ReportScreenFixture f;
         test::TestDesktop desk;
-        QVector<QVariantList> rows;
-        for (int i = 0; i < 1500; ++i)
-            rows << QVariantList{QStringLiteral("X2"), 102, 202, test::moneyValue("1"), test::moneyValue("2"),
-                                 test::moneyValue("1")};
-        f.db->insertRows("销售明细", {"单号", "商品编号", "单位编号", "数量", "商品价格", "进价"}, rows);
+        QVector<QVariantList> lines;
+        for (int b = 0; b < 30; ++b) {
+            const QString no = QStringLiteral("B%1").arg(b, 2, 10, QLatin1Char('0'));
+            const QString day = QStringLiteral("2026-12-%1 09:00:00").arg(2 + b / 3, 2, 10, QLatin1Char('0'));
+            f.bill(no.toLatin1().constData(), day.toLatin1().constData(), 21, 11, 31, 1, "0", "0", "0", "0", "0");
+            for (int i = 0; i < (b == 0 ? 3000 : 60); ++i)
+                lines << QVariantList{no, 101 + i % 2, 201 + i % 2, test::moneyValue(i % 4 ? "1" : "2"),
+                                      test::moneyValue(i % 3 ? "2" : "2.35"), test::moneyValue("1")};
+        }
+        f.db->insertRows("销售明细", {"单号", "商品编号", "单位编号", "数量", "商品价格", "进价"}, lines);
+
+        const auto shownGroups = [](DataGrid *grid) {
+            GroupedRowsModel *m = grid->groupedRows();
+            QStringList out;
+            for (int r = 0; r < m->rowCount(); ++r)
+                if (m->kindOf(r) == GroupedRowsModel::GroupHeader)
+                    out << m->groupText(m->groupOf(r));
+            return out;
+        };
+        const auto footers = [](DataGrid *grid) {
+            QStringList out;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                out << grid->footerText(c);
+            return out;
+        };
+        // What a full read shows.
+        auto whole = f.open("Tckxslrmsbfrm");
+        whole->g1->groupBy({});
+        query(*whole, from, to);
+        whole->readAllReportRows();
+        whole->g1->groupBy({"销售日期", "销售单号"});
+        const int total = f.db->select(whole->lastSql(), whole->q1->params()).size();
+        QCOMPARE(whole->q1->recordCount(), total);
+        const QStringList all = shownGroups(whole->g1);
+        const QStringList wholeFooters = footers(whole->g1);
+
         auto scr = f.open("Tckxslrmsbfrm");
-        QVERIFY(!scr->g1->groupFields().isEmpty());
-        query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13));
-        QCOMPARE(scr->q1->recordCount(), 1506);
-        scr->g1->groupBy({});
-        query(*scr, QDate(2026, 12, 1), QDate(2026, 12, 13));
-        QVERIFY(scr->q1->recordCount() < 1506);
+        QCOMPARE(scr->g1->groupFields(), QStringList({"销售日期", "销售单号"}));
+        query(*scr, from, to);
+        QVERIFY(scr->q1->recordCount() < total);
+        QVERIFY(hasMoreRows(*scr->q1));
+        QVERIFY2(scr->status->text().contains(QStringLiteral("共 %1 行").arg(total)), qPrintable(scr->status->text()));
+        QCOMPARE(footers(scr->g1), wholeFooters);
+        QStringList shown = shownGroups(scr->g1);
+        int reads = 0;
+        while (true) {
+            QVERIFY2(shown.size() <= all.size() && all.mid(0, shown.size()) == shown,
+                     qPrintable(shown.join(QLatin1Char('\n'))));
+            QCOMPARE(footers(scr->g1), wholeFooters);
+            if (!hasMoreRows(*scr->q1))
+                break;
+            const int before = shown.size();
+            readMoreRows(*scr->q1);
+            shown = shownGroups(scr->g1);
+            QVERIFY(shown.size() > before || !hasMoreRows(*scr->q1));  // each read shows more
+            QVERIFY(++reads < 20);
+        }
+        QCOMPARE(shown, all);
+        QCOMPARE(scr->q1->recordCount(), total);
+
+        // Grouped by the bill alone, every row is read at once.
+        query(*scr, from, to);
+        QVERIFY(scr->q1->recordCount() < total);
         scr->g1->groupBy({"销售单号"});
-        QCOMPARE(scr->q1->recordCount(), 1506);
+        QCOMPARE(scr->q1->recordCount(), total);
+        QVERIFY(!hasMoreRows(*scr->q1));
     }
 
     // A filter's list of customers holds a window of names and reads on as
