@@ -16,8 +16,8 @@
 namespace tavk {
 
 // How a filter box's text narrows the rows. The text is always a bound
-// value: Like matches it anywhere in the column as plain text (its % and _
-// are no patterns), Equal compares it whole.
+// value: Like matches it anywhere in the column (a typed % or _ is a
+// wildcard, see reportLikePattern), Equal compares it whole.
 enum class ReportClause { Like, Equal };
 
 // One choice of a filter selector (com1 or com2).
