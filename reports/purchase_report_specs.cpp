@@ -69,7 +69,9 @@ QList<ReportFilter> lineFilters2(bool view)
     if (view)
         return {{"商品类别", ReportClause::Like, "类别"}, {"商品名称", ReportClause::Like, "品名"}};
     return {{"商品类别", ReportClause::Like, "d.商品编号 in (select c.商品编号 from 商品资料 c where c.类别 {test})"},
-            {"商品名称", ReportClause::Like, "d.商品编号 in (select c.商品编号 from 商品资料 c where c.品名 {test})"}};
+            {.caption = "商品名称",
+             .column = "d.商品编号 in (select c.商品编号 from 商品资料 c where c.品名 {test})",
+             .nameHits = "c.商品编号"}};
 }
 
 void setPurchaseLists(ReportSpec &s)

@@ -117,6 +117,26 @@ QString withShopClauses(QString sql)
     return sql.simplified();
 }
 
+// The FTS5 query of the trigram index of product names for a like
+// filter's text: its longest run without a wildcard (% or _), as a phrase,
+// where that has three characters or more; empty otherwise, or where the
+// database has no such index (PostgreSQL's like uses its own). Every name
+// the like clause matches holds that run as it is: like compares letters
+// by case on this connection, as the index does.
+QString productNameHitsMatch(const DbPtr &db, const QString &text)
+{
+    if (!db || !db->isSqlite())
+        return {};
+    QString longest;
+    for (const QString &run : text.split(QRegularExpression(QStringLiteral("[%_]"))))
+        if (run.toUcs4().size() > longest.toUcs4().size())
+            longest = run;
+    if (longest.toUcs4().size() < 3 ||
+        db->scalar(QStringLiteral("select count(*) from sqlite_master where name='商品资料_检索'")).toInt() == 0)
+        return {};
+    return QLatin1Char('"') + longest.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 // The filter clause for a box's text: empty when the box is empty. The
 // text is bound; a like clause matches it anywhere in the column.
 QString reportClause(const ReportFilter &filter, const QString &text, const QString &param, DataSet *q)
@@ -130,6 +150,12 @@ QString reportClause(const ReportFilter &filter, const QString &text, const QStr
     } else {
         q->setParam(param, reportLikePattern(text));
         test = QStringLiteral("like :%1 escape '!'").arg(param);
+        const QString hits = filter.nameHits.isEmpty() ? QString() : productNameHitsMatch(q->db(), text);
+        if (!hits.isEmpty()) {
+            q->setParam(param + QStringLiteral("hits"), hits);
+            test += QStringLiteral(" and %1 in (select rowid from 商品资料_检索 where 商品资料_检索 match :%2hits)")
+                        .arg(filter.nameHits, param);
+        }
     }
     if (filter.column.contains(QLatin1String("{test}")))
         return QStringLiteral(" and ") + QString(filter.column).replace(QLatin1String("{test}"), test);

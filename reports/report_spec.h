@@ -51,6 +51,11 @@ struct ReportFilter {
     // holds a text (the report's own source can't be narrowed by it);
     // empty: the report's own source.
     QString source = {};
+    // The product key (of 商品资料) a like clause on the product's name
+    // goes with: on SQLite the name's trigram index first narrows it to the
+    // products holding the text's longest plain run (three characters or
+    // more), so the names of every product are not all read.
+    QString nameHits = {};
 };
 
 // A value the screen works out per row from other columns, in Money.

@@ -142,8 +142,10 @@ QList<ReportSpec> makeReportSpecs()
                       salespersonFilter("d.销售员 in (select e.编号 from 雇员资料 e where e.名字 {test})")};
         // Products are filtered by their own columns.
         s.filters2 = {{"商品类别", ReportClause::Like, "d.商品编号 in (select c.商品编号 from 商品资料 c where c.类别 {test})"},
-                      {"商品名称", ReportClause::Like, "d.商品编号 in (select c.商品编号 from 商品资料 c where c.品名 {test})",
-                       {}, {}, true}};
+                      {.caption = "商品名称",
+                       .column = "d.商品编号 in (select c.商品编号 from 商品资料 c where c.品名 {test})",
+                       .plainBox = true,
+                       .nameHits = "c.商品编号"}};
         s.showList2Sql = kReportCategoryList;
         s.showList2Field = "类别";
         s.lookup1 = 8;

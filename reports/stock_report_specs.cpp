@@ -267,8 +267,9 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         s.dateStart = ReportDateStart::Today;
         // The products of the name first: their movements come from the
         // index 商品编号, 日期 instead of every movement of the dates.
-        s.filters1 = {{"商品名称", ReportClause::Like,
-                       "m.商品编号 in (select n2.商品编号 from 商品资料 n2 where n2.品名 {test})"}};
+        s.filters1 = {{.caption = "商品名称",
+                       .column = "m.商品编号 in (select n2.商品编号 from 商品资料 n2 where n2.品名 {test})",
+                       .nameHits = "n2.商品编号"}};
         s.filters2 = {{"仓库", ReportClause::Like, "t.仓库名字", kStockWarehouseList, "仓库名字"}};
         s.filters3 = {{"变动类型", ReportClause::Like, "m.类型", {}, {}, false, movement::all()}};
         s.sql = "select m.编号,m.单号,m.日期,m.类型,m.进出仓,m.商品编号,m.进数量,m.出数量,m.价格,"

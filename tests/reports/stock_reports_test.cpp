@@ -350,7 +350,17 @@ private Q_SLOTS:
             {0, all, today, "键", "分店", {}},    {2, all, today, "键", {}, {}},     {0, all, today, "配", {}, {}},
             {0, all, today, {}, "一号", "销售"}, {0, all, today, "音箱", {}, "出仓"}, {1, all, today, "鼠", "一号", {}},
             {0, all, today, "50%", {}, {}},       {0, all, QDate(2026, 12, 1), "主", {}, {}},
+            // Names of three characters or more are first looked up in the
+            // trigram index (SQLite): the same rows as the like clause alone,
+            // wildcards, letters by case and quotes included.
+            {0, all, today, "旧鼠标", {}, {}},    {0, all, today, "鼠_", {}, {}},    {0, all, today, "旧%标", {}, {}},
+            {0, all, today, "Usb集线", {}, {}},   {0, all, today, "usb集线", {}, {}}, {0, all, today, "b集线器", {}, {}},
+            {0, all, today, "\"双引\"", {}, {}},  {0, all, today, "集_器%", "一号", {}},
         };
+        f.product(6, "配件", "Usb集线器", "8", 0);
+        f.product(7, "配件", "\"双引\"号线", "1", 0);
+        f.move("J012", "2026-12-13 09:00:00", movement::purchaseIn(), 11, 6, "2", "0", "8");
+        f.move("J013", "2026-12-13 09:00:00", movement::purchaseIn(), 11, 7, "2", "0", "1");
         auto scr = f.open("TYkcldhw");
         for (const Case &c : cases) {
             session().gReportShopId = c.shop;
@@ -378,6 +388,8 @@ private Q_SLOTS:
                 g << r.value(0).toString() + "/" + r.value(1).toString() + "/" + r.value(10).toString();
             QCOMPARE(g, e);
             QCOMPARE(scr->q1->recordCount(), e.size());
+            if (c.name == "旧鼠标" || c.name == "Usb集线")
+                QCOMPARE(scr->q1->sql().contains("商品资料_检索"), f.db->isSqlite());
         }
         session().gReportShopId = 0;
     }
