@@ -1,6 +1,8 @@
 #include "reports/product_sales_sums.h"
 
 #include "platform/background_select.h"
+#include "platform/dataset_model.h"
+#include "platform/dataset_values.h"
 #include "platform/db.h"
 #include "platform/money.h"
 #include "platform/reader_lanes.h"
@@ -22,6 +24,7 @@
 namespace tavk {
 
 const char *const kProductSalesSumsTable = "商品销售汇总合计";
+const char *const kProductSalesFiguresTable = "商品销售汇总合计_总计";
 const char *const kPosProductSumsTable = "POS商品销售合计";
 const char *const kPosProductFiguresTable = "POS商品销售合计_总计";
 
@@ -512,9 +515,153 @@ void writeKept(Db &db, const QString &table, const std::vector<KeptSum> &kept, s
                    });
 }
 
+// What the list's figures add up: the report's calculations and the
+// columns its footer sums and its totals boxes show.
+struct FiguresWanted {
+    QList<ReportCalc> calcs;
+    QStringList fields;
+};
+
+FiguresWanted figuresWanted(const ReportSpec &spec)
+{
+    FiguresWanted out;
+    out.calcs = spec.calcs;
+    for (const GridColumn &c : spec.columns)
+        if (c.footer == FooterKind::Sum)
+            out.fields << c.field;
+    for (const ReportTotal &t : spec.totals)
+        out.fields << t.column;
+    out.fields.removeDuplicates();
+    return out;
+}
+
+// One row of the list as its figures read it: 销售数量 and 销售金额 as the
+// list reads them back from the sums' table, 进价平均价 its product's
+// 平均价, and the report's calculated fields.
+class SumRowAccess : public ReportRowAccess {
+public:
+    explicit SumRowAccess(const QList<ReportCalc> &calcs) : m_calcs(calcs), m_calc(calcs.size()) {}
+    void setRow(std::optional<Money> quantity, std::optional<Money> amount, std::optional<Money> price)
+    {
+        m_quantity = quantity;
+        m_amount = amount;
+        m_price = price;
+        std::fill(m_calc.begin(), m_calc.end(), std::nullopt);
+    }
+    std::optional<Money> number(const QString &field) const
+    {
+        for (int i = 0; i < m_calcs.size(); ++i)
+            if (m_calcs[i].field == field)
+                return m_calc[i];
+        if (field == QStringLiteral("销售数量"))
+            return m_quantity;
+        if (field == QStringLiteral("销售金额"))
+            return m_amount;
+        if (field == QStringLiteral("进价平均价"))
+            return m_price;
+        return std::nullopt;
+    }
+    Money money(const QString &field) const override { return number(field).value_or(Money()); }
+    QString text(const QString &field) const override
+    {
+        const std::optional<Money> n = number(field);
+        return n ? n->toPlainString() : QString();
+    }
+    void set(const QString &field, std::optional<Money> value) override
+    {
+        for (int i = 0; i < m_calcs.size(); ++i)
+            if (m_calcs[i].field == field)
+                m_calc[i] = value;
+    }
+
+private:
+    const QList<ReportCalc> &m_calcs;
+    QVector<std::optional<Money>> m_calc;
+    std::optional<Money> m_quantity, m_amount, m_price;
+};
+
+// A sum as the list reads it back from the table (a float of four places).
+std::optional<Money> writtenSum(bool any, int64_t millionthsSum)
+{
+    if (!any)
+        return std::nullopt;
+    return values::toNumber(QVariant(double(toMoneyRaw(millionthsSum)) / 10000.0));
+}
+
+void makeFiguresTable(Db &db, const QStringList &fields)
+{
+    const QString table = QString::fromUtf8(kProductSalesFiguresTable);
+    QStringList columns{QStringLiteral("行数 integer")};
+    for (const QString &f : fields)
+        columns << QLatin1Char('"') + QString(f).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QStringLiteral("\" text");
+    db.exec(QStringLiteral("drop table if exists temp.") + table);
+    db.exec(QStringLiteral("create temp table %1 (%2)").arg(table, columns.join(QLatin1Char(','))));
+}
+
+// The list's figures (kProductSalesFiguresTable) from the sums and the
+// prices of their products, read by id over the sums' span.
+void writeProductFigures(Db &db, const std::vector<KeptSum> &kept, const FiguresWanted &wanted)
+{
+    int64_t low = std::numeric_limits<int64_t>::max(), high = std::numeric_limits<int64_t>::min();
+    for (const KeptSum &k : kept)
+        if (!k.first.noProduct) {
+            low = std::min(low, k.first.product);
+            high = std::max(high, k.first.product);
+        }
+    // Prices by id less low (at most 2M ids), the rest in a hash table.
+    const size_t dense = low <= high ? size_t(std::clamp<int64_t>(high - low + 1, 0, int64_t(1) << 21)) : 0;
+    std::vector<std::optional<Money>> near(dense);
+    std::unordered_map<int64_t, std::optional<Money>> far;
+    if (low <= high)
+        stepSqliteRows(db, QStringLiteral("select 商品编号,平均价 from 商品资料 where 商品编号>=:lo and 商品编号<=:hi"),
+                       {{QStringLiteral("lo"), qlonglong(low)}, {QStringLiteral("hi"), qlonglong(high)}},
+                       [&](sqlite3_stmt *st) {
+                           if (sqlite3_column_type(st, 0) == SQLITE_NULL)
+                               return;
+                           const int64_t id = sqlite3_column_int64(st, 0);
+                           const std::optional<Money> price = values::toNumber(sqliteColumnValue(st, 1));
+                           if (size_t(id - low) < dense)
+                               near[size_t(id - low)] = price;
+                           else
+                               far[id] = price;
+                       });
+    const auto priceOf = [&](const Key &k) -> std::optional<Money> {
+        if (k.noProduct)
+            return std::nullopt;
+        if (size_t(k.product - low) < dense)
+            return near[size_t(k.product - low)];
+        const auto it = far.find(k.product);
+        return it == far.end() ? std::nullopt : it->second;
+    };
+    SumRowAccess row(wanted.calcs);
+    QVector<ColumnTotal> totals(wanted.fields.size());
+    for (const auto &[key, sum] : kept) {
+        row.setRow(writtenSum(sum.anyQuantity, sum.quantity), writtenSum(sum.anyAmount, sum.amount), priceOf(key));
+        applyReportCalcs(wanted.calcs, row);
+        for (int i = 0; i < wanted.fields.size(); ++i)
+            if (const std::optional<Money> v = row.number(wanted.fields[i]))
+                totals[i].add(*v);
+    }
+    QStringList marks{QStringLiteral("?")};
+    for (int i = 0; i < wanted.fields.size(); ++i)
+        marks << QStringLiteral("?");
+    execSqliteRows(db, QStringLiteral("insert into temp.%1 values (%2)").arg(QString::fromUtf8(kProductSalesFiguresTable), marks.join(QLatin1Char(','))),
+                   1, [&](sqlite3_stmt *st, qint64) {
+                       sqlite3_bind_int64(st, 1, qint64(kept.size()));
+                       for (int i = 0; i < totals.size(); ++i) {
+                           if (!totals[i].any || kept.empty()) {
+                               sqlite3_bind_null(st, i + 2);
+                               continue;
+                           }
+                           const QByteArray text = totals[i].sum.toPlainString().toUtf8();
+                           sqlite3_bind_text(st, i + 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                       }
+                   });
+}
+
 }  // namespace
 
-ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 writeFirst)
+ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 writeFirst, const ReportSpec *figuresOf)
 {
     const Added added = addUpInHalves(db, rows);
     // A key whose lines were all taken back (行数 0) sold nothing.
@@ -547,7 +694,10 @@ ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 wri
     // Sums already in order may be written in two goes: the list's first
     // rows now, the rest by the job handed back.
     const size_t now = walkTheCatalogue && writeFirst >= 0 && writeFirst < out.rows ? size_t(writeFirst) : kept->size();
+    const FiguresWanted wanted = figuresOf ? figuresWanted(*figuresOf) : FiguresWanted();
+    const bool figures = figuresOf && walkTheCatalogue;
     inOneTransaction(db, [&] {
+        makeFiguresTable(db, wanted.fields);
         db.exec(QStringLiteral("drop table if exists temp.") + table);
         db.exec(QStringLiteral("drop table if exists temp.") + unordered);
         db.exec(QStringLiteral("create temp table %1 (商品编号 integer, 单位编号 integer, 销售数量 numeric, 销售金额 numeric, "
@@ -566,8 +716,17 @@ ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 wri
             db.exec(QStringLiteral("drop table temp.") + unordered);
         }
     });
-    if (now < kept->size())
-        out.rest = [kept, now, table](Db &on) { inOneTransaction(on, [&] { writeKept(on, table, *kept, now, kept->size()); }); };
+    if (now < kept->size()) {
+        out.rest = [kept, now, table, figures, wanted](Db &on) {
+            inOneTransaction(on, [&] {
+                writeKept(on, table, *kept, now, kept->size());
+                if (figures)
+                    writeProductFigures(on, *kept, wanted);
+            });
+        };
+    } else if (figures) {
+        inOneTransaction(db, [&] { writeProductFigures(db, *kept, wanted); });
+    }
     return out;
 }
 

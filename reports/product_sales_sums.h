@@ -40,7 +40,18 @@ struct ProductSalesSums {
     qint64 rows = 0;                 // the keys the table holds once complete
     std::function<void(Db &)> rest;  // empty where the table is complete
 };
-ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 writeFirst = -1);
+// Beside the sums, kProductSalesFiguresTable is made anew. Given the
+// report (figuresOf) and sums of a large share of the catalogue, it gets
+// the list's one row of figures, as adding up the list would give them:
+// 行数 and, as decimal text, each column the report's footer or totals
+// boxes add up (empty where no row has one), each row's calculations
+// worked out from its sums as written and its product's 平均价 (the list's
+// 进价平均价), each product's read once in the order of ids (by `rest`
+// where there is one). Otherwise it stays without a row: a few sums are
+// added up as quickly by a pass over the list.
+extern const char *const kProductSalesFiguresTable;
+ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 writeFirst = -1,
+                                 const ReportSpec *figuresOf = nullptr);
 
 // The POS product summary's sums per product, in the temporary table of
 // that name: 商品编号, 价格和 and 价格数 (the sum and the count of the

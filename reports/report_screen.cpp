@@ -1134,11 +1134,15 @@ void ReportScreen::b1Click()
                 m_session->runAndWait([&](Db &own) {
                     if (m_rebuiltRun)
                         early = m_spec.rebuiltTotals(own, *m_rebuiltRun);
+                    if (!early && !sessionFiguresSql.isEmpty()) {
+                        // No row: the summer left the figures to a pass over the list.
+                        const DbRows figures = own.select(sessionFiguresSql);
+                        if (!figures.rows.isEmpty())
+                            early = reportFiguresOf(figures, m_spec);
+                    }
                     if (!early)
-                        early = !sessionFiguresSql.isEmpty()
-                                    ? reportFiguresOf(own.select(sessionFiguresSql), m_spec)
-                                    : readReportTotalsHere(own, sessionTotalsSql.isEmpty() ? sql : sessionTotalsSql, params,
-                                                           m_spec, resultColumns);
+                        early = readReportTotalsHere(own, sessionTotalsSql.isEmpty() ? sql : sessionTotalsSql, params, m_spec,
+                                                     resultColumns);
                 });
                 throwIfSumsUnwritten();
             }

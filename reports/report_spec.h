@@ -429,7 +429,8 @@ struct ReportSpec {
     // the names read by `list` left empty).
     // `figures`, where given, is a one-row select over what `sum` wrote,
     // read as `postgresFigures` is ("行数" and each summed field by its
-    // name) instead of adding up `totals` or `list`.
+    // name) instead of adding up `totals` or `list`; where it gives no
+    // row, those are added up.
     // `sum` may also decline (nullopt): the rows are few enough for the
     // list's own select, which is then read as without sums.
     // `products`, where given, is a select of the catalogue (t) that ends in

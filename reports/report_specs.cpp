@@ -211,8 +211,13 @@ QList<ReportSpec> makeReportSpecs()
                                            "left join 商品价格 u on u.编号=x.单位编号 order by x.序")
                                 .arg(QString::fromUtf8(kProductSalesSumsTable));
         s.sqliteSums.sum = [](Db &db, const ReportStatement &rows, const ReportStatement &, qint64 writeFirst) {
-            return std::optional(sumProductSales(db, rows, writeFirst).rest);
+            return std::optional(sumProductSales(db, rows, writeFirst, findReportSpec(QStringLiteral("TYspxshzfrm"))).rest);
         };
+        // Over a large share of the catalogue the footer's and the boxes'
+        // figures are worked out with the sums (a pass over the list's
+        // hundreds of thousands of rows took a second); a few sums leave the
+        // table without a row, and the list is added up.
+        s.sqliteSums.figures = QStringLiteral("select * from temp.%1").arg(QString::fromUtf8(kProductSalesFiguresTable));
         s.calcs = {{"销售平均价", ReportCalcKind::Over, "销售金额", "销售数量"},
                    {"销售利润", ReportCalcKind::MinusTimes, "销售平均价", "进价平均价", "销售数量"}};
         s.columns = {GridColumn::text("商品编号", "编号", 60),

@@ -12,6 +12,7 @@
 #include "reports/product_sales_sums.h"
 #include "reports/report_screen.h"
 #include "reports/report_spec.h"
+#include "reports/report_totals.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/shipped_templates.h"
 #include "tests/common/testdb.h"
@@ -682,6 +683,49 @@ private Q_SLOTS:
             split.rest(*d.db);
         }
         QCOMPARE(written(QStringLiteral("序")), inOrder);
+    }
+
+    // The summary's figures worked out with the sums (each row's average
+    // and profit from its sums as the list reads them back and its
+    // product's average cost) equal the list added up row by row: zero
+    // and empty quantities, products missing from the catalogue or
+    // without a cost, written at once or after the first row.
+    void programFiguresEqualTheListAddedUp_data() { programSumsAreExactDecimals_data(); }
+    void programFiguresEqualTheListAddedUp()
+    {
+        QFETCH(QString, rows);
+        test::DocumentDb d;
+        if (!d.db->isSqlite())
+            QSKIP("the sums are made in the program on SQLite only");
+        d.db->exec("delete from 商品资料");
+        d.db->exec("insert into 商品资料 (商品编号,品名,类别,单位,平均价) values (1,'甲','文具','支',1.1),"
+                   "(2,'乙','文具','支',0.3333),(3,'丙',null,'支',null),(4,'丁','纸品','本',2),"
+                   "(5,'戊','纸品','本',0.0001),(7,'己','纸品','本',3.25),(102,'庚','杂货','件',-1.5)");
+        const ReportSpec &spec = *findReportSpec(QStringLiteral("TYspxshzfrm"));
+        const QString figuresTable = QStringLiteral("select * from temp.%1").arg(QString::fromUtf8(kProductSalesFiguresTable));
+        for (const qint64 writeFirst : {qint64(-1), qint64(1)}) {
+            const ProductSalesSums sums = sumProductSales(*d.db, {rows, {}}, writeFirst, &spec);
+            if (sums.rest)
+                sums.rest(*d.db);
+            const DbRows figures = d.db->select(figuresTable);
+            QCOMPARE(figures.size(), 1);
+            const ResultTotals got = reportFiguresOf(figures, spec);
+            const QStringList columns = d.db->select(spec.sqliteSums.list + QStringLiteral(" limit 0")).columns;
+            const ResultTotals want = readReportTotalsHere(*d.db, spec.sqliteSums.list, {}, spec, columns);
+            QCOMPARE(got.rows, want.rows);
+            QCOMPARE(got.rows, sums.rows);
+            for (const QString &field : {QStringLiteral("销售数量"), QStringLiteral("销售金额"), QStringLiteral("销售利润")}) {
+                const ColumnTotal g = got.columns.value(field), w = want.columns.value(field);
+                QVERIFY2(g.any == w.any && g.sum == w.sum,
+                         qPrintable(QStringLiteral("%1: %2 %3 against %4 %5")
+                                        .arg(field, g.sum.toPlainString(), g.any ? "any" : "none", w.sum.toPlainString(),
+                                             w.any ? "any" : "none")));
+            }
+        }
+        // Without the report, or over a few products of a large catalogue,
+        // the table is left without a row: the list is then added up.
+        sumProductSales(*d.db, {rows, {}});
+        QCOMPARE(d.db->select(figuresTable).size(), 0);
     }
 
     // A summary longer than its first rows: the rest is read on as
