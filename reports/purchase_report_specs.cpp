@@ -403,7 +403,6 @@ void addPurchaseReportSpecs(QList<ReportSpec> &list)
                      GridColumn::text("商品类别", 90)};
         s.keyField = "编号";
         s.groupBy = {"商品类别"};
-        s.groupsInReadOrder = true;
         s.totals = {{"合共商品（项）：", "m1", "商品项", "0"}};
         s.templateName = "供应商采购销售分析报表";
         s.datasetName = "供应商采购销售分析";

@@ -566,7 +566,6 @@ QList<ReportSpec> makeReportSpecs()
                      GridColumn::number("总金额", "￥0.00", 110, FooterKind::Sum)};
         s.keyField = "员工名字";
         s.groupBy = {"所属部门"};
-        s.groupsInReadOrder = true;
         s.totals = {{"件数量(件)：", "m1", "件数量", "0.##"}, {"总数量：", "m2", "总数量", "0.##"}, {"总金额：", "m3", "总金额"}};
         s.exportTitle = "员工计件明细汇总分析";
         list << s;
