@@ -24,6 +24,7 @@
 #include "reports/report_screen.h"
 #include "reports/report_spec.h"
 #include "platform/report_layout.h"
+#include "tests/common/grouped_report_check.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/shipped_templates.h"
 #include "tests/common/test_values.h"
@@ -524,6 +525,49 @@ private Q_SLOTS:
         QCOMPARE(FinanceReportsFixture::variable(job, "收支数量"), totals[0]);
         TAVK_VERIFY_SHIPPED_TEMPLATE(detail ? "开支收入明细报表" : "开支收入汇总报表", job);
         QCOMPARE(scr->exportTitle(), kind ? QString("收入明细") : QString("支出明细"));
+    }
+
+    // The expense lines grouped by date and document, as the screen opens
+    // them, are read on as scrolled: the groups shown at every step are the
+    // first of a full read's, with their counts and sums, the footer and
+    // boxes the whole result's from the start.
+    void otherExpensesGroupedReadOn()
+    {
+        test::TestDesktop desk;
+        FinanceReportsFixture f;
+        for (int d = 0; d < 48; ++d) {
+            const QByteArray no = QStringLiteral("Z%1").arg(d, 3, 10, QLatin1Char('0')).toLatin1();
+            const QByteArray day = QStringLiteral("2026-11-%1").arg(1 + d / 2, 2, 10, QLatin1Char('0')).toLatin1();
+            QList<FinanceReportsFixture::OtherLine> lines;
+            for (int i = 0; i < (d == 1 ? 900 : 60); ++i)
+                lines << FinanceReportsFixture::OtherLine{i % 2 ? 50801 : 50802, i % 3 ? 5 : 6, i % 4 ? "12.5" : "3"};
+            f.other(no.constData(), 0, day.constData(), lines);
+        }
+        const auto query = [](ReportScreen &scr) {
+            scr.com1->setCurrentIndex(0);
+            scr.com1CloseUp();
+            scr.dt1->setDate(QDate(2026, 11, 1));
+            scr.dt2->setDate(QDate(2026, 12, 31));
+            scr.b1Click();
+        };
+        auto whole = f.open("TYkzmxfrm");
+        whole->g1->groupBy({});
+        query(*whole);
+        whole->readAllReportRows();
+        whole->g1->groupBy({"收支日期", "单号"});
+        const int total = f.db->select(whole->lastSql(), whole->q1->params()).size();
+        QCOMPARE(whole->q1->recordCount(), total);
+        const QStringList boxes = FinanceReportsFixture::totals(*whole, 2);
+
+        auto scr = f.open("TYkzmxfrm");
+        QCOMPARE(scr->g1->groupFields(), QStringList({"收支日期", "单号"}));
+        query(*scr);
+        QVERIFY(scr->q1->recordCount() < total);
+        QCOMPARE(FinanceReportsFixture::totals(*scr, 2), boxes);
+        test::verifyGroupsReadOn(*scr, test::shownGroupHeaders(whole->g1), test::footerTexts(whole->g1));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(scr->q1->recordCount(), total);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "reports/report_spec.h"
 #include "reports/report_totals.h"
 #include "tests/common/document_fixture.h"
+#include "tests/common/grouped_report_check.h"
 #include "tests/common/shipped_templates.h"
 #include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
@@ -1399,20 +1400,6 @@ private Q_SLOTS:
         }
         f.db->insertRows("销售明细", {"单号", "商品编号", "单位编号", "数量", "商品价格", "进价"}, lines);
 
-        const auto shownGroups = [](DataGrid *grid) {
-            GroupedRowsModel *m = grid->groupedRows();
-            QStringList out;
-            for (int r = 0; r < m->rowCount(); ++r)
-                if (m->kindOf(r) == GroupedRowsModel::GroupHeader)
-                    out << m->groupText(m->groupOf(r));
-            return out;
-        };
-        const auto footers = [](DataGrid *grid) {
-            QStringList out;
-            for (int c = 0; c < grid->model()->columnCount(); ++c)
-                out << grid->footerText(c);
-            return out;
-        };
         // What a full read shows.
         auto whole = f.open("Tckxslrmsbfrm");
         whole->g1->groupBy({});
@@ -1421,8 +1408,8 @@ private Q_SLOTS:
         whole->g1->groupBy({"销售日期", "销售单号"});
         const int total = f.db->select(whole->lastSql(), whole->q1->params()).size();
         QCOMPARE(whole->q1->recordCount(), total);
-        const QStringList all = shownGroups(whole->g1);
-        const QStringList wholeFooters = footers(whole->g1);
+        const QStringList all = test::shownGroupHeaders(whole->g1);
+        const QStringList wholeFooters = test::footerTexts(whole->g1);
 
         auto scr = f.open("Tckxslrmsbfrm");
         QCOMPARE(scr->g1->groupFields(), QStringList({"销售日期", "销售单号"}));
@@ -1430,22 +1417,9 @@ private Q_SLOTS:
         QVERIFY(scr->q1->recordCount() < total);
         QVERIFY(hasMoreRows(*scr->q1));
         QVERIFY2(scr->status->text().contains(QStringLiteral("共 %1 行").arg(total)), qPrintable(scr->status->text()));
-        QCOMPARE(footers(scr->g1), wholeFooters);
-        QStringList shown = shownGroups(scr->g1);
-        int reads = 0;
-        while (true) {
-            QVERIFY2(shown.size() <= all.size() && all.mid(0, shown.size()) == shown,
-                     qPrintable(shown.join(QLatin1Char('\n'))));
-            QCOMPARE(footers(scr->g1), wholeFooters);
-            if (!hasMoreRows(*scr->q1))
-                break;
-            const int before = shown.size();
-            readMoreRows(*scr->q1);
-            shown = shownGroups(scr->g1);
-            QVERIFY(shown.size() > before || !hasMoreRows(*scr->q1));  // each read shows more
-            QVERIFY(++reads < 20);
-        }
-        QCOMPARE(shown, all);
+        test::verifyGroupsReadOn(*scr, all, wholeFooters);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(scr->q1->recordCount(), total);
 
         // Grouped by the bill alone, every row is read at once.
