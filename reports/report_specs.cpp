@@ -174,15 +174,18 @@ QList<ReportSpec> makeReportSpecs()
         // 1,000,000 lines over five years). Its first rows are those of the
         // first products of the catalogue's order (category, name, id,
         // nulls last as the list sorts them) that sold in the range: the
-        // first 2,000 products with a category, their figures read by
+        // first 4,000 products with a category, their figures read by
         // product from each kept level through its index by product (on a
         // database made before those indexes, no product is walked).
         // Fewer than the first rows found and the list is read as without
-        // it. Not with the customer filter,
+        // it: a range that sold an eighth of the catalogue or more finds
+        // them (a year at 1,000,000 lines sells a sixth; with 2,000 products
+        // it fell back to the sort, 1.1-1.3 s, walking 4,000 takes
+        // 0.14-0.2 s, 8,000 0.35 s). Not with the customer filter,
         // whose figures are another source.
         s.postgresFirstRowsWalk =
             QStringLiteral("with w as materialized (select p.商品编号,p.品名,p.类别,p.单位,p.平均价 from 商品资料 p "
-                           "where p.类别 is not null and %1 order by p.类别,p.品名,p.商品编号 limit 2000) ")
+                           "where p.类别 is not null and %1 order by p.类别,p.品名,p.商品编号 limit 4000) ")
                 .arg(salesFiguresByProduct()) +
             listColumns + sums + salesFiguresSource(QStringLiteral("y.商品编号 in (select w.商品编号 from w)")) +
             QStringLiteral(" d where 1=1{clauses} ") + grouped +
