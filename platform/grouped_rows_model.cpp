@@ -103,12 +103,12 @@ void GroupedRowsModel::setGroupColumns(const QList<int> &columns)
     endResetModel();
 }
 
-void GroupedRowsModel::setLastGroupOpen(bool open)
+void GroupedRowsModel::setLastGroupOpen(bool open, bool layOut)
 {
     if (open == m_lastGroupOpen)
         return;
     m_lastGroupOpen = open;
-    if (isGrouped())
+    if (layOut && isGrouped())
         relayout();
 }
 

@@ -53,7 +53,8 @@ public:
     // of rows at its end with the same outermost group value) are left out:
     // a list read a piece at a time in the order of its groups shows only
     // groups it has read whole, each with its full count and sums.
-    void setLastGroupOpen(bool open);
+    // layOut false: the rows about to come lay the groups out.
+    void setLastGroupOpen(bool open, bool layOut = true);
     bool lastGroupOpen() const { return m_lastGroupOpen; }
     // Source rows in the groups (all of them but an open last group's).
     int groupedSourceRows() const { return m_groupedRows; }

@@ -6,6 +6,7 @@
 
 #include "core/dialogs/branch_filter_dialog.h"
 #include "core/services/data_module.h"
+#include "core/services/product_search.h"
 #include "core/shell/document_opener.h"
 #include "core/shell/login_dialog.h"
 #include "core/dialogs/lookup_dialog.h"
@@ -118,11 +119,11 @@ QString withShopClauses(QString sql)
 }
 
 // The FTS5 query of the trigram index of product names for a like
-// filter's text: its longest run without a wildcard (% or _), as a phrase,
-// where that has three characters or more; empty otherwise, or where the
-// database has no such index (PostgreSQL's like uses its own). Every name
-// the like clause matches holds that run as it is: like compares letters
-// by case on this connection, as the index does.
+// filter's text: what the index offers for the text's longest run without
+// a wildcard (% or _), where that has three characters or more; empty
+// otherwise, or where the database has no such index (PostgreSQL's like
+// uses its own). Every name the like clause matches holds that run as it
+// is: like compares letters by case on this connection, as the index does.
 QString productNameHitsMatch(const DbPtr &db, const QString &text)
 {
     if (!db || !db->isSqlite())
@@ -131,10 +132,12 @@ QString productNameHitsMatch(const DbPtr &db, const QString &text)
     for (const QString &run : text.split(QRegularExpression(QStringLiteral("[%_]"))))
         if (run.toUcs4().size() > longest.toUcs4().size())
             longest = run;
-    if (longest.toUcs4().size() < 3 ||
-        db->scalar(QStringLiteral("select count(*) from sqlite_master where name='商品资料_检索'")).toInt() == 0)
+    if (longest.toUcs4().size() < 3)
         return {};
-    return QLatin1Char('"') + longest.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    // A run of three or more is always asked for as a phrase (with its
+    // Latin capitals too, which only adds candidates).
+    const ProductIndexTerms terms = productIndexTerms(*db, longest);
+    return terms.usable ? terms.match : QString();
 }
 
 // The filter clause for a box's text: empty when the box is empty. The
@@ -1104,8 +1107,9 @@ void ReportScreen::b1Click()
                             ds.appendRows(std::move(rows));  // counted as read
                         throw;
                     }
+                    // The last rows close the last group and lay the groups out once.
                     if (!m_moreToRead)
-                        groups->setLastGroupOpen(false);
+                        groups->setLastGroupOpen(false, rows.rows.isEmpty());
                     if (!rows.rows.isEmpty())
                         ds.appendRows(std::move(rows));
                     // Rows that all went to the open last group show nothing
@@ -1451,7 +1455,7 @@ void ReportScreen::readRestInOneGo()
     }
     dropOnFailure.dismiss();
     setMoreRows(*q1, {});
-    g1->groupedRows()->setLastGroupOpen(false);
+    g1->groupedRows()->setLastGroupOpen(false, held == 0);  // else the held rows lay them out
     q1->showHeldRows();
 }
 
