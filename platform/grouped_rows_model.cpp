@@ -12,10 +12,6 @@
 
 namespace tavk {
 
-namespace {
-
-// Groups are ordered by their value: numbers as numbers, the rest as text
-// (dates are shown as ISO text, so they sort by day).
 bool groupValueLess(const QString &a, const QString &b)
 {
     bool okA = false, okB = false;
@@ -25,8 +21,6 @@ bool groupValueLess(const QString &a, const QString &b)
         return x < y;
     return a < b;
 }
-
-}  // namespace
 
 GroupedRowsModel::GroupedRowsModel(DataSetModel *source, QObject *parent)
     : QAbstractTableModel(parent), m_source(source)
@@ -112,6 +106,27 @@ void GroupedRowsModel::setLastGroupOpen(bool open, bool layOut)
         relayout();
 }
 
+void GroupedRowsModel::setOuterGroupFigures(std::optional<QHash<QString, ResultTotals>> figures)
+{
+    m_outerFigures = std::move(figures);
+    if (isGrouped())
+        relayout();
+}
+
+const ResultTotals *GroupedRowsModel::outerFiguresOf(int group) const
+{
+    if (!m_outerFigures || group < 0 || group >= m_groups.size() || m_groups[group].level != 0)
+        return nullptr;
+    auto it = m_outerFigures->constFind(m_groups[group].value);
+    return it == m_outerFigures->constEnd() ? nullptr : &*it;
+}
+
+bool GroupedRowsModel::groupFiguresPending(int group) const
+{
+    return m_openShown && group >= 0 && group < m_groups.size() && m_groups[group].level == 0 &&
+           m_groups[group].value == m_openValue && !outerFiguresOf(group);
+}
+
 void GroupedRowsModel::relayout()
 {
     beginResetModel();
@@ -136,7 +151,12 @@ void GroupedRowsModel::rebuild()
         return;
     }
     int shown = n;
-    if (m_lastGroupOpen && n > 0) {
+    m_openShown = false;
+    if (m_lastGroupOpen && n > 0 && m_outerFigures) {
+        // Shown with its figures from elsewhere.
+        m_openShown = true;
+        m_openValue = m_source->displayText(n - 1, m_groupColumns.first());
+    } else if (m_lastGroupOpen && n > 0) {
         const int outer = m_groupColumns.first();
         const QString last = m_source->displayText(n - 1, outer);
         while (shown > 0 && m_source->displayText(shown - 1, outer) == last)
@@ -256,6 +276,8 @@ Money GroupedRowsModel::groupSum(int group, int column) const
         return sum;
     const DataSet *ds = m_source->dataSet();
     const Group &g = m_groups[group];
+    if (const ResultTotals *figures = outerFiguresOf(group))
+        return figures->columns.value(m_source->columns().value(column).field.toLower()).sum;
     if (auto known = g.sums.constFind(column); known != g.sums.constEnd())
         return *known;
     const int field = ds->fieldIndex(m_source->columns().value(column).field);
@@ -273,10 +295,12 @@ QString GroupedRowsModel::groupText(int group) const
         return {};
     const Group &g = m_groups[group];
     const int column = m_groupColumns.value(g.level);
-    QString text = QStringLiteral("%1%2：%3（%4 项）")
-                       .arg(g.expanded ? QStringLiteral("▼ ") : QStringLiteral("▶ "),
-                            m_source->headerData(column, Qt::Horizontal).toString(), g.value)
-                       .arg(g.rows.size());
+    const QString head = QStringLiteral("%1%2：%3").arg(g.expanded ? QStringLiteral("▼ ") : QStringLiteral("▶ "),
+                                                       m_source->headerData(column, Qt::Horizontal).toString(), g.value);
+    if (groupFiguresPending(group))
+        return head + QStringLiteral("（已读取 %1 项，正在合计……）").arg(g.rows.size());
+    const ResultTotals *figures = outerFiguresOf(group);
+    QString text = head + QStringLiteral("（%1 项）").arg(figures ? figures->rows : qint64(g.rows.size()));
     for (int c = 0; c < m_source->columnCount(); ++c) {
         if (!isSumColumn(c))
             continue;
@@ -373,7 +397,7 @@ QVariant GroupedRowsModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         if (e.kind == GroupHeader)
             return index.column() == 0 ? QVariant(QString(g.level * 4, QLatin1Char(' ')) + groupText(e.index)) : QVariant();
-        if (isSumColumn(index.column())) {
+        if (isSumColumn(index.column()) && !groupFiguresPending(e.index)) {
             const GridColumn &col = m_source->columns()[index.column()];
             return formatNumber(groupSum(e.index, index.column()), col.footerMask.isEmpty() ? col.mask : col.footerMask);
         }

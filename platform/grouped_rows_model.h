@@ -4,8 +4,8 @@
 // a DataSetModel; without groups it passes the rows through one to one.
 #pragma once
 
+#include "platform/dataset_model.h"
 #include "platform/grid_roles.h"
-
 #include "platform/money.h"
 
 #include <QAbstractTableModel>
@@ -13,10 +13,13 @@
 #include <QPointer>
 #include <QSet>
 #include <QVector>
+#include <optional>
 
 namespace tavk {
 
-class DataSetModel;
+// The order of groups: numbers as numbers, the rest as text (dates are
+// shown as ISO text, so they sort by day).
+bool groupValueLess(const QString &a, const QString &b);
 
 class GroupedRowsModel : public QAbstractTableModel {
     Q_OBJECT
@@ -58,6 +61,16 @@ public:
     bool lastGroupOpen() const { return m_lastGroupOpen; }
     // Source rows in the groups (all of them but an open last group's).
     int groupedSourceRows() const { return m_groupedRows; }
+    // The outermost groups' counts and sums worked out apart (each group's
+    // rows added up by a pass of their own), by group value. While set, even
+    // empty, an open last group is shown with the rows read so far: a
+    // group's header and footer give its figures from here, and an open
+    // group whose figures are not in yet says so instead of a partial count.
+    // Cleared, every group adds up its own rows.
+    void setOuterGroupFigures(std::optional<QHash<QString, ResultTotals>> figures);
+    bool hasOuterGroupFigures() const { return m_outerFigures.has_value(); }
+    // The open group's figures are still being worked out.
+    bool groupFiguresPending(int group) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -100,6 +113,10 @@ private:
     QSet<QString> m_collapsed;
     bool m_lastGroupOpen = false;
     int m_groupedRows = 0;
+    std::optional<QHash<QString, ResultTotals>> m_outerFigures;
+    QString m_openValue;  // the open last group's value, shown (m_openShown)
+    bool m_openShown = false;
+    const ResultTotals *outerFiguresOf(int group) const;
 };
 
 }  // namespace tavk

@@ -81,6 +81,13 @@ void readOnWhenScrolled(QAbstractItemView *view, DataSet *dataSet)
     auto atEnd = [ds, v, bar] {
         if (!ds || !v || !v->isVisible() || !hasMoreRows(*ds) || bar->value() < bar->maximum())
             return;
+        // A view whose rows were laid out anew has no range until it lays
+        // them out again: its end shows only where the row at its bottom
+        // is its last.
+        const QAbstractItemModel *m = v->model();
+        const QModelIndex bottom = v->indexAt(QPoint(1, v->viewport()->height() - 2));
+        if (m && bottom.isValid() && bottom.row() < m->rowCount() - 1)
+            return;
         readMoreRows(*ds);
     };
     // Queued: the range changes while the view lays its rows out.

@@ -37,6 +37,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTableView>
@@ -634,8 +635,14 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent)
     g1->setGroupPanelHint(session().gGroupPanelHint);
     g1->groupBy(spec.groupBy);
     connect(g1, &DataGrid::groupingChanged, this, [this] {
-        if (groupsWantEveryRow())
-            runGuardedReport([this] { readAllReportRows(); });
+        runGuardedReport([this] {
+            // Rows read group by group are read again in the select's order
+            // for any other grouping.
+            if (m_readingGroups && !groupedAsSpecified())
+                readPlainInstead();
+            if (groupsWantEveryRow())
+                readAllReportRows();
+        });
     });
     readOnWhenScrolled(g1->view(), q1);
     // A reader left waiting holds a connection and its statement (and the
@@ -929,6 +936,43 @@ void ReportScreen::b1Click()
             sessionFiguresSql = m_spec.sqliteSums.figures;
         }
     }
+    // Grouped as the report opens, a list with groupReads reads its groups
+    // one after the other: the list's select with each group's clause.
+    m_groupQueue.clear();
+    m_readingGroups = false;
+    QList<GroupRead> groupReads;
+    if (!m_spec.groupReads.groupsSql.isEmpty() && groupedAsSpecified() && !endsInLimit(sql) &&
+        !(m_opening && !m_spec.showSql.isEmpty()) && sessionTotalsSql.isEmpty() && !m_spec.rebuild) {
+        const DbParamList params = q1->params();
+        const DbRows keys = DM()->Connection1->select(composed(m_spec.groupReads.groupsSql, m_spec.afterFirst, QString()), params);
+        QMap<QString, QVariantList> byValue;
+        for (int r = 0; r < keys.size(); ++r)
+            byValue[keys.value(r, QStringLiteral("组")).toString()] << keys.value(r, QStringLiteral("键"));
+        QStringList values = byValue.keys();
+        std::stable_sort(values.begin(), values.end(), groupValueLess);
+        for (const QString &value : std::as_const(values)) {
+            DbParamList own = params;
+            QStringList names, takes;
+            for (const QVariant &key : byValue.value(value)) {
+                if (key.isNull()) {
+                    takes << m_spec.groupReads.nullKeyClause;
+                    continue;
+                }
+                names << QStringLiteral(":grp%1").arg(names.size() + 1);
+                own.append({names.last().mid(1), key});
+            }
+            if (!names.isEmpty())
+                takes << QString(m_spec.groupReads.rowsClause).replace(QLatin1String("{keys}"), names.join(QLatin1Char(',')));
+            const QString clause = QStringLiteral(" and (%1)").arg(takes.join(QStringLiteral(" or ")));
+            groupReads.append({value, composed(m_spec.sql, m_spec.afterFirst + clause, m_spec.tail), own});
+        }
+        // Nothing passes: the list's own select gives its (no) rows.
+        if (!groupReads.isEmpty()) {
+            m_readingGroups = true;
+            m_plainSql = sql;
+            m_plainParams = params;
+        }
+    }
     q1->setDb(DM()->Connection1);
     q1->setSql(sql);
     // Reports never write; the table only lends its declared column types
@@ -962,9 +1006,11 @@ void ReportScreen::b1Click()
         // taken once those rows are shown.
         std::vector<std::unique_ptr<PagedSelect>> figuresAhead;  // a part each
         std::function<ResultTotals(const DbRows &)> figuresAheadRead;
-        m_readSql = sql;
-        m_readParams = q1->params();
+        m_readSql = m_readingGroups ? groupReads.front().sql : sql;
+        m_readParams = m_readingGroups ? groupReads.front().params : q1->params();
         m_rowsRead = 0;
+        if (m_readingGroups)
+            m_groupQueue = groupReads.mid(1);
         DbRows first;
         // The whole list's figures: the report's one-row figures select
         // where it has one, else a pass adding up the rows of the list's.
@@ -1030,11 +1076,11 @@ void ReportScreen::b1Click()
             // A list whose first rows can be found by a walk in its order
             // shows them before its cursor has sorted the rest.
             QString lead;
-            if (!m_spec.postgresFirstRowsWalk.isEmpty() && DM()->Connection1->isPostgres() && !endsInLimit(sql) &&
+            if (!m_spec.postgresFirstRowsWalk.isEmpty() && DM()->Connection1->isPostgres() && !endsInLimit(sql) && !m_readingGroups &&
                 !(m_opening && !m_spec.showSql.isEmpty()) && !m_spec.fewSums && filterOwnSource().isEmpty())
                 lead = composed(m_spec.postgresFirstRowsWalk, m_spec.afterFirst, QString())
                            .replace(QLatin1String("{first}"), QString::number(kReportFirstRows));
-            m_pager = std::make_unique<PagedSelect>(DM()->Connection1, sql, q1->params(), kReportFirstRows,
+            m_pager = std::make_unique<PagedSelect>(DM()->Connection1, m_readSql, m_readParams, kReportFirstRows,
                                                    kReportPieceRows, !m_spec.fewSums, lead);
             // A select that groups gives its first row only once it has
             // grouped the whole range, as its totals pass does: those totals
@@ -1066,58 +1112,33 @@ void ReportScreen::b1Click()
                 // figures are in, which then have the server to themselves:
                 // the rows after the first are wanted only once scrolled to.
                 m_pager->holdAhead(true);
-            } else if (!groupsWantEveryRow() && groupsRows(sql) && !groupsAsItReads && !m_spec.fewSums) {
+            } else if (!m_readingGroups && !groupsWantEveryRow() && groupsRows(sql) && !groupsAsItReads && !m_spec.fewSums) {
                 const QStringList columns = figuresSql.isEmpty() ? resultColumnsOf(sql, q1->params()) : QStringList();
                 if (!columns.isEmpty() || !figuresSql.isEmpty())
                     early = wholeFigures(columns);
             }
-            first = readOnePieceMore(m_pager, DM()->Connection1, sql, q1->params(), m_rowsRead, kReportPieceRows);
-            m_moreToRead = m_pager != nullptr;
+            first = readOnePieceMore(m_pager, DM()->Connection1, m_readSql, m_readParams, m_rowsRead, kReportPieceRows);
+            m_moreToRead = m_pager != nullptr || startNextGroupRead();
+            // Groups of a few rows: the first rows go on into the next.
+            while (m_readingGroups && m_moreToRead && first.size() < kReportFirstRows) {
+                if (!m_pager)
+                    m_pager = std::make_unique<PagedSelect>(DM()->Connection1, m_readSql, m_readParams,
+                                                           kReportFirstRows - first.size(), kReportPieceRows);
+                first.append(nextReportPiece());
+            }
         }
         const QStringList resultColumns = first.columns;
         q1->openWithRows(std::move(first));
-        if (m_moreToRead && groupsWantEveryRow()) {
+        if (m_moreToRead && !m_readingGroups && groupsWantEveryRow()) {
             // Groups show their counts and sums: they want every row.
             readRestInOneGo();
         } else if (m_moreToRead) {
             // Groups in the order the rows come show the groups read whole;
             // the last one waits for the rows after it.
-            g1->groupedRows()->setLastGroupOpen(m_spec.groupsInReadOrder);
-            setMoreRows(*q1, [this](DataSet &ds) {
-                if (!m_moreToRead)
-                    return false;
-                const StillReading reading(m_loading);  // the screen stays open while it waits
-                GroupedRowsModel *groups = g1->groupedRows();
-                const int groupedBefore = groups->groupedSourceRows();
-                do {
-                    DbRows rows = nextReportPiece();
-                    // A grouped list lays its groups out again after each
-                    // read: the pieces grow with the rows held (a quarter of
-                    // them), so a list read to its end is laid out a few
-                    // times, not once per piece.
-                    try {
-                        while (groups->isGrouped() && m_moreToRead && rows.size() < ds.recordCount() / 4) {
-                            DbRows more = nextReportPiece();
-                            if (more.rows.isEmpty())
-                                break;
-                            rows.append(std::move(more));
-                        }
-                    } catch (...) {
-                        if (!rows.rows.isEmpty())
-                            ds.appendRows(std::move(rows));  // counted as read
-                        throw;
-                    }
-                    // The last rows close the last group and lay the groups out once.
-                    if (!m_moreToRead)
-                        groups->setLastGroupOpen(false, rows.rows.isEmpty());
-                    if (!rows.rows.isEmpty())
-                        ds.appendRows(std::move(rows));
-                    // Rows that all went to the open last group show nothing
-                    // new, and a view that shows nothing new asks no more.
-                } while (m_moreToRead && groups->isGrouped() && groups->lastGroupOpen() &&
-                         groups->groupedSourceRows() == groupedBefore);
-                return m_moreToRead;
-            });
+            if (m_readingGroups)
+                g1->groupedRows()->setOuterGroupFigures(QHash<QString, ResultTotals>());
+            g1->groupedRows()->setLastGroupOpen(m_spec.groupsInReadOrder || m_readingGroups);
+            setMoreRows(*q1, [this](DataSet &ds) { return readOnMore(ds); });
             if (m_runFigures) {
                 status->setText(QStringLiteral("正在合计……"));
                 if (DM()->Connection1->isSqlite())
@@ -1169,6 +1190,8 @@ void ReportScreen::b1Click()
             figuresAhead.clear();
             if (m_pager)
                 m_pager->holdAhead(false);
+            if (!early && m_readingGroups)
+                early = groupFigures(groupReads, resultColumns);
             m_whole = early ? std::move(early) : wholeFigures(resultColumns);
             g1->model()->setWholeTotals(m_whole);
         }
@@ -1379,6 +1402,135 @@ void ReportScreen::throwIfSumsUnwritten()
     }
 }
 
+bool ReportScreen::groupedAsSpecified() const
+{
+    const QStringList fields = g1->groupFields();
+    if (fields.size() != m_spec.groupBy.size() || fields.isEmpty())
+        return false;
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].compare(m_spec.groupBy[i], Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+bool ReportScreen::startNextGroupRead()
+{
+    if (m_pager || m_groupQueue.isEmpty())
+        return false;
+    const GroupRead next = m_groupQueue.takeFirst();
+    m_readSql = next.sql;
+    m_readParams = next.params;
+    m_rowsRead = 0;
+    return true;
+}
+
+ResultTotals ReportScreen::groupFigures(const QList<GroupRead> &groups, const QStringList &resultColumns)
+{
+    // Each group added up on its own, two at a time (the second on a reader
+    // of its own), in the order shown: the groups' headers fill in as they
+    // are in, the footer takes them all.
+    const DbPtr &db = DM()->Connection1;
+    const int step = canOpenReaderConnection(db->params()) ? 2 : 1;
+    QHash<QString, ResultTotals> figures;
+    ResultTotals whole;
+    for (int i = 0; i < groups.size(); i += step) {
+        const bool pair = step == 2 && i + 1 < groups.size();
+        std::optional<ResultTotals> second;
+        std::exception_ptr secondFailed;
+        ReaderTask beside;
+        if (pair)
+            beside = startOnReader(db->params(), [&](const std::shared_ptr<Db> &reader) {
+                if (!reader)
+                    return;  // no session to spare: read after the first
+                try {
+                    second = readReportTotalsHere(*reader, groups[i + 1].sql, groups[i + 1].params, m_spec, resultColumns);
+                } catch (...) {
+                    secondFailed = std::current_exception();
+                }
+            });
+        QList<std::pair<QString, ResultTotals>> got;
+        got.append({groups[i].value, readReportTotals(db, groups[i].sql, groups[i].params, m_spec, resultColumns,
+                                                      [this](qint64 read) {
+                                                          status->setText(QStringLiteral("正在合计，已读取 %1 行……").arg(read));
+                                                      })});
+        beside.join();
+        if (secondFailed)
+            std::rethrow_exception(secondFailed);
+        if (pair)
+            got.append({groups[i + 1].value,
+                        second ? std::move(*second)
+                               : readReportTotals(db, groups[i + 1].sql, groups[i + 1].params, m_spec, resultColumns)});
+        for (auto &[value, own] : got) {
+            addReportTotals(whole, own);
+            figures.insert(value, std::move(own));
+        }
+        if (m_readingGroups)
+            g1->groupedRows()->setOuterGroupFigures(figures);
+    }
+    return whole;
+}
+
+bool ReportScreen::readOnMore(DataSet &ds)
+{
+    if (!m_moreToRead)
+        return false;
+    const StillReading reading(m_loading);  // the screen stays open while it waits
+    GroupedRowsModel *groups = g1->groupedRows();
+    const int groupedBefore = groups->groupedSourceRows();
+    do {
+        DbRows rows = nextReportPiece();
+        // A grouped list lays its groups out again after each
+        // read: the pieces grow with the rows held (a quarter of
+        // them), so a list read to its end is laid out a few
+        // times, not once per piece.
+        try {
+            while (groups->isGrouped() && m_moreToRead && rows.size() < ds.recordCount() / 4) {
+                DbRows more = nextReportPiece();
+                if (more.rows.isEmpty())
+                    break;
+                rows.append(std::move(more));
+            }
+        } catch (...) {
+            if (!rows.rows.isEmpty())
+                ds.appendRows(std::move(rows));  // counted as read
+            throw;
+        }
+        // The last rows close the last group and lay the groups out once.
+        if (!m_moreToRead)
+            groups->setLastGroupOpen(false, rows.rows.isEmpty());
+        if (!rows.rows.isEmpty())
+            ds.appendRows(std::move(rows));
+        // Rows that all went to the open last group show nothing
+        // new, and a view that shows nothing new asks no more.
+    } while (m_moreToRead && groups->isGrouped() && groups->lastGroupOpen() &&
+             groups->groupedSourceRows() == groupedBefore);
+    return m_moreToRead;
+}
+
+void ReportScreen::readPlainInstead()
+{
+    // The rows shown so far give way to the list's first rows in the
+    // select's own order; the whole result's figures stay.
+    const StillReading reading(m_loading);
+    m_readingGroups = false;
+    m_groupQueue.clear();
+    m_pager.reset();
+    m_readSql = m_plainSql;
+    m_readParams = m_plainParams;
+    m_rowsRead = 0;
+    m_moreToRead = true;
+    DbRows first = nextReportPiece();
+    GroupedRowsModel *groups = g1->groupedRows();
+    groups->setOuterGroupFigures(std::nullopt);
+    groups->setLastGroupOpen(m_spec.groupsInReadOrder && m_moreToRead, false);
+    q1->close();
+    q1->openWithRows(std::move(first));
+    if (m_moreToRead) {
+        setMoreRows(*q1, [this](DataSet &ds) { return readOnMore(ds); });
+        m_readerIdle->start();
+    }
+}
+
 bool ReportScreen::groupsWantEveryRow() const
 {
     const QStringList fields = g1->groupFields();
@@ -1419,7 +1571,7 @@ DbRows ReportScreen::nextReportPiece()
     DbRows rows = readOnePieceMore(m_pager, DM()->Connection1, m_readSql, m_readParams, m_rowsRead, kReportPieceRows,
                                    m_session, conversion.convert, conversion.room);
     throwIfSumsUnwritten();
-    if (!m_pager) {
+    if (!m_pager && !startNextGroupRead()) {
         m_moreToRead = false;
         m_readerIdle->stop();
     } else {
@@ -1461,6 +1613,9 @@ void ReportScreen::readRestInOneGo()
 
 void ReportScreen::readAllReportRows()
 {
+    // Printed and exported in the select's order.
+    if (m_readingGroups && q1->isOpen())
+        readPlainInstead();
     if (!m_moreToRead || !q1->isOpen())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -137,9 +137,26 @@ private:
     // false where the sums were declined.
     bool sumOnSession(const ReportStatement &rows, const ReportStatement &products);
     DbRows nextReportPiece();
+    // The list scrolled to its end reads on (while rows remain unread).
+    bool readOnMore(DataSet &ds);
     // The grid's groups need every row before they show: grouped other than
     // as the rows come (groupsInReadOrder).
     bool groupsWantEveryRow() const;
+    // Grouped by the report's own groupBy, as it opens.
+    bool groupedAsSpecified() const;
+    // One group of a list read group by group (ReportSpec::groupReads).
+    struct GroupRead {
+        QString value;  // as the grid shows it
+        QString sql;
+        DbParamList params;
+    };
+    // The current group's select read to its end: the next one's reads on.
+    bool startNextGroupRead();
+    // The whole list's figures, each group's set in the grid as it is in.
+    ResultTotals groupFigures(const QList<GroupRead> &groups, const QStringList &resultColumns);
+    // Leaves the group by group read: the list read again in the select's
+    // order, its first rows now.
+    void readPlainInstead();
     // A database error of a user action shows in a box; the screen stays.
     void runGuardedReport(const std::function<void()> &action);
     void afterOpen();
@@ -192,6 +209,12 @@ private:
     qint64 m_rowsRead = 0;
     QString m_readSql;
     DbParamList m_readParams;
+    // Read group by group: the groups still to read, and the list's own
+    // select for reading it otherwise.
+    bool m_readingGroups = false;
+    QList<GroupRead> m_groupQueue;
+    QString m_plainSql;
+    DbParamList m_plainParams;
     QTimer *m_readerIdle = nullptr;
     QStringList m_list2;  // f2's list while a plain box hides it
     QString m_lastSql;

@@ -267,6 +267,24 @@ struct ReportSpec {
     // then read a piece at a time like an ungrouped one, showing the groups
     // read whole. Grouped by other columns, it reads every row first.
     bool groupsInReadOrder = false;
+    // A list grouped as it opens by one column (groupBy) whose groups can
+    // each be read by a select of their own: while the grid is grouped so,
+    // the groups are read one after the other in the grid's order, a piece
+    // at a time, and each group's count and sums come from a pass over its
+    // own rows. A group of a million rows then shows its first at once.
+    // groupsSql gives a row per key of a group's rows (键) with the group's
+    // shown value (组); "{clauses}" in it takes the report's clauses, so it
+    // gives only keys with rows to show. rowsClause takes one group's rows
+    // from the list's select: "{keys}" becomes its keys, bound; a null key
+    // takes the rows of nullKeyClause. Ungrouped,
+    // grouped otherwise, printed or exported, the list is read in the
+    // select's own order, as without.
+    struct GroupReads {
+        QString groupsSql;
+        QString rowsClause;
+        QString nullKeyClause;
+    };
+    GroupReads groupReads = {};
     QList<ReportTotal> totals = {};
 
     QString templateName = {};  // "" : 打印统计报表 prints nothing

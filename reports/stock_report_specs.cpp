@@ -167,6 +167,23 @@ void addStockReportSpecs(QList<ReportSpec> &list)
                      stockMoney("商品总额")};
         s.keyField = "商品编号";
         s.groupBy = {"所属仓库"};
+        // Grouped by warehouse, each warehouse's rows are read on their own,
+        // through the same walk. The warehouses with stock rows are found
+        // by skipping through the index by warehouse (also those gone from
+        // 仓库资料, whose rows group under no name, as do rows of no
+        // warehouse); a warehouse shows where one of its rows passes the
+        // filters, looked for among its own rows (SQLite takes the tables
+        // of a cross join in the order written).
+        s.groupReads.groupsSql =
+            "with recursive d(id) as (select min(仓库编号) from 仓库库存 union all "
+            "select (select min(k.仓库编号) from 仓库库存 k where k.仓库编号>d.id) from d where d.id is not null) "
+            "select d.id as 键,wn.仓库名字 as 组 from d left join 仓库资料 wn on wn.仓库编号=d.id "
+            "where d.id is not null and exists (select 1 from 仓库库存 k cross join 商品资料 p "
+            "where p.商品编号=k.商品编号 and k.仓库编号=d.id {clauses}) "
+            "union all select null as 键,null as 组 where exists (select 1 from 仓库库存 k "
+            "cross join 商品资料 p where p.商品编号=k.商品编号 and k.仓库编号 is null {clauses})";
+        s.groupReads.rowsClause = "k.仓库编号 in ({keys})";
+        s.groupReads.nullKeyClause = "k.仓库编号 is null";
         s.totals = {{"商品种类(项)：", "m1", "商品种类", "0.##"},
                     {"库存总量：", "m2", "库存总数量", "0.##"},
                     {"库存金额：", "m3", "商品总额", "￥0.00"}};

@@ -177,6 +177,48 @@ private Q_SLOTS:
         QCOMPARE(sums(), (QStringList{"1:2=1.5", "2:2=2.1"}));
     }
 
+    // An open last group with its figures from elsewhere: shown with the
+    // rows read so far, headed by the whole group's count and sums once
+    // they are in, and saying they are being added up until then (no
+    // footer sums). Without such figures it stays hidden.
+    void openGroupShowsFiguresFromElsewhere()
+    {
+        auto db = linesDb();
+        db->exec("update 单据明细 set 仓库=2 where id=3");  // 1: 甲 0.1, 乙 0.2; 2: 丙 0.3 (more unread)
+        auto ds = lines(db);
+        DataGrid grid;
+        grid.setColumns(columns() << GridColumn::number("仓库", "0", 60));
+        grid.setDataSet(ds.get());
+        grid.groupBy({"仓库"});
+        GroupedRowsModel *g = grid.groupedRows();
+        const auto shown = [&] {
+            QStringList out;
+            for (int r = 0; r < g->rowCount(); ++r) {
+                if (g->kindOf(r) == GroupedRowsModel::GroupHeader)
+                    out << g->groupText(g->groupOf(r)).section("：", 1);
+                else if (g->kindOf(r) == GroupedRowsModel::GroupFooter)
+                    out << "=" + g->index(r, 1).data().toString();
+                else
+                    out << g->index(r, 0).data().toString();
+            }
+            return out;
+        };
+        g->setLastGroupOpen(true);
+        QCOMPARE(shown(), (QStringList{"1（2 项）  数量=0.30", "甲", "乙", "=0.30"}));
+        g->setOuterGroupFigures(QHash<QString, ResultTotals>());
+        QCOMPARE(shown(), (QStringList{"1（2 项）  数量=0.30", "甲", "乙", "=0.30", "2（已读取 1 项，正在合计……）", "丙", "="}));
+        QVERIFY(g->groupFiguresPending(g->groupOf(g->rowCount() - 1)));
+        ResultTotals two;
+        two.rows = 40;
+        two.columns["数量"].add(M("12.5"));
+        g->setOuterGroupFigures(QHash<QString, ResultTotals>{{"2", two}});
+        QCOMPARE(shown(), (QStringList{"1（2 项）  数量=0.30", "甲", "乙", "=0.30", "2（40 项）  数量=12.50", "丙", "=12.50"}));
+        g->setOuterGroupFigures(std::nullopt);
+        QCOMPARE(shown(), (QStringList{"1（2 项）  数量=0.30", "甲", "乙", "=0.30"}));
+        g->setLastGroupOpen(false);
+        QCOMPARE(shown().mid(4), (QStringList{"2（1 项）  数量=0.30", "丙", "=0.30"}));
+    }
+
     void footerTotalsFollowTheRows()
     {
         auto db = linesDb();

@@ -20,12 +20,14 @@
 #include "platform/dataset_model.h"
 #include "platform/dataset_values.h"
 #include "platform/grouped_rows_model.h"
+#include "platform/more_rows.h"
 #include "platform/print_device_fake.h"
 #include "reports/business_summary.h"
 #include "reports/management_overview_screen.h"
 #include "reports/report_screen.h"
 #include "reports/report_spec.h"
 #include "tests/common/document_fixture.h"
+#include "tests/common/grouped_report_check.h"
 #include "tests/common/shipped_templates.h"
 #include "tests/common/test_values.h"
 #include "tests/common/testdesktop.h"
@@ -580,6 +582,142 @@ private Q_SLOTS:
             QVERIFY2(valuePlan.contains(QRegularExpression("SCAN k USING COVERING INDEX \\S*仓库编号_商品编号_数量")),
                      qPrintable(valuePlan));
         }
+    }
+
+    // Grouped by warehouse as it opens, the stock per warehouse is read
+    // warehouse by warehouse: the first rows show at once, each header has
+    // its whole warehouse's count and sums (also of a warehouse only partly
+    // read), the footer and boxes the whole list's, and every read on shows
+    // more rows in the order a full read shows them. Ungrouped, grouped
+    // otherwise or printed, the rows come in the select's own order.
+    void perWarehouseReadWarehouseByWarehouse()
+    {
+        StockReportsFixture f;
+        test::TestDesktop desk;
+        f.db->exec("insert into 仓库资料(仓库编号,仓库名字,删除,shopid) values (13,'三号仓',0,1),(14,'四号仓',0,1)");
+        QVector<QVariantList> products, stock;
+        for (int p = 100; p < 2600; ++p) {
+            products << QVariantList{p, QStringLiteral("类%1").arg(p % 7), QStringLiteral("品%1").arg(p % 150),
+                                     QStringLiteral("%1.5").arg(p % 9), p % 10 == 3 ? 1 : 0};
+            for (int w : {13, 11, 12})
+                if ((p + w) % 4 != 0)
+                    stock << QVariantList{p, w, (p * w) % 6 - 1};
+        }
+        // A warehouse gone, a row of no warehouse, and 四号仓 with one row.
+        stock << QVariantList{101, 40, 2} << QVariantList{102, QVariant(), 3} << QVariantList{103, 14, 1};
+        f.db->insertRows("商品资料", {"商品编号", "类别", "品名", "平均价", "停用"}, products);
+        f.db->insertRows("仓库库存", {"商品编号", "仓库编号", "数量"}, stock);
+        f.db->execScript(f.db->isPostgres() ? "VACUUM ANALYZE;" : "ANALYZE;");
+
+        // What the grid shows, top to bottom: headers, rows (product and
+        // warehouse) and group footers; the open group's footer left out.
+        const auto shownRows = [](ReportScreen &scr) {
+            GroupedRowsModel *g = scr.g1->groupedRows();
+            const int product = scr.q1->fieldIndex("商品编号"), warehouse = scr.q1->fieldIndex("仓库编号");
+            QStringList out;
+            for (int r = 0; r < g->rowCount(); ++r) {
+                const int group = g->groupOf(r);
+                if (g->kindOf(r) == GroupedRowsModel::GroupHeader) {
+                    out << g->groupText(group);
+                } else if (g->kindOf(r) == GroupedRowsModel::DataRow) {
+                    const int row = g->mapToSource(r);
+                    out << scr.q1->valueAt(row, product).toString() + "/" + scr.q1->valueAt(row, warehouse).toString();
+                } else if (!(hasMoreRows(*scr.q1) && r == g->rowCount() - 1)) {
+                    QStringList sums;
+                    for (int c = 0; c < g->columnCount(); ++c)
+                        sums << g->index(r, c).data().toString();
+                    out << sums.join(' ');
+                }
+            }
+            return out;
+        };
+        const auto boxes = [](ReportScreen &scr) {
+            return QStringList{scr.totalText("m1"), scr.totalText("m2"), scr.totalText("m3")};
+        };
+        struct Case {
+            const char *tag;
+            QString warehouse, category;
+            bool zero;
+        };
+        const QList<Case> cases = {
+            {"opening", {}, {}, false},
+            {"zero rows too", {}, {}, true},
+            {"warehouse 二号", "二号", {}, false},
+            {"category 类3", {}, "类3", false},
+            {"nothing passes", {}, "无此类", false},
+        };
+        auto full = f.open("TYkcmxfrm");
+        auto scr = f.open("TYkcmxfrm");
+        for (const Case &c : cases) {
+            for (ReportScreen *s : {full.get(), scr.get()}) {
+                StockReportsFixture::tick(*s, "c1", c.zero);
+                s->f1->setEditText(c.warehouse);
+                s->f2->setEditText(c.category);
+                s->b1Click();
+            }
+            // The reference: every row in the select's order, then grouped.
+            full->readAllReportRows();
+            QVERIFY2(!hasMoreRows(*full->q1), c.tag);
+            const QStringList all = shownRows(*full);
+            const QStringList footers = test::footerTexts(full->g1);
+            const QStringList totals = boxes(*full);
+
+            QStringList shown = shownRows(*scr);
+            if (full->q1->recordCount() > 500) {
+                QVERIFY2(hasMoreRows(*scr->q1), c.tag);
+                QCOMPARE(scr->q1->recordCount(), 500);  // the first rows, shown at once
+                QVERIFY2(shown.size() > 500, c.tag);
+            }
+            int reads = 0;
+            while (true) {
+                QVERIFY2(shown.size() <= all.size() && all.mid(0, shown.size()) == shown,
+                         qPrintable(QStringLiteral("%1\n%2").arg(c.tag, shown.mid(0, 30).join('\n'))));
+                QCOMPARE(test::footerTexts(scr->g1), footers);
+                QCOMPARE(boxes(*scr), totals);
+                if (!hasMoreRows(*scr->q1))
+                    break;
+                const qsizetype before = shown.size();
+                readMoreRows(*scr->q1);
+                shown = shownRows(*scr);
+                QVERIFY2(shown.size() > before, c.tag);
+                QVERIFY(++reads < 50);
+            }
+            QCOMPARE(shown, all);
+        }
+
+        // Ungrouped, the list reads again in the select's order, a piece at
+        // a time; grouped by category, every row is read.
+        for (ReportScreen *s : {full.get(), scr.get()}) {
+            StockReportsFixture::tick(*s, "c1", false);
+            s->f1->setEditText(QString());
+            s->f2->setEditText(QString());
+            s->b1Click();
+        }
+        full->readAllReportRows();
+        const auto rowsOf = [](ReportScreen &s, int n) {
+            QStringList out;
+            for (int i = 0; i < n && i < s.q1->recordCount(); ++i)
+                out << s.q1->valueAt(i, s.q1->fieldIndex("商品编号")).toString() + "/" +
+                           s.q1->valueAt(i, s.q1->fieldIndex("仓库编号")).toString();
+            return out;
+        };
+        const QStringList plain = rowsOf(*full, full->q1->recordCount());
+        scr->g1->groupBy({});
+        QVERIFY(hasMoreRows(*scr->q1));
+        QCOMPARE(rowsOf(*scr, 500), plain.mid(0, 500));
+        QCOMPARE(test::footerTexts(scr->g1), test::footerTexts(full->g1));
+        scr->g1->groupBy({"类别"});
+        QVERIFY(!hasMoreRows(*scr->q1));
+        QCOMPARE(rowsOf(*scr, plain.size()), plain);
+        // Grouped by warehouse again and printed: the template's rows in
+        // the select's order.
+        scr->g1->groupBy({"所属仓库"});
+        scr->b1Click();
+        QVERIFY(hasMoreRows(*scr->q1));
+        f.mainfrm.setPrintDevice(f.device);
+        scr->readAllReportRows();
+        QCOMPARE(rowsOf(*scr, plain.size()), plain);
+        QCOMPARE(shownRows(*scr), shownRows(*full));
     }
 
     // The stock of each product in each report equals what its movement
