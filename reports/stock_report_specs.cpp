@@ -49,7 +49,7 @@ void stockFilters(ReportSpec &s, int lookup)
     s.filters1 = {{"仓库名称", ReportClause::Like, "k.仓库编号 in (select w.仓库编号 from 仓库资料 w where w.仓库名字 {test})",
                    kStockWarehouseList, "仓库名字"}};
     s.filters2 = {{"商品类别", ReportClause::Like, "p.类别", kStockCategoryList, "类别"},
-                  {"商品名称", ReportClause::Like, "p.品名", {}, {}, true}};
+                  {.caption = "商品名称", .column = "p.品名", .plainBox = true, .nameHits = "p.商品编号"}};
     s.lookup2 = lookup;
     s.dateRange = false;
     s.branchColumn = "k.仓库编号 in (select w.仓库编号 from 仓库资料 w where w.shopid {test})";

@@ -276,6 +276,8 @@ private Q_SLOTS:
             {0, {}, 0, "配件", false, false}, {0, {}, 1, "鼠", false, true}, {0, {}, 1, "音", true, true},
             {2, {}, 0, {}, false, false}, {2, {}, 0, {}, true, false},     {1, "一号", 1, "音", true, true},
             {0, "没有的仓", 0, {}, true, true}, {0, "50%", 0, {}, true, true},
+            // Three characters or more: the names' index narrows first.
+            {0, {}, 1, "旧鼠标", false, true}, {0, "一号", 1, "无类别", true, true}, {0, {}, 1, "旧鼠标x", true, true},
         };
         for (const StockViewReference &ref : kStockViewReferences) {
             auto scr = f.open(QString::fromLatin1(ref.form));
