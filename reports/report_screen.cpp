@@ -673,6 +673,10 @@ ReportScreen::ReportScreen(const ReportSpec &spec, QWidget *parent)
             return;  // this screen's own query sees to it
         m_pager.reset();
         m_moreToRead = false;
+        m_readingGroups = false;
+        m_groupQueue.clear();
+        g1->groupedRows()->setOuterGroupFigures(std::nullopt);
+        g1->groupedRows()->setLastGroupOpen(false);
         m_readerIdle->stop();
         m_whole.reset();
         g1->model()->setWholeTotals(std::nullopt);
@@ -819,6 +823,7 @@ void ReportScreen::b1Click()
     q1->close();
     m_pager.reset();
     m_moreToRead = false;
+    g1->groupedRows()->setOuterGroupFigures(std::nullopt);
     g1->groupedRows()->setLastGroupOpen(false);
     m_readerIdle->stop();
     q1->clearParams();

@@ -606,7 +606,7 @@ private Q_SLOTS:
                     stock << QVariantList{p, w, (p * w) % 6 - 1};
         }
         // A warehouse gone, a row of no warehouse, and 四号仓 with one row.
-        stock << QVariantList{101, 40, 2} << QVariantList{102, QVariant(), 3} << QVariantList{103, 14, 1};
+        stock << QVariantList{101, 40, 2} << QVariantList{102, QVariant(), 3} << QVariantList{104, 14, 1};
         f.db->insertRows("商品资料", {"商品编号", "类别", "品名", "平均价", "停用"}, products);
         f.db->insertRows("仓库库存", {"商品编号", "仓库编号", "数量"}, stock);
         f.db->execScript(f.db->isPostgres() ? "VACUUM ANALYZE;" : "ANALYZE;");
@@ -643,9 +643,12 @@ private Q_SLOTS:
         };
         const QList<Case> cases = {
             {"opening", {}, {}, false},
+            // Read whole at once, after a list read group by group.
+            {"warehouse 一号, category 类3", "一号", "类3", false},
             {"zero rows too", {}, {}, true},
             {"warehouse 二号", "二号", {}, false},
             {"category 类3", {}, "类3", false},
+            {"warehouse 四号 (one row)", "四号", {}, false},
             {"nothing passes", {}, "无此类", false},
         };
         auto full = f.open("TYkcmxfrm");
