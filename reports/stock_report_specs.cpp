@@ -172,14 +172,16 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         // by skipping through the index by warehouse (also those gone from
         // 仓库资料, whose rows group under no name, as do rows of no
         // warehouse); a warehouse shows where one of its rows passes the
-        // filters, looked for among its own rows (SQLite takes the tables
-        // of a cross join in the order written).
+        // filters, looked for among its own rows in product order: SQLite
+        // takes the tables of a cross join in the order written, and
+        // PostgreSQL, asked for one row per warehouse in a subquery of the
+        // list (an exists it would join whole), walks the index for it.
         s.groupReads.groupsSql =
             "with recursive d(id) as (select min(仓库编号) from 仓库库存 union all "
             "select (select min(k.仓库编号) from 仓库库存 k where k.仓库编号>d.id) from d where d.id is not null) "
-            "select d.id as 键,wn.仓库名字 as 组 from d left join 仓库资料 wn on wn.仓库编号=d.id "
-            "where d.id is not null and exists (select 1 from 仓库库存 k cross join 商品资料 p "
-            "where p.商品编号=k.商品编号 and k.仓库编号=d.id {clauses}) "
+            "select g.键,g.组 from (select d.id as 键,wn.仓库名字 as 组,(select 1 from 仓库库存 k cross join 商品资料 p "
+            "where p.商品编号=k.商品编号 and k.仓库编号=d.id {clauses} order by k.商品编号 limit 1) as 有 "
+            "from d left join 仓库资料 wn on wn.仓库编号=d.id where d.id is not null) g where g.有 is not null "
             "union all select null as 键,null as 组 where exists (select 1 from 仓库库存 k "
             "cross join 商品资料 p where p.商品编号=k.商品编号 and k.仓库编号 is null {clauses})";
         s.groupReads.rowsClause = "k.仓库编号 in ({keys})";
