@@ -65,6 +65,23 @@ QVector<GridColumn> columns()
     return {name, qty, count, most};
 }
 
+// The lines in a grid grouped by warehouse, after moving some (update).
+struct LinesByWarehouse {
+    DbPtr db = linesDb();
+    std::unique_ptr<DataSet> ds;
+    DataGrid grid;
+    GroupedRowsModel *g = nullptr;
+    explicit LinesByWarehouse(const char *update)
+    {
+        db->exec(update);
+        ds = lines(db);
+        grid.setColumns(columns() << GridColumn::number("仓库", "0", 60));
+        grid.setDataSet(ds.get());
+        grid.groupBy({"仓库"});
+        g = grid.groupedRows();
+    }
+};
+
 QByteArray encode(const QImage &image, const char *format)
 {
     QByteArray bytes;
@@ -125,14 +142,10 @@ private Q_SLOTS:
     // counted before), rows held when the read fails (never counted).
     void groupSumsFollowTheRows()
     {
-        auto db = linesDb();
-        db->exec("update 单据明细 set 仓库=2 where id=1");  // 2: 甲 0.1; 1: 乙 0.2, 丙 0.3
-        auto ds = lines(db);
-        DataGrid grid;
-        grid.setColumns(columns() << GridColumn::number("仓库", "0", 60));
-        grid.setDataSet(ds.get());
-        grid.groupBy({"仓库"});
-        GroupedRowsModel *g = grid.groupedRows();
+        LinesByWarehouse f("update 单据明细 set 仓库=2 where id=1");  // 2: 甲 0.1; 1: 乙 0.2, 丙 0.3
+        const DbPtr &db = f.db;
+        DataSet *ds = f.ds.get();
+        GroupedRowsModel *g = f.g;
         const auto sums = [&] {
             QStringList out;
             for (int i = 0; i < g->groupCount(); ++i)
@@ -183,14 +196,8 @@ private Q_SLOTS:
     // footer sums). Without such figures it stays hidden.
     void openGroupShowsFiguresFromElsewhere()
     {
-        auto db = linesDb();
-        db->exec("update 单据明细 set 仓库=2 where id=3");  // 1: 甲 0.1, 乙 0.2; 2: 丙 0.3 (more unread)
-        auto ds = lines(db);
-        DataGrid grid;
-        grid.setColumns(columns() << GridColumn::number("仓库", "0", 60));
-        grid.setDataSet(ds.get());
-        grid.groupBy({"仓库"});
-        GroupedRowsModel *g = grid.groupedRows();
+        LinesByWarehouse f("update 单据明细 set 仓库=2 where id=3");  // 1: 甲 0.1, 乙 0.2; 2: 丙 0.3 (more unread)
+        GroupedRowsModel *g = f.g;
         const auto shown = [&] {
             QStringList out;
             for (int r = 0; r < g->rowCount(); ++r) {

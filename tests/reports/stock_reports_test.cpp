@@ -189,6 +189,25 @@ QStringList stockSelectedRows(Db &db, const QString &sql, const DbParamList &par
     return out;
 }
 
+// Products from 100 on (names repeating, a tenth disabled) with stock rows
+// in warehouses 11, 12 and 13 (not every product in each, some holding 0 or
+// below), then the rows given (product, warehouse, quantity).
+void fillStockOfWarehouses(Db &db, int count, const QVector<QVariantList> &more)
+{
+    QVector<QVariantList> products, stock;
+    for (int p = 100; p < 100 + count; ++p) {
+        products << QVariantList{p, QStringLiteral("类%1").arg(p % 7), QStringLiteral("品%1").arg(p % 150),
+                                 QStringLiteral("%1.5").arg(p % 9), p % 10 == 3 ? 1 : 0};
+        for (int w : {13, 11, 12})
+            if ((p + w) % 4 != 0)
+                stock << QVariantList{p, w, (p * w) % 6 - 1};
+    }
+    stock << more;
+    db.insertRows("商品资料", {"商品编号", "类别", "品名", "平均价", "停用"}, products);
+    db.insertRows("仓库库存", {"商品编号", "仓库编号", "数量"}, stock);
+    db.execScript(db.isPostgres() ? "VACUUM ANALYZE;" : "ANALYZE;");
+}
+
 }  // namespace
 
 class StockReportsTest : public QObject {
@@ -458,20 +477,8 @@ private Q_SLOTS:
     {
         StockReportsFixture f;
         f.db->exec("insert into 仓库资料(仓库编号,仓库名字,删除,shopid) values (13,'三号仓',0,2)");
-        QVector<QVariantList> products, stock;
-        for (int p = 100; p < 1300; ++p) {
-            // Names repeat across products, and a tenth are disabled.
-            products << QVariantList{p, QStringLiteral("类%1").arg(p % 7), QStringLiteral("品%1").arg(p % 150),
-                                     QStringLiteral("%1.5").arg(p % 9), p % 10 == 3 ? 1 : 0};
-            for (int w : {13, 11, 12})
-                if ((p + w) % 4 != 0)
-                    stock << QVariantList{p, w, (p * w) % 6 - 1};
-        }
         // Stock rows of a product that is gone and of a warehouse that is gone.
-        stock << QVariantList{5000, 11, 3} << QVariantList{101, 40, 2};
-        f.db->insertRows("商品资料", {"商品编号", "类别", "品名", "平均价", "停用"}, products);
-        f.db->insertRows("仓库库存", {"商品编号", "仓库编号", "数量"}, stock);
-        f.db->execScript(f.db->isPostgres() ? "VACUUM ANALYZE;" : "ANALYZE;");
+        fillStockOfWarehouses(*f.db, 1200, {{5000, 11, 3}, {101, 40, 2}});
 
         const QString summed = QStringLiteral(
             "select p.商品编号,p.类别,p.品名,k.仓库编号,w.仓库名字 as 所属仓库,k.库存总数量,p.单位,p.平均价,1 as 商品种类 "
@@ -597,19 +604,8 @@ private Q_SLOTS:
         StockReportsFixture f;
         test::TestDesktop desk;
         f.db->exec("insert into 仓库资料(仓库编号,仓库名字,删除,shopid) values (13,'三号仓',0,1),(14,'四号仓',0,1)");
-        QVector<QVariantList> products, stock;
-        for (int p = 100; p < 2600; ++p) {
-            products << QVariantList{p, QStringLiteral("类%1").arg(p % 7), QStringLiteral("品%1").arg(p % 150),
-                                     QStringLiteral("%1.5").arg(p % 9), p % 10 == 3 ? 1 : 0};
-            for (int w : {13, 11, 12})
-                if ((p + w) % 4 != 0)
-                    stock << QVariantList{p, w, (p * w) % 6 - 1};
-        }
         // A warehouse gone, a row of no warehouse, and 四号仓 with one row.
-        stock << QVariantList{101, 40, 2} << QVariantList{102, QVariant(), 3} << QVariantList{104, 14, 1};
-        f.db->insertRows("商品资料", {"商品编号", "类别", "品名", "平均价", "停用"}, products);
-        f.db->insertRows("仓库库存", {"商品编号", "仓库编号", "数量"}, stock);
-        f.db->execScript(f.db->isPostgres() ? "VACUUM ANALYZE;" : "ANALYZE;");
+        fillStockOfWarehouses(*f.db, 2500, {{101, 40, 2}, {102, QVariant(), 3}, {104, 14, 1}});
 
         // What the grid shows, top to bottom: headers, rows (product and
         // warehouse) and group footers; the open group's footer left out.
