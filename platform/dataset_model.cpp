@@ -327,6 +327,14 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &given, int 
 void DataSetModel::setWholeTotals(std::optional<ResultTotals> totals)
 {
     m_whole = std::move(totals);
+    m_wholePending = false;
+    footersDirty();
+}
+
+void DataSetModel::setWholeTotalsPending()
+{
+    m_whole.reset();
+    m_wholePending = true;
     footersDirty();
 }
 
@@ -355,6 +363,8 @@ QString DataSetModel::footerText(int column) const
                 m_footerCache[c] = col.footerText;
                 break;
             case FooterKind::Count: {
+                if (m_wholePending)
+                    break;
                 const qint64 n = m_whole ? m_whole->rows : rows;
                 m_footerCache[c] = mask.isEmpty() ? QString::number(n) : formatNumber(Money(n), mask);
                 break;
@@ -362,7 +372,7 @@ QString DataSetModel::footerText(int column) const
             case FooterKind::Sum:
             case FooterKind::Min:
             case FooterKind::Max: {
-                if (field < 0)
+                if (field < 0 || m_wholePending)
                     break;
                 if (m_whole && m_whole->columns.contains(col.field.toLower())) {
                     const ColumnTotal &t = m_whole->columns[col.field.toLower()];

@@ -142,6 +142,10 @@ public:
     // The footer shows these figures (columns they leave out still add up
     // the rows shown); nullopt returns to adding up the rows.
     void setWholeTotals(std::optional<ResultTotals> totals);
+    // The whole result's figures are being worked out: the footer's
+    // counts and sums stay empty until setWholeTotals gives them, rather
+    // than add up the rows read so far as if they were all.
+    void setWholeTotalsPending();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -180,6 +184,7 @@ private:
     mutable QVector<QString> m_footerCache;
     mutable bool m_footerValid = false;
     std::optional<ResultTotals> m_whole;
+    bool m_wholePending = false;
 };
 
 // A value as a grid shows it (see DataSetModel::displayText).

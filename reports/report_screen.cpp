@@ -1144,6 +1144,7 @@ void ReportScreen::b1Click()
                 g1->groupedRows()->setOuterGroupFigures(QHash<QString, ResultTotals>());
             g1->groupedRows()->setLastGroupOpen(m_spec.groupsInReadOrder || m_readingGroups);
             setMoreRows(*q1, [this](DataSet &ds) { return readOnMore(ds); });
+            g1->model()->setWholeTotalsPending();
             if (m_runFigures) {
                 status->setText(QStringLiteral("正在合计……"));
                 if (DM()->Connection1->isSqlite())
@@ -1202,6 +1203,7 @@ void ReportScreen::b1Click()
         }
     } catch (...) {
         status->setText(QStringLiteral("查询没有完成"));
+        g1->model()->setWholeTotals(std::nullopt);  // the rows shown add up
         afterOpen();
         throw;
     }

@@ -254,6 +254,21 @@ private Q_SLOTS:
         QCOMPARE(grid.model()->rowCount(), 3);
         QCOMPARE(grid.footerText(1), formatNumber(M("0.4"), "0.00"));
         QCOMPARE(grid.footerText(3), QString("0.2"));
+
+        // While the whole result's figures are worked out, no count or sum
+        // of the rows read so far stands in for them.
+        grid.model()->setWholeTotalsPending();
+        QCOMPARE(grid.footerText(0), QString("合计"));
+        for (int c : {1, 2, 3})
+            QCOMPARE(grid.footerText(c), QString());
+        ResultTotals whole;
+        whole.rows = 40;
+        whole.columns["数量"].add(M("12.5"));
+        grid.model()->setWholeTotals(whole);
+        QCOMPARE(grid.footerText(1), formatNumber(M("12.5"), "0.00"));
+        QCOMPARE(grid.footerText(2), QString("40"));
+        grid.model()->setWholeTotals(std::nullopt);
+        QCOMPARE(grid.footerText(1), formatNumber(M("0.4"), "0.00"));
     }
 
     // Number columns are as wide as their widest value and their footer,
