@@ -276,15 +276,18 @@ Money GroupedRowsModel::groupSum(int group, int column) const
         return sum;
     const DataSet *ds = m_source->dataSet();
     const Group &g = m_groups[group];
-    if (const ResultTotals *figures = outerFiguresOf(group))
-        return figures->columns.value(m_source->columns().value(column).field.toLower()).sum;
     if (auto known = g.sums.constFind(column); known != g.sums.constEnd())
         return *known;
-    const int field = ds->fieldIndex(m_source->columns().value(column).field);
-    if (field < 0)
-        return sum;
-    for (int r : g.rows)
-        sum += Money::fromVariant(ds->valueAt(r, field));
+    const QString name = m_source->columns().value(column).field;
+    if (const ResultTotals *figures = outerFiguresOf(group)) {
+        sum = figures->columns.value(name.toLower()).sum;
+    } else {
+        const int field = ds->fieldIndex(name);
+        if (field < 0)
+            return sum;
+        for (int r : g.rows)
+            sum += Money::fromVariant(ds->valueAt(r, field));
+    }
     g.sums.insert(column, sum);
     return sum;
 }

@@ -68,7 +68,6 @@ public:
     // group whose figures are not in yet says so instead of a partial count.
     // Cleared, every group adds up its own rows.
     void setOuterGroupFigures(std::optional<QHash<QString, ResultTotals>> figures);
-    bool hasOuterGroupFigures() const { return m_outerFigures.has_value(); }
     // The open group's figures are still being worked out.
     bool groupFiguresPending(int group) const;
 

@@ -1409,15 +1409,20 @@ void ReportScreen::throwIfSumsUnwritten()
     }
 }
 
-bool ReportScreen::groupedAsSpecified() const
+bool ReportScreen::groupedByLeadOfSpec() const
 {
     const QStringList fields = g1->groupFields();
-    if (fields.size() != m_spec.groupBy.size() || fields.isEmpty())
+    if (fields.size() > m_spec.groupBy.size())
         return false;
     for (int i = 0; i < fields.size(); ++i)
         if (fields[i].compare(m_spec.groupBy[i], Qt::CaseInsensitive) != 0)
             return false;
     return true;
+}
+
+bool ReportScreen::groupedAsSpecified() const
+{
+    return !m_spec.groupBy.isEmpty() && g1->groupFields().size() == m_spec.groupBy.size() && groupedByLeadOfSpec();
 }
 
 bool ReportScreen::startNextGroupRead()
@@ -1540,15 +1545,9 @@ void ReportScreen::readPlainInstead()
 
 bool ReportScreen::groupsWantEveryRow() const
 {
-    const QStringList fields = g1->groupFields();
-    if (fields.isEmpty())
+    if (g1->groupFields().isEmpty())
         return false;
-    if (!m_spec.groupsInReadOrder || fields.size() > m_spec.groupBy.size())
-        return true;
-    for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].compare(m_spec.groupBy[i], Qt::CaseInsensitive) != 0)
-            return true;
-    return false;
+    return !m_spec.groupsInReadOrder || !groupedByLeadOfSpec();
 }
 
 qint64 ReportScreen::resultRows() const

@@ -142,7 +142,9 @@ private:
     // The grid's groups need every row before they show: grouped other than
     // as the rows come (groupsInReadOrder).
     bool groupsWantEveryRow() const;
-    // Grouped by the report's own groupBy, as it opens.
+    // The grid's grouping is a leading part of the report's own groupBy
+    // (none at all included), or all of it as the report opens.
+    bool groupedByLeadOfSpec() const;
     bool groupedAsSpecified() const;
     // One group of a list read group by group (ReportSpec::groupReads).
     struct GroupRead {
