@@ -42,6 +42,11 @@ struct Table {
     QStringList indexWhere;        // per index: the rows it holds (empty: all)
     QList<bool> indexPostgresOnly; // per index: made on PostgreSQL only
     QVector<QStringList> uniqueIndexes;  // unique ones over several columns
+    // "unique KEY on sqlite": the key once more, as an index of its own.
+    // It refuses nothing; SQLite's planner can tell from it that a lookup
+    // by key finds one row where another index covers the lookup, and so
+    // leaves out a left join nothing reads.
+    QStringList sqliteKeyIndexes;
     QStringList searchColumns;  // text columns searched for any fragment
     // letters COLS by CAT into TABLE: per-category character counts.
     QStringList letterColumns;
@@ -310,6 +315,15 @@ Source parse(const QString &text)
             if (trimmed.startsWith(QLatin1String("index ")) || trimmed.startsWith(QLatin1String("unique "))) {
                 const bool unique = trimmed.startsWith(QLatin1String("unique "));
                 QString spec = trimmed.mid(unique ? 7 : 6);
+                if (unique && spec.endsWith(QLatin1String(" on sqlite"))) {
+                    spec.chop(10);
+                    spec = spec.trimmed();
+                    const Column *key = table.column(spec);
+                    if (!key || !key->key)
+                        fail(ln, QStringLiteral("\"unique ... on sqlite\" is the table's key alone"));
+                    table.sqliteKeyIndexes << spec;
+                    continue;
+                }
                 // "index a, b on postgres": read by PostgreSQL's plans only.
                 const bool postgresOnly = spec.endsWith(QLatin1String(" on postgres"));
                 if (postgresOnly) {
@@ -498,6 +512,11 @@ QString indexName(const Table &t, const QStringList &cols, int n)
     return name;
 }
 
+QString sqliteKeyIndexName(const Table &t, const QString &key)
+{
+    return QStringLiteral("ix_") + asciiLower(t.name) + QLatin1Char('_') + asciiLower(key) + QStringLiteral("_key");
+}
+
 QStringList tableDdl(const Table &t, DbEngine engine)
 {
     QStringList out;
@@ -537,6 +556,10 @@ QStringList tableDdl(const Table &t, DbEngine engine)
     // leaves the unique ones' numbered names as files already hold them.
     severalColumns(t.uniqueIndexes, true, {}, {});
     severalColumns(t.indexes, false, t.indexWhere, t.indexPostgresOnly);
+    if (engine == DbEngine::Sqlite)
+        for (const QString &key : t.sqliteKeyIndexes)
+            out << QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
+                       .arg(sqliteKeyIndexName(t, key), asciiLower(t.name), asciiLower(key));
     return out;
 }
 
@@ -1085,15 +1108,22 @@ int rebuildStockValue(Db &db)
 QStringList addMissingIndexes(Db &db)
 {
     // Unique indexes could refuse the rows already there, and the search
-    // indexes need more than one statement: only plain ones are made.
-    static const QRegularExpression plain(QStringLiteral("^CREATE INDEX (\\S+) ON (\\S+) \\("));
+    // indexes need more than one statement: only plain ones are made, and
+    // the unique ones of a table's key alone, which refuse nothing.
+    static const QRegularExpression plain(QStringLiteral("^CREATE (UNIQUE )?INDEX (\\S+) ON (\\S+) \\("));
+    QSet<QString> keyIndexes;
+    for (const Table &t : source().tables)
+        for (const QString &key : t.sqliteKeyIndexes)
+            keyIndexes << sqliteKeyIndexName(t, key);
     Transaction tx(db);
     QStringList made;
     for (const QString &s : ddl(db.engine(), Target::Main)) {
         const QRegularExpressionMatch m = plain.match(s);
-        if (!m.hasMatch() || !db.tableExists(m.captured(2)))
+        if (!m.hasMatch() || !db.tableExists(m.captured(3)))
             continue;
-        const DbParamList name = {{QStringLiteral("a"), m.captured(1)}};
+        if (!m.captured(1).isEmpty() && !keyIndexes.contains(m.captured(2)))
+            continue;
+        const DbParamList name = {{QStringLiteral("a"), m.captured(2)}};
         const bool present =
             db.isSqlite()
                 ? db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=:a"), name).toInt() > 0
@@ -1101,7 +1131,7 @@ QStringList addMissingIndexes(Db &db)
         if (present)
             continue;
         db.exec(s);
-        made << m.captured(1);
+        made << m.captured(2);
     }
     tx.commit();
     return made;

@@ -1378,6 +1378,41 @@ private Q_SLOTS:
         QCOMPARE(SalesReports2Fixture::column(*scr, "商品名字"), (QStringList{"鼠标"}));
     }
 
+    // The whole list's figures of the line lists read no column of the
+    // product: the view's join to it is left out of the plan. Each line
+    // would otherwise look its product up in the catalogue, for nothing.
+    void lineFiguresLeaveTheProductOut_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("figures");
+        QTest::newRow("sales order lines") << "TGzlcfrm" << "数量,件数量,商品价格,完成数量";
+        QTest::newRow("POS lines") << "Tposmxfrm" << "数量,商品价格,进价,销售金额,进货金额,销售利润";
+    }
+    void lineFiguresLeaveTheProductOut()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, figures);
+        SalesReports2Fixture f;
+        // A catalogue of some size, its figures known to the planner: an
+        // index covering a lookup by key reads less than the wide rows.
+        QVector<QVariantList> products;
+        for (int i = 0; i < 3000; ++i)
+            products << QVariantList{10000 + i, QStringLiteral("商品%1号，一个名字不短的商品").arg(i), "配件"};
+        f.db->insertRows("商品资料", {"商品编号", "品名", "类别"}, products);
+        f.db->execScript("ANALYZE;");
+        const ReportSpec *spec = findReportSpec(form);
+        QVERIFY(spec);
+        QString sql = spec->sql;
+        sql.replace("{date}", "1=1").replace(":a", "'2021-03-01'").replace(":b", "'2021-03-02'");
+        sql = QStringLiteral("select %1 from (%2) t").arg(figures, sql);
+        QStringList plan;
+        for (const QVariantList &r : f.db->select((f.db->isPostgres() ? "explain " : "explain query plan ") + sql).rows)
+            plan << r.value(r.size() - 1).toString();
+        const QString text = plan.join('\n');
+        QVERIFY2(!text.contains(f.db->isPostgres() ? QRegularExpression("商品资料") : QRegularExpression("(SEARCH|SCAN) p\\b")),
+                 qPrintable(text));
+    }
+
     // The POS lines' cost and profit: the box asks right 11; refused, it
     // stays unticked and the cost columns and boxes stay hidden, also over
     // a new query; allowed, they show with the lines' figures.

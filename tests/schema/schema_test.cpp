@@ -445,8 +445,13 @@ private Q_SLOTS:
         const QString postgresOnly = QStringLiteral("ix_商品销售年汇总_商品编号_日期");
         QStringList dropped = {QStringLiteral("ix_商品资料_单位"), QStringLiteral("ix_商品资料_保修备注"),
                                QStringLiteral("ix_商品客户销售总汇总_2")};
+        // The product key's index of SQLite's alone is unique yet refuses
+        // nothing: made again there too.
+        const QString sqliteKey = QStringLiteral("ix_商品资料_商品编号_key");
         if (db.isPostgres())
             dropped << postgresOnly;
+        else
+            dropped << sqliteKey;
         for (const QString &name : dropped)
             db.exec(QStringLiteral("drop index ") + name);
         QStringList made = schema::addMissingIndexes(db);
@@ -463,6 +468,10 @@ private Q_SLOTS:
         QCOMPARE(schema::addMissingIndexes(db), QStringList());
         if (db.isSqlite())
             QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where name=:a"), {{QStringLiteral("a"), postgresOnly}})
+                         .toInt(),
+                     0);
+        else
+            QCOMPARE(db.scalar(QStringLiteral("select count(*) from pg_class where oid=to_regclass(:a)"), {{QStringLiteral("a"), sqliteKey}})
                          .toInt(),
                      0);
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from 商品资料 where 单位='个'")).toInt(), 2);
