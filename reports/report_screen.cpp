@@ -842,7 +842,7 @@ void ReportScreen::b1Click()
     // the totals' own where the report has one. Where the sums made in
     // the program test the catalogue apart, the lines' select takes only
     // the branch's clause and the catalogue's every other.
-    enum class Clauses { All, BranchOnly, AllButBranch };
+    enum class Clauses { All, BranchOnly, AllButBranch, KeptForm };
     const auto composed = [&](const QString &base, const QString &afterFirst, const QString &tail,
                               Clauses which = Clauses::All) {
         QString sql = base;
@@ -876,6 +876,11 @@ void ReportScreen::b1Click()
             clauses += reportClause(m_spec.filters1[com1->currentIndex()], f1->currentText().trimmed(), QStringLiteral("f1"), q1);
         if (!afterFirst.isEmpty())
             clauses += QLatin1Char(' ') + afterFirst;
+        if (which == Clauses::KeptForm) {
+            // Read only with the other boxes empty and the checks unticked.
+            sql += clauses + QLatin1Char(' ') + tail;
+            return sql;
+        }
         if (filters && com2->currentIndex() >= 0 && com2->currentIndex() < m_spec.filters2.size())
             clauses += reportClause(m_spec.filters2[com2->currentIndex()], f2->currentText().trimmed(), QStringLiteral("f2"), q1);
         if (filters && com3->currentIndex() >= 0 && com3->currentIndex() < m_spec.filters3.size())
@@ -897,7 +902,8 @@ void ReportScreen::b1Click()
         sql.replace(QStringLiteral("{dateColumn}"), dateChoice ? dateChoice->sql : QString());
         return sql;
     };
-    QString sql = composed(m_spec.sql, m_spec.afterFirst, m_spec.tail);
+    QString sql = readsKeptForm() ? composed(m_spec.keptForm.sql, QString(), m_spec.keptForm.tail, Clauses::KeptForm)
+                                  : composed(m_spec.sql, m_spec.afterFirst, m_spec.tail);
     QString totalsSql, figuresSql;
     if (!m_spec.postgresTotals.sql.isEmpty() && DM()->Connection1->isPostgres())
         totalsSql = composed(m_spec.postgresTotals.sql, m_spec.postgresTotals.afterFirst, m_spec.tail);
@@ -1760,6 +1766,22 @@ void ReportScreen::applyHiddenColumns()
             g1->view()->setColumnHidden(c, hidden.contains(m_spec.columns[c].field));
     // Columns of one selector item stay hidden under the others.
     applyColumnModes();
+}
+
+bool ReportScreen::readsKeptForm() const
+{
+    if (m_spec.keptForm.sql.isEmpty() || (m_opening && !m_spec.showSql.isEmpty()))
+        return false;
+    for (const QCheckBox *box : checkBoxes)
+        if (box->isChecked())
+            return false;
+    for (const QComboBox *box : {f2, f3})
+        if (box && !box->currentText().trimmed().isEmpty())
+            return false;
+    for (int i = 0; i < stateButtons.size(); ++i)
+        if (stateButtons[i]->isChecked() && !m_spec.stateChoices[i].sql.isEmpty())
+            return false;
+    return DM() && DM()->Connection1 && (!m_spec.keptForm.ready || m_spec.keptForm.ready(*DM()->Connection1));
 }
 
 QString ReportScreen::filterOwnSource() const

@@ -146,6 +146,7 @@ private:
     // (none at all included), or all of it as the report opens.
     bool groupedByLeadOfSpec() const;
     bool groupedAsSpecified() const;
+    bool readsKeptForm() const;
     // One group of a list read group by group (ReportSpec::groupReads).
     struct GroupRead {
         QString value;  // as the grid shows it

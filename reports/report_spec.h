@@ -405,6 +405,17 @@ struct ReportSpec {
     // list's: the same rows and columns in any order, cheaper to read whole
     // where the list's form is made for its first rows.
     EngineForm postgresTotals = {};
+    // A select of figures the database keeps as documents are written (sql
+    // and tail, with the branch's and the first filter's clauses only),
+    // read instead of the list's own while every check box is unticked and
+    // the other filters' boxes are empty: the figures are kept for those
+    // settings alone. `ready` makes them ready to read and says whether
+    // the database keeps them (a file made before them reads the list's
+    // own select).
+    struct KeptForm {
+        QString sql, tail;
+        std::function<bool(Db &)> ready = {};
+    } keptForm = {};
     // On PostgreSQL, beside the first rows of a walk (postgresFirstRowsWalk),
     // whose cursor waits meanwhile: the list's rows (sql, afterFirst and
     // tail) over the ids from ":partLow" up to, not including, ":partHigh",

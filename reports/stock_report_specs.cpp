@@ -3,6 +3,7 @@
 #include "core/services/data_module.h"
 #include "core/services/movement_kinds.h"
 #include "core/services/session.h"
+#include "core/services/stock_value.h"
 #include "reports/business_summary.h"
 #include "reports/report_spec.h"
 
@@ -216,6 +217,27 @@ void addStockReportSpecs(QList<ReportSpec> &list)
                 "round(sum(k.数量*p.平均价),4) as 库存金额 from 仓库库存 k left join 商品资料 p on p.商品编号=k.商品编号 "
                 "where 1=1";
         s.tail = "group by k.仓库编号) k left join 仓库资料 w on w.仓库编号=k.仓库编号 order by w.仓库名字";
+        // As it opens (rows at 0 and products out of use left out, no
+        // category), the figures kept per warehouse as stock changes give
+        // the same rows without reading millions of stock rows: a warehouse
+        // shows where one of its rows passes, its kinds are those rows whose
+        // product has a name, its value that of its rows in use.
+        s.keptForm.sql = "select k.仓库编号,w.仓库名字,k.商品种类,k.库存金额 from (select k.仓库编号,sum(k.在用品种) as 商品种类,"
+                         "round(sum(k.在用金额),4) as 库存金额 from 仓库库存合计 k where 1=1";
+        s.keptForm.tail = "group by k.仓库编号 having sum(k.在用行数)<>0) k left join 仓库资料 w on w.仓库编号=k.仓库编号 "
+                          "order by w.仓库名字";
+        // Their rows of changes folded first, as the other readers do
+        // (where another workstation holds the write, they are read as
+        // they stand: the same sums, read a little slower).
+        s.keptForm.ready = [](Db &db) {
+            if (!keepsStockValue(db))
+                return false;
+            try {
+                foldStockValue(db);
+            } catch (const DbError &) {
+            }
+            return true;
+        };
         GridColumn kinds = stockQuantity("商品种类");
         kinds.footerMask = "商品种类=0.##";
         s.columns = {GridColumn::number("仓库编号", "仓库编号", "0", 70), GridColumn::text("仓库名字", 140), kinds,

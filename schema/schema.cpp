@@ -797,26 +797,41 @@ QString pgStatementTrigger(const QString &name, const QString &event, const QStr
 
 // keeps stock value: what stock rows add to the figures per warehouse.
 // `rows` yields 仓库编号, 数量, the sign s (1 added, -1 taken back), n (1: the
-// stock row itself changed, 0: only its price) and the price p (null: no
-// value); grouped per warehouse, rows of no change left out.
+// stock row itself changed, 0: only its product), the price p (null: no
+// value), and of the product the row is valued with u (1: in use, 停用=0)
+// and m (1: it has a name); grouped per warehouse, rows of no change left
+// out. The rows of products in use count on every side, as the product
+// stood on that side: a product put out of use takes its rows back.
 QString stockValueChanges(const QString &table, const QString &rows)
 {
     return QStringLiteral(
-               "INSERT INTO %1 (仓库编号, 行数, 库存量, 库存金额, 仓库异常, 异常金额) "
-               "SELECT 仓库编号, sum(n), sum(q), sum(v), sum(bn), sum(bv) FROM ("
+               "INSERT INTO %1 (仓库编号, 行数, 库存量, 库存金额, 仓库异常, 异常金额, 在用行数, 在用品种, 在用金额) "
+               "SELECT 仓库编号, sum(n), sum(q), sum(v), sum(bn), sum(bv), sum(un), sum(um), sum(uv) FROM ("
                "SELECT r.仓库编号, r.s * r.n AS n, r.s * r.n * coalesce(r.数量, 0) AS q, "
                "r.s * coalesce(r.数量 * r.p, 0) AS v, "
                "r.s * r.n * CASE WHEN r.数量 < 0 THEN 1 ELSE 0 END AS bn, "
-               "r.s * coalesce(CASE WHEN r.数量 < 0 THEN r.数量 * r.p END, 0) AS bv FROM (%2) r) c "
-               "GROUP BY 仓库编号 HAVING sum(n) <> 0 OR sum(q) <> 0 OR sum(v) <> 0 OR sum(bn) <> 0 OR sum(bv) <> 0")
+               "r.s * coalesce(CASE WHEN r.数量 < 0 THEN r.数量 * r.p END, 0) AS bv, "
+               "r.s * r.u * CASE WHEN r.数量 <> 0 THEN 1 ELSE 0 END AS un, "
+               "r.s * r.u * r.m * CASE WHEN r.数量 <> 0 THEN 1 ELSE 0 END AS um, "
+               "r.s * r.u * coalesce(r.数量 * r.p, 0) AS uv FROM (%2) r) c "
+               "GROUP BY 仓库编号 HAVING sum(n) <> 0 OR sum(q) <> 0 OR sum(v) <> 0 OR sum(bn) <> 0 OR sum(bv) <> 0 "
+               "OR sum(un) <> 0 OR sum(um) <> 0 OR sum(uv) <> 0")
         .arg(table, rows);
+}
+
+// The in-use and named flags (u, m) of the product row given.
+QString productFlags(const QString &product)
+{
+    return QStringLiteral("CASE WHEN %1.停用 = 0 THEN 1 ELSE 0 END AS u, CASE WHEN %1.品名 IS NULL THEN 0 ELSE 1 END AS m")
+        .arg(product);
 }
 
 // The figures from the stock rows as they stand, into an empty table.
 QString stockValueFill(const QString &table)
 {
-    return stockValueChanges(table, QStringLiteral("SELECT k.仓库编号, k.数量, 1 AS s, 1 AS n, p.平均价 AS p FROM 仓库库存 k "
-                                                   "LEFT JOIN 商品资料 p ON p.商品编号 = k.商品编号"));
+    return stockValueChanges(table, QStringLiteral("SELECT k.仓库编号, k.数量, 1 AS s, 1 AS n, p.平均价 AS p, %1 FROM 仓库库存 k "
+                                                   "LEFT JOIN 商品资料 p ON p.商品编号 = k.商品编号")
+                                        .arg(productFlags(QStringLiteral("p"))));
 }
 
 // keeps stock value: triggers add a row of changes for every change to a
@@ -834,18 +849,18 @@ QStringList stockValueDdl(const Table &t, DbEngine engine)
     const QString kept = asciiLower(t.name);
     // The stock rows of one side of a change, each with its product's price.
     const auto stockSide = [](const QString &rows, int sign) {
-        return QStringLiteral("SELECT r.仓库编号, r.数量, %1 AS s, 1 AS n, p.平均价 AS p FROM %2 r "
+        return QStringLiteral("SELECT r.仓库编号, r.数量, %1 AS s, 1 AS n, p.平均价 AS p, %3 FROM %2 r "
                               "LEFT JOIN 商品资料 p ON p.商品编号 = r.商品编号")
             .arg(sign)
-            .arg(rows);
+            .arg(rows, productFlags(QStringLiteral("p")));
     };
     // A product's stock rows valued at its price on one side (no count:
     // they are the same rows before and after).
     const auto priceSide = [](const QString &row, int sign) {
-        return QStringLiteral("SELECT k.仓库编号, k.数量, %1 AS s, 0 AS n, %2.平均价 AS p FROM 仓库库存 k "
+        return QStringLiteral("SELECT k.仓库编号, k.数量, %1 AS s, 0 AS n, %2.平均价 AS p, %3 FROM 仓库库存 k "
                               "WHERE k.商品编号 = %2.商品编号")
             .arg(sign)
-            .arg(row);
+            .arg(row, productFlags(row));
     };
     const QString union_ = QStringLiteral(" UNION ALL ");
     if (engine == DbEngine::Postgres) {
@@ -854,10 +869,10 @@ QStringList stockValueDdl(const Table &t, DbEngine engine)
         const QString productsFn = kept + QStringLiteral("_products");
         // The stock rows of the products a statement made or deleted.
         const auto productsSide = [](const QString &rows, int sign) {
-            return QStringLiteral("SELECT k.仓库编号, k.数量, %1 AS s, 0 AS n, r.平均价 AS p FROM %2 r "
+            return QStringLiteral("SELECT k.仓库编号, k.数量, %1 AS s, 0 AS n, r.平均价 AS p, %3 FROM %2 r "
                                   "JOIN 仓库库存 k ON k.商品编号 = r.商品编号")
                 .arg(sign)
-                .arg(rows);
+                .arg(rows, productFlags(QStringLiteral("r")));
         };
         const auto lockStockOf = [](const QString &rows) {
             return QStringLiteral("PERFORM 1 FROM 仓库库存 k WHERE k.商品编号 IN (SELECT 商品编号 FROM %1) "
@@ -895,8 +910,9 @@ QStringList stockValueDdl(const Table &t, DbEngine engine)
                                            .arg(lockStock(QStringLiteral("OLD")), lockStock(QStringLiteral("NEW")),
                                                 stockValueChanges(kept, priceSide(QStringLiteral("OLD"), -1) + union_ +
                                                                             priceSide(QStringLiteral("NEW"), 1)))),
-            QStringLiteral("CREATE TRIGGER %1_pu AFTER UPDATE OF 平均价, 商品编号 ON 商品资料 FOR EACH ROW "
-                           "WHEN (OLD.平均价 IS DISTINCT FROM NEW.平均价 OR OLD.商品编号 IS DISTINCT FROM NEW.商品编号) "
+            QStringLiteral("CREATE TRIGGER %1_pu AFTER UPDATE OF 平均价, 商品编号, 停用, 品名 ON 商品资料 FOR EACH ROW "
+                           "WHEN (OLD.平均价 IS DISTINCT FROM NEW.平均价 OR OLD.商品编号 IS DISTINCT FROM NEW.商品编号 "
+                           "OR OLD.停用 IS DISTINCT FROM NEW.停用 OR (OLD.品名 IS NULL) <> (NEW.品名 IS NULL)) "
                            "EXECUTE FUNCTION %2()")
                 .arg(kept, priceFn),
             // Products made or deleted: per statement, a load of many in one go.
@@ -914,10 +930,11 @@ QStringList stockValueDdl(const Table &t, DbEngine engine)
         };
     }
     const auto one = [](const QString &row, int sign) {
-        return QStringLiteral("SELECT %1.仓库编号, %1.数量, %2 AS s, 1 AS n, p.平均价 AS p FROM (SELECT 1) o "
+        return QStringLiteral("SELECT %1.仓库编号, %1.数量, %2 AS s, 1 AS n, p.平均价 AS p, %3 FROM (SELECT 1) o "
                               "LEFT JOIN 商品资料 p ON p.商品编号 = %1.商品编号")
             .arg(row)
-            .arg(sign);
+            .arg(sign)
+            .arg(productFlags(QStringLiteral("p")));
     };
     return {
         QStringLiteral("CREATE TRIGGER %1_ai AFTER INSERT ON 仓库库存 BEGIN %2; END")
@@ -930,8 +947,9 @@ QStringList stockValueDdl(const Table &t, DbEngine engine)
             .arg(kept, stockValueChanges(kept, priceSide(QStringLiteral("new"), 1))),
         QStringLiteral("CREATE TRIGGER %1_pd AFTER DELETE ON 商品资料 BEGIN %2; END")
             .arg(kept, stockValueChanges(kept, priceSide(QStringLiteral("old"), -1))),
-        QStringLiteral("CREATE TRIGGER %1_pu AFTER UPDATE OF 平均价, 商品编号 ON 商品资料 "
-                       "WHEN old.平均价 IS NOT new.平均价 OR old.商品编号 IS NOT new.商品编号 BEGIN %2; END")
+        QStringLiteral("CREATE TRIGGER %1_pu AFTER UPDATE OF 平均价, 商品编号, 停用, 品名 ON 商品资料 "
+                       "WHEN old.平均价 IS NOT new.平均价 OR old.商品编号 IS NOT new.商品编号 OR old.停用 IS NOT new.停用 "
+                       "OR (old.品名 IS NULL) <> (new.品名 IS NULL) BEGIN %2; END")
             .arg(kept, stockValueChanges(kept, priceSide(QStringLiteral("new"), 1) + union_ +
                                                    priceSide(QStringLiteral("old"), -1))),
         stockValueFill(kept),
@@ -1090,15 +1108,19 @@ int rebuildStockValue(Db &db)
         if (!t.keepsStockValue)
             continue;
         const QString name = asciiLower(t.name);
-        if (db.tableExists(name)) {
-            db.exec(QStringLiteral("DELETE FROM ") + name);
-            db.exec(stockValueFill(name));
-        } else {
-            // A file made before the value was kept: the table and its
-            // triggers, which fill it.
-            for (const QString &s : tableDdl(t, db.engine()) + stockValueDdl(t, db.engine()))
-                db.exec(s);
+        // Made anew with its triggers, which fill it: a file made before
+        // the value was kept has neither, one made before the rows in use
+        // were kept has the table without them and triggers that do not
+        // write them.
+        for (const char *trigger : {"_ai", "_ad", "_au", "_pi", "_pd", "_pu"}) {
+            const QString on = QLatin1String(trigger).startsWith(QLatin1String("_p")) ? QStringLiteral("商品资料")
+                                                                                      : QStringLiteral("仓库库存");
+            db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1%2%3")
+                        .arg(name, QLatin1String(trigger), db.isPostgres() ? QStringLiteral(" ON ") + on : QString()));
         }
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + name);
+        for (const QString &s : tableDdl(t, db.engine()) + stockValueDdl(t, db.engine()))
+            db.exec(s);
         rows += db.scalar(QStringLiteral("SELECT count(*) FROM ") + name).toInt();
     }
     tx.commit();

@@ -6,9 +6,16 @@ namespace tavk {
 
 // The stock value kept per warehouse (仓库库存合计: rows of changes added by
 // the database's triggers as stock rows and prices change). A data file
-// made before it was kept has no such table: its readers sum the stock rows
-// instead (tavk-initdb --rebuild-stock-value makes it).
+// made before it was kept has no such table, or one without the rows in
+// use: its readers sum the stock rows instead (tavk-initdb
+// --rebuild-stock-value makes it anew).
 bool keepsStockValue(Db &db);
+
+// Per warehouse with a stock row not at 0 whose product is in use (停用=0),
+// as a select of 仓库编号, 在用行数 (such rows), 在用品种 (those whose
+// product has a name) and 在用金额 (the value of every row whose product is
+// in use, at its 平均价).
+QString stockInUseByWarehouse();
 
 // The figures per warehouse as a select with the columns 仓库编号, 库存金额,
 // 库存量, 仓库异常 (rows below zero) and 异常金额 (their value): the value

@@ -14,14 +14,15 @@ using namespace tavk;
 namespace {
 
 // Per warehouse "warehouse: rows, quantity, value, rows below zero, their
-// value", to four places, from the given select's columns.
+// value, rows in use not at 0, those with a name, the value in use", to
+// four places, from the given select's columns.
 QStringList figures(Db &db, const QString &select)
 {
     QStringList out;
     const DbRows rows = db.select(QStringLiteral("select * from (%1) t order by 仓库编号").arg(select));
     for (const QVariantList &r : rows.rows) {
         QStringList cells{r.value(0).isNull() ? QStringLiteral("-") : r.value(0).toString()};
-        for (int i = 1; i < 6; ++i)
+        for (int i = 1; i < 9; ++i)
             cells << Money::fromVariant(r.value(i)).rounded(4).toPlainString();
         out << cells.join(QLatin1Char(' '));
     }
@@ -30,7 +31,8 @@ QStringList figures(Db &db, const QString &select)
 
 QStringList kept(Db &db)
 {
-    return figures(db, QStringLiteral("select 仓库编号,行数,库存量,库存金额,仓库异常,异常金额 from (%1) k")
+    return figures(db, QStringLiteral("select 仓库编号,行数,库存量,库存金额,仓库异常,异常金额,在用行数,在用品种,在用金额 "
+                                      "from (%1) k")
                            .arg(stockValueByWarehouse()));
 }
 
@@ -40,7 +42,10 @@ QStringList recount(Db &db)
     return figures(db, QStringLiteral(
                            "select k.仓库编号,count(*) as 行数,sum(k.数量) as 库存量,sum(k.数量*p.平均价) as 库存金额,"
                            "sum(case when k.数量<0 then 1 else 0 end) as 仓库异常,"
-                           "sum(case when k.数量<0 then k.数量*p.平均价 end) as 异常金额 "
+                           "sum(case when k.数量<0 then k.数量*p.平均价 end) as 异常金额,"
+                           "sum(case when k.数量<>0 and p.停用=0 then 1 else 0 end) as 在用行数,"
+                           "sum(case when k.数量<>0 and p.停用=0 and p.品名 is not null then 1 else 0 end) as 在用品种,"
+                           "sum(case when p.停用=0 then k.数量*p.平均价 end) as 在用金额 "
                            "from 仓库库存 k left join 商品资料 p on p.商品编号=k.商品编号 group by k.仓库编号"));
 }
 
@@ -92,6 +97,16 @@ private Q_SLOTS:
                 db.exec("update 仓库库存 set 数量=数量 where 商品编号=1");
                 QCOMPARE(db.scalar("select count(*) from 仓库库存合计").toInt(), rows);
             }};
+        QTest::newRow("products out of use and nameless") << QList<Step>{
+            post, [](Db &db) { db.exec("update 商品资料 set 停用=1 where 商品编号=1"); },
+            [](Db &db) { db.exec("update 商品资料 set 品名=null where 商品编号=2"); },
+            [](Db &db) { db.exec("update 仓库库存 set 数量=0 where 商品编号=2 and 仓库编号=1"); },
+            [](Db &db) { db.exec("update 商品资料 set 停用=0,平均价=4 where 商品编号 in (1,2)"); },
+            [](Db &db) { db.exec("update 商品资料 set 停用=1,平均价=5 where 商品编号=1"); },
+            [](Db &db) { db.exec("insert into 商品资料(商品编号,停用,平均价) values (9,1,2)"); },
+            [](Db &db) { db.exec("insert into 仓库库存(商品编号,仓库编号,数量) values (9,2,5)"); },
+            [](Db &db) { db.exec("update 商品资料 set 停用=0 where 商品编号=9"); },
+            [](Db &db) { db.exec("delete from 商品资料 where 商品编号=2"); }};
         QTest::newRow("products gone and made") << QList<Step>{
             post, [](Db &db) { db.exec("delete from 商品资料 where 商品编号=1"); },
             [](Db &db) { db.exec("insert into 仓库库存(商品编号,仓库编号,数量) values (9,3,-4)"); },
@@ -147,6 +162,20 @@ private Q_SLOTS:
         QCOMPARE(kept(db), recount(db));
         db.exec("update 商品资料 set 平均价=2 where 商品编号=1");
         QCOMPARE(kept(db), recount(db));
+        // A file made before the rows in use were kept: its table lacks
+        // them, and its triggers write the rest. Not read until rebuilt.
+        test::dropKeptStockValue(db);
+        db.exec("create table 仓库库存合计 (编号 integer primary key, 仓库编号 smallint, 行数 integer default 0, "
+                "库存量 decimal(22,4), 库存金额 decimal(30,8), 仓库异常 integer default 0, 异常金额 decimal(30,8))");
+        if (db.isSqlite())
+            db.exec("create trigger 仓库库存合计_ai after insert on 仓库库存 begin "
+                    "insert into 仓库库存合计(仓库编号,行数) values (new.仓库编号,1); end");
+        QVERIFY(!keepsStockValue(db));
+        QCOMPARE(schema::rebuildStockValue(db), 2);
+        QVERIFY(keepsStockValue(db));
+        db.exec("insert into 仓库库存(商品编号,仓库编号,数量) values (3,3,1)");
+        db.exec("update 商品资料 set 停用=1 where 商品编号=2");
+        QCOMPARE(kept(db), recount(db));
     }
 
     // Folded while another workstation's stock change is still open: its
@@ -161,7 +190,8 @@ private Q_SLOTS:
         QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
         QVERIFY(race.saved);
         QCOMPARE(kept(*f.db), recount(*f.db));
-        QCOMPARE(kept(*f.db), (QStringList{"1 2 16 125 0 0", "2 1 4 13.3332 0 0", "3 1 -2 -25 1 -25"}));
+        QCOMPARE(kept(*f.db), (QStringList{"1 2 16 125 0 0 2 2 125", "2 1 4 13.3332 0 0 1 1 13.3332",
+                                           "3 1 -2 -25 1 -25 1 1 -25"}));
     }
 
     // A price and a quantity of one product changed at once from two
@@ -172,7 +202,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<Step>("stockWrite");
         QTest::addColumn<QStringList>("figures");
-        const QStringList moved{"1 1 7 140 0 0", "2 1 9 180 0 0"};
+        const QStringList moved{"1 1 7 140 0 0 1 1 140", "2 1 9 180 0 0 1 1 180"};
         QTest::newRow("posting") << Step([](Db &db) {
             postStockMovements(db, {stockLine("J2", 1, 1, "0", "3"), stockLine("J2", 1, 2, "5", "0")});
         }) << moved;
@@ -182,7 +212,7 @@ private Q_SLOTS:
         // No row of the product's the price change could wait for.
         QTest::newRow("a new stock row") << Step([](Db &db) {
             db.exec("insert into 仓库库存(商品编号,仓库编号,数量) values (1,3,-5)");
-        }) << QStringList{"1 1 10 200 0 0", "2 1 4 80 0 0", "3 1 -5 -100 1 -100"};
+        }) << QStringList{"1 1 10 200 0 0 1 1 200", "2 1 4 80 0 0 1 1 80", "3 1 -5 -100 1 -100 1 1 -100"};
     }
     void priceAndStockAtOnce()
     {

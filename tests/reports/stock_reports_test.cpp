@@ -273,15 +273,16 @@ private Q_SLOTS:
     // The stock reports give the rows the view gave, for every filter, tick
     // and branch. The shop adds what the view's left joins
     // keep: a stock row of a product that is gone, one of a warehouse that
-    // is gone, a product without a category, a warehouse of branch 2.
+    // is gone, a product without a category, one without a name, a
+    // warehouse of branch 2.
     void stockReportsListTheViewsRows()
     {
         StockReportsFixture f;
         test::TestDesktop desk;
         f.db->exec("insert into 仓库资料(仓库编号,仓库名字,删除,shopid) values (21,'分店仓',0,2)");
-        f.db->exec("insert into 商品资料(商品编号,品名,单位,平均价,停用) values (6,'无类别',NULL,'2',0)");
+        f.db->exec("insert into 商品资料(商品编号,品名,单位,平均价,停用) values (6,'无类别',NULL,'2',0),(7,NULL,'个','3',0)");
         f.db->exec("insert into 仓库库存(商品编号,仓库编号,数量) values (99,11,5),(2,13,6),(6,11,1),(1,21,4),(4,21,0),"
-                   "(5,NULL,3)");
+                   "(5,NULL,3),(7,12,2)");
         struct Case {
             int shop;
             QString warehouse;
@@ -581,10 +582,14 @@ private Q_SLOTS:
             QVERIFY2(text.contains(QRegularExpression("SCAN p USING INDEX \\S*类别_品名")), qPrintable(text));
             QVERIFY2(text.contains(QRegularExpression("SEARCH k USING COVERING INDEX")), qPrintable(text));
             QVERIFY2(!text.contains("ORDER BY"), qPrintable(text));
-            // The value per warehouse reads the stock rows from the index
-            // by warehouse, product and quantity alone.
+            // The value per warehouse opens on the figures kept per
+            // warehouse; with rows at 0 it reads the stock rows from the
+            // index by warehouse, product and quantity alone.
             auto perWarehouse = f.open("TYfckchzfrm");
+            QVERIFY2(perWarehouse->q1->sql().contains("from 仓库库存合计 k"), qPrintable(perWarehouse->q1->sql()));
+            StockReportsFixture::tick(*perWarehouse, "c1", true);
             perWarehouse->b1Click();
+            QVERIFY2(!perWarehouse->q1->sql().contains("仓库库存合计"), qPrintable(perWarehouse->q1->sql()));
             QString valuePlan;
             for (const QVariantList &r : f.db->select("explain query plan " + perWarehouse->q1->sql()).rows)
                 valuePlan += r.value(r.size() - 1).toString() + '\n';
