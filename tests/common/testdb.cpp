@@ -209,6 +209,14 @@ void dropCreatedDatabases()
     g_admin.reset();  // before Qt's connection registry goes away
 }
 
+QString queryPlan(Db &db, const QString &sql)
+{
+    QStringList plan;
+    for (const QVariantList &r : db.select((db.isPostgres() ? QStringLiteral("explain ") : QStringLiteral("explain query plan ")) + sql).rows)
+        plan << r.value(r.size() - 1).toString();
+    return plan.join(QLatin1Char('\n'));
+}
+
 void dropKeptStockValue(Db &db)
 {
     for (const char *t : {"_ai", "_ad", "_au", "_pi", "_pd", "_pu"}) {

@@ -26,6 +26,10 @@ DbPtr secondConnection(const Db &db);
 // table and triggers dropped.
 void dropKeptStockValue(Db &db);
 
+// The plan the engine makes for sql (values written in as literals), one
+// line per step: PostgreSQL's explain, SQLite's query plan.
+QString queryPlan(Db &db, const QString &sql);
+
 // The number a counting select gives (select count(*) ...).
 inline int countOf(Db &db, const QString &sql, const DbParamList &params = {}) { return db.scalar(sql, params).toInt(); }
 

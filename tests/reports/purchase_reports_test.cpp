@@ -878,10 +878,7 @@ private Q_SLOTS:
         QString sql = supplierPurchaseAnalysisSelect(run, params);
         // The values as literals: the plan of the select as it runs.
         sql.replace(":s", "'%华南纸业%'").replace(":t", "'%'").replace(":c", "'2026-12-01'").replace(":d", "'2026-12-14'");
-        QStringList plan;
-        for (const QVariantList &r : db.select((db.isPostgres() ? "explain " : "explain query plan ") + sql).rows)
-            plan << r.value(r.size() - 1).toString();
-        const QString text = plan.join('\n');
+        const QString text = test::queryPlan(db, sql);
         if (db.isSqlite())
             QVERIFY2(!text.contains(QRegularExpression("SCAN (d|进货明细)\\b")), qPrintable(text));
         // And the rows stay those of the hand-worked pairs.

@@ -1261,10 +1261,7 @@ private Q_SLOTS:
             // The range as literals: a plan of the select as the screen sends it.
             QString sql = scr->q1->sql();
             sql.replace(":a", "'2021-03-01'").replace(":b", "'2021-03-02'");
-            QStringList plan;
-            for (const QVariantList &r : f.db->select((f.db->isPostgres() ? "explain " : "explain query plan ") + sql).rows)
-                plan << r.value(r.size() - 1).toString();
-            const QString text = plan.join('\n');
+            const QString text = test::queryPlan(*f.db, sql);
             if (f.db->isPostgres()) {
                 // The server quotes these names in its plans.
                 QVERIFY2(!text.contains(QRegularExpression("Seq Scan on \"?销售明细")), qPrintable(text));

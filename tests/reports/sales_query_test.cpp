@@ -305,10 +305,7 @@ private Q_SLOTS:
             QVERIFY(scr->q2->recordCount() > 0);
             QString sql = scr->q2->sql();
             sql.replace(":a", QString("'%1'").arg(c.no));
-            QStringList plan;
-            for (const QVariantList &r : f.db->select((f.db->isPostgres() ? "explain " : "explain query plan ") + sql).rows)
-                plan << r.value(r.size() - 1).toString();
-            const QString text = plan.join('\n');
+            const QString text = test::queryPlan(*f.db, sql);
             const QString lines = QString::fromUtf8(c.lines);
             if (f.db->isPostgres())
                 QVERIFY2(!text.contains(QRegularExpression("Seq Scan on \"?" + lines + "\"? ")), qPrintable(text));

@@ -37,6 +37,7 @@
 #include "tests/common/document_fixture.h"
 #include "tests/common/shipped_templates.h"
 #include "tests/common/test_values.h"
+#include "tests/common/testdb.h"
 #include "tests/common/testdesktop.h"
 #include "tests/common/testmain.h"
 #include "tests/common/write_race.h"
@@ -928,10 +929,7 @@ private Q_SLOTS:
             // The select alone, the range as literals: its plan as the server makes it.
             QString sql = inserts[i].sql.mid(inserts[i].sql.indexOf("select "));
             sql.replace(":ws", "3").replace(":a", "'2021-03-01'").replace(":b", "'2021-03-02'");
-            QStringList plan;
-            for (const QVariantList &r : f.db->select((f.db->isPostgres() ? "explain " : "explain query plan ") + sql).rows)
-                plan << r.value(r.size() - 1).toString();
-            const QString text = plan.join('\n');
+            const QString text = test::queryPlan(*f.db, sql);
             const QString table = QString::fromUtf8(lineTables[i]);
             const QString date = QString::fromUtf8(dateColumns[i]);
             if (f.db->isPostgres()) {
@@ -1405,10 +1403,7 @@ private Q_SLOTS:
         QString sql = spec->sql;
         sql.replace("{date}", "1=1").replace(":a", "'2021-03-01'").replace(":b", "'2021-03-02'");
         sql = QStringLiteral("select %1 from (%2) t").arg(figures, sql);
-        QStringList plan;
-        for (const QVariantList &r : f.db->select((f.db->isPostgres() ? "explain " : "explain query plan ") + sql).rows)
-            plan << r.value(r.size() - 1).toString();
-        const QString text = plan.join('\n');
+        const QString text = test::queryPlan(*f.db, sql);
         QVERIFY2(!text.contains(f.db->isPostgres() ? QRegularExpression("商品资料") : QRegularExpression("(SEARCH|SCAN) p\\b")),
                  qPrintable(text));
     }
