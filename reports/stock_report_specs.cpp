@@ -222,10 +222,10 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         // the same rows without reading millions of stock rows: a warehouse
         // shows where one of its rows passes, its kinds are those rows whose
         // product has a name, its value that of its rows in use.
-        s.keptForm.sql = "select k.仓库编号,w.仓库名字,k.商品种类,k.库存金额 from (select k.仓库编号,sum(k.在用品种) as 商品种类,"
-                         "round(sum(k.在用金额),4) as 库存金额 from 仓库库存合计 k where 1=1";
-        s.keptForm.tail = "group by k.仓库编号 having sum(k.在用行数)<>0) k left join 仓库资料 w on w.仓库编号=k.仓库编号 "
-                          "order by w.仓库名字";
+        s.keptForm.sql = QStringLiteral("select k.仓库编号,w.仓库名字,k.在用品种 as 商品种类,round(k.在用金额,4) as 库存金额 "
+                                        "from (%1) k left join 仓库资料 w on w.仓库编号=k.仓库编号 where 1=1")
+                             .arg(stockInUseByWarehouse());
+        s.keptForm.tail = "order by w.仓库名字";
         // Their rows of changes folded first, as the other readers do
         // (where another workstation holds the write, they are read as
         // they stand: the same sums, read a little slower).
