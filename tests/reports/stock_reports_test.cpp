@@ -586,7 +586,8 @@ private Q_SLOTS:
             // warehouse; with rows at 0 it reads the stock rows from the
             // index by warehouse, product and quantity alone.
             auto perWarehouse = f.open("TYfckchzfrm");
-            QVERIFY2(perWarehouse->q1->sql().contains("from 仓库库存合计 k"), qPrintable(perWarehouse->q1->sql()));
+            QVERIFY2(perWarehouse->q1->sql().contains("from 仓库库存合计 ") && !perWarehouse->q1->sql().contains("仓库库存 k"),
+                     qPrintable(perWarehouse->q1->sql()));
             StockReportsFixture::tick(*perWarehouse, "c1", true);
             perWarehouse->b1Click();
             QVERIFY2(!perWarehouse->q1->sql().contains("仓库库存合计"), qPrintable(perWarehouse->q1->sql()));
