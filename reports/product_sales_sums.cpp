@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
@@ -784,6 +785,30 @@ private:
     std::vector<int64_t> m_ids;
 };
 
+// Adds the line st stands on (商品编号, 商品价格, 进价, 数量, 进货金额,
+// 销售金额) to its product's sums.
+void addPosLine(sqlite3_stmt *st, PosSumsById &sums)
+{
+    const auto add = [st](int column, int64_t &to, bool &any) {
+        if (sqlite3_column_type(st, column) == SQLITE_NULL)
+            return;
+        to += millionths(st, column);
+        any = true;
+    };
+    if (sqlite3_column_type(st, 0) == SQLITE_NULL)
+        return;  // no product: no row of the list
+    PosSum &s = sums.at(sqlite3_column_int64(st, 0));
+    bool counted = false;
+    add(1, s.price, counted);
+    s.prices += counted ? 1 : 0;
+    counted = false;
+    add(2, s.cost, counted);
+    s.costs += counted ? 1 : 0;
+    add(3, s.quantity, s.anyQuantity);
+    add(4, s.costAmount, s.anyCostAmount);
+    add(5, s.saleAmount, s.anySaleAmount);
+}
+
 // Adds up the lines; how many there were. worthSumming is called once the
 // lines come to fewestLines (at once for 0).
 qint64 addUpPosLines(Db &db, const ReportStatement &rows, PosSumsById &sums, qint64 fewestLines,
@@ -792,27 +817,10 @@ qint64 addUpPosLines(Db &db, const ReportStatement &rows, PosSumsById &sums, qin
     qint64 lines = 0;
     if (fewestLines <= 0)
         worthSumming();
-    const auto add = [](sqlite3_stmt *st, int column, int64_t &to, bool &any) {
-        if (sqlite3_column_type(st, column) == SQLITE_NULL)
-            return;
-        to += millionths(st, column);
-        any = true;
-    };
     stepSqliteRows(db, rows.sql, rows.params, [&](sqlite3_stmt *st) {
         if (++lines == fewestLines)
             worthSumming();
-        if (sqlite3_column_type(st, 0) == SQLITE_NULL)
-            return;  // no product: no row of the list
-        PosSum &s = sums.at(sqlite3_column_int64(st, 0));
-        bool counted = false;
-        add(st, 1, s.price, counted);
-        s.prices += counted ? 1 : 0;
-        counted = false;
-        add(st, 2, s.cost, counted);
-        s.costs += counted ? 1 : 0;
-        add(st, 3, s.quantity, s.anyQuantity);
-        add(st, 4, s.costAmount, s.anyCostAmount);
-        add(st, 5, s.saleAmount, s.anySaleAmount);
+        addPosLine(st, sums);
     });
     return lines;
 }
@@ -937,13 +945,15 @@ void writePosFigures(Db &db, const PosKept &kept)
 
 }  // namespace
 
-ProductSalesSums sumPosProductSales(Db &db, const ReportStatement &rows, const ReportStatement &products,
-                                    qint64 writeFirst, qint64 fewestLines)
+namespace {
+
+// Adds up the range's lines into kept->sums and puts the summed products
+// the report's filters keep into kept->ids, in the list's order, in the
+// transaction db is in. False where the lines were fewer than fewestLines
+// (nothing is ordered then).
+bool addUpInListOrder(Db &db, const ReportStatement &rows, const ReportStatement &products, PosKept &kept, qint64 fewestLines)
 {
     const auto [low, high] = productIdSpan(db);
-    auto kept = std::make_shared<PosKept>(low, high);
-    keepTempTablesInMemory(db);
-    bool declined = false;
     // Once the lines are worth summing, the catalogue is walked for their
     // order on a reader of its own meanwhile (most of a long range's
     // products are sold: that walk is wanted); the categories' order does
@@ -964,32 +974,183 @@ ProductSalesSums sumPosProductSales(Db &db, const ReportStatement &rows, const R
             }
         });
     };
-    inOneTransaction(db, [&] {
-        if (addUpPosLines(db, rows, kept->sums, fewestLines, walkBeside) < fewestLines) {
-            declined = true;
-            return;
+    if (addUpPosLines(db, rows, kept.sums, fewestLines, walkBeside) < fewestLines)
+        return false;
+    if (soldOverAnEighth(db, qint64(kept.sums.products()), low, high)) {
+        if (walking)
+            walking->join();
+        kept.ids = posListOrder(*walked ? std::move(**walked) : rankProducts(db, walk, products.params, &kept.sums), kept.sums);
+        return true;
+    }
+    const QString soldTable = QString::fromUtf8(kPosProductSumsTable) + QStringLiteral("_商品");
+    db.exec(QStringLiteral("drop table if exists temp.") + soldTable);
+    db.exec(QStringLiteral("create temp table %1 (商品编号 integer primary key)").arg(soldTable));
+    const std::vector<int64_t> &ids = kept.sums.ids();
+    execSqliteRows(db, QStringLiteral("insert into temp.%1 values (?)").arg(soldTable), qint64(ids.size()),
+                   [&ids](sqlite3_stmt *st, qint64 i) { sqlite3_bind_int64(st, 1, ids[size_t(i)]); });
+    kept.ids = posListOrder(rankProducts(db,
+                                         products.sql +
+                                             QStringLiteral(" and t.商品编号 in (select 商品编号 from temp.%1)").arg(soldTable) +
+                                             byCategory,
+                                         products.params, &kept.sums),
+                            kept.sums);
+    db.exec(QStringLiteral("drop table temp.") + soldTable);
+    return true;
+}
+
+void makePosSumsTable(Db &db)
+{
+    const QString table = QString::fromUtf8(kPosProductSumsTable);
+    db.exec(QStringLiteral("drop table if exists temp.") + table);
+    db.exec(QStringLiteral("create temp table %1 (商品编号 integer, 价格和 numeric, 价格数 integer, 进价和 numeric, "
+                           "进价数 integer, 数量 numeric, 进货金额 numeric, 销售金额 numeric, 序 integer primary key)")
+                .arg(table));
+}
+
+// The connections on which a walk's first rows left their read open for
+// its `rest` (below). A rest that never ran (its list was given up before
+// its first rows were read) leaves it open: the connection's next sums
+// end it first.
+std::mutex g_heldReadsLock;
+std::vector<const Db *> g_heldReads;
+
+void holdRead(const Db &db)
+{
+    std::lock_guard<std::mutex> g(g_heldReadsLock);
+    g_heldReads.push_back(&db);
+}
+
+bool letGoOfRead(const Db &db)
+{
+    std::lock_guard<std::mutex> g(g_heldReadsLock);
+    const auto it = std::find(g_heldReads.begin(), g_heldReads.end(), &db);
+    if (it == g_heldReads.end())
+        return false;
+    g_heldReads.erase(it);
+    return true;
+}
+
+// How far the walk for the first rows goes: the products it walks, and
+// the lines of theirs (of every day) it may read by product. A range that
+// sold fewer than the first rows among that many products, or products
+// sold so often that reading all their lines costs more than a pass over
+// the range, is summed without it.
+constexpr int kPosWalkProducts = 2000;
+constexpr int kPosWalkLines = 20000;
+
+// The first rows of the list found by walking the catalogue in the list's
+// order (category, then id; the filters applied) and reading the walked
+// products' lines by product: where at least writeFirst of them sold in
+// the range, they are the list's first rows. Those are written, and the
+// result's `rest` adds up every line of the range in the same read (begun
+// here, left open until it has ended: the first rows and the rest agree)
+// and writes the others after them, with the figures. Where the walk
+// reached the end of the catalogue, it found every row: the table is
+// written whole, and there is no rest. nullopt where the walk did not
+// find enough rows, or would read too many lines.
+std::optional<ProductSalesSums> posFirstRowsByWalk(Db &db, const ReportStatement &rows, const ReportStatement &products,
+                                                   size_t writeFirst)
+{
+    if (sqliteInTransaction(db))
+        return std::nullopt;  // the caller's transaction: not ours to hold
+    const auto [low, high] = productIdSpan(db);
+    const QString walkTable = QString::fromUtf8(kPosProductSumsTable) + QStringLiteral("_首");
+    db.exec(QStringLiteral("begin"));
+    try {
+        std::vector<int64_t> walked;
+        stepSqliteRows(db, products.sql + QStringLiteral(" order by t.类别,t.商品编号 limit %1").arg(kPosWalkProducts), products.params,
+                       [&walked](sqlite3_stmt *st) {
+                           if (sqlite3_column_type(st, 0) != SQLITE_NULL)
+                               walked.push_back(sqlite3_column_int64(st, 0));
+                       });
+        const bool wholeCatalogue = walked.size() < size_t(kPosWalkProducts);
+        std::optional<ProductSalesSums> out;
+        if (wholeCatalogue || walked.size() >= writeFirst) {
+            db.exec(QStringLiteral("drop table if exists temp.") + walkTable);
+            db.exec(QStringLiteral("create temp table %1 (商品编号 integer primary key)").arg(walkTable));
+            execSqliteRows(db, QStringLiteral("insert or ignore into temp.%1 values (?)").arg(walkTable), qint64(walked.size()),
+                           [&walked](sqlite3_stmt *st, qint64 i) { sqlite3_bind_int64(st, 1, walked[size_t(i)]); });
+            // The walked products' lines of every day, counted by index
+            // up to the bound: a shop's few products sold for years have
+            // more lines than a pass over a range reads.
+            const qint64 lines = db.scalar(QStringLiteral("select count(*) from (select 1 from temp.%1 w cross join 销售POS明细 m "
+                                                          "where m.商品编号=w.商品编号 limit %2) x")
+                                               .arg(walkTable)
+                                               .arg(kPosWalkLines + 1))
+                                     .toLongLong();
+            if (wholeCatalogue || lines <= kPosWalkLines) {
+                auto kept = std::make_shared<PosKept>(low, high);
+                stepSqliteRows(db,
+                               QStringLiteral("select l.* from temp.%1 w cross join (%2) l where l.商品编号=w.商品编号")
+                                   .arg(walkTable, rows.sql),
+                               rows.params, [&kept](sqlite3_stmt *st) { addPosLine(st, kept->sums); });
+                for (const int64_t id : walked)
+                    if (kept->sums.find(id))
+                        kept->ids.push_back(id);
+                if (wholeCatalogue || kept->ids.size() >= writeFirst) {
+                    out.emplace();
+                    out->rows = qint64(kept->ids.size());
+                    makePosSumsTable(db);
+                    writePosKept(db, QString::fromUtf8(kPosProductSumsTable), *kept, 0, kept->ids.size());
+                    if (wholeCatalogue)
+                        writePosFigures(db, *kept);
+                    else
+                        out->rest = [kept, rows, products, low = low, high = high](Db &on) {
+                            letGoOfRead(on);
+                            try {
+                                // The range's lines in the same read as the first rows.
+                                PosKept all(low, high);
+                                addUpInListOrder(on, rows, products, all, 0);
+                                // Those not written first, in the list's order.
+                                std::vector<int64_t> others;
+                                others.reserve(all.ids.size());
+                                const PosSumsById &first = kept->sums;
+                                for (const int64_t id : all.ids)
+                                    if (!first.find(id))
+                                        others.push_back(id);
+                                std::vector<int64_t> ids = kept->ids;
+                                ids.insert(ids.end(), others.begin(), others.end());
+                                const size_t written = kept->ids.size();
+                                all.ids = std::move(ids);
+                                writePosKept(on, QString::fromUtf8(kPosProductSumsTable), all, written, all.ids.size());
+                                writePosFigures(on, all);
+                            } catch (...) {
+                                on.exec(QStringLiteral("rollback"));
+                                throw;
+                            }
+                            on.exec(QStringLiteral("commit"));
+                        };
+                }
+            }
+            db.exec(QStringLiteral("drop table temp.") + walkTable);
         }
-        if (soldOverAnEighth(db, qint64(kept->sums.products()), low, high)) {
-            if (walking)
-                walking->join();
-            kept->ids = posListOrder(*walked ? std::move(**walked) : rankProducts(db, walk, products.params, &kept->sums),
-                                     kept->sums);
-            return;
+        if (out && out->rest) {
+            holdRead(db);
+        } else {
+            db.exec(QStringLiteral("commit"));
         }
-        const QString soldTable = QString::fromUtf8(kPosProductSumsTable) + QStringLiteral("_商品");
-        db.exec(QStringLiteral("drop table if exists temp.") + soldTable);
-        db.exec(QStringLiteral("create temp table %1 (商品编号 integer primary key)").arg(soldTable));
-        const std::vector<int64_t> &ids = kept->sums.ids();
-        execSqliteRows(db, QStringLiteral("insert into temp.%1 values (?)").arg(soldTable), qint64(ids.size()),
-                       [&ids](sqlite3_stmt *st, qint64 i) { sqlite3_bind_int64(st, 1, ids[size_t(i)]); });
-        kept->ids = posListOrder(rankProducts(db,
-                                              products.sql +
-                                                  QStringLiteral(" and t.商品编号 in (select 商品编号 from temp.%1)").arg(soldTable) +
-                                                  byCategory,
-                                              products.params, &kept->sums),
-                                 kept->sums);
-        db.exec(QStringLiteral("drop table temp.") + soldTable);
-    });
+        return out;
+    } catch (...) {
+        db.exec(QStringLiteral("rollback"));
+        throw;
+    }
+}
+
+}  // namespace
+
+ProductSalesSums sumPosProductSales(Db &db, const ReportStatement &rows, const ReportStatement &products,
+                                    qint64 writeFirst, qint64 fewestLines)
+{
+    if (letGoOfRead(db) && sqliteInTransaction(db))
+        db.exec(QStringLiteral("rollback"));  // a walk's read whose rest never ran
+    keepTempTablesInMemory(db);
+    if (writeFirst > 0)
+        if (std::optional<ProductSalesSums> walked = posFirstRowsByWalk(db, rows, products, size_t(writeFirst)))
+            return std::move(*walked);
+    const auto [low, high] = productIdSpan(db);
+    auto kept = std::make_shared<PosKept>(low, high);
+    bool declined = false;
+    inOneTransaction(db, [&] { declined = !addUpInListOrder(db, rows, products, *kept, fewestLines); });
     ProductSalesSums out;
     if (declined) {
         out.rows = -1;
@@ -999,10 +1160,7 @@ ProductSalesSums sumPosProductSales(Db &db, const ReportStatement &rows, const R
     const QString table = QString::fromUtf8(kPosProductSumsTable);
     const size_t now = writeFirst >= 0 && writeFirst < out.rows ? size_t(writeFirst) : kept->ids.size();
     inOneTransaction(db, [&] {
-        db.exec(QStringLiteral("drop table if exists temp.") + table);
-        db.exec(QStringLiteral("create temp table %1 (商品编号 integer, 价格和 numeric, 价格数 integer, 进价和 numeric, "
-                               "进价数 integer, 数量 numeric, 进货金额 numeric, 销售金额 numeric, 序 integer primary key)")
-                    .arg(table));
+        makePosSumsTable(db);
         writePosKept(db, table, *kept, 0, now);
         writePosFigures(db, *kept);
     });

@@ -74,6 +74,14 @@ extern const char *const kPosProductFiguresTable;
 // sumProductSales'. Fewer than fewestLines lines are left to SQLite's
 // own grouping, which sorts them at once: nothing is written and the
 // result's rows is -1.
+//
+// With writeFirst, over a large catalogue of which the range sold much,
+// the first rows come from a walk of the catalogue in the list's order
+// that reads only the walked products' lines: those are written, rows is
+// their number, and `rest` adds up every line and writes the others. The
+// read begun for the walk stays open on db until `rest` has ended, so the
+// first rows and the others are of one moment; where `rest` is dropped
+// without running, the next call on db ends that read first.
 constexpr qint64 kPosLinesWorthSumming = 100000;
 ProductSalesSums sumPosProductSales(Db &db, const ReportStatement &rows, const ReportStatement &products,
                                     qint64 writeFirst = -1, qint64 fewestLines = kPosLinesWorthSumming);

@@ -29,6 +29,7 @@
 #include "platform/dataset_values.h"
 #include "platform/number_format.h"
 #include "platform/print_device_fake.h"
+#include "platform/sqlite_rows.h"
 #include "reports/product_sales_sums.h"
 #include "reports/report_screen.h"
 #include "reports/report_spec.h"
@@ -1318,6 +1319,144 @@ private Q_SLOTS:
                 QCOMPARE(figures.columns.value(field).sum.toPlainString(), grouped.columns.value(field).sum.toPlainString());
                 QCOMPARE(figures.columns.value(field).any, grouped.columns.value(field).any);
             }
+        }
+    }
+
+    // SQLite: over a large catalogue most of which sold, the list's first
+    // rows are found by walking the catalogue in the list's order and
+    // reading those products' lines alone; the rest of the lines are added
+    // up afterwards in the same read. The table then holds the grouped
+    // select's rows, in its order, each product once, and the figures are
+    // theirs: also where another workstation writes a sale between the
+    // first rows and the rest (it counts in neither), and where a rest was
+    // given up (the next sums see what was written since). A range that
+    // sold few of the walked products, or walked products sold so often
+    // that reading their lines costs more than the range, is summed
+    // without the walk, with the same result.
+    void posFirstRowsWalk()
+    {
+        SalesReports2Fixture f;
+        if (!f.db->isSqlite())
+            QSKIP("the sums are made in the program on SQLite only");
+        const ReportSpec &spec = *findReportSpec(QStringLiteral("TXposprotjfrm"));
+        // 2,600 products in two categories whose ids alternate, four in
+        // five sold today; the first products of the list's order also sold
+        // often long ago.
+        QVector<QVariantList> products, lines, oldLines;
+        const auto m = [](qint64 raw) { return Money::fromRaw(raw).toVariant(); };
+        for (int i = 0; i < 2600; ++i) {
+            const int id = 5000 + i;
+            products << QVariantList{id, QStringLiteral("货%1").arg(i), i % 2 ? QStringLiteral("乙类") : QStringLiteral("甲类"),
+                                     QStringLiteral("个")};
+            if (i % 5 != 0)
+                lines << QVariantList{"P1", id, m(10000 + i), m(33333), m(11111), m(33333 + i), m(11111)};
+            if (i % 2 == 0 && i < 200)
+                for (int k = 0; k < 250; ++k)
+                    oldLines << QVariantList{"P0", id, m(10000), m(20000), m(10000), m(20000), m(10000)};
+        }
+        f.db->insertRows("商品资料", {"商品编号", "品名", "类别", "单位"}, products);
+        f.db->insertRows("销售POS明细", {"单号", "商品编号", "数量", "商品价格", "进价", "销售金额", "进货金额"}, lines);
+        const ReportStatement catalogue{spec.sqliteSums.products, {}};
+        const auto range = [&spec](const QDate &from, const QDate &to) {
+            return ReportStatement{spec.sqliteSums.rows, {{"a", from}, {"b", to.addDays(1)}}};
+        };
+        const ReportStatement today = range(QDate(2026, 12, 1), QDate(2026, 12, 13));
+        // The grouped select, as a text per row: id, quantity, amount.
+        const auto grouped = [&f](const ReportStatement &r) {
+            QStringList out;
+            const DbRows rows = f.db->select(
+                "select m.商品编号,sum(m.数量) as q,sum(m.销售金额) as s from 销售POS明细 m join 销售POS主表 n "
+                "on n.销售单号=m.单号 join 商品资料 t on t.商品编号=m.商品编号 where n.销售日期>=:a and n.销售日期<:b "
+                "group by m.商品编号,t.类别 order by t.类别,m.商品编号",
+                r.params);
+            for (const QVariantList &row : rows.rows)
+                out << row[0].toString() + " " + Money::fromVariant(row[1]).toPlainString() + " " +
+                           Money::fromVariant(row[2]).toPlainString();
+            return out;
+        };
+        const auto table = [&f] {
+            QStringList out;
+            const DbRows rows = f.db->select(QStringLiteral("select 商品编号,数量,销售金额 from temp.%1 order by 序")
+                                                 .arg(QString::fromUtf8(kPosProductSumsTable)));
+            for (const QVariantList &row : rows.rows)
+                out << row[0].toString() + " " + Money::fromVariant(row[1]).toPlainString() + " " +
+                           Money::fromVariant(row[2]).toPlainString();
+            return out;
+        };
+        const auto figures = [&f] {
+            const DbRows r = f.db->select(QStringLiteral("select 行数,总销售金额 from temp.%1").arg(QString::fromUtf8(kPosProductFiguresTable)));
+            return r.value(0, "行数").toString() + " " + r.value(0, "总销售金额").toString();
+        };
+        const auto figuresOf = [](const QStringList &rows) {
+            Money sum;
+            for (const QString &row : rows)
+                sum += Money::fromString(row.section(' ', 2, 2));
+            return QString::number(rows.size()) + " " + sum.toPlainString();
+        };
+        DbPtr other = test::secondConnection(*f.db);
+        int bills = 0;
+        const auto sellElsewhere = [&](const QList<int> &ids) {
+            const QString no = QStringLiteral("Q%1").arg(++bills);
+            other->exec("insert into 销售POS主表(销售单号,销售日期,shopid) values (:n,'2026-12-13 15:00:00',1)", {{"n", no}});
+            for (int id : ids)
+                other->exec("insert into 销售POS明细(单号,商品编号,数量,商品价格,进价,销售金额,进货金额) values (:n,:p,1,7,1,7,1)",
+                            {{"n", no}, {"p", id}});
+        };
+
+        // The walk: its first rows at once, the rest after them.
+        const QStringList before = grouped(today);
+        QCOMPARE(before.size(), 2082);  // with 笔记本 and 鼠标
+        ProductSalesSums sums = sumPosProductSales(*f.db, today, catalogue, 500, 0);
+        QVERIFY(sums.rest);
+        QVERIFY(sqliteInTransaction(*f.db));  // the read the rest goes on with
+        const QStringList first = table();
+        QVERIFY(first.size() >= 500 && first.size() < 2082);
+        QCOMPARE(first, before.mid(0, first.size()));
+        // Another workstation sells the list's first product, one far down
+        // and one not sold before, which would stand among the first rows.
+        sellElsewhere({5001, 7599, 5010});
+        sums.rest(*f.db);
+        QVERIFY(!sqliteInTransaction(*f.db));
+        QCOMPARE(table(), before);
+        QCOMPARE(figures(), figuresOf(before));
+        const QStringList after = grouped(today);
+        QCOMPARE(after.size(), 2083);
+
+        // A rest given up: the next sums end its read and see what was
+        // written since.
+        sums = sumPosProductSales(*f.db, today, catalogue, 500, 0);
+        QVERIFY(sums.rest && sqliteInTransaction(*f.db));
+        sums = {};
+        sellElsewhere({5020});
+        sums = sumPosProductSales(*f.db, today, catalogue, 500, 0);
+        QVERIFY(sums.rest);
+        sums.rest(*f.db);
+        const QStringList later = grouped(today);
+        QCOMPARE(later.size(), 2084);
+        QCOMPARE(table(), later);
+        QCOMPARE(figures(), figuresOf(later));
+
+        // Summed without the walk: few sold among the walked products (one
+        // day), and walked products sold thousands of times long ago.
+        f.db->insertRows("销售POS明细", {"单号", "商品编号", "数量", "商品价格", "进价", "销售金额", "进货金额"}, oldLines);
+        f.db->exec("insert into 销售POS主表(销售单号,销售日期,shopid) values ('P0','2020-01-01 09:00:00',1)");
+        struct Case {
+            const char *name;
+            ReportStatement rows;
+            int rowsFound;
+        };
+        const Case cases[] = {{"one day", range(QDate(2026, 12, 1), QDate(2026, 12, 1)), 1},
+                              {"the walked products' old lines", today, 2084},
+                              {"every day", range(QDate(2019, 1, 1), QDate(2026, 12, 13)), 2102}};
+        for (const Case &c : cases) {
+            sums = sumPosProductSales(*f.db, c.rows, catalogue, 500, 0);
+            QVERIFY2(!sqliteInTransaction(*f.db), c.name);
+            if (sums.rest)
+                sums.rest(*f.db);
+            const QStringList expected = grouped(c.rows);
+            QVERIFY2(expected.size() == c.rowsFound, c.name);
+            QVERIFY2(table() == expected, c.name);
+            QVERIFY2(figures() == figuresOf(expected), c.name);
         }
     }
 
