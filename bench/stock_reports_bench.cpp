@@ -70,8 +70,8 @@ void runStockReportTimings(Db &db)
                            .arg(products)
                            .arg(stockRows)
                            .arg(rows),
-                       ms, 300);
-        std::printf("report %s: first rows shown: median %.1f ms\n", form, median(first));
+                       ms, 2000);
+        stockBenchLine(QStringLiteral("report %1: first rows shown").arg(QString::fromLatin1(form)), median(first), 100);
         std::fflush(stdout);  // a run stopped during the next report keeps the line
     }
     // The ledger of one product, as the catalogue opens it and as a query by

@@ -963,8 +963,9 @@ void ReportScreen::b1Click()
         std::stable_sort(values.begin(), values.end(), groupValueLess);
         for (const QString &value : std::as_const(values)) {
             DbParamList own = params;
-            QStringList names, takes;
+            QStringList names, takes, keyTexts;
             for (const QVariant &key : byValue.value(value)) {
+                keyTexts << (key.isNull() ? QString() : key.toString());
                 if (key.isNull()) {
                     takes << m_spec.groupReads.nullKeyClause;
                     continue;
@@ -975,7 +976,7 @@ void ReportScreen::b1Click()
             if (!names.isEmpty())
                 takes << QString(m_spec.groupReads.rowsClause).replace(QLatin1String("{keys}"), names.join(QLatin1Char(',')));
             const QString clause = QStringLiteral(" and (%1)").arg(takes.join(QStringLiteral(" or ")));
-            groupReads.append({value, composed(m_spec.sql, m_spec.afterFirst + clause, m_spec.tail), own});
+            groupReads.append({value, composed(m_spec.sql, m_spec.afterFirst + clause, m_spec.tail), own, keyTexts});
         }
         // Nothing passes: the list's own select gives its (no) rows.
         if (!groupReads.isEmpty()) {
@@ -1448,9 +1449,25 @@ ResultTotals ReportScreen::groupFigures(const QList<GroupRead> &groups, const QS
     // of its own), in the order shown: the groups' headers fill in as they
     // are in, the footer takes them all.
     const DbPtr &db = DM()->Connection1;
-    const int step = canOpenReaderConnection(db->params()) ? 2 : 1;
     QHash<QString, ResultTotals> figures;
     ResultTotals whole;
+    if (m_spec.groupReads.keptFigures && inKeptSettings()) {
+        // Each group's keys' kept figures put together.
+        if (const std::optional<QHash<QString, ResultTotals>> kept = m_spec.groupReads.keptFigures(*db)) {
+            for (const GroupRead &g : groups) {
+                ResultTotals own;
+                for (const QString &key : g.keys)
+                    if (const auto it = kept->constFind(key); it != kept->constEnd())
+                        addReportTotals(own, *it);
+                addReportTotals(whole, own);
+                figures.insert(g.value, std::move(own));
+            }
+            if (m_readingGroups)
+                g1->groupedRows()->setOuterGroupFigures(figures);
+            return whole;
+        }
+    }
+    const int step = canOpenReaderConnection(db->params()) ? 2 : 1;
     for (int i = 0; i < groups.size(); i += step) {
         const bool pair = step == 2 && i + 1 < groups.size();
         std::optional<ResultTotals> second;
@@ -1770,7 +1787,13 @@ void ReportScreen::applyHiddenColumns()
 
 bool ReportScreen::readsKeptForm() const
 {
-    if (m_spec.keptForm.sql.isEmpty() || (m_opening && !m_spec.showSql.isEmpty()))
+    return !m_spec.keptForm.sql.isEmpty() && inKeptSettings() &&
+           (!m_spec.keptForm.ready || m_spec.keptForm.ready(*DM()->Connection1));
+}
+
+bool ReportScreen::inKeptSettings() const
+{
+    if (m_opening && !m_spec.showSql.isEmpty())
         return false;
     for (const QCheckBox *box : checkBoxes)
         if (box->isChecked())
@@ -1781,7 +1804,7 @@ bool ReportScreen::readsKeptForm() const
     for (int i = 0; i < stateButtons.size(); ++i)
         if (stateButtons[i]->isChecked() && !m_spec.stateChoices[i].sql.isEmpty())
             return false;
-    return DM() && DM()->Connection1 && (!m_spec.keptForm.ready || m_spec.keptForm.ready(*DM()->Connection1));
+    return DM() && DM()->Connection1;
 }
 
 QString ReportScreen::filterOwnSource() const

@@ -146,12 +146,16 @@ private:
     // (none at all included), or all of it as the report opens.
     bool groupedByLeadOfSpec() const;
     bool groupedAsSpecified() const;
+    // Every check box unticked, the other filters' boxes empty and no
+    // state chosen: the settings kept figures are kept for.
+    bool inKeptSettings() const;
     bool readsKeptForm() const;
     // One group of a list read group by group (ReportSpec::groupReads).
     struct GroupRead {
         QString value;  // as the grid shows it
         QString sql;
         DbParamList params;
+        QStringList keys;  // its keys as text, a null one empty
     };
     // The current group's select read to its end: the next one's reads on.
     bool startNextGroupRead();

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace tavk {
 
@@ -279,10 +280,18 @@ struct ReportSpec {
     // takes the rows of nullKeyClause. Ungrouped,
     // grouped otherwise, printed or exported, the list is read in the
     // select's own order, as without.
+    // keptFigures, where given, gives each key's count and sums from
+    // figures the database keeps as the data changes (by the key as text,
+    // a null key as an empty one), read instead of the groups' passes
+    // while the list is in keptForm's settings (every check box unticked,
+    // the other filters' boxes empty): the first filter and the branch
+    // must then take or leave a key's rows whole. nullopt where they are
+    // not kept (a file made before them): the groups are added up.
     struct GroupReads {
         QString groupsSql;
         QString rowsClause;
         QString nullKeyClause;
+        std::function<std::optional<QHash<QString, ResultTotals>>(Db &)> keptFigures = {};
     };
     GroupReads groupReads = {};
     QList<ReportTotal> totals = {};

@@ -187,6 +187,39 @@ void addStockReportSpecs(QList<ReportSpec> &list)
             "cross join 商品资料 p where p.商品编号=k.商品编号 and k.仓库编号 is null {clauses})";
         s.groupReads.rowsClause = "k.仓库编号 in ({keys})";
         s.groupReads.nullKeyClause = "k.仓库编号 is null";
+        // As it opens (rows at 0 and products out of use left out, no
+        // category or name), each warehouse's rows, quantity and value are
+        // the figures kept per warehouse as stock changes, where adding up
+        // its rows reads a million of them: the same figures, each row's
+        // value rounded to four places as the list shows it (a row without
+        // a price worth 0, as the list works it out).
+        s.groupReads.keptFigures = [](Db &db) -> std::optional<QHash<QString, ResultTotals>> {
+            if (!keepsStockValue(db))
+                return std::nullopt;
+            try {
+                foldStockValue(db);
+            } catch (const DbError &) {
+                // Another workstation holds the write: read unfolded.
+            }
+            QHash<QString, ResultTotals> out;
+            const DbRows rows = db.select(stockInUseByWarehouse());
+            for (int r = 0; r < rows.size(); ++r) {
+                ResultTotals t;
+                t.rows = rows.value(r, QStringLiteral("在用行数")).toLongLong();
+                const auto column = [&t](const char *field, const Money &sum) {
+                    ColumnTotal c;
+                    c.sum = c.min = c.max = sum;
+                    c.any = t.rows > 0;
+                    t.columns.insert(QString::fromUtf8(field).toLower(), c);
+                };
+                column("商品种类", Money(t.rows));
+                column("库存总数量", Money::fromRaw(rows.value(r, QStringLiteral("在用数量万分")).toLongLong()));
+                column("商品总额", Money::fromRaw(rows.value(r, QStringLiteral("在用行金额万分")).toLongLong()));
+                const QVariant key = rows.value(r, QStringLiteral("仓库编号"));
+                out.insert(key.isNull() ? QString() : key.toString(), std::move(t));
+            }
+            return out;
+        };
         s.totals = {{"商品种类(项)：", "m1", "商品种类", "0.##"},
                     {"库存总量：", "m2", "库存总数量", "0.##"},
                     {"库存金额：", "m3", "商品总额", "￥0.00"}};

@@ -795,6 +795,31 @@ QString pgStatementTrigger(const QString &name, const QString &event, const QStr
         .arg(name, event, table, rows, function);
 }
 
+// A stock row's value at its price, rounded to four places half away from
+// zero as the lists show it, in ten-thousandths: PostgreSQL rounds the
+// exact product; SQLite holds the figures as binary floats, so both are
+// made whole ten-thousandths first, and the price is split in two so that
+// no product of integers overflows.
+QString rowValueUnits(DbEngine engine, const QString &quantity, const QString &price)
+{
+    if (engine == DbEngine::Postgres)
+        return QStringLiteral("CAST(round(%1 * %2, 4) * 10000 AS bigint)").arg(quantity, price);
+    const QString q = QStringLiteral("CAST(round(%1 * 10000) AS integer)").arg(quantity);
+    const QString p = QStringLiteral("CAST(round(%1 * 10000) AS integer)").arg(price);
+    // q * p = q * (p / 10000) * 10000 + q * (p % 10000); both parts have the
+    // product's sign, so the rounding is the lower part's.
+    const QString low = QStringLiteral("(%1 * (%2 % 10000))").arg(q, p);
+    return QStringLiteral("(%1 * (%2 / 10000) + CASE WHEN %3 >= 0 THEN (%3 + 5000) / 10000 ELSE -((5000 - %3) / 10000) END)")
+        .arg(q, p, low);
+}
+
+// A quantity in ten-thousandths.
+QString quantityUnits(DbEngine engine, const QString &quantity)
+{
+    return engine == DbEngine::Postgres ? QStringLiteral("CAST(%1 * 10000 AS bigint)").arg(quantity)
+                                        : QStringLiteral("CAST(round(%1 * 10000) AS integer)").arg(quantity);
+}
+
 // keeps stock value: what stock rows add to the figures per warehouse.
 // `rows` yields 仓库编号, 数量, the sign s (1 added, -1 taken back), n (1: the
 // stock row itself changed, 0: only its product), the price p (null: no
@@ -802,21 +827,25 @@ QString pgStatementTrigger(const QString &name, const QString &event, const QStr
 // and m (1: it has a name); grouped per warehouse, rows of no change left
 // out. The rows of products in use count on every side, as the product
 // stood on that side: a product put out of use takes its rows back.
-QString stockValueChanges(const QString &table, const QString &rows)
+QString stockValueChanges(DbEngine engine, const QString &table, const QString &rows)
 {
     return QStringLiteral(
-               "INSERT INTO %1 (仓库编号, 行数, 库存量, 库存金额, 仓库异常, 异常金额, 在用行数, 在用品种, 在用金额) "
-               "SELECT 仓库编号, sum(n), sum(q), sum(v), sum(bn), sum(bv), sum(un), sum(um), sum(uv) FROM ("
+               "INSERT INTO %1 (仓库编号, 行数, 库存量, 库存金额, 仓库异常, 异常金额, 在用行数, 在用品种, 在用金额, "
+               "在用数量万分, 在用行金额万分) "
+               "SELECT 仓库编号, sum(n), sum(q), sum(v), sum(bn), sum(bv), sum(un), sum(um), sum(uv), sum(uq), sum(ur) FROM ("
                "SELECT r.仓库编号, r.s * r.n AS n, r.s * r.n * coalesce(r.数量, 0) AS q, "
                "r.s * coalesce(r.数量 * r.p, 0) AS v, "
                "r.s * r.n * CASE WHEN r.数量 < 0 THEN 1 ELSE 0 END AS bn, "
                "r.s * coalesce(CASE WHEN r.数量 < 0 THEN r.数量 * r.p END, 0) AS bv, "
                "r.s * r.u * CASE WHEN r.数量 <> 0 THEN 1 ELSE 0 END AS un, "
                "r.s * r.u * r.m * CASE WHEN r.数量 <> 0 THEN 1 ELSE 0 END AS um, "
-               "r.s * r.u * coalesce(r.数量 * r.p, 0) AS uv FROM (%2) r) c "
+               "r.s * r.u * coalesce(r.数量 * r.p, 0) AS uv, "
+               "r.s * r.u * coalesce(%3, 0) AS uq, "
+               "r.s * r.u * coalesce(%4, 0) AS ur FROM (%2) r) c "
                "GROUP BY 仓库编号 HAVING sum(n) <> 0 OR sum(q) <> 0 OR sum(v) <> 0 OR sum(bn) <> 0 OR sum(bv) <> 0 "
-               "OR sum(un) <> 0 OR sum(um) <> 0 OR sum(uv) <> 0")
-        .arg(table, rows);
+               "OR sum(un) <> 0 OR sum(um) <> 0 OR sum(uv) <> 0 OR sum(uq) <> 0 OR sum(ur) <> 0")
+        .arg(table, rows, quantityUnits(engine, QStringLiteral("r.数量")),
+             rowValueUnits(engine, QStringLiteral("r.数量"), QStringLiteral("coalesce(r.p, 0)")));
 }
 
 // The in-use and named flags (u, m) of the product row given.
@@ -827,9 +856,9 @@ QString productFlags(const QString &product)
 }
 
 // The figures from the stock rows as they stand, into an empty table.
-QString stockValueFill(const QString &table)
+QString stockValueFill(DbEngine engine, const QString &table)
 {
-    return stockValueChanges(table, QStringLiteral("SELECT k.仓库编号, k.数量, 1 AS s, 1 AS n, p.平均价 AS p, %1 FROM 仓库库存 k "
+    return stockValueChanges(engine, table, QStringLiteral("SELECT k.仓库编号, k.数量, 1 AS s, 1 AS n, p.平均价 AS p, %1 FROM 仓库库存 k "
                                                    "LEFT JOIN 商品资料 p ON p.商品编号 = k.商品编号")
                                         .arg(productFlags(QStringLiteral("p"))));
 }
@@ -897,10 +926,10 @@ QStringList stockValueDdl(const Table &t, DbEngine engine)
                                              "    ELSE\n        %1\n        %3\n        %5;\n"
                                              "    END IF;")
                                   .arg(lockProducts(QStringLiteral("new_rows")),
-                                       stockValueChanges(kept, stockSide(QStringLiteral("new_rows"), 1)),
+                                       stockValueChanges(engine, kept, stockSide(QStringLiteral("new_rows"), 1)),
                                        lockProducts(QStringLiteral("old_rows")),
-                                       stockValueChanges(kept, stockSide(QStringLiteral("old_rows"), -1)),
-                                       stockValueChanges(kept, stockSide(QStringLiteral("new_rows"), 1) + union_ +
+                                       stockValueChanges(engine, kept, stockSide(QStringLiteral("old_rows"), -1)),
+                                       stockValueChanges(engine, kept, stockSide(QStringLiteral("new_rows"), 1) + union_ +
                                                                    stockSide(QStringLiteral("old_rows"), -1)))),
             pgStatementTrigger(kept + QStringLiteral("_ai"), QStringLiteral("INSERT"), table, stockFn),
             pgStatementTrigger(kept + QStringLiteral("_ad"), QStringLiteral("DELETE"), table, stockFn),
@@ -908,7 +937,7 @@ QStringList stockValueDdl(const Table &t, DbEngine engine)
             // A price changed: per row, only where it did.
             pgTriggerFunction(priceFn, QStringLiteral("    %1\n    %2\n    %3;")
                                            .arg(lockStock(QStringLiteral("OLD")), lockStock(QStringLiteral("NEW")),
-                                                stockValueChanges(kept, priceSide(QStringLiteral("OLD"), -1) + union_ +
+                                                stockValueChanges(engine, kept, priceSide(QStringLiteral("OLD"), -1) + union_ +
                                                                             priceSide(QStringLiteral("NEW"), 1)))),
             QStringLiteral("CREATE TRIGGER %1_pu AFTER UPDATE OF 平均价, 商品编号, 停用, 品名 ON 商品资料 FOR EACH ROW "
                            "WHEN (OLD.平均价 IS DISTINCT FROM NEW.平均价 OR OLD.商品编号 IS DISTINCT FROM NEW.商品编号 "
@@ -921,12 +950,12 @@ QStringList stockValueDdl(const Table &t, DbEngine engine)
                                              "    ELSE\n        %3\n        %4;\n"
                                              "    END IF;")
                                   .arg(lockStockOf(QStringLiteral("new_rows")),
-                                       stockValueChanges(kept, productsSide(QStringLiteral("new_rows"), 1)),
+                                       stockValueChanges(engine, kept, productsSide(QStringLiteral("new_rows"), 1)),
                                        lockStockOf(QStringLiteral("old_rows")),
-                                       stockValueChanges(kept, productsSide(QStringLiteral("old_rows"), -1)))),
+                                       stockValueChanges(engine, kept, productsSide(QStringLiteral("old_rows"), -1)))),
             pgStatementTrigger(kept + QStringLiteral("_pi"), QStringLiteral("INSERT"), products, productsFn),
             pgStatementTrigger(kept + QStringLiteral("_pd"), QStringLiteral("DELETE"), products, productsFn),
-            stockValueFill(kept),
+            stockValueFill(engine, kept),
         };
     }
     const auto one = [](const QString &row, int sign) {
@@ -938,21 +967,21 @@ QStringList stockValueDdl(const Table &t, DbEngine engine)
     };
     return {
         QStringLiteral("CREATE TRIGGER %1_ai AFTER INSERT ON 仓库库存 BEGIN %2; END")
-            .arg(kept, stockValueChanges(kept, one(QStringLiteral("new"), 1))),
+            .arg(kept, stockValueChanges(engine, kept, one(QStringLiteral("new"), 1))),
         QStringLiteral("CREATE TRIGGER %1_ad AFTER DELETE ON 仓库库存 BEGIN %2; END")
-            .arg(kept, stockValueChanges(kept, one(QStringLiteral("old"), -1))),
+            .arg(kept, stockValueChanges(engine, kept, one(QStringLiteral("old"), -1))),
         QStringLiteral("CREATE TRIGGER %1_au AFTER UPDATE OF 数量, 商品编号, 仓库编号 ON 仓库库存 BEGIN %2; END")
-            .arg(kept, stockValueChanges(kept, one(QStringLiteral("new"), 1) + union_ + one(QStringLiteral("old"), -1))),
+            .arg(kept, stockValueChanges(engine, kept, one(QStringLiteral("new"), 1) + union_ + one(QStringLiteral("old"), -1))),
         QStringLiteral("CREATE TRIGGER %1_pi AFTER INSERT ON 商品资料 BEGIN %2; END")
-            .arg(kept, stockValueChanges(kept, priceSide(QStringLiteral("new"), 1))),
+            .arg(kept, stockValueChanges(engine, kept, priceSide(QStringLiteral("new"), 1))),
         QStringLiteral("CREATE TRIGGER %1_pd AFTER DELETE ON 商品资料 BEGIN %2; END")
-            .arg(kept, stockValueChanges(kept, priceSide(QStringLiteral("old"), -1))),
+            .arg(kept, stockValueChanges(engine, kept, priceSide(QStringLiteral("old"), -1))),
         QStringLiteral("CREATE TRIGGER %1_pu AFTER UPDATE OF 平均价, 商品编号, 停用, 品名 ON 商品资料 "
                        "WHEN old.平均价 IS NOT new.平均价 OR old.商品编号 IS NOT new.商品编号 OR old.停用 IS NOT new.停用 "
                        "OR (old.品名 IS NULL) <> (new.品名 IS NULL) BEGIN %2; END")
-            .arg(kept, stockValueChanges(kept, priceSide(QStringLiteral("new"), 1) + union_ +
+            .arg(kept, stockValueChanges(engine, kept, priceSide(QStringLiteral("new"), 1) + union_ +
                                                    priceSide(QStringLiteral("old"), -1))),
-        stockValueFill(kept),
+        stockValueFill(engine, kept),
     };
 }
 

@@ -6,20 +6,23 @@ namespace {
 
 const char *const kSums = "sum(行数) as 行数,sum(库存量) as 库存量,sum(库存金额) as 库存金额,"
                           "sum(仓库异常) as 仓库异常,sum(异常金额) as 异常金额,sum(在用行数) as 在用行数,"
-                          "sum(在用品种) as 在用品种,sum(在用金额) as 在用金额";
+                          "sum(在用品种) as 在用品种,sum(在用金额) as 在用金额,sum(在用数量万分) as 在用数量万分,"
+                          "sum(在用行金额万分) as 在用行金额万分";
 
 }  // namespace
 
 bool keepsStockValue(Db &db)
 {
-    // A file made before the rows in use were kept has the table without
-    // them (and triggers that do not write them) until it is rebuilt.
-    return db.columnsOf(QStringLiteral("仓库库存合计")).contains(QStringLiteral("在用金额"));
+    // A file made before the rows in use (or their quantity and rounded
+    // values) were kept has the table without them (and triggers that do
+    // not write them) until it is rebuilt.
+    return db.columnsOf(QStringLiteral("仓库库存合计")).contains(QStringLiteral("在用行金额万分"));
 }
 
 QString stockInUseByWarehouse()
 {
-    return QStringLiteral("select 仓库编号,sum(在用行数) as 在用行数,sum(在用品种) as 在用品种,sum(在用金额) as 在用金额 "
+    return QStringLiteral("select 仓库编号,sum(在用行数) as 在用行数,sum(在用品种) as 在用品种,sum(在用金额) as 在用金额,"
+                          "sum(在用数量万分) as 在用数量万分,sum(在用行金额万分) as 在用行金额万分 "
                           "from 仓库库存合计 group by 仓库编号 having sum(在用行数)<>0");
 }
 
@@ -36,7 +39,8 @@ void foldStockValue(Db &db, int limit)
                             .toLongLong();
     if (rows <= limit)
         return;
-    const QString columns = QStringLiteral("仓库编号,行数,库存量,库存金额,仓库异常,异常金额,在用行数,在用品种,在用金额");
+    const QString columns =
+        QStringLiteral("仓库编号,行数,库存量,库存金额,仓库异常,异常金额,在用行数,在用品种,在用金额,在用数量万分,在用行金额万分");
     Transaction tx(db);
     if (db.isPostgres()) {
         // The rows this statement sees, deleted and summed at once: a

@@ -13,8 +13,10 @@ bool keepsStockValue(Db &db);
 
 // Per warehouse with a stock row not at 0 whose product is in use (停用=0),
 // as a select of 仓库编号, 在用行数 (such rows), 在用品种 (those whose
-// product has a name) and 在用金额 (the value of every row whose product is
-// in use, at its 平均价).
+// product has a name), 在用金额 (the value of every row whose product is
+// in use, at its 平均价), and of the same rows 在用数量万分 (their
+// quantity) and 在用行金额万分 (their values each rounded to four places,
+// a missing price valuing a row at 0), both in ten-thousandths.
 QString stockInUseByWarehouse();
 
 // The figures per warehouse as a select with the columns 仓库编号, 库存金额,

@@ -14,16 +14,23 @@ using namespace tavk;
 namespace {
 
 // Per warehouse "warehouse: rows, quantity, value, rows below zero, their
-// value, rows in use not at 0, those with a name, the value in use", to
-// four places, from the given select's columns.
-QStringList figures(Db &db, const QString &select)
+// value, rows in use not at 0, those with a name, the value in use" to
+// four places, then "the quantity in use, its rows' values each rounded"
+// in ten-thousandths, from the given select's columns; `units` gives the
+// last two per warehouse instead, where the select lacks them.
+QStringList figures(Db &db, const QString &select, const QHash<QString, QString> *units = nullptr)
 {
     QStringList out;
     const DbRows rows = db.select(QStringLiteral("select * from (%1) t order by 仓库编号").arg(select));
     for (const QVariantList &r : rows.rows) {
-        QStringList cells{r.value(0).isNull() ? QStringLiteral("-") : r.value(0).toString()};
+        const QString warehouse = r.value(0).isNull() ? QStringLiteral("-") : r.value(0).toString();
+        QStringList cells{warehouse};
         for (int i = 1; i < 9; ++i)
             cells << Money::fromVariant(r.value(i)).rounded(4).toPlainString();
+        if (!units)
+            cells << QString::number(r.value(9).toLongLong()) << QString::number(r.value(10).toLongLong());
+        else
+            cells << units->value(warehouse, QStringLiteral("0 0"));
         out << cells.join(QLatin1Char(' '));
     }
     return out;
@@ -31,22 +38,38 @@ QStringList figures(Db &db, const QString &select)
 
 QStringList kept(Db &db)
 {
-    return figures(db, QStringLiteral("select 仓库编号,行数,库存量,库存金额,仓库异常,异常金额,在用行数,在用品种,在用金额 "
-                                      "from (%1) k")
+    return figures(db, QStringLiteral("select 仓库编号,行数,库存量,库存金额,仓库异常,异常金额,在用行数,在用品种,在用金额,"
+                                      "在用数量万分,在用行金额万分 from (%1) k")
                            .arg(stockValueByWarehouse()));
 }
 
-// What the stock rows themselves add up to.
+// What the stock rows themselves add up to; the rows in use valued as the
+// stock list works each one out (quantity times price in exact decimals,
+// rounded half away from zero; no price: 0).
 QStringList recount(Db &db)
 {
-    return figures(db, QStringLiteral(
-                           "select k.仓库编号,count(*) as 行数,sum(k.数量) as 库存量,sum(k.数量*p.平均价) as 库存金额,"
-                           "sum(case when k.数量<0 then 1 else 0 end) as 仓库异常,"
-                           "sum(case when k.数量<0 then k.数量*p.平均价 end) as 异常金额,"
-                           "sum(case when k.数量<>0 and p.停用=0 then 1 else 0 end) as 在用行数,"
-                           "sum(case when k.数量<>0 and p.停用=0 and p.品名 is not null then 1 else 0 end) as 在用品种,"
-                           "sum(case when p.停用=0 then k.数量*p.平均价 end) as 在用金额 "
-                           "from 仓库库存 k left join 商品资料 p on p.商品编号=k.商品编号 group by k.仓库编号"));
+    QHash<QString, std::pair<Money, Money>> inUse;
+    const DbRows rows = db.select(QStringLiteral("select k.仓库编号,k.数量,p.平均价 from 仓库库存 k "
+                                                 "join 商品资料 p on p.商品编号=k.商品编号 where p.停用=0"));
+    for (const QVariantList &r : rows.rows) {
+        auto &[quantity, value] = inUse[r.value(0).isNull() ? QStringLiteral("-") : r.value(0).toString()];
+        const Money q = Money::fromVariant(r.value(1));
+        quantity += q;
+        value += q * Money::fromVariant(r.value(2));
+    }
+    QHash<QString, QString> units;
+    for (auto it = inUse.cbegin(); it != inUse.cend(); ++it)
+        units.insert(it.key(), QStringLiteral("%1 %2").arg(it->first.raw()).arg(it->second.raw()));
+    return figures(db,
+                   QStringLiteral(
+                       "select k.仓库编号,count(*) as 行数,sum(k.数量) as 库存量,sum(k.数量*p.平均价) as 库存金额,"
+                       "sum(case when k.数量<0 then 1 else 0 end) as 仓库异常,"
+                       "sum(case when k.数量<0 then k.数量*p.平均价 end) as 异常金额,"
+                       "sum(case when k.数量<>0 and p.停用=0 then 1 else 0 end) as 在用行数,"
+                       "sum(case when k.数量<>0 and p.停用=0 and p.品名 is not null then 1 else 0 end) as 在用品种,"
+                       "sum(case when p.停用=0 then k.数量*p.平均价 end) as 在用金额 "
+                       "from 仓库库存 k left join 商品资料 p on p.商品编号=k.商品编号 group by k.仓库编号"),
+                   &units);
 }
 
 StockMovement stockLine(const QString &no, int product, int warehouse, const char *in, const char *out)
@@ -118,6 +141,19 @@ private Q_SLOTS:
             [](Db &db) { db.exec("insert into 仓库库存(商品编号,仓库编号,数量) values (1,null,2)"); },
             [](Db &db) { db.exec("update 仓库库存 set 数量=-数量 where 仓库编号=5"); },
             [](Db &db) { db.exec("delete from 仓库库存 where 仓库编号=1"); }};
+        // Each row's value rounded half away from zero at the fourth place,
+        // ties either way (two rows of a warehouse whose sum rounds
+        // otherwise); a quantity and a price whose product in
+        // ten-thousandths passes what a 64-bit integer holds.
+        QTest::newRow("values that round") << QList<Step>{
+            [](Db &db) {
+                db.exec("insert into 商品资料(商品编号,品名,平均价) values (4,'线',1.0001),(5,'柜',987654.3219)");
+                db.exec("insert into 仓库库存(商品编号,仓库编号,数量) values (2,1,1.5),(4,1,1.5),(2,2,-1.5),(4,2,-1.5),"
+                        "(2,3,0.0003)");
+            },
+            [](Db &db) { db.exec("update 商品资料 set 平均价=0.1667 where 商品编号=2"); },
+            [](Db &db) { db.exec("insert into 仓库库存(商品编号,仓库编号,数量) values (5,4,9876543.2109),(5,5,-0.0001)"); },
+            [](Db &db) { db.exec("update 商品资料 set 平均价=-0.5 where 商品编号=5"); }};
         QTest::newRow("folded, then written on") << QList<Step>{
             post, [](Db &db) { postStockMovements(db, {stockLine("J3", 3, 1, "2", "0")}); },
             [](Db &db) {
@@ -190,8 +226,8 @@ private Q_SLOTS:
         QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
         QVERIFY(race.saved);
         QCOMPARE(kept(*f.db), recount(*f.db));
-        QCOMPARE(kept(*f.db), (QStringList{"1 2 16 125 0 0 2 2 125", "2 1 4 13.3332 0 0 1 1 13.3332",
-                                           "3 1 -2 -25 1 -25 1 1 -25"}));
+        QCOMPARE(kept(*f.db), (QStringList{"1 2 16 125 0 0 2 2 125 160000 1250000", "2 1 4 13.3332 0 0 1 1 13.3332 40000 133332",
+                                           "3 1 -2 -25 1 -25 1 1 -25 -20000 -250000"}));
     }
 
     // A price and a quantity of one product changed at once from two
@@ -202,7 +238,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<Step>("stockWrite");
         QTest::addColumn<QStringList>("figures");
-        const QStringList moved{"1 1 7 140 0 0 1 1 140", "2 1 9 180 0 0 1 1 180"};
+        const QStringList moved{"1 1 7 140 0 0 1 1 140 70000 1400000", "2 1 9 180 0 0 1 1 180 90000 1800000"};
         QTest::newRow("posting") << Step([](Db &db) {
             postStockMovements(db, {stockLine("J2", 1, 1, "0", "3"), stockLine("J2", 1, 2, "5", "0")});
         }) << moved;
@@ -212,7 +248,8 @@ private Q_SLOTS:
         // No row of the product's the price change could wait for.
         QTest::newRow("a new stock row") << Step([](Db &db) {
             db.exec("insert into 仓库库存(商品编号,仓库编号,数量) values (1,3,-5)");
-        }) << QStringList{"1 1 10 200 0 0 1 1 200", "2 1 4 80 0 0 1 1 80", "3 1 -5 -100 1 -100 1 1 -100"};
+        }) << QStringList{"1 1 10 200 0 0 1 1 200 100000 2000000", "2 1 4 80 0 0 1 1 80 40000 800000",
+                          "3 1 -5 -100 1 -100 1 1 -100 -50000 -1000000"};
     }
     void priceAndStockAtOnce()
     {

@@ -727,6 +727,93 @@ private Q_SLOTS:
         QCOMPARE(shownRows(*scr), shownRows(*full));
     }
 
+    // As it opens, each warehouse's count, quantity and value, and the
+    // whole list's, come from the figures kept per warehouse: the same as
+    // adding up its rows (values of four-place quantities that round half
+    // away from zero, a product without a price, products out of use,
+    // rows at 0, a warehouse gone and a row of no warehouse, under one
+    // empty name), also with warehouses typed. (A list read whole in its
+    // first rows adds them up as read.) With rows at 0 or products
+    // out of use ticked, or a category typed, the rows are added up: a
+    // kept figure gone astray shows in the first cases and in none of the
+    // others.
+    void perWarehouseFiguresAreKept()
+    {
+        StockReportsFixture f;
+        test::TestDesktop desk;
+        fillStockOfWarehouses(*f.db, 700, {{101, 40, 2}, {102, QVariant(), 3}});
+        f.db->exec("update 商品资料 set 平均价=3.3333 where 商品编号 in (104,105,108)");
+        f.db->exec("update 商品资料 set 平均价=null where 商品编号=106");
+        f.db->exec("update 仓库库存 set 数量=1.5 where 商品编号=104");
+        f.db->exec("update 仓库库存 set 数量=-1.5 where 商品编号=105");
+        f.db->exec("update 仓库库存 set 数量=0.0003 where 商品编号=108");
+        ReportSpec added = *findReportSpec("TYkcmxfrm");
+        QVERIFY(added.groupReads.keptFigures);
+        added.groupReads.keptFigures = {};
+        auto kept = f.open("TYkcmxfrm");
+        ReportScreen reference(added);
+        reference.show();
+        // Group headers, the rows read and the footers of the groups read
+        // whole; the grid's footer; the totals boxes.
+        const auto shown = [](ReportScreen &scr) {
+            GroupedRowsModel *g = scr.g1->groupedRows();
+            QStringList out;
+            for (int r = 0; r < g->rowCount(); ++r) {
+                if (g->kindOf(r) == GroupedRowsModel::GroupHeader) {
+                    out << g->groupText(g->groupOf(r));
+                } else if (g->kindOf(r) != GroupedRowsModel::DataRow && !(hasMoreRows(*scr.q1) && r == g->rowCount() - 1)) {
+                    QStringList sums;
+                    for (int c = 0; c < g->columnCount(); ++c)
+                        sums << g->index(r, c).data().toString();
+                    out << sums.join(' ');
+                }
+            }
+            return out + test::footerTexts(scr.g1) +
+                   QStringList{scr.totalText("m1"), scr.totalText("m2"), scr.totalText("m3")};
+        };
+        struct Case {
+            const char *tag;
+            const char *warehouse, *category;
+            bool zero, outOfUse, keptFigures;
+        };
+        const Case cases[] = {{"opening", "", "", false, false, true},
+                              {"warehouses named 号", "号", "", false, false, true},
+                              {"rows at 0", "", "", true, false, false},
+                              {"out of use", "", "", false, true, false},
+                              {"category 类3", "", "类3", false, false, false}};
+        const auto run = [&](const Case &c) {
+            for (ReportScreen *s : {kept.get(), &reference}) {
+                StockReportsFixture::tick(*s, "c1", c.zero);
+                StockReportsFixture::tick(*s, "c2", c.outOfUse);
+                s->f1->setEditText(QString::fromUtf8(c.warehouse));
+                s->f2->setEditText(QString::fromUtf8(c.category));
+                s->b1Click();
+            }
+        };
+        for (const Case &c : cases) {
+            run(c);
+            QVERIFY2(kept->q1->recordCount() > 0, c.tag);
+            const QStringList expected = shown(reference);
+            QVERIFY2(shown(*kept) == expected,
+                     qPrintable(QStringLiteral("%1\n%2\n--\n%3").arg(c.tag, shown(*kept).join('\n'), expected.join('\n'))));
+        }
+        // One more row, 1 more and ￥1 more in 二号仓 that no stock row has.
+        f.db->exec("insert into 仓库库存合计(仓库编号,行数,在用行数,在用数量万分,在用行金额万分) values (12,0,1,10000,10000)");
+        for (const Case &c : cases) {
+            run(c);
+            QVERIFY2((shown(*kept) == shown(reference)) != c.keptFigures, c.tag);
+        }
+        run(cases[0]);
+        const auto moreBy = [](const QString &kept, const QString &counted, const char *by) {
+            return Money::fromString(QString(kept).remove(QRegularExpression("[^0-9.-]"))) -
+                       Money::fromString(QString(counted).remove(QRegularExpression("[^0-9.-]"))) ==
+                   Money::fromString(QString::fromUtf8(by));
+        };
+        QVERIFY(moreBy(kept->totalText("m1"), reference.totalText("m1"), "1"));
+        QVERIFY(moreBy(kept->totalText("m2"), reference.totalText("m2"), "1"));
+        QVERIFY(moreBy(kept->totalText("m3"), reference.totalText("m3"), "1"));
+    }
+
     // The stock of each product in each report equals what its movement
     // rows leave, read through the movement ledger over all time.
     void stockEqualsTheSumOfMovements()
