@@ -287,8 +287,6 @@ int main(int argc, char **argv)
         auto want = [&](const char *part, bool report) {
             return only.isEmpty() ? report || !reportsOnly : only.contains(QLatin1String(part));
         };
-        if (want("login", false))
-            bench::runLoginTimings(products, customers, server, dir.path());
         Floor floor(db);
         if (want("search", false)) {
         auto bareOfLastSearch = [&] {
@@ -487,6 +485,13 @@ int main(int argc, char **argv)
             bench::runPurchaseReportTimings(db, products, movements);
         if (want("productsummary", true))
             bench::runProductSummaryTimings(db);
+        // Last: its figure of the start as it was reads every growing list
+        // whole (1,000,000 products, three times), and after such a load the
+        // name searches timed next ran slower (one character: 23-110 ms
+        // against 5-10 ms; why is not known yet). The other parts are timed
+        // as a session that never read those lists meets them.
+        if (want("login", false))
+            bench::runLoginTimings(products, customers, server, dir.path());
         setDM(nullptr);
     } catch (const std::exception &e) {
         // Slow figures are still a report; a run that could not finish is not.
