@@ -1078,7 +1078,7 @@ std::optional<ProductSalesSums> posFirstRowsByWalk(Db &db, const ReportStatement
                                                .arg(walkTable)
                                                .arg(kPosWalkLines + 1))
                                      .toLongLong();
-            if (wholeCatalogue || lines <= kPosWalkLines) {
+            if (lines <= kPosWalkLines) {
                 auto kept = std::make_shared<PosKept>(low, high);
                 stepSqliteRows(db,
                                QStringLiteral("select l.* from temp.%1 w cross join (%2) l where l.商品编号=w.商品编号")
