@@ -521,6 +521,29 @@ ReportSpec posProductReport()
                          "join 商品资料 t on t.商品编号=m.商品编号 "
                          "where n.销售日期 >= :a and n.销售日期 < :b{clauses}) s",
                          {}, {}};
+    // PostgreSQL's cursor gives its first rows once it has grouped the
+    // first products of the category index (0.23 s every day at 1,000,000
+    // lines). They are the first products of the catalogue's order
+    // (category, then id, nulls last as the list sorts them) that sold in
+    // the range: a walk of the first 2,000 products with a category, each
+    // adding up its own lines through the lines' index of product, where
+    // at least 70 of the first 250 sold (a narrow range, whose list is
+    // quick anyway, finds out at once); fewer than the first rows found
+    // and the list is read as without it. The filters' clauses test the
+    // walked product (t) and the bill (n).
+    s.postgresFirstRowsWalk =
+        "select t.商品编号,t.品名,t.单位,t.类别 as 商品类别,x.平均销售价格,x.进货平均价,x.销售总量,x.总进价,x.总销售金额 "
+        "from (select t.商品编号,t.品名,t.单位,t.类别 from 商品资料 t where t.类别 is not null "
+        "order by t.类别,t.商品编号 limit 2000) t cross join lateral "
+        "(select avg(m.商品价格) as 平均销售价格,avg(m.进价) as 进货平均价,sum(m.数量) as 销售总量,"
+        "sum(m.进货金额) as 总进价,sum(m.销售金额) as 总销售金额,count(*) as 行数 "
+        "from 销售POS明细 m join 销售POS主表 n on n.销售单号=m.单号 "
+        "where m.商品编号=t.商品编号 and n.销售日期 >= :a and n.销售日期 < :b{clauses}) x "
+        "where x.行数>0 and (select count(*) from (select t.商品编号,t.品名,t.类别 from 商品资料 t "
+        "where t.类别 is not null order by t.类别,t.商品编号 limit 250) t where exists (select 1 from 销售POS明细 m "
+        "join 销售POS主表 n on n.销售单号=m.单号 where m.商品编号=t.商品编号 and n.销售日期 >= :a "
+        "and n.销售日期 < :b{clauses})) >= 70 "
+        "order by t.类别,t.商品编号 limit {first}";
     s.typesFrom = "销售POS明细";
     s.calcs = {{"销售利润", ReportCalcKind::Minus, "总销售金额", "总进价"}};
     s.columns = {GridColumn::text("商品编号", 60),

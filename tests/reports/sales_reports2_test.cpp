@@ -1238,6 +1238,24 @@ private Q_SLOTS:
                                  .constData());
                 }
             }
+            // PostgreSQL: the walk of the catalogue that gives the first
+            // rows before the cursor has grouped them gives the list's.
+            if (f.db->isPostgres() && grouped.size() >= 500 && !*c.typed && c.shop == 0) {
+                const DbRows walked = f.db->select(QString(scr->spec().postgresFirstRowsWalk)
+                                                       .replace("{clauses}", QString())
+                                                       .replace("{first}", "500"),
+                                                   scr->q1->params());
+                QVERIFY2(walked.size() == 500, c.name);
+                for (int r = 0; r < walked.size(); ++r) {
+                    for (const char *t : texts)
+                        QVERIFY2(walked.value(r, QString::fromUtf8(t)).toString() == grouped.value(r, QString::fromUtf8(t)).toString(),
+                                 c.name);
+                    for (const char *g : figures)
+                        QVERIFY2(Money::fromVariant(walked.value(r, QString::fromUtf8(g))) ==
+                                     Money::fromVariant(grouped.value(r, QString::fromUtf8(g))),
+                                 c.name);
+                }
+            }
         }
     }
 
