@@ -527,22 +527,24 @@ ReportSpec posProductReport()
     // (category, then id, nulls last as the list sorts them) that sold in
     // the range: a walk of the first 2,000 products with a category, each
     // adding up its own lines through the lines' index of product, where
-    // at least 70 of the first 250 sold (a narrow range, whose list is
+    // at least 28 of the first 100 sold (a narrow range, whose list is
     // quick anyway, finds out at once); fewer than the first rows found
     // and the list is read as without it. The filters' clauses test the
-    // walked product (t) and the bill (n).
+    // walked product (t: what the index of category and name holds, read
+    // from it alone) and the bill (n); the unit is read for the rows shown.
     s.postgresFirstRowsWalk =
-        "select t.商品编号,t.品名,t.单位,t.类别 as 商品类别,x.平均销售价格,x.进货平均价,x.销售总量,x.总进价,x.总销售金额 "
-        "from (select t.商品编号,t.品名,t.单位,t.类别 from 商品资料 t where t.类别 is not null "
+        "select t.商品编号,t.品名,p.单位,t.类别 as 商品类别,x.平均销售价格,x.进货平均价,x.销售总量,x.总进价,x.总销售金额 "
+        "from (select t.商品编号,t.品名,t.类别 from 商品资料 t where t.类别 is not null "
         "order by t.类别,t.商品编号 limit 2000) t cross join lateral "
         "(select avg(m.商品价格) as 平均销售价格,avg(m.进价) as 进货平均价,sum(m.数量) as 销售总量,"
         "sum(m.进货金额) as 总进价,sum(m.销售金额) as 总销售金额,count(*) as 行数 "
         "from 销售POS明细 m join 销售POS主表 n on n.销售单号=m.单号 "
         "where m.商品编号=t.商品编号 and n.销售日期 >= :a and n.销售日期 < :b{clauses}) x "
+        "join 商品资料 p on p.商品编号=t.商品编号 "
         "where x.行数>0 and (select count(*) from (select t.商品编号,t.品名,t.类别 from 商品资料 t "
-        "where t.类别 is not null order by t.类别,t.商品编号 limit 250) t where exists (select 1 from 销售POS明细 m "
+        "where t.类别 is not null order by t.类别,t.商品编号 limit 100) t where exists (select 1 from 销售POS明细 m "
         "join 销售POS主表 n on n.销售单号=m.单号 where m.商品编号=t.商品编号 and n.销售日期 >= :a "
-        "and n.销售日期 < :b{clauses})) >= 70 "
+        "and n.销售日期 < :b{clauses})) >= 28 "
         "order by t.类别,t.商品编号 limit {first}";
     s.typesFrom = "销售POS明细";
     s.calcs = {{"销售利润", ReportCalcKind::Minus, "总销售金额", "总进价"}};
