@@ -194,13 +194,8 @@ void addStockReportSpecs(QList<ReportSpec> &list)
         // value rounded to four places as the list shows it (a row without
         // a price worth 0, as the list works it out).
         s.groupReads.keptFigures = [](Db &db) -> std::optional<QHash<QString, ResultTotals>> {
-            if (!keepsStockValue(db))
+            if (!stockValueReadyToRead(db))
                 return std::nullopt;
-            try {
-                foldStockValue(db);
-            } catch (const DbError &) {
-                // Another workstation holds the write: read unfolded.
-            }
             QHash<QString, ResultTotals> out;
             const DbRows rows = db.select(stockInUseByWarehouse());
             for (int r = 0; r < rows.size(); ++r) {
@@ -259,18 +254,8 @@ void addStockReportSpecs(QList<ReportSpec> &list)
                                         "from (%1) k left join 仓库资料 w on w.仓库编号=k.仓库编号 where 1=1")
                              .arg(stockInUseByWarehouse());
         s.keptForm.tail = "order by w.仓库名字";
-        // Their rows of changes folded first, as the other readers do
-        // (where another workstation holds the write, they are read as
-        // they stand: the same sums, read a little slower).
-        s.keptForm.ready = [](Db &db) {
-            if (!keepsStockValue(db))
-                return false;
-            try {
-                foldStockValue(db);
-            } catch (const DbError &) {
-            }
-            return true;
-        };
+        // Their rows of changes folded first, as the other readers do.
+        s.keptForm.ready = stockValueReadyToRead;
         GridColumn kinds = stockQuantity("商品种类");
         kinds.footerMask = "商品种类=0.##";
         s.columns = {GridColumn::number("仓库编号", "仓库编号", "0", 70), GridColumn::text("仓库名字", 140), kinds,

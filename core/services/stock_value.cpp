@@ -61,4 +61,16 @@ void foldStockValue(Db &db, int limit)
     tx.commit();
 }
 
+bool stockValueReadyToRead(Db &db)
+{
+    if (!keepsStockValue(db))
+        return false;
+    try {
+        foldStockValue(db);
+    } catch (const DbError &) {
+        // Another workstation holds the write: read unfolded.
+    }
+    return true;
+}
+
 }  // namespace tavk

@@ -31,4 +31,10 @@ QString stockValueByWarehouse();
 // held up, and their rows are kept.
 void foldStockValue(Db &db, int limit = 10000);
 
+// For a screen about to read the kept figures: whether the file keeps them
+// (keepsStockValue), their rows of changes folded first where they can be
+// (where another workstation holds the write they are read as they stand:
+// the same sums, read a little slower).
+bool stockValueReadyToRead(Db &db);
+
 }  // namespace tavk
