@@ -57,6 +57,29 @@ int64_t toMoneyRaw(int64_t millionths)
     return raw;
 }
 
+// The connections on which a walk's first rows left their read open for
+// its `rest` (the summaries' walks below). A rest that never ran (its list
+// was given up before its first rows were read) leaves it open: the
+// connection's next sums end it first.
+std::mutex g_heldReadsLock;
+std::vector<const Db *> g_heldReads;
+
+void holdRead(const Db &db)
+{
+    std::lock_guard<std::mutex> g(g_heldReadsLock);
+    g_heldReads.push_back(&db);
+}
+
+bool letGoOfRead(const Db &db)
+{
+    std::lock_guard<std::mutex> g(g_heldReadsLock);
+    const auto it = std::find(g_heldReads.begin(), g_heldReads.end(), &db);
+    if (it == g_heldReads.end())
+        return false;
+    g_heldReads.erase(it);
+    return true;
+}
+
 struct Key {
     int64_t product;
     int64_t unit;
@@ -108,10 +131,17 @@ public:
     {
         m_dense.resize(size_t(std::clamp<int64_t>(highestId - m_base + 1, 0, kDenseIds)));
     }
+    // Sums of a few products spread over the ids: all in the hash table.
+    static SumsByKey few()
+    {
+        SumsByKey out(0, -1);
+        out.m_few = true;
+        return out;
+    }
     Sum &at(const Key &k)
     {
         const int64_t at = k.product - m_base;
-        if (k.noProduct || at < 0 || at >= kDenseIds || k.unit != int64_t(int32_t(k.unit))) {
+        if (m_few || k.noProduct || at < 0 || at >= kDenseIds || k.unit != int64_t(int32_t(k.unit))) {
             auto [it, added] = m_others.try_emplace(k, int32_t(m_overflow.size()));
             if (added) {
                 m_overflow.push_back({k, {}, 0});
@@ -172,6 +202,7 @@ private:
     std::vector<Entry> m_overflow;  // further units, and ids outside m_dense
     std::unordered_map<Key, int32_t, KeyHash> m_others;
     size_t m_keys = 0;
+    bool m_few = false;
 };
 
 // Runs work in one transaction of db's, begun when it reads (a reader's
@@ -312,8 +343,10 @@ struct Added {
 // is a column of every kept level's key), and the two sets of sums share
 // no key. The two read the same data only where nothing was written to the
 // file from before the first began until both had ended; else the rows
-// are read again on db alone.
-Added addUpInHalves(Db &db, const ReportStatement &rows)
+// are read again on db alone. Where db holds a read begun earlier (whose
+// own count of the file's writes stands still meanwhile),
+// unchangedSince tells whether nothing was written since that read began.
+Added addUpInHalves(Db &db, const ReportStatement &rows, const std::function<bool()> &unchangedSince = {})
 {
     Added out;
     std::tie(out.lowestId, out.highestId) = productIdSpan(db);
@@ -346,7 +379,7 @@ Added addUpInHalves(Db &db, const ReportStatement &rows)
         });
         addUp(db, lower, sums[0]);  // on a failure the task is joined as it goes
     }
-    if (!upperError && db.scalar(QStringLiteral("pragma data_version")) == before)
+    if (!upperError && (unchangedSince ? unchangedSince() : db.scalar(QStringLiteral("pragma data_version")) == before))
         return out;
     sums.clear();
     sums.emplace_back(low, high);
@@ -516,6 +549,30 @@ void writeKept(Db &db, const QString &table, const std::vector<KeptSum> &kept, s
                    });
 }
 
+// Writes kept, in any order, into the sums table after the rows it holds,
+// numbered in the list's order: sorted by the select that writes them,
+// which reads their products by id (for a few sums of a large catalogue).
+void writeKeptSortedBySelect(Db &db, const QString &table, const std::vector<KeptSum> &kept)
+{
+    const QString unordered = table + QStringLiteral("_未排");
+    db.exec(QStringLiteral("drop table if exists temp.") + unordered);
+    db.exec(QStringLiteral("create temp table %1 (商品编号 integer, 单位编号 integer, 销售数量 numeric, 销售金额 numeric)").arg(unordered));
+    writeKept(db, unordered, kept, 0, kept.size());
+    db.exec(QStringLiteral("insert into temp.%1 (商品编号,单位编号,销售数量,销售金额) select x.* from temp.%2 x "
+                           "left join 商品资料 p on p.商品编号=x.商品编号 left join 商品价格 u on u.编号=x.单位编号 "
+                           "order by p.类别,p.品名,x.商品编号,coalesce(u.单位,p.单位),x.单位编号")
+                .arg(table, unordered));
+    db.exec(QStringLiteral("drop table temp.") + unordered);
+}
+
+void makeSumsTable(Db &db, const QString &table)
+{
+    db.exec(QStringLiteral("drop table if exists temp.") + table);
+    db.exec(QStringLiteral("create temp table %1 (商品编号 integer, 单位编号 integer, 销售数量 numeric, 销售金额 numeric, "
+                           "序 integer primary key)")
+                .arg(table));
+}
+
 // What the list's figures add up: the report's calculations and the
 // columns its footer sums and its totals boxes show.
 struct FiguresWanted {
@@ -599,16 +656,21 @@ void makeFiguresTable(Db &db, const QStringList &fields)
     db.exec(QStringLiteral("create temp table %1 (%2)").arg(table, columns.join(QLatin1Char(','))));
 }
 
-// The list's figures (kProductSalesFiguresTable) from the sums and the
-// prices of their products, read by id over the sums' span.
-void writeProductFigures(Db &db, const std::vector<KeptSum> &kept, const FiguresWanted &wanted)
+// The list's figures (kProductSalesFiguresTable) from the sums (in one or
+// more parts) and the prices of their products, read by id over the sums'
+// span.
+void writeProductFigures(Db &db, std::initializer_list<const std::vector<KeptSum> *> parts, const FiguresWanted &wanted)
 {
     int64_t low = std::numeric_limits<int64_t>::max(), high = std::numeric_limits<int64_t>::min();
-    for (const KeptSum &k : kept)
-        if (!k.first.noProduct) {
-            low = std::min(low, k.first.product);
-            high = std::max(high, k.first.product);
-        }
+    size_t rows = 0;
+    for (const std::vector<KeptSum> *part : parts) {
+        rows += part->size();
+        for (const KeptSum &k : *part)
+            if (!k.first.noProduct) {
+                low = std::min(low, k.first.product);
+                high = std::max(high, k.first.product);
+            }
+    }
     // Prices by id less low (at most 2M ids), the rest in a hash table.
     const size_t dense = low <= high ? size_t(std::clamp<int64_t>(high - low + 1, 0, int64_t(1) << 21)) : 0;
     std::vector<std::optional<Money>> near(dense);
@@ -636,21 +698,22 @@ void writeProductFigures(Db &db, const std::vector<KeptSum> &kept, const Figures
     };
     SumRowAccess row(wanted.calcs);
     QVector<ColumnTotal> totals(wanted.fields.size());
-    for (const auto &[key, sum] : kept) {
-        row.setRow(writtenSum(sum.anyQuantity, sum.quantity), writtenSum(sum.anyAmount, sum.amount), priceOf(key));
-        applyReportCalcs(wanted.calcs, row);
-        for (int i = 0; i < wanted.fields.size(); ++i)
-            if (const std::optional<Money> v = row.number(wanted.fields[i]))
-                totals[i].add(*v);
-    }
+    for (const std::vector<KeptSum> *part : parts)
+        for (const auto &[key, sum] : *part) {
+            row.setRow(writtenSum(sum.anyQuantity, sum.quantity), writtenSum(sum.anyAmount, sum.amount), priceOf(key));
+            applyReportCalcs(wanted.calcs, row);
+            for (int i = 0; i < wanted.fields.size(); ++i)
+                if (const std::optional<Money> v = row.number(wanted.fields[i]))
+                    totals[i].add(*v);
+        }
     QStringList marks{QStringLiteral("?")};
     for (int i = 0; i < wanted.fields.size(); ++i)
         marks << QStringLiteral("?");
     execSqliteRows(db, QStringLiteral("insert into temp.%1 values (%2)").arg(QString::fromUtf8(kProductSalesFiguresTable), marks.join(QLatin1Char(','))),
                    1, [&](sqlite3_stmt *st, qint64) {
-                       sqlite3_bind_int64(st, 1, qint64(kept.size()));
+                       sqlite3_bind_int64(st, 1, qint64(rows));
                        for (int i = 0; i < totals.size(); ++i) {
-                           if (!totals[i].any || kept.empty()) {
+                           if (!totals[i].any || rows == 0) {
                                sqlite3_bind_null(st, i + 2);
                                continue;
                            }
@@ -660,10 +723,159 @@ void writeProductFigures(Db &db, const std::vector<KeptSum> &kept, const Figures
                    });
 }
 
+// The products the summary's walk for its first rows reads, the first of
+// the catalogue in the list's order: 2,000 products read by product take
+// some 20 ms; a range that sold fewer than the first rows among them is
+// added up whole first, as before.
+constexpr int kSalesWalkProducts = 2000;
+
+// Whether each product the kept sales figures name is in the catalogue:
+// its ids without a gap between the lowest and the highest (a counter
+// numbers the products, and none is deleted), and no figures of a product
+// outside them or of none. A product missing from the catalogue comes
+// first in the list: a walk of the catalogue cannot find its row.
+bool figuresNameCatalogueProducts(Db &db, qint64 low, qint64 high)
+{
+    if (db.scalar(QStringLiteral("select count(*) from 商品资料")).toLongLong() != high - low + 1)
+        return false;
+    const QVariant lowest = db.scalar(QStringLiteral("select min(商品编号) from 商品销售总汇总"));
+    const QVariant highest = db.scalar(QStringLiteral("select max(商品编号) from 商品销售总汇总"));
+    if (!lowest.isNull() && (lowest.toLongLong() < low || highest.toLongLong() > high))
+        return false;
+    return db.scalar(QStringLiteral("select count(*) from (select 1 from 商品销售总汇总 where 商品编号 is null limit 1) x")).toInt() == 0;
+}
+
+// Whether no sale lies outside the range (:a, :b): the figures are then
+// the all-time ones, kept by product. The dated levels are kept by day
+// first, where reading a few products' figures reads the whole period.
+bool rangeHoldsEverySale(Db &db, const DbParamList &params)
+{
+    DbParamList bounds;
+    for (const auto &p : params)
+        if (p.first == QLatin1String("a") || p.first == QLatin1String("b"))
+            bounds.append(p);
+    return db.scalar(QStringLiteral("select case when exists (select 1 from 销售主表 o where o.销售日期 < :a) or "
+                                    "exists (select 1 from 销售主表 o where o.销售日期 >= :b) then 0 else 1 end"),
+                     bounds)
+               .toInt() == 1;
+}
+
+// The first rows of the list found by walking the catalogue in the list's
+// order (category, name, id) and reading the walked products' figures by
+// product: where at least writeFirst keys of theirs sold in the range,
+// they are the list's first rows. Those are written, and the result's
+// `rest` adds up the whole range in the same read (begun here and left
+// open until it has ended, so that the first rows and the rest agree; its
+// upper half, on a second connection, is read again on db where a write
+// came between) and writes the others after them, with the figures.
+// nullopt where the walk did not find enough rows, or cannot be trusted to
+// find the first ones.
+std::optional<ProductSalesSums> salesFirstRowsByWalk(Db &db, const ReportStatement &rows, size_t writeFirst,
+                                                     const ReportSpec *figuresOf)
+{
+    if (sqliteInTransaction(db) || !canOpenReaderConnection(db.params()))
+        return std::nullopt;
+    // The file's count of writes on a connection of its own, taken before
+    // the walk's read begins: where it still stands once the rest's second
+    // connection has read, that one read what the walk read.
+    const std::shared_ptr<Db> watch = openReaderConnection(db.params());
+    if (!watch)
+        return std::nullopt;
+    const QVariant version = watch->scalar(QStringLiteral("pragma data_version"));
+    const QString table = QString::fromUtf8(kProductSalesSumsTable);
+    const QString walkTable = table + QStringLiteral("_首");
+    db.exec(QStringLiteral("begin"));
+    try {
+        const auto [low, high] = productIdSpan(db);
+        std::optional<ProductSalesSums> out;
+        if (high - low >= kSalesWalkProducts && rangeHoldsEverySale(db, rows.params) && figuresNameCatalogueProducts(db, low, high)) {
+            db.exec(QStringLiteral("drop table if exists temp.") + walkTable);
+            db.exec(QStringLiteral("create temp table %1 (商品编号 integer primary key)").arg(walkTable));
+            db.exec(QStringLiteral("insert into temp.%1 select 商品编号 from 商品资料 order by 类别,品名,商品编号 limit %2")
+                        .arg(walkTable)
+                        .arg(kSalesWalkProducts));
+            SumsByKey sums = SumsByKey::few();
+            addUp(db, {rows.sql + QStringLiteral(" and d.商品编号 in (select w.商品编号 from temp.%1 w)").arg(walkTable), rows.params},
+                  sums);
+            auto first = std::make_shared<std::vector<KeptSum>>();
+            sums.forEach([&first](const Key &key, const Sum &sum) {
+                if (sum.lines != 0)
+                    first->emplace_back(key, sum);
+            });
+            if (first->size() >= writeFirst) {
+                auto walked = std::make_shared<std::vector<int64_t>>();
+                stepSqliteRows(db, QStringLiteral("select 商品编号 from temp.") + walkTable, {},
+                               [&walked](sqlite3_stmt *st) { walked->push_back(sqlite3_column_int64(st, 0)); });
+                const FiguresWanted wanted = figuresOf ? figuresWanted(*figuresOf) : FiguresWanted();
+                makeFiguresTable(db, wanted.fields);
+                makeSumsTable(db, table);
+                writeKeptSortedBySelect(db, table, *first);
+                out.emplace();
+                out->rows = qint64(first->size());
+                out->rest = [watch, version, rows, first, walked, wanted, figures = figuresOf != nullptr, table](Db &on) {
+                    letGoOfRead(on);
+                    try {
+                        const Added added = addUpInHalves(on, rows, [&] {
+                            return watch->scalar(QStringLiteral("pragma data_version")) == version;
+                        });
+                        // The walked products' keys are written (the same
+                        // in this read as in the walk's): the others follow
+                        // them, in the list's order.
+                        std::vector<KeptSum> others;
+                        size_t keys = 0;
+                        for (const SumsByKey &half : added.sums)
+                            keys += half.keys();
+                        others.reserve(keys);
+                        for (const SumsByKey &half : added.sums)
+                            half.forEach([&others, &walked](const Key &key, const Sum &sum) {
+                                if (sum.lines != 0 &&
+                                    (key.noProduct || !std::binary_search(walked->begin(), walked->end(), key.product)))
+                                    others.emplace_back(key, sum);
+                            });
+                        const qint64 rowsInAll = qint64(first->size() + others.size());
+                        const bool walkTheCatalogue = soldOverAnEighth(on, rowsInAll, added.lowestId, added.highestId);
+                        if (walkTheCatalogue) {
+                            sortInListOrder(on, others, added.lowestId, added.highestId);
+                            writeKept(on, table, others, 0, others.size());
+                        } else {
+                            writeKeptSortedBySelect(on, table, others);
+                        }
+                        if (figures && walkTheCatalogue)
+                            writeProductFigures(on, {first.get(), &others}, wanted);
+                    } catch (...) {
+                        on.exec(QStringLiteral("rollback"));
+                        throw;
+                    }
+                    on.exec(QStringLiteral("commit"));
+                };
+            }
+            db.exec(QStringLiteral("drop table temp.") + walkTable);
+        }
+        if (out)
+            holdRead(db);
+        else
+            db.exec(QStringLiteral("commit"));
+        return out;
+    } catch (...) {
+        db.exec(QStringLiteral("rollback"));
+        throw;
+    }
+}
+
 }  // namespace
 
-ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 writeFirst, const ReportSpec *figuresOf)
+ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 writeFirst, const ReportSpec *figuresOf,
+                                 bool mayWalk)
 {
+    if (letGoOfRead(db) && sqliteInTransaction(db))
+        db.exec(QStringLiteral("rollback"));  // a walk's read whose rest never ran
+    // The connection's own tables, in memory, without an undo copy of the
+    // last run's rows; the writes touch no page of the data file. 序 is
+    // the list's order.
+    keepTempTablesInMemory(db);
+    if (mayWalk && writeFirst > 0)
+        if (std::optional<ProductSalesSums> walked = salesFirstRowsByWalk(db, rows, size_t(writeFirst), figuresOf))
+            return std::move(*walked);
     const Added added = addUpInHalves(db, rows);
     // A key whose lines were all taken back (行数 0) sold nothing.
     // Hundreds of thousands of sums: made room for once (each fresh page
@@ -684,14 +896,9 @@ ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 wri
     // here, through the catalogue's index; a few are sorted by the select
     // that writes them, which reads their products by id.
     const bool walkTheCatalogue = soldOverAnEighth(db, out.rows, added.lowestId, added.highestId);
-    // The connection's own tables, in memory, without an undo copy of the
-    // last run's rows; the writes touch no page of the data file. 序 is
-    // the list's order.
-    keepTempTablesInMemory(db);
     if (walkTheCatalogue)
         sortInListOrder(db, *kept, added.lowestId, added.highestId);
     const QString table = QString::fromUtf8(kProductSalesSumsTable);
-    const QString unordered = table + QStringLiteral("_未排");
     // Sums already in order may be written in two goes: the list's first
     // rows now, the rest by the job handed back.
     const size_t now = walkTheCatalogue && writeFirst >= 0 && writeFirst < out.rows ? size_t(writeFirst) : kept->size();
@@ -699,34 +906,22 @@ ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 wri
     const bool figures = figuresOf && walkTheCatalogue;
     inOneTransaction(db, [&] {
         makeFiguresTable(db, wanted.fields);
-        db.exec(QStringLiteral("drop table if exists temp.") + table);
-        db.exec(QStringLiteral("drop table if exists temp.") + unordered);
-        db.exec(QStringLiteral("create temp table %1 (商品编号 integer, 单位编号 integer, 销售数量 numeric, 销售金额 numeric, "
-                               "序 integer primary key)")
-                    .arg(table));
-        if (!walkTheCatalogue)
-            db.exec(QStringLiteral("create temp table %1 (商品编号 integer, 单位编号 integer, 销售数量 numeric, 销售金额 numeric)")
-                        .arg(unordered));
-        writeKept(db, walkTheCatalogue ? table : unordered, *kept, 0, now);
-        if (!walkTheCatalogue) {
-            // Numbered as they are inserted, in the list's order.
-            db.exec(QStringLiteral("insert into temp.%1 (商品编号,单位编号,销售数量,销售金额) select x.* from temp.%2 x "
-                                   "left join 商品资料 p on p.商品编号=x.商品编号 left join 商品价格 u on u.编号=x.单位编号 "
-                                   "order by p.类别,p.品名,x.商品编号,coalesce(u.单位,p.单位),x.单位编号")
-                        .arg(table, unordered));
-            db.exec(QStringLiteral("drop table temp.") + unordered);
-        }
+        makeSumsTable(db, table);
+        if (walkTheCatalogue)
+            writeKept(db, table, *kept, 0, now);
+        else
+            writeKeptSortedBySelect(db, table, *kept);
     });
     if (now < kept->size()) {
         out.rest = [kept, now, table, figures, wanted](Db &on) {
             inOneTransaction(on, [&] {
                 writeKept(on, table, *kept, now, kept->size());
                 if (figures)
-                    writeProductFigures(on, *kept, wanted);
+                    writeProductFigures(on, {kept.get()}, wanted);
             });
         };
     } else if (figures) {
-        inOneTransaction(db, [&] { writeProductFigures(db, *kept, wanted); });
+        inOneTransaction(db, [&] { writeProductFigures(db, {kept.get()}, wanted); });
     }
     return out;
 }
@@ -1005,29 +1200,6 @@ void makePosSumsTable(Db &db)
     db.exec(QStringLiteral("create temp table %1 (商品编号 integer, 价格和 numeric, 价格数 integer, 进价和 numeric, "
                            "进价数 integer, 数量 numeric, 进货金额 numeric, 销售金额 numeric, 序 integer primary key)")
                 .arg(table));
-}
-
-// The connections on which a walk's first rows left their read open for
-// its `rest` (below). A rest that never ran (its list was given up before
-// its first rows were read) leaves it open: the connection's next sums
-// end it first.
-std::mutex g_heldReadsLock;
-std::vector<const Db *> g_heldReads;
-
-void holdRead(const Db &db)
-{
-    std::lock_guard<std::mutex> g(g_heldReadsLock);
-    g_heldReads.push_back(&db);
-}
-
-bool letGoOfRead(const Db &db)
-{
-    std::lock_guard<std::mutex> g(g_heldReadsLock);
-    const auto it = std::find(g_heldReads.begin(), g_heldReads.end(), &db);
-    if (it == g_heldReads.end())
-        return false;
-    g_heldReads.erase(it);
-    return true;
 }
 
 // How far the walk for the first rows goes: the products it walks, and

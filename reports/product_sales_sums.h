@@ -50,8 +50,18 @@ struct ProductSalesSums {
 // where there is one). Otherwise it stays without a row: a few sums are
 // added up as quickly by a pass over the list.
 extern const char *const kProductSalesFiguresTable;
+//
+// mayWalk says that rows are the kept sales figures (salesFiguresSource):
+// then, with writeFirst, over a large catalogue whose every product the
+// figures name is in it, the first rows may come from a walk of the
+// catalogue in the list's order that reads only the walked products'
+// figures. Those are written, rows is their number, and `rest` adds up
+// the whole range and writes the others. The read begun for the walk
+// stays open on db until `rest` has ended, so the first rows and the
+// others are of one moment; where `rest` is dropped without running, the
+// next call on db ends that read first.
 ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 writeFirst = -1,
-                                 const ReportSpec *figuresOf = nullptr);
+                                 const ReportSpec *figuresOf = nullptr, bool mayWalk = false);
 
 // The POS product summary's sums per product, in the temporary table of
 // that name: 商品编号, 价格和 and 价格数 (the sum and the count of the

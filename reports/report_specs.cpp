@@ -214,7 +214,9 @@ QList<ReportSpec> makeReportSpecs()
                                            "left join 商品价格 u on u.编号=x.单位编号 order by x.序")
                                 .arg(QString::fromUtf8(kProductSalesSumsTable));
         s.sqliteSums.sum = [](Db &db, const ReportStatement &rows, const ReportStatement &, qint64 writeFirst) {
-            return std::optional(sumProductSales(db, rows, writeFirst, findReportSpec(QStringLiteral("TYspxshzfrm"))).rest);
+            // The kept figures (not a customer's) may be walked for the first rows.
+            const bool kept = rows.sql.contains(salesFiguresSource());
+            return std::optional(sumProductSales(db, rows, writeFirst, findReportSpec(QStringLiteral("TYspxshzfrm")), kept).rest);
         };
         // Over a large share of the catalogue the footer's and the boxes'
         // figures are worked out with the sums (a pass over the list's

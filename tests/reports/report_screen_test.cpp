@@ -9,6 +9,7 @@
 #include "platform/more_rows.h"
 #include "platform/number_format.h"
 #include "platform/print_device_fake.h"
+#include "platform/sqlite_rows.h"
 #include "reports/product_sales_sums.h"
 #include "reports/report_screen.h"
 #include "reports/report_spec.h"
@@ -727,6 +728,167 @@ private Q_SLOTS:
         // the table is left without a row: the list is then added up.
         sumProductSales(*d.db, {rows, {}});
         QCOMPARE(d.db->select(figuresTable).size(), 0);
+    }
+
+    // SQLite: over a large catalogue and every date, the list's first
+    // rows are found by walking the catalogue in the list's order and
+    // reading those products' kept figures alone; the whole range is added
+    // up afterwards in the same read (its upper half of ids on a second
+    // connection, read again where a write came between). The table then
+    // holds the grouped select's rows in its order, and the figures are the
+    // list's: also where another workstation writes a sale between the
+    // first rows and the rest (it counts in neither), and after a rest
+    // given up (the next sums see what was written since). Where the walk
+    // would read whole periods (a range that leaves sales out) or cannot
+    // find the first rows (a sold product missing from the catalogue, which
+    // comes first; a gap in the catalogue's ids) the range is added up
+    // without it, with the grouped select's rows.
+    void productSummaryFirstRowsWalk()
+    {
+        ReportScreenFixture f;
+        if (!f.db->isSqlite())
+            QSKIP("the sums are made in the program on SQLite only");
+        const ReportSpec &spec = *findReportSpec(QStringLiteral("TYspxshzfrm"));
+        // 2,600 products after the fixture's two, in two categories whose
+        // ids alternate, four in five sold this month; every 40th with a
+        // second unit, which sorts before its own.
+        f.bill("W0", "2025-06-01 10:00:00", 21, 11, 31, 1, "0", "0", "0", "0", "0");
+        f.bill("W1", "2026-12-08 10:00:00", 22, 12, 32, 1, "0", "0", "0", "0", "0");
+        QVector<QVariantList> products, units, lines;
+        for (int i = 0; i < 2600; ++i) {
+            const int id = 103 + i;
+            products << QVariantList{id, QStringLiteral("货%1").arg(i, 4, 10, QLatin1Char('0')),
+                                     i % 2 ? QStringLiteral("乙类") : QStringLiteral("甲类"), QStringLiteral("个"),
+                                     test::moneyValue("1.5")};
+            if (i % 5 != 0)
+                lines << QVariantList{QStringLiteral("W1"), id, 0, test::moneyValue(i % 3 ? "2" : "0.5"),
+                                      test::moneyValue("3.3333"), test::moneyValue("1")};
+            if (i % 40 == 1) {
+                units << QVariantList{10000 + i, id, QStringLiteral("包"), 10, 0};
+                lines << QVariantList{QStringLiteral("W1"), id, 10000 + i, test::moneyValue("1"), test::moneyValue("30"),
+                                      test::moneyValue("10")};
+            }
+            if (i % 7 == 0)
+                lines << QVariantList{QStringLiteral("W0"), id, 0, test::moneyValue("4"), test::moneyValue("1.25"),
+                                      test::moneyValue("1")};
+        }
+        f.db->insertRows("商品资料", {"商品编号", "品名", "类别", "单位", "平均价"}, products);
+        f.db->insertRows("商品价格", {"编号", "商品编号", "单位", "比例", "默认单位"}, units);
+        f.db->insertRows("销售明细", {"单号", "商品编号", "单位编号", "数量", "商品价格", "进价"}, lines);
+        rebuildSalesFigures(*f.db);
+
+        const auto range = [](const QDate &from, const QDate &to) {
+            DbParamList params{{QStringLiteral("a"), from}, {QStringLiteral("b"), to.addDays(1)}};
+            for (const auto &[name, day] : salesFiguresSpans(from, to))
+                params.append({name, day});
+            return params;
+        };
+        const QString source = salesFiguresSource();
+        // Every date: the all-time figures, kept by product.
+        const ReportStatement month{QString(spec.sqliteSums.rows).replace(QLatin1String("{source}"), source),
+                                    range(QDate(2020, 1, 1), QDate(2026, 12, 31))};
+        // The grouped select and the table, as a text per row.
+        const auto lines2 = [](const DbRows &r) {
+            QStringList out;
+            for (int i = 0; i < r.size(); ++i)
+                out << QStringLiteral("%1 %2 %3 %4")
+                           .arg(r.value(i, QStringLiteral("商品编号")).toString(), r.value(i, QStringLiteral("商品单位")).toString(),
+                                Money::fromVariant(r.value(i, QStringLiteral("销售数量"))).toPlainString(),
+                                Money::fromVariant(r.value(i, QStringLiteral("销售金额"))).toPlainString());
+            return out;
+        };
+        const auto grouped = [&](const ReportStatement &rows) {
+            return lines2(f.db->select(QString(spec.sql + QLatin1Char(' ') + spec.tail).replace(QLatin1String("{source}"), source), rows.params));
+        };
+        const auto table = [&] { return lines2(f.db->select(spec.sqliteSums.list)); };
+        // The figures written against the list added up.
+        const auto figuresAgree = [&] {
+            const DbRows figures = f.db->select(QStringLiteral("select * from temp.%1").arg(QString::fromUtf8(kProductSalesFiguresTable)));
+            if (figures.size() != 1)
+                return false;
+            const ResultTotals got = reportFiguresOf(figures, spec);
+            const QStringList columns = f.db->select(spec.sqliteSums.list + QStringLiteral(" limit 0")).columns;
+            const ResultTotals want = readReportTotalsHere(*f.db, spec.sqliteSums.list, {}, spec, columns);
+            if (got.rows != want.rows)
+                return false;
+            for (const QString &field : {QStringLiteral("销售数量"), QStringLiteral("销售金额"), QStringLiteral("销售利润")})
+                if (got.columns.value(field).sum != want.columns.value(field).sum)
+                    return false;
+            return true;
+        };
+        DbPtr other = test::secondConnection(*f.db);
+        int bills = 0;
+        const auto sellElsewhere = [&](const QList<int> &ids) {
+            const QString no = QStringLiteral("Q%1").arg(++bills);
+            other->exec("begin");
+            other->exec("insert into 销售主表 (销售单号,销售日期,客户编号,销售仓库,销售员,shopid) values (:n,'2026-12-13 15:00:00',21,11,31,1)",
+                        {{"n", no}});
+            for (int id : ids)
+                other->exec("insert into 销售明细 (单号,商品编号,单位编号,数量,商品价格,进价) values (:n,:p,0,1,7,1)", {{"n", no}, {"p", id}});
+            keepSalesFigures(*other, no, 1);
+            other->exec("commit");
+        };
+
+        // The walk: its first rows at once, the rest after them.
+        const QStringList before = grouped(month);
+        QVERIFY(before.size() > 2000);
+        ProductSalesSums sums = sumProductSales(*f.db, month, 500, &spec, true);
+        QVERIFY(sums.rest);
+        QVERIFY(sqliteInTransaction(*f.db));  // the read the rest goes on with
+        const QStringList first = table();
+        QVERIFY(first.size() >= 500 && first.size() < before.size());
+        QCOMPARE(first, before.mid(0, first.size()));
+        // Another workstation sells the list's first product, one not sold
+        // before among the first rows, and two of the upper half of the
+        // ids: one among the first rows, one after them.
+        const int firstProduct = before.first().section(QLatin1Char(' '), 0, 0).toInt();
+        sellElsewhere({firstProduct, 103 + 5, 2690, 2699});
+        sums.rest(*f.db);
+        QVERIFY(!sqliteInTransaction(*f.db));
+        QCOMPARE(table(), before);
+        QVERIFY(figuresAgree());
+        const QStringList after = grouped(month);
+        QCOMPARE(after.size(), before.size() + 1);
+
+        // A rest given up: the next sums end its read and see what was
+        // written since.
+        sums = sumProductSales(*f.db, month, 500, &spec, true);
+        QVERIFY(sums.rest && sqliteInTransaction(*f.db));
+        sums = {};
+        sellElsewhere({103 + 15});
+        sums = sumProductSales(*f.db, month, 500, &spec, true);
+        QVERIFY(sums.rest);
+        sums.rest(*f.db);
+        const QStringList later = grouped(month);
+        QCOMPARE(later.size(), after.size() + 1);
+        QCOMPARE(table(), later);
+        QVERIFY(figuresAgree());
+
+        // Added up without the walk, with the grouped select's rows.
+        struct Case {
+            const char *name;
+            QString change;  // made before the sums
+            QDate from, to;
+        };
+        const Case cases[] = {
+            {"a range that leaves sales out (its figures kept by day first)", QString(), QDate(2026, 12, 1), QDate(2026, 12, 13)},
+            {"a sold product missing from the catalogue, past its highest id", "delete from 商品资料 where 商品编号=2702",
+             QDate(2020, 1, 1), QDate(2026, 12, 31)},
+            {"a gap in the catalogue's ids", "delete from 商品资料 where 商品编号=2698", QDate(2020, 1, 1), QDate(2026, 12, 31)}};
+        for (const Case &c : cases) {
+            if (!c.change.isEmpty())
+                f.db->exec(c.change);
+            const ReportStatement rows{month.sql, range(c.from, c.to)};
+            sums = sumProductSales(*f.db, rows, 500, &spec, true);
+            QVERIFY2(!sqliteInTransaction(*f.db), c.name);
+            if (sums.rest)
+                sums.rest(*f.db);
+            const QStringList expected = grouped(rows);
+            QVERIFY2(!expected.isEmpty(), c.name);
+            QVERIFY2(table() == expected, c.name);
+        }
+        // The product missing from the catalogue heads the list.
+        QVERIFY(table().first().startsWith(QStringLiteral("2702 ")));
     }
 
     // A summary longer than its first rows: the rest is read on as
