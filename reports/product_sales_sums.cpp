@@ -1,5 +1,6 @@
 #include "reports/product_sales_sums.h"
 
+#include "core/services/sales_figures.h"
 #include "platform/background_select.h"
 #include "platform/dataset_model.h"
 #include "platform/dataset_values.h"
@@ -723,11 +724,13 @@ void writeProductFigures(Db &db, std::initializer_list<const std::vector<KeptSum
                    });
 }
 
-// The products the summary's walk for its first rows reads, the first of
-// the catalogue in the list's order: 2,000 products read by product take
-// some 20 ms; a range that sold fewer than the first rows among them is
-// added up whole first, as before.
+// The products the summary's walk for its first rows reads at a time, the
+// first of the catalogue in the list's order, and how many such pieces at
+// most: 2,000 products' figures of a range of years, months and days read
+// by product take 10-50 ms. A range that sold fewer than the first rows
+// among them is added up whole first, as before.
 constexpr int kSalesWalkProducts = 2000;
+constexpr int kSalesWalkPieces = 4;
 
 // Whether each product the kept sales figures name is in the catalogue:
 // its ids without a gap between the lowest and the highest (a counter
@@ -746,8 +749,9 @@ bool figuresNameCatalogueProducts(Db &db, qint64 low, qint64 high)
 }
 
 // Whether no sale lies outside the range (:a, :b): the figures are then
-// the all-time ones, kept by product. The dated levels are kept by day
-// first, where reading a few products' figures reads the whole period.
+// the all-time ones, kept by product. A file made before the dated levels'
+// indexes by product reads a few products' figures of those levels by
+// reading whole periods.
 bool rangeHoldsEverySale(Db &db, const DbParamList &params)
 {
     DbParamList bounds;
@@ -788,20 +792,37 @@ std::optional<ProductSalesSums> salesFirstRowsByWalk(Db &db, const ReportStateme
     try {
         const auto [low, high] = productIdSpan(db);
         std::optional<ProductSalesSums> out;
-        if (high - low >= kSalesWalkProducts && rangeHoldsEverySale(db, rows.params) && figuresNameCatalogueProducts(db, low, high)) {
-            db.exec(QStringLiteral("drop table if exists temp.") + walkTable);
-            db.exec(QStringLiteral("create temp table %1 (商品编号 integer primary key)").arg(walkTable));
-            db.exec(QStringLiteral("insert into temp.%1 select 商品编号 from 商品资料 order by 类别,品名,商品编号 limit %2")
-                        .arg(walkTable)
-                        .arg(kSalesWalkProducts));
+        if (high - low >= kSalesWalkProducts && (salesFiguresKeptByProduct(db) || rangeHoldsEverySale(db, rows.params)) &&
+            figuresNameCatalogueProducts(db, low, high)) {
+            // The walk goes on a piece of products at a time while the
+            // first rows are not found, as far as its pieces' rows so far
+            // promise to find them within kSalesWalkPieces.
+            const QString pieceTable = walkTable + QStringLiteral("_段");
+            for (const QString &t : {walkTable, pieceTable}) {
+                db.exec(QStringLiteral("drop table if exists temp.") + t);
+                db.exec(QStringLiteral("create temp table %1 (商品编号 integer primary key)").arg(t));
+            }
             SumsByKey sums = SumsByKey::few();
-            addUp(db, {rows.sql + QStringLiteral(" and d.商品编号 in (select w.商品编号 from temp.%1 w)").arg(walkTable), rows.params},
-                  sums);
             auto first = std::make_shared<std::vector<KeptSum>>();
-            sums.forEach([&first](const Key &key, const Sum &sum) {
-                if (sum.lines != 0)
-                    first->emplace_back(key, sum);
-            });
+            for (int piece = 1; piece <= kSalesWalkPieces; ++piece) {
+                db.exec(QStringLiteral("delete from temp.") + pieceTable);
+                db.exec(QStringLiteral("insert into temp.%1 select 商品编号 from 商品资料 order by 类别,品名,商品编号 limit %2 offset %3")
+                            .arg(pieceTable)
+                            .arg(kSalesWalkProducts)
+                            .arg(qint64(piece - 1) * kSalesWalkProducts));
+                const bool catalogueEnds = db.scalar(QStringLiteral("select count(*) from temp.") + pieceTable).toInt() < kSalesWalkProducts;
+                addUp(db, {rows.sql + QStringLiteral(" and d.商品编号 in (select w.商品编号 from temp.%1 w)").arg(pieceTable), rows.params},
+                      sums);
+                db.exec(QStringLiteral("insert into temp.%1 select 商品编号 from temp.%2").arg(walkTable, pieceTable));
+                first->clear();
+                sums.forEach([&first](const Key &key, const Sum &sum) {
+                    if (sum.lines != 0)
+                        first->emplace_back(key, sum);
+                });
+                if (first->size() >= writeFirst || catalogueEnds || first->size() * kSalesWalkPieces < writeFirst * size_t(piece))
+                    break;
+            }
+            db.exec(QStringLiteral("drop table temp.") + pieceTable);
             if (first->size() >= writeFirst) {
                 auto walked = std::make_shared<std::vector<int64_t>>();
                 stepSqliteRows(db, QStringLiteral("select 商品编号 from temp.") + walkTable, {},

@@ -194,6 +194,13 @@ QString keptLevels(const QString &before, const QString &after, const char *allT
 // The days between the range's ends and the month bounds, each way.
 const SignedSpan kDaySpans[] = {{"a", "ma", 1}, {"ma", "a", -1}, {"mb", "b", 1}, {"b", "mb", -1}};
 
+const char *const kDatedLevels[] = {"商品销售日汇总", "商品销售月汇总", "商品销售年汇总"};
+
+QString byProductIndex(const char *level)
+{
+    return QStringLiteral("ix_%1_商品编号_日期").arg(QString::fromUtf8(level));
+}
+
 }  // namespace
 
 QString salesFiguresSource(const QString &rowTest)
@@ -211,9 +218,24 @@ QString salesFiguresSource(const QString &rowTest)
 QString salesFiguresByProduct()
 {
     QStringList present;
-    for (const char *level : {"商品销售日汇总", "商品销售月汇总", "商品销售年汇总"})
-        present << QStringLiteral("to_regclass('ix_%1_商品编号_日期') is not null").arg(QString::fromUtf8(level));
+    for (const char *level : kDatedLevels)
+        present << QStringLiteral("to_regclass('%1') is not null").arg(byProductIndex(level));
     return QLatin1Char('(') + present.join(QLatin1String(" and ")) + QLatin1Char(')');
+}
+
+bool salesFiguresKeptByProduct(Db &db)
+{
+    if (db.isPostgres())
+        return db.scalar(QStringLiteral("select case when %1 then 1 else 0 end").arg(salesFiguresByProduct())).toInt() == 1;
+    DbParamList names;
+    QStringList marks;
+    for (const char *level : kDatedLevels) {
+        marks << QStringLiteral(":i%1").arg(names.size());
+        names.append({QStringLiteral("i%1").arg(names.size()), byProductIndex(level)});
+    }
+    return db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name in (%1)").arg(marks.join(QLatin1Char(','))),
+                     names)
+               .toInt() == int(std::size(kDatedLevels));
 }
 
 QString salesFiguresCustomerSource(const QString &customerIds)

@@ -43,6 +43,8 @@ QString salesFiguresSource(const QString &rowTest = QString());
 // by product (tavk-initdb --add-indexes makes them in an older database),
 // without which reading a few products' figures reads whole periods.
 QString salesFiguresByProduct();
+// The same asked of db, on either engine.
+bool salesFiguresKeptByProduct(Db &db);
 
 // The same for the customers whose ids customerIds selects (a select of
 // one column, with parameters of the caller's), as rows of 商品编号,

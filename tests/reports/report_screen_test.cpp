@@ -730,19 +730,20 @@ private Q_SLOTS:
         QCOMPARE(d.db->select(figuresTable).size(), 0);
     }
 
-    // SQLite: over a large catalogue and every date, the list's first
-    // rows are found by walking the catalogue in the list's order and
-    // reading those products' kept figures alone; the whole range is added
+    // SQLite: over a large catalogue, the list's first rows are found by
+    // walking the catalogue in the list's order and reading those
+    // products' kept figures alone, by product; the whole range is added
     // up afterwards in the same read (its upper half of ids on a second
     // connection, read again where a write came between). The table then
     // holds the grouped select's rows in its order, and the figures are the
     // list's: also where another workstation writes a sale between the
     // first rows and the rest (it counts in neither), and after a rest
     // given up (the next sums see what was written since). Where the walk
-    // would read whole periods (a range that leaves sales out) or cannot
-    // find the first rows (a sold product missing from the catalogue, which
-    // comes first; a gap in the catalogue's ids) the range is added up
-    // without it, with the grouped select's rows.
+    // would read whole periods (a file whose dated figures have no index by
+    // product, over a range that leaves sales out), finds too few rows, or
+    // cannot find the first ones (a sold product missing from the
+    // catalogue, which comes first; a gap in the catalogue's ids) the range
+    // is added up without it, with the grouped select's rows.
     void productSummaryFirstRowsWalk()
     {
         ReportScreenFixture f;
@@ -784,7 +785,7 @@ private Q_SLOTS:
             return params;
         };
         const QString source = salesFiguresSource();
-        // Every date: the all-time figures, kept by product.
+        // Every date (the all-time figures).
         const ReportStatement month{QString(spec.sqliteSums.rows).replace(QLatin1String("{source}"), source),
                                     range(QDate(2020, 1, 1), QDate(2026, 12, 31))};
         // The grouped select and the table, as a text per row.
@@ -864,27 +865,35 @@ private Q_SLOTS:
         QCOMPARE(table(), later);
         QVERIFY(figuresAgree());
 
-        // Added up without the walk, with the grouped select's rows.
+        // Other ranges and files: walked or added up whole, with the grouped
+        // select's rows either way.
         struct Case {
             const char *name;
             QString change;  // made before the sums
             QDate from, to;
+            bool walks;
         };
         const Case cases[] = {
-            {"a range that leaves sales out (its figures kept by day first)", QString(), QDate(2026, 12, 1), QDate(2026, 12, 13)},
+            {"this month's days, read by product", QString(), QDate(2026, 12, 1), QDate(2026, 12, 13), true},
+            {"a year, months and days, read by product", QString(), QDate(2025, 5, 20), QDate(2026, 12, 10), true},
+            {"few sold among the walked products (one day of 2025)", QString(), QDate(2025, 6, 1), QDate(2025, 6, 1), false},
+            {"a file whose day figures have no index by product", "drop index ix_商品销售日汇总_商品编号_日期", QDate(2026, 12, 1),
+             QDate(2026, 12, 13), false},
+            {"every date in that file (the all-time figures)", QString(), QDate(2020, 1, 1), QDate(2026, 12, 31), true},
             {"a sold product missing from the catalogue, past its highest id", "delete from 商品资料 where 商品编号=2702",
-             QDate(2020, 1, 1), QDate(2026, 12, 31)},
-            {"a gap in the catalogue's ids", "delete from 商品资料 where 商品编号=2698", QDate(2020, 1, 1), QDate(2026, 12, 31)}};
+             QDate(2020, 1, 1), QDate(2026, 12, 31), false},
+            {"a gap in the catalogue's ids", "delete from 商品资料 where 商品编号=2698", QDate(2020, 1, 1), QDate(2026, 12, 31), false}};
         for (const Case &c : cases) {
             if (!c.change.isEmpty())
                 f.db->exec(c.change);
             const ReportStatement rows{month.sql, range(c.from, c.to)};
             sums = sumProductSales(*f.db, rows, 500, &spec, true);
-            QVERIFY2(!sqliteInTransaction(*f.db), c.name);
+            QVERIFY2(sqliteInTransaction(*f.db) == c.walks, c.name);
             if (sums.rest)
                 sums.rest(*f.db);
+            QVERIFY2(!sqliteInTransaction(*f.db), c.name);
             const QStringList expected = grouped(rows);
-            QVERIFY2(!expected.isEmpty(), c.name);
+            QVERIFY2(expected.size() > 300, c.name);
             QVERIFY2(table() == expected, c.name);
         }
         // The product missing from the catalogue heads the list.

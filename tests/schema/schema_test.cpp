@@ -441,16 +441,14 @@ private Q_SLOTS:
                       {{QStringLiteral("a"), unique}})
                 .toString();
         QVERIFY2(uniqueText.contains(QStringLiteral("UNIQUE INDEX")), qPrintable(uniqueText));
-        // An index made on PostgreSQL only: made again there, never on SQLite.
-        const QString postgresOnly = QStringLiteral("ix_商品销售年汇总_商品编号_日期");
+        // A level's second index by product, added to a file's tables after
+        // their unique one.
         QStringList dropped = {QStringLiteral("ix_商品资料_单位"), QStringLiteral("ix_商品资料_保修备注"),
-                               QStringLiteral("ix_商品客户销售总汇总_2")};
+                               QStringLiteral("ix_商品客户销售总汇总_2"), QStringLiteral("ix_商品销售年汇总_商品编号_日期")};
         // The product key's index of SQLite's alone is unique yet refuses
         // nothing: made again there too.
         const QString sqliteKey = QStringLiteral("ix_商品资料_商品编号_key");
-        if (db.isPostgres())
-            dropped << postgresOnly;
-        else
+        if (db.isSqlite())
             dropped << sqliteKey;
         for (const QString &name : dropped)
             db.exec(QStringLiteral("drop index ") + name);
@@ -466,11 +464,7 @@ private Q_SLOTS:
                          .toInt(),
                      1);
         QCOMPARE(schema::addMissingIndexes(db), QStringList());
-        if (db.isSqlite())
-            QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where name=:a"), {{QStringLiteral("a"), postgresOnly}})
-                         .toInt(),
-                     0);
-        else
+        if (db.isPostgres())
             QCOMPARE(db.scalar(QStringLiteral("select count(*) from pg_class where oid=to_regclass(:a)"), {{QStringLiteral("a"), sqliteKey}})
                          .toInt(),
                      0);
