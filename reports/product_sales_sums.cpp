@@ -553,17 +553,42 @@ void writeKept(Db &db, const QString &table, const std::vector<KeptSum> &kept, s
 // Writes kept, in any order, into the sums table after the rows it holds,
 // numbered in the list's order: sorted by the select that writes them,
 // which reads their products by id (for a few sums of a large catalogue).
-void writeKeptSortedBySelect(Db &db, const QString &table, const std::vector<KeptSum> &kept)
+// With first, only the first that many of the list's order are written,
+// and writeRestSortedBySelect writes the others after them: the first
+// take the sorter's shortcut for a few rows off the top.
+void writeKeptSortedBySelect(Db &db, const QString &table, const std::vector<KeptSum> &kept,
+                             std::optional<size_t> first = std::nullopt);
+void writeRestSortedBySelect(Db &db, const QString &table, size_t from);
+
+QString unorderedTable(const QString &table) { return table + QStringLiteral("_未排"); }
+
+// Inserts the unordered rows into table in the list's order, from the
+// given place of that order (and as many as given, or all).
+void insertInListOrder(Db &db, const QString &table, size_t from, std::optional<size_t> count)
 {
-    const QString unordered = table + QStringLiteral("_未排");
+    db.exec(QStringLiteral("insert into temp.%1 (商品编号,单位编号,销售数量,销售金额) select x.* from temp.%2 x "
+                           "left join 商品资料 p on p.商品编号=x.商品编号 left join 商品价格 u on u.编号=x.单位编号 "
+                           "order by p.类别,p.品名,x.商品编号,coalesce(u.单位,p.单位),x.单位编号 limit %3 offset %4")
+                .arg(table, unorderedTable(table))
+                .arg(count ? qint64(*count) : qint64(-1))
+                .arg(qint64(from)));
+}
+
+void writeKeptSortedBySelect(Db &db, const QString &table, const std::vector<KeptSum> &kept, std::optional<size_t> first)
+{
+    const QString unordered = unorderedTable(table);
     db.exec(QStringLiteral("drop table if exists temp.") + unordered);
     db.exec(QStringLiteral("create temp table %1 (商品编号 integer, 单位编号 integer, 销售数量 numeric, 销售金额 numeric)").arg(unordered));
     writeKept(db, unordered, kept, 0, kept.size());
-    db.exec(QStringLiteral("insert into temp.%1 (商品编号,单位编号,销售数量,销售金额) select x.* from temp.%2 x "
-                           "left join 商品资料 p on p.商品编号=x.商品编号 left join 商品价格 u on u.编号=x.单位编号 "
-                           "order by p.类别,p.品名,x.商品编号,coalesce(u.单位,p.单位),x.单位编号")
-                .arg(table, unordered));
-    db.exec(QStringLiteral("drop table temp.") + unordered);
+    insertInListOrder(db, table, 0, first);
+    if (!first)
+        db.exec(QStringLiteral("drop table temp.") + unordered);
+}
+
+void writeRestSortedBySelect(Db &db, const QString &table, size_t from)
+{
+    insertInListOrder(db, table, from, std::nullopt);
+    db.exec(QStringLiteral("drop table temp.") + unorderedTable(table));
 }
 
 void makeSumsTable(Db &db, const QString &table)
@@ -920,9 +945,9 @@ ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 wri
     if (walkTheCatalogue)
         sortInListOrder(db, *kept, added.lowestId, added.highestId);
     const QString table = QString::fromUtf8(kProductSalesSumsTable);
-    // Sums already in order may be written in two goes: the list's first
-    // rows now, the rest by the job handed back.
-    const size_t now = walkTheCatalogue && writeFirst >= 0 && writeFirst < out.rows ? size_t(writeFirst) : kept->size();
+    // Written in two goes: the list's first rows now, the rest by the job
+    // handed back.
+    const size_t now = writeFirst >= 0 && writeFirst < out.rows ? size_t(writeFirst) : kept->size();
     const FiguresWanted wanted = figuresOf ? figuresWanted(*figuresOf) : FiguresWanted();
     const bool figures = figuresOf && walkTheCatalogue;
     inOneTransaction(db, [&] {
@@ -931,12 +956,15 @@ ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 wri
         if (walkTheCatalogue)
             writeKept(db, table, *kept, 0, now);
         else
-            writeKeptSortedBySelect(db, table, *kept);
+            writeKeptSortedBySelect(db, table, *kept, now < kept->size() ? std::optional(now) : std::nullopt);
     });
     if (now < kept->size()) {
-        out.rest = [kept, now, table, figures, wanted](Db &on) {
+        out.rest = [kept, now, table, figures, wanted, walkTheCatalogue](Db &on) {
             inOneTransaction(on, [&] {
-                writeKept(on, table, *kept, now, kept->size());
+                if (walkTheCatalogue)
+                    writeKept(on, table, *kept, now, kept->size());
+                else
+                    writeRestSortedBySelect(on, table, now);
                 if (figures)
                     writeProductFigures(on, {kept.get()}, wanted);
             });
