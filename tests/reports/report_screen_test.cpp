@@ -241,6 +241,18 @@ QStringList selectedRows(Db &db, const QString &sql, const DbParamList &params)
     return out;
 }
 
+// The product summary's rows as texts: id, unit, quantity and amount.
+QStringList productSumLines(const DbRows &r)
+{
+    QStringList out;
+    for (int i = 0; i < r.size(); ++i)
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(r.value(i, QStringLiteral("商品编号")).toString(), r.value(i, QStringLiteral("商品单位")).toString(),
+                        Money::fromVariant(r.value(i, QStringLiteral("销售数量"))).toPlainString(),
+                        Money::fromVariant(r.value(i, QStringLiteral("销售金额"))).toPlainString());
+    return out;
+}
+
 // The product sales summary's rows as a select over every line gives them:
 // product, unit, quantity and amount, in the report's order.
 QStringList productSumsFromLines(Db &db, QDate from, QDate to, int shop, const QString &billClause,
@@ -267,13 +279,7 @@ QStringList productSumsFromLines(Db &db, QDate from, QDate to, int shop, const Q
     sql += QStringLiteral(" group by d.商品编号,d.单位编号) x left join 商品资料 p on p.商品编号=x.商品编号 "
                           "left join 商品价格 u on u.编号=x.单位编号 order by p.类别,p.品名,x.商品编号,商品单位");
     const DbRows r = db.select(sql, params);
-    QStringList out;
-    for (int i = 0; i < r.size(); ++i)
-        out << QStringLiteral("%1 %2 %3 %4")
-                   .arg(r.value(i, QStringLiteral("商品编号")).toString(), r.value(i, QStringLiteral("商品单位")).toString(),
-                        Money::fromVariant(r.value(i, QStringLiteral("销售数量"))).toPlainString(),
-                        Money::fromVariant(r.value(i, QStringLiteral("销售金额"))).toPlainString());
-    return out;
+    return productSumLines(r);
 }
 
 QStringList productSumsShown(ReportScreen &scr)
@@ -598,13 +604,7 @@ private Q_SLOTS:
         // SQLite adds the rows up in the program and lists the sums.
         QCOMPARE(scr->q1->sql().contains(QString::fromUtf8(kProductSalesSumsTable)), f.db->isSqlite());
         const QStringList shown = productSumsShown(*scr);
-        QStringList grouped;
-        const DbRows r = f.db->select(scr->lastSql(), scr->q1->params());
-        for (int i = 0; i < r.size(); ++i)
-            grouped << QStringLiteral("%1 %2 %3 %4")
-                           .arg(r.value(i, QStringLiteral("商品编号")).toString(), r.value(i, QStringLiteral("商品单位")).toString(),
-                                Money::fromVariant(r.value(i, QStringLiteral("销售数量"))).toPlainString(),
-                                Money::fromVariant(r.value(i, QStringLiteral("销售金额"))).toPlainString());
+        const QStringList grouped = productSumLines(f.db->select(scr->lastSql(), scr->q1->params()));
         QCOMPARE(shown, grouped);
         QMap<QString, QString> got;
         Money amount;
@@ -789,19 +789,10 @@ private Q_SLOTS:
         const ReportStatement month{QString(spec.sqliteSums.rows).replace(QLatin1String("{source}"), source),
                                     range(QDate(2020, 1, 1), QDate(2026, 12, 31))};
         // The grouped select and the table, as a text per row.
-        const auto lines2 = [](const DbRows &r) {
-            QStringList out;
-            for (int i = 0; i < r.size(); ++i)
-                out << QStringLiteral("%1 %2 %3 %4")
-                           .arg(r.value(i, QStringLiteral("商品编号")).toString(), r.value(i, QStringLiteral("商品单位")).toString(),
-                                Money::fromVariant(r.value(i, QStringLiteral("销售数量"))).toPlainString(),
-                                Money::fromVariant(r.value(i, QStringLiteral("销售金额"))).toPlainString());
-            return out;
-        };
         const auto grouped = [&](const ReportStatement &rows) {
-            return lines2(f.db->select(QString(spec.sql + QLatin1Char(' ') + spec.tail).replace(QLatin1String("{source}"), source), rows.params));
+            return productSumLines(f.db->select(QString(spec.sql + QLatin1Char(' ') + spec.tail).replace(QLatin1String("{source}"), source), rows.params));
         };
-        const auto table = [&] { return lines2(f.db->select(spec.sqliteSums.list)); };
+        const auto table = [&] { return productSumLines(f.db->select(spec.sqliteSums.list)); };
         // The figures written against the list added up.
         const auto figuresAgree = [&] {
             const DbRows figures = f.db->select(QStringLiteral("select * from temp.%1").arg(QString::fromUtf8(kProductSalesFiguresTable)));
@@ -991,14 +982,7 @@ private Q_SLOTS:
         const QStringList boxes = {scr->totalText(QStringLiteral("m1")), scr->totalText(QStringLiteral("m2")),
                                    scr->totalText(QStringLiteral("m3"))};
         scr->readAllReportRows();
-        QStringList expected;
-        for (int i = 0; i < grouped.size(); ++i)
-            expected << QStringLiteral("%1 %2 %3 %4")
-                            .arg(grouped.value(i, QStringLiteral("商品编号")).toString(),
-                                 grouped.value(i, QStringLiteral("商品单位")).toString(),
-                                 Money::fromVariant(grouped.value(i, QStringLiteral("销售数量"))).toPlainString(),
-                                 Money::fromVariant(grouped.value(i, QStringLiteral("销售金额"))).toPlainString());
-        QCOMPARE(productSumsShown(*scr), expected);
+        QCOMPARE(productSumsShown(*scr), productSumLines(grouped));
         Money amount, quantity, profit;
         for (scr->q1->first(); !scr->q1->eof(); scr->q1->next()) {
             amount += scr->q1->fieldByName(QStringLiteral("销售金额")).asMoney();
