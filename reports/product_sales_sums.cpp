@@ -773,6 +773,62 @@ bool figuresNameCatalogueProducts(Db &db, qint64 low, qint64 high)
     return db.scalar(QStringLiteral("select count(*) from (select 1 from 商品销售总汇总 where 商品编号 is null limit 1) x")).toInt() == 0;
 }
 
+// How many catalogue entries a walk for the first rows of a few sums may
+// step through: 50,000 index entries take a few milliseconds, where the
+// sorting select joins every sum to its product and unit.
+constexpr qint64 kFrontWalkEntries = 50000;
+
+// Moves to the front of kept (a few sums, in any order) the keys of the
+// products that make the list's first writeFirst rows or more, found by
+// stepping through the catalogue's index in the list's order (category,
+// name, id) until their keys are that many; returns how many were moved.
+// nullopt where the catalogue would be stepped far, or where the walk
+// cannot find the first rows: a sum without a product, or figures that may
+// name a product missing from the catalogue (figuresNameCatalogueProducts),
+// which come first.
+std::optional<size_t> frontByCatalogueWalk(Db &db, std::vector<KeptSum> &kept, size_t writeFirst, qint64 low, qint64 high)
+{
+    const qint64 catalogue = high - low + 1;
+    if (kept.empty() || qint64(writeFirst) * catalogue / qint64(kept.size()) > kFrontWalkEntries)
+        return std::nullopt;
+    std::vector<int64_t> products;  // one per key, sorted
+    products.reserve(kept.size());
+    for (const KeptSum &k : kept) {
+        if (k.first.noProduct)
+            return std::nullopt;
+        products.push_back(k.first.product);
+    }
+    std::sort(products.begin(), products.end());
+    if (!figuresNameCatalogueProducts(db, low, high))
+        return std::nullopt;
+    std::vector<int64_t> front;
+    size_t rows = 0;
+    for (qint64 offset = 0, step = 4096; rows < writeFirst; offset += step, step *= 2) {
+        qint64 stepped = 0;
+        stepSqliteRows(db, QStringLiteral("select 商品编号 from 商品资料 order by 类别,品名,商品编号 limit %1 offset %2").arg(step).arg(offset),
+                       {}, [&](sqlite3_stmt *st) {
+                           ++stepped;
+                           if (rows >= writeFirst)
+                               return;
+                           const int64_t id = sqlite3_column_int64(st, 0);
+                           const auto [from, to] = std::equal_range(products.begin(), products.end(), id);
+                           if (from != to) {
+                               front.push_back(id);
+                               rows += size_t(to - from);
+                           }
+                       });
+        if (stepped < step)
+            break;  // the catalogue's end
+    }
+    if (rows < writeFirst)
+        return std::nullopt;
+    std::sort(front.begin(), front.end());
+    const auto firstRows = std::stable_partition(kept.begin(), kept.end(), [&front](const KeptSum &k) {
+        return std::binary_search(front.begin(), front.end(), k.first.product);
+    });
+    return size_t(firstRows - kept.begin());
+}
+
 // Whether no sale lies outside the range (:a, :b): the figures are then
 // the all-time ones, kept by product. A file made before the dated levels'
 // indexes by product reads a few products' figures of those levels by
@@ -911,7 +967,7 @@ std::optional<ProductSalesSums> salesFirstRowsByWalk(Db &db, const ReportStateme
 }  // namespace
 
 ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 writeFirst, const ReportSpec *figuresOf,
-                                 bool mayWalk)
+                                 SalesRowsKind rowsKind)
 {
     if (letGoOfRead(db) && sqliteInTransaction(db))
         db.exec(QStringLiteral("rollback"));  // a walk's read whose rest never ran
@@ -919,7 +975,7 @@ ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 wri
     // last run's rows; the writes touch no page of the data file. 序 is
     // the list's order.
     keepTempTablesInMemory(db);
-    if (mayWalk && writeFirst > 0)
+    if (rowsKind == SalesRowsKind::KeptFigures && writeFirst > 0)
         if (std::optional<ProductSalesSums> walked = salesFirstRowsByWalk(db, rows, size_t(writeFirst), figuresOf))
             return std::move(*walked);
     const Added added = addUpInHalves(db, rows);
@@ -950,19 +1006,30 @@ ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 wri
     const size_t now = writeFirst >= 0 && writeFirst < out.rows ? size_t(writeFirst) : kept->size();
     const FiguresWanted wanted = figuresOf ? figuresWanted(*figuresOf) : FiguresWanted();
     const bool figures = figuresOf && walkTheCatalogue;
+    // A few sums whose products the catalogue surely holds: the first rows'
+    // products found by a walk of the catalogue's index, their keys sorted
+    // by the select (and the others after them by the job); else the
+    // sorting select's first rows off the top.
+    std::optional<size_t> front;
     inOneTransaction(db, [&] {
         makeFiguresTable(db, wanted.fields);
         makeSumsTable(db, table);
+        if (!walkTheCatalogue && now < kept->size() && rowsKind != SalesRowsKind::Other)
+            front = frontByCatalogueWalk(db, *kept, now, added.lowestId, added.highestId);
         if (walkTheCatalogue)
             writeKept(db, table, *kept, 0, now);
+        else if (front)
+            writeKeptSortedBySelect(db, table, std::vector<KeptSum>(kept->begin(), kept->begin() + qsizetype(*front)));
         else
             writeKeptSortedBySelect(db, table, *kept, now < kept->size() ? std::optional(now) : std::nullopt);
     });
     if (now < kept->size()) {
-        out.rest = [kept, now, table, figures, wanted, walkTheCatalogue](Db &on) {
+        out.rest = [kept, now, table, figures, wanted, walkTheCatalogue, front](Db &on) {
             inOneTransaction(on, [&] {
                 if (walkTheCatalogue)
                     writeKept(on, table, *kept, now, kept->size());
+                else if (front)
+                    writeKeptSortedBySelect(on, table, std::vector<KeptSum>(kept->begin() + qsizetype(*front), kept->end()));
                 else
                     writeRestSortedBySelect(on, table, now);
                 if (figures)

@@ -51,8 +51,14 @@ struct ProductSalesSums {
 // added up as quickly by a pass over the list.
 extern const char *const kProductSalesFiguresTable;
 //
-// mayWalk says that rows are the kept sales figures (salesFiguresSource):
-// then, with writeFirst, over a large catalogue whose every product the
+// rowsKind says what rows are: the kept sales figures (salesFiguresSource)
+// or a customer's (its figures and lines), which name no product the kept
+// figures do not, or other rows. For either kind of figures, where the
+// sums are few and the catalogue holds every product the figures name,
+// the first rows are the keys of the first products of the catalogue's
+// index (in the list's order) that sold, stepped through until they make
+// writeFirst rows. With the kept figures and writeFirst, over a large
+// catalogue whose every product the
 // figures name is in it, the first rows may come from a walk of the
 // catalogue in the list's order that reads only the walked products'
 // figures. Those are written, rows is their number, and `rest` adds up
@@ -60,8 +66,9 @@ extern const char *const kProductSalesFiguresTable;
 // stays open on db until `rest` has ended, so the first rows and the
 // others are of one moment; where `rest` is dropped without running, the
 // next call on db ends that read first.
+enum class SalesRowsKind { Other, KeptFigures, CustomerFigures };
 ProductSalesSums sumProductSales(Db &db, const ReportStatement &rows, qint64 writeFirst = -1,
-                                 const ReportSpec *figuresOf = nullptr, bool mayWalk = false);
+                                 const ReportSpec *figuresOf = nullptr, SalesRowsKind rowsKind = SalesRowsKind::Other);
 
 // The POS product summary's sums per product, in the temporary table of
 // that name: 商品编号, 价格和 and 价格数 (the sum and the count of the

@@ -215,8 +215,8 @@ QList<ReportSpec> makeReportSpecs()
                                 .arg(QString::fromUtf8(kProductSalesSumsTable));
         s.sqliteSums.sum = [](Db &db, const ReportStatement &rows, const ReportStatement &, qint64 writeFirst) {
             // The kept figures (not a customer's) may be walked for the first rows.
-            const bool kept = rows.sql.contains(salesFiguresSource());
-            return std::optional(sumProductSales(db, rows, writeFirst, findReportSpec(QStringLiteral("TYspxshzfrm")), kept).rest);
+            const SalesRowsKind kind = rows.sql.contains(salesFiguresSource()) ? SalesRowsKind::KeptFigures : SalesRowsKind::CustomerFigures;
+            return std::optional(sumProductSales(db, rows, writeFirst, findReportSpec(QStringLiteral("TYspxshzfrm")), kind).rest);
         };
         // Over a large share of the catalogue the footer's and the boxes'
         // figures are worked out with the sums (a pass over the list's

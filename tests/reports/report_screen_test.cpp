@@ -752,9 +752,11 @@ private Q_SLOTS:
         const ReportSpec &spec = *findReportSpec(QStringLiteral("TYspxshzfrm"));
         // 2,600 products after the fixture's two, in two categories whose
         // ids alternate, four in five sold this month; every 40th with a
-        // second unit, which sorts before its own.
+        // second unit, which sorts before its own; then 3,000 never sold,
+        // in a category of their own that sorts last.
         f.bill("W0", "2025-06-01 10:00:00", 21, 11, 31, 1, "0", "0", "0", "0", "0");
         f.bill("W1", "2026-12-08 10:00:00", 22, 12, 32, 1, "0", "0", "0", "0", "0");
+        f.bill("W2", "2024-03-03 10:00:00", 22, 12, 32, 1, "0", "0", "0", "0", "0");
         QVector<QVariantList> products, units, lines;
         for (int i = 0; i < 2600; ++i) {
             const int id = 103 + i;
@@ -769,10 +771,15 @@ private Q_SLOTS:
                 lines << QVariantList{QStringLiteral("W1"), id, 10000 + i, test::moneyValue("1"), test::moneyValue("30"),
                                       test::moneyValue("10")};
             }
-            if (i % 7 == 0)
+            if (i % 4 == 0)
                 lines << QVariantList{QStringLiteral("W0"), id, 0, test::moneyValue("4"), test::moneyValue("1.25"),
                                       test::moneyValue("1")};
+            if (i % 9 == 0)
+                lines << QVariantList{QStringLiteral("W2"), id, 0, test::moneyValue("1"), test::moneyValue("9.5"),
+                                      test::moneyValue("1")};
         }
+        for (int id = 2703; id < 5703; ++id)
+            products << QVariantList{id, QStringLiteral("罐%1").arg(id), QStringLiteral("罐装"), QStringLiteral("罐"), test::moneyValue("2")};
         f.db->insertRows("商品资料", {"商品编号", "品名", "类别", "单位", "平均价"}, products);
         f.db->insertRows("商品价格", {"编号", "商品编号", "单位", "比例", "默认单位"}, units);
         f.db->insertRows("销售明细", {"单号", "商品编号", "单位编号", "数量", "商品价格", "进价"}, lines);
@@ -824,7 +831,7 @@ private Q_SLOTS:
         // The walk: its first rows at once, the rest after them.
         const QStringList before = grouped(month);
         QVERIFY(before.size() > 2000);
-        ProductSalesSums sums = sumProductSales(*f.db, month, 500, &spec, true);
+        ProductSalesSums sums = sumProductSales(*f.db, month, 500, &spec, SalesRowsKind::KeptFigures);
         QVERIFY(sums.rest);
         QVERIFY(sqliteInTransaction(*f.db));  // the read the rest goes on with
         const QStringList first = table();
@@ -844,17 +851,39 @@ private Q_SLOTS:
 
         // A rest given up: the next sums end its read and see what was
         // written since.
-        sums = sumProductSales(*f.db, month, 500, &spec, true);
+        sums = sumProductSales(*f.db, month, 500, &spec, SalesRowsKind::KeptFigures);
         QVERIFY(sums.rest && sqliteInTransaction(*f.db));
         sums = {};
         sellElsewhere({103 + 15});
-        sums = sumProductSales(*f.db, month, 500, &spec, true);
+        sums = sumProductSales(*f.db, month, 500, &spec, SalesRowsKind::KeptFigures);
         QVERIFY(sums.rest);
         sums.rest(*f.db);
         const QStringList later = grouped(month);
         QCOMPARE(later.size(), after.size() + 1);
         QCOMPARE(table(), later);
         QVERIFY(figuresAgree());
+
+        // A customer's figures (of their own), over a tenth of the
+        // catalogue: the first rows' products are stepped to through the
+        // catalogue's index, the others written after them.
+        {
+            QString customerSource = spec.filters1.value(0).source;
+            QVERIFY(!customerSource.isEmpty());
+            DbParamList params = range(QDate(2020, 1, 1), QDate(2026, 12, 31));
+            params.append({QStringLiteral("f1"), QStringLiteral("%华兴%")});
+            const ReportStatement rows{QString(spec.sqliteSums.rows).replace(QLatin1String("{source}"), customerSource), params};
+            const QStringList expected =
+                productSumLines(f.db->select(QString(spec.sql + QLatin1Char(' ') + spec.tail).replace(QLatin1String("{source}"), customerSource),
+                                             params));
+            QVERIFY(expected.size() > 600 && expected.size() < 5602 / 8);
+            sums = sumProductSales(*f.db, rows, 500, &spec, SalesRowsKind::CustomerFigures);
+            QVERIFY(sums.rest);
+            const QStringList firstRows = table();
+            QVERIFY(firstRows.size() >= 500 && firstRows.size() < expected.size());
+            QCOMPARE(firstRows, expected.mid(0, firstRows.size()));
+            sums.rest(*f.db);
+            QCOMPARE(table(), expected);
+        }
 
         // Other ranges and files: walked or added up whole, with the grouped
         // select's rows either way.
@@ -867,28 +896,33 @@ private Q_SLOTS:
         const Case cases[] = {
             {"this month's days, read by product", QString(), QDate(2026, 12, 1), QDate(2026, 12, 13), true},
             {"a year, months and days, read by product", QString(), QDate(2025, 5, 20), QDate(2026, 12, 10), true},
-            {"few sold among the walked products (one day of 2025)", QString(), QDate(2025, 6, 1), QDate(2025, 6, 1), false},
+            {"one day of 2025, found in a second piece", QString(), QDate(2025, 6, 1), QDate(2025, 6, 1), true},
+            {"few sold among the walked products (one day of 2024)", QString(), QDate(2024, 3, 3), QDate(2024, 3, 3), false},
             {"a file whose day figures have no index by product", "drop index ix_商品销售日汇总_商品编号_日期", QDate(2026, 12, 1),
              QDate(2026, 12, 13), false},
             {"every date in that file (the all-time figures)", QString(), QDate(2020, 1, 1), QDate(2026, 12, 31), true},
-            {"a sold product missing from the catalogue, past its highest id", "delete from 商品资料 where 商品编号=2702",
-             QDate(2020, 1, 1), QDate(2026, 12, 31), false},
+            {"a sold product missing from the catalogue, past its highest id", "sell 9999", QDate(2020, 1, 1),
+             QDate(2026, 12, 31), false},
             {"a gap in the catalogue's ids", "delete from 商品资料 where 商品编号=2698", QDate(2020, 1, 1), QDate(2026, 12, 31), false}};
         for (const Case &c : cases) {
-            if (!c.change.isEmpty())
+            if (c.change == QLatin1String("sell 9999"))
+                sellElsewhere({9999});
+            else if (!c.change.isEmpty())
                 f.db->exec(c.change);
             const ReportStatement rows{month.sql, range(c.from, c.to)};
-            sums = sumProductSales(*f.db, rows, 500, &spec, true);
+            const QStringList expected = grouped(rows);
+            QVERIFY2(expected.size() > 280, c.name);
+            sums = sumProductSales(*f.db, rows, 500, &spec, SalesRowsKind::KeptFigures);
             QVERIFY2(sqliteInTransaction(*f.db) == c.walks, c.name);
+            const QStringList firstRows = table();
+            QVERIFY2(firstRows == expected.mid(0, firstRows.size()), c.name);
             if (sums.rest)
                 sums.rest(*f.db);
             QVERIFY2(!sqliteInTransaction(*f.db), c.name);
-            const QStringList expected = grouped(rows);
-            QVERIFY2(expected.size() > 300, c.name);
             QVERIFY2(table() == expected, c.name);
         }
         // The product missing from the catalogue heads the list.
-        QVERIFY(table().first().startsWith(QStringLiteral("2702 ")));
+        QVERIFY(table().first().startsWith(QStringLiteral("9999 ")));
     }
 
     // A summary longer than its first rows: the rest is read on as
