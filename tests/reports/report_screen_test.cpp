@@ -754,9 +754,13 @@ private Q_SLOTS:
         // ids alternate, four in five sold this month; every 40th with a
         // second unit, which sorts before its own; then 3,000 never sold,
         // in a category of their own that sorts last.
-        f.bill("W0", "2025-06-01 10:00:00", 21, 11, 31, 1, "0", "0", "0", "0", "0");
-        f.bill("W1", "2026-12-08 10:00:00", 22, 12, 32, 1, "0", "0", "0", "0", "0");
-        f.bill("W2", "2024-03-03 10:00:00", 22, 12, 32, 1, "0", "0", "0", "0", "0");
+        struct Bill {
+            const char *no, *day;
+            int customer;  // of 主仓 and 李明 (21), or 门店仓 and 王芳
+        };
+        for (const Bill &b : {Bill{"W0", "2025-06-01 10:00:00", 21}, Bill{"W1", "2026-12-08 10:00:00", 22},
+                              Bill{"W2", "2024-03-03 10:00:00", 22}})
+            f.bill(b.no, b.day, b.customer, b.customer == 21 ? 11 : 12, b.customer == 21 ? 31 : 32, 1, "0", "0", "0", "0", "0");
         QVector<QVariantList> products, units, lines;
         for (int i = 0; i < 2600; ++i) {
             const int id = 103 + i;
