@@ -842,16 +842,17 @@ private Q_SLOTS:
         QVERIFY(first.size() >= 500 && first.size() < before.size());
         QCOMPARE(first, before.mid(0, first.size()));
         // Another workstation sells the list's first product, one not sold
-        // before among the first rows, and two of the upper half of the
-        // ids: one among the first rows, one after them.
+        // before among the first rows, two after them, and one of the
+        // upper half of the ids (added up on the second connection), never
+        // sold before, which comes last.
         const int firstProduct = before.first().section(QLatin1Char(' '), 0, 0).toInt();
-        sellElsewhere({firstProduct, 103 + 5, 2690, 2699});
+        sellElsewhere({firstProduct, 103 + 5, 2690, 2699, 5000});
         sums.rest(*f.db);
         QVERIFY(!sqliteInTransaction(*f.db));
         QCOMPARE(table(), before);
         QVERIFY(figuresAgree());
         const QStringList after = grouped(month);
-        QCOMPARE(after.size(), before.size() + 1);
+        QCOMPARE(after.size(), before.size() + 2);
 
         // A rest given up: the next sums end its read and see what was
         // written since.
