@@ -81,6 +81,41 @@ bool letGoOfRead(const Db &db)
     return true;
 }
 
+// Runs a walk for a list's first rows in a read begun here: left open
+// for the result's `rest` where there is one (ended by it, below), else
+// ended now.
+template <typename Walk>
+auto walkInHeldRead(Db &db, Walk &&walk) -> decltype(walk())
+{
+    db.exec(QStringLiteral("begin"));
+    try {
+        auto out = walk();
+        if (out && out->rest)
+            holdRead(db);
+        else
+            db.exec(QStringLiteral("commit"));
+        return out;
+    } catch (...) {
+        db.exec(QStringLiteral("rollback"));
+        throw;
+    }
+}
+
+// A walk's `rest`: work in the read the walk left open, which it ends.
+std::function<void(Db &)> restInHeldRead(std::function<void(Db &)> work)
+{
+    return [work = std::move(work)](Db &on) {
+        letGoOfRead(on);
+        try {
+            work(on);
+        } catch (...) {
+            on.exec(QStringLiteral("rollback"));
+            throw;
+        }
+        on.exec(QStringLiteral("commit"));
+    };
+}
+
 struct Key {
     int64_t product;
     int64_t unit;
@@ -869,8 +904,7 @@ std::optional<ProductSalesSums> salesFirstRowsByWalk(Db &db, const ReportStateme
     const QVariant version = watch->scalar(QStringLiteral("pragma data_version"));
     const QString table = QString::fromUtf8(kProductSalesSumsTable);
     const QString walkTable = table + QStringLiteral("_首");
-    db.exec(QStringLiteral("begin"));
-    try {
+    return walkInHeldRead(db, [&]() -> std::optional<ProductSalesSums> {
         const auto [low, high] = productIdSpan(db);
         std::optional<ProductSalesSums> out;
         if (high - low >= kSalesWalkProducts && (salesFiguresKeptByProduct(db) || rangeHoldsEverySale(db, rows.params)) &&
@@ -914,54 +948,40 @@ std::optional<ProductSalesSums> salesFirstRowsByWalk(Db &db, const ReportStateme
                 writeKeptSortedBySelect(db, table, *first);
                 out.emplace();
                 out->rows = qint64(first->size());
-                out->rest = [watch, version, rows, first, walked, wanted, figures = figuresOf != nullptr, table](Db &on) {
-                    letGoOfRead(on);
-                    try {
-                        const Added added = addUpInHalves(on, rows, [&] {
-                            return watch->scalar(QStringLiteral("pragma data_version")) == version;
+                out->rest = restInHeldRead([watch, version, rows, first, walked, wanted, figures = figuresOf != nullptr, table](Db &on) {
+                    const Added added = addUpInHalves(on, rows, [&] {
+                        return watch->scalar(QStringLiteral("pragma data_version")) == version;
+                    });
+                    // The walked products' keys are written (the same
+                    // in this read as in the walk's): the others follow
+                    // them, in the list's order.
+                    std::vector<KeptSum> others;
+                    size_t keys = 0;
+                    for (const SumsByKey &half : added.sums)
+                        keys += half.keys();
+                    others.reserve(keys);
+                    for (const SumsByKey &half : added.sums)
+                        half.forEach([&others, &walked](const Key &key, const Sum &sum) {
+                            if (sum.lines != 0 &&
+                                (key.noProduct || !std::binary_search(walked->begin(), walked->end(), key.product)))
+                                others.emplace_back(key, sum);
                         });
-                        // The walked products' keys are written (the same
-                        // in this read as in the walk's): the others follow
-                        // them, in the list's order.
-                        std::vector<KeptSum> others;
-                        size_t keys = 0;
-                        for (const SumsByKey &half : added.sums)
-                            keys += half.keys();
-                        others.reserve(keys);
-                        for (const SumsByKey &half : added.sums)
-                            half.forEach([&others, &walked](const Key &key, const Sum &sum) {
-                                if (sum.lines != 0 &&
-                                    (key.noProduct || !std::binary_search(walked->begin(), walked->end(), key.product)))
-                                    others.emplace_back(key, sum);
-                            });
-                        const qint64 rowsInAll = qint64(first->size() + others.size());
-                        const bool walkTheCatalogue = soldOverAnEighth(on, rowsInAll, added.lowestId, added.highestId);
-                        if (walkTheCatalogue) {
-                            sortInListOrder(on, others, added.lowestId, added.highestId);
-                            writeKept(on, table, others, 0, others.size());
-                        } else {
-                            writeKeptSortedBySelect(on, table, others);
-                        }
-                        if (figures && walkTheCatalogue)
-                            writeProductFigures(on, {first.get(), &others}, wanted);
-                    } catch (...) {
-                        on.exec(QStringLiteral("rollback"));
-                        throw;
+                    const qint64 rowsInAll = qint64(first->size() + others.size());
+                    const bool walkTheCatalogue = soldOverAnEighth(on, rowsInAll, added.lowestId, added.highestId);
+                    if (walkTheCatalogue) {
+                        sortInListOrder(on, others, added.lowestId, added.highestId);
+                        writeKept(on, table, others, 0, others.size());
+                    } else {
+                        writeKeptSortedBySelect(on, table, others);
                     }
-                    on.exec(QStringLiteral("commit"));
-                };
+                    if (figures && walkTheCatalogue)
+                        writeProductFigures(on, {first.get(), &others}, wanted);
+                });
             }
             db.exec(QStringLiteral("drop table temp.") + walkTable);
         }
-        if (out)
-            holdRead(db);
-        else
-            db.exec(QStringLiteral("commit"));
         return out;
-    } catch (...) {
-        db.exec(QStringLiteral("rollback"));
-        throw;
-    }
+    });
 }
 
 }  // namespace
@@ -1343,8 +1363,7 @@ std::optional<ProductSalesSums> posFirstRowsByWalk(Db &db, const ReportStatement
         return std::nullopt;  // the caller's transaction: not ours to hold
     const auto [low, high] = productIdSpan(db);
     const QString walkTable = QString::fromUtf8(kPosProductSumsTable) + QStringLiteral("_首");
-    db.exec(QStringLiteral("begin"));
-    try {
+    return walkInHeldRead(db, [&]() -> std::optional<ProductSalesSums> {
         std::vector<int64_t> walked;
         stepSqliteRows(db, products.sql + QStringLiteral(" order by t.类别,t.商品编号 limit %1").arg(kPosWalkProducts), products.params,
                        [&walked](sqlite3_stmt *st) {
@@ -1383,45 +1402,30 @@ std::optional<ProductSalesSums> posFirstRowsByWalk(Db &db, const ReportStatement
                     if (wholeCatalogue)
                         writePosFigures(db, *kept);
                     else
-                        out->rest = [kept, rows, products, low = low, high = high](Db &on) {
-                            letGoOfRead(on);
-                            try {
-                                // The range's lines in the same read as the first rows.
-                                PosKept all(low, high);
-                                addUpInListOrder(on, rows, products, all, 0);
-                                // Those not written first, in the list's order.
-                                std::vector<int64_t> others;
-                                others.reserve(all.ids.size());
-                                const PosSumsById &first = kept->sums;
-                                for (const int64_t id : all.ids)
-                                    if (!first.find(id))
-                                        others.push_back(id);
-                                std::vector<int64_t> ids = kept->ids;
-                                ids.insert(ids.end(), others.begin(), others.end());
-                                const size_t written = kept->ids.size();
-                                all.ids = std::move(ids);
-                                writePosKept(on, QString::fromUtf8(kPosProductSumsTable), all, written, all.ids.size());
-                                writePosFigures(on, all);
-                            } catch (...) {
-                                on.exec(QStringLiteral("rollback"));
-                                throw;
-                            }
-                            on.exec(QStringLiteral("commit"));
-                        };
+                        out->rest = restInHeldRead([kept, rows, products, low = low, high = high](Db &on) {
+                            // The range's lines in the same read as the first rows.
+                            PosKept all(low, high);
+                            addUpInListOrder(on, rows, products, all, 0);
+                            // Those not written first, in the list's order.
+                            std::vector<int64_t> others;
+                            others.reserve(all.ids.size());
+                            const PosSumsById &first = kept->sums;
+                            for (const int64_t id : all.ids)
+                                if (!first.find(id))
+                                    others.push_back(id);
+                            std::vector<int64_t> ids = kept->ids;
+                            ids.insert(ids.end(), others.begin(), others.end());
+                            const size_t written = kept->ids.size();
+                            all.ids = std::move(ids);
+                            writePosKept(on, QString::fromUtf8(kPosProductSumsTable), all, written, all.ids.size());
+                            writePosFigures(on, all);
+                        });
                 }
             }
             db.exec(QStringLiteral("drop table temp.") + walkTable);
         }
-        if (out && out->rest) {
-            holdRead(db);
-        } else {
-            db.exec(QStringLiteral("commit"));
-        }
         return out;
-    } catch (...) {
-        db.exec(QStringLiteral("rollback"));
-        throw;
-    }
+    });
 }
 
 }  // namespace
